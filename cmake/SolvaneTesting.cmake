@@ -1,0 +1,27 @@
+# solvane_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s])
+# Every test is a Qt Test executable run through ctest.
+function(solvane_add_test name)
+    cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+    add_executable(${name} ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE Qt6::Test solvane_test_support ${T_LIBS})
+    add_test(NAME ${name} COMMAND ${name})
+    if(NOT T_TIMEOUT)
+        set(T_TIMEOUT 300)
+    endif()
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT})
+    if(T_LABELS)
+        set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
+    endif()
+endfunction()
+
+# Adds every direct sub-folder of `dir` that has a CMakeLists.txt, so areas can
+# bring their own tests without touching a shared list.
+function(solvane_add_subdirs dir)
+    file(GLOB _children LIST_DIRECTORIES true "${dir}/*")
+    list(SORT _children)
+    foreach(_child IN LISTS _children)
+        if(IS_DIRECTORY "${_child}" AND EXISTS "${_child}/CMakeLists.txt")
+            add_subdirectory("${_child}")
+        endif()
+    endforeach()
+endfunction()

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <chrono>
+
+namespace solvane {
+
+// Every interval the program waits on, in one value, so tests can run in milliseconds.
+// The defaults are the production values.
+struct Timings {
+    using ms = std::chrono::milliseconds;
+    ms connectTimeout{20000};     // service requests: time allowed to connect
+    ms syncPeriod{120000};        // periodic sync flush
+    ms stallWatchdog{15000};      // player: buffering this long means the stream stalled
+    ms reconnectBase{500};        // player: first reconnection delay, doubled each attempt
+    ms reconnectMax{8000};
+    ms progressReport{20000};     // player: watch-progress report period
+    ms overlayHide{4000};         // player: controls hide after this long
+    ms searchDebounce{350};       // live TV, movies, search
+    ms seriesSearchDebounce{400}; // series
+    ms pairingPoll{3000};
+    ms pairingCountdown{1000};
+    ms messageBar{4000};          // transient message bar
+    ms themeAnimation{200};
+};
+
+} // namespace solvane
