@@ -189,23 +189,39 @@ QCoro::Task<SqlResult> AppDatabase::execute(QString sql, QVariantList binds) {
     co_return std::move(outcome.result);
 }
 
-QCoro::Task<std::optional<QString>> AppDatabase::getSetting(QString key) {
-    const SqlResult result =
-        co_await execute(QStringLiteral("SELECT \"value\" FROM \"settings\" WHERE \"key\" = ?"), {key});
-    if (result.rows.isEmpty()) {
-        co_return std::nullopt;
+// g++ 12 cannot build braced lists (std::initializer_list) inside coroutines; the bind
+// lists below are made by a plain function instead.
+namespace {
+const QString selectSetting = QStringLiteral("SELECT \"value\" FROM \"settings\" WHERE \"key\" = ?");
+const QString upsertSetting = QStringLiteral("INSERT INTO \"settings\" (\"key\", \"value\") VALUES (?, ?) "
+                                             "ON CONFLICT (\"key\") DO UPDATE SET \"value\" = excluded.\"value\"");
+const QString removeSetting = QStringLiteral("DELETE FROM \"settings\" WHERE \"key\" = ?");
+const QString valueColumn = QStringLiteral("value");
+QVariantList bindList(const QVariant& a, const QVariant& b = {}) {
+    QVariantList list;
+    list.append(a);
+    if (b.isValid()) {
+        list.append(b);
     }
-    co_return result.rows.first().value(QStringLiteral("value")).toString();
+    return list;
+}
+} // namespace
+
+QCoro::Task<std::optional<QString>> AppDatabase::getSetting(QString key) {
+    const SqlResult result = co_await execute(selectSetting, bindList(key));
+    std::optional<QString> value;
+    if (!result.rows.isEmpty()) {
+        value = result.rows.first().value(valueColumn).toString();
+    }
+    co_return value;
 }
 
 QCoro::Task<> AppDatabase::setSetting(QString key, QString value) {
-    co_await execute(QStringLiteral("INSERT INTO \"settings\" (\"key\", \"value\") VALUES (?, ?) "
-                                    "ON CONFLICT (\"key\") DO UPDATE SET \"value\" = excluded.\"value\""),
-                     {key, value});
+    co_await execute(upsertSetting, bindList(key, value));
 }
 
 QCoro::Task<> AppDatabase::deleteSetting(QString key) {
-    co_await execute(QStringLiteral("DELETE FROM \"settings\" WHERE \"key\" = ?"), {key});
+    co_await execute(removeSetting, bindList(key));
 }
 
 void AppDatabase::close() {

@@ -1,0 +1,98 @@
+#include "ServiceContainer.h"
+
+#include "BuildConfig.h"
+#include "ObservableValue.h"
+#include "Router.h"
+#include "core/database/AppDatabase.h"
+#include "core/database/SecureStore.h"
+#include "core/database/TokenProtector.h"
+#include "core/theme/ThemeController.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace solvane {
+
+namespace {
+ServiceContainer* g_current = nullptr;
+}
+
+ServiceContainer::ServiceContainer(ContainerOptions options, QObject* parent)
+    : QObject(parent), m_options(std::move(options)) {}
+
+ServiceContainer::~ServiceContainer() {
+    // Reverse order of creation: a service is torn down before the ones it was built on.
+    for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it) {
+        if (it->teardown) {
+            it->teardown();
+        }
+        emit tornDown(it->name);
+        it->object.reset();
+    }
+    m_entries.clear();
+    if (g_current == this) {
+        g_current = nullptr;
+    }
+}
+
+ServiceContainer* ServiceContainer::current() { return g_current; }
+void ServiceContainer::setCurrent(ServiceContainer* container) { g_current = container; }
+
+QUrl ServiceContainer::apiBaseUrl() const {
+    if (!m_options.apiBaseUrl.isEmpty()) {
+        return m_options.apiBaseUrl;
+    }
+    return QUrl(QString::fromLatin1(build::operatorUrl) + QStringLiteral("/api/v2"));
+}
+
+QStringList ServiceContainer::createdServices() const {
+    QStringList names;
+    for (const Entry& e : m_entries) {
+        names << e.name;
+    }
+    return names;
+}
+
+AppDatabase* ServiceContainer::databaseProvider() {
+    return provide<AppDatabase>(
+        m_database, "database", [this] { return std::make_unique<AppDatabase>(m_options.databasePath); },
+        [](AppDatabase* db) { db->close(); });
+}
+
+TokenProtector* ServiceContainer::tokenProtectorProvider() {
+    return provide<TokenProtector>(m_tokenProtector, "tokenProtector", [this] {
+        // The key file sits beside the database file, never inside it.
+        const QString dbPath =
+            m_options.databasePath.isEmpty() ? AppDatabase::defaultFilePath() : m_options.databasePath;
+        const QString keyPath = QFileInfo(dbPath).absoluteDir().filePath(QStringLiteral("solvane.key"));
+        return std::make_unique<TokenProtector>(keyPath, m_options.keyStore);
+    });
+}
+
+SecureStore* ServiceContainer::secureStoreProvider() {
+    return provide<SecureStore>(m_secureStore, "secureStore", [this] {
+        return std::make_unique<SecureStore>(databaseProvider(), tokenProtectorProvider());
+    });
+}
+
+ThemeController* ServiceContainer::themeControllerProvider() {
+    return provide<ThemeController>(m_themeController, "themeController",
+                                    [this] { return std::make_unique<ThemeController>(databaseProvider()); });
+}
+
+Router* ServiceContainer::routerProvider() {
+    return provide<Router>(m_router, "router", [] { return std::make_unique<Router>(); });
+}
+
+ObservableString* ServiceContainer::activeProfileProvider() {
+    return provide<ObservableString>(m_activeProfile, "activeProfile",
+                                     [] { return std::make_unique<ObservableString>(); });
+}
+
+ObservableString* ServiceContainer::localeProvider() {
+    return provide<ObservableString>(m_locale, "locale", [] { return std::make_unique<ObservableString>(); });
+}
+
+// --- service layer providers below this line ---
+
+} // namespace solvane

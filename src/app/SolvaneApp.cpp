@@ -1,0 +1,102 @@
+#include "SolvaneApp.h"
+
+#include "ObservableValue.h"
+#include "Router.h"
+#include "ServiceContainer.h"
+#include "core/localization/AppStrings.h"
+#include "core/theme/ThemeController.h"
+#include "core/theme/ThemeData.h"
+
+#include <QGuiApplication>
+#include <QJSEngine>
+#include <QLocale>
+#include <QQmlEngine>
+#include <QScreen>
+
+#include <algorithm>
+
+namespace solvane {
+
+namespace {
+SolvaneApp* g_instance = nullptr;
+}
+
+SolvaneApp::SolvaneApp(ServiceContainer* container, QObject* parent) : QObject(parent), m_container(container) {
+    const ContainerOptions& options = container->options();
+    const int animationMs =
+        options.themeAnimationMs >= 0 ? options.themeAnimationMs : int(options.timings.themeAnimation.count());
+    m_theme = new ThemeData(container->themeControllerProvider(), animationMs, this);
+    connect(container->localeProvider(), &ObservableString::valueChanged, this, &SolvaneApp::applyLanguage);
+    applyLanguage();
+    setTextScale(systemTextScale());
+    g_instance = this;
+}
+
+SolvaneApp::~SolvaneApp() {
+    if (g_instance == this) {
+        g_instance = nullptr;
+    }
+}
+
+SolvaneApp* SolvaneApp::instance() { return g_instance; }
+
+SolvaneApp* SolvaneApp::create(QQmlEngine*, QJSEngine*) {
+    Q_ASSERT(g_instance);
+    QJSEngine::setObjectOwnership(g_instance, QJSEngine::CppOwnership);
+    return g_instance;
+}
+
+qreal SolvaneApp::clampTextScale(qreal systemScale) {
+    return std::clamp(systemScale, 0.9, 1.2);
+}
+
+qreal SolvaneApp::systemTextScale() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) {
+        return 1.0;
+    }
+    return screen->logicalDotsPerInch() / 96.0;
+}
+
+void SolvaneApp::setTextScale(qreal systemScale) {
+    const qreal scale = clampTextScale(systemScale);
+    if (!qFuzzyCompare(scale, m_textScale)) {
+        m_textScale = scale;
+        emit textScaleChanged();
+    }
+}
+
+QObject* SolvaneApp::theme() const { return m_theme; }
+QObject* SolvaneApp::strings() const { return m_strings; }
+Router* SolvaneApp::router() const { return m_container->routerProvider(); }
+QObject* SolvaneApp::activeProfile() const { return m_container->activeProfileProvider(); }
+bool SolvaneApp::rightToLeft() const { return m_strings && m_strings->isRightToLeft(); }
+
+void SolvaneApp::setLanguage(const QString& language) {
+    m_container->localeProvider()->setValue(language);
+}
+
+QString SolvaneApp::t(const QString& key) const { return m_strings ? m_strings->t(key) : key; }
+
+void SolvaneApp::showMessage(const QString& text) {
+    emit messageRequested(text, int(m_container->options().timings.messageBar.count()));
+}
+
+void SolvaneApp::applyLanguage() {
+    const QString chosen = m_container->localeProvider()->value();
+    const QString language = AppStrings::resolveLanguage(
+        chosen.isEmpty() ? std::nullopt : std::optional<QString>(chosen), QLocale::system());
+    if (m_strings && language == m_language) {
+        return;
+    }
+    AppStrings* previous = m_strings;
+    m_language = language;
+    m_strings = new AppStrings(QLocale(language), this);
+    QGuiApplication::setLayoutDirection(m_strings->isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    emit languageChanged();
+    if (previous) {
+        previous->deleteLater();
+    }
+}
+
+} // namespace solvane

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace solvane {
+
+class AppStrings;
+class ObservableString;
+class Router;
+class ServiceContainer;
+class ThemeData;
+
+// The root object that QML sees as the singleton `App`: the effective style, the strings
+// of the chosen language, text scale, layout direction, the route table, the active
+// profile, and the one channel for transient messages.
+class SolvaneApp : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(App)
+    QML_SINGLETON
+    Q_PROPERTY(QObject* theme READ theme CONSTANT)
+    Q_PROPERTY(QObject* strings READ strings NOTIFY languageChanged)
+    Q_PROPERTY(QString language READ language NOTIFY languageChanged)
+    Q_PROPERTY(bool rightToLeft READ rightToLeft NOTIFY languageChanged)
+    Q_PROPERTY(qreal textScale READ textScale NOTIFY textScaleChanged)
+    Q_PROPERTY(solvane::Router* router READ router CONSTANT)
+    Q_PROPERTY(QObject* activeProfile READ activeProfile CONSTANT)
+    Q_PROPERTY(QString title READ title CONSTANT)
+public:
+    explicit SolvaneApp(ServiceContainer* container, QObject* parent = nullptr);
+    ~SolvaneApp() override;
+
+    static SolvaneApp* instance();
+    static SolvaneApp* create(QQmlEngine*, QJSEngine*);
+
+    // The system text scale is shown between 0.9 and 1.2.
+    static qreal clampTextScale(qreal systemScale);
+    // The scale the desktop asks for: its logical DPI against the 96 DPI baseline.
+    static qreal systemTextScale();
+
+    QObject* theme() const;
+    QObject* strings() const;
+    QString language() const { return m_language; }
+    bool rightToLeft() const;
+    qreal textScale() const { return m_textScale; }
+    Router* router() const;
+    QObject* activeProfile() const;
+    QString title() const { return QStringLiteral("Solvane"); }
+
+    // Sets the chosen display language ("en", "ar"), or follows the system with "".
+    Q_INVOKABLE void setLanguage(const QString& language);
+    Q_INVOKABLE QString t(const QString& key) const;
+    // Shows a transient message bar for a few seconds.
+    Q_INVOKABLE void showMessage(const QString& text);
+
+    void setTextScale(qreal systemScale);
+    ServiceContainer* container() const { return m_container; }
+
+signals:
+    void languageChanged();
+    void textScaleChanged();
+    void messageRequested(const QString& text, int durationMs);
+
+private:
+    void applyLanguage();
+
+    ServiceContainer* m_container;
+    ThemeData* m_theme = nullptr;
+    AppStrings* m_strings = nullptr;
+    QString m_language;
+    qreal m_textScale = 1.0;
+};
+
+} // namespace solvane

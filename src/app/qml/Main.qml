@@ -1,0 +1,80 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Window
+import Solvane.App
+import Solvane.Widgets
+
+// The window: every page is drawn over the style background, laid out right to left for
+// Arabic, and driven by the router's stack.
+ApplicationWindow {
+    id: window
+
+    title: App.title
+    width: 1280
+    height: 800
+    minimumWidth: 960
+    minimumHeight: 600
+    visible: false
+    color: App.theme.background
+
+    LayoutMirroring.enabled: App.rightToLeft
+    LayoutMirroring.childrenInherit: true
+    font.pixelSize: Math.round(14 * App.textScale)
+
+    palette.window: App.theme.background
+    palette.windowText: App.theme.text
+    palette.base: App.theme.surface
+    palette.text: App.theme.text
+    palette.button: App.theme.card
+    palette.buttonText: App.theme.text
+    palette.highlight: App.theme.accent
+    palette.highlightedText: App.theme.onAccent
+    palette.placeholderText: App.theme.muted
+
+    SvStyleBackground {
+        anchors.fill: parent
+    }
+
+    StackView {
+        id: stack
+        objectName: "pageStack"
+        anchors.fill: parent
+        focus: true
+    }
+
+    Connections {
+        target: App.router
+        function onPageReplacedAll(page: url, properties: var) {
+            stack.clear(StackView.Immediate);
+            stack.push(page, properties, StackView.Immediate);
+        }
+        function onPagePushed(page: url, properties: var) {
+            stack.push(page, properties);
+        }
+        function onPagePopped() {
+            stack.pop();
+        }
+    }
+
+    SvMessageBar {
+        id: messageBar
+        objectName: "messageBar"
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 24
+    }
+
+    Connections {
+        target: App
+        function onMessageRequested(text: string, durationMs: int) {
+            messageBar.show(text, durationMs);
+        }
+    }
+
+    Shortcut {
+        sequences: [StandardKey.Back, "Escape"]
+        enabled: App.router.depth > 1
+        onActivated: App.router.back()
+    }
+}

@@ -1,0 +1,36 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Solvane.App
+
+// Shown for a location that matches no route.
+Page {
+    id: page
+    property string location
+
+    background: null
+
+    ColumnLayout {
+        anchors.centerIn: parent
+        spacing: 16
+        Label {
+            Layout.alignment: Qt.AlignHCenter
+            text: "Page not found"
+            color: App.theme.text
+            font.pixelSize: Math.round(22 * App.textScale)
+            font.weight: Font.Bold
+        }
+        Label {
+            Layout.alignment: Qt.AlignHCenter
+            text: page.location
+            color: App.theme.muted
+        }
+        Button {
+            objectName: "homeButton"
+            Layout.alignment: Qt.AlignHCenter
+            text: "Go to home"
+            onClicked: App.router.go("/")
+        }
+    }
+}

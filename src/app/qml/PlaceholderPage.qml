@@ -1,0 +1,36 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Solvane.App
+
+// Stands on a route whose screen is not built yet.
+Page {
+    id: page
+    property string screenName
+
+    background: null
+
+    ColumnLayout {
+        anchors.centerIn: parent
+        spacing: 16
+        Label {
+            Layout.alignment: Qt.AlignHCenter
+            text: page.screenName
+            color: App.theme.text
+            font.pixelSize: Math.round(22 * App.textScale)
+            font.weight: Font.Bold
+        }
+        Label {
+            Layout.alignment: Qt.AlignHCenter
+            text: "Coming soon"
+            color: App.theme.muted
+        }
+        Button {
+            Layout.alignment: Qt.AlignHCenter
+            visible: App.router.depth > 1
+            text: "Back"
+            onClicked: App.router.back()
+        }
+    }
+}
