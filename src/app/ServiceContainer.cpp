@@ -71,7 +71,9 @@ TokenProtector* ServiceContainer::tokenProtectorProvider() {
 
 SecureStore* ServiceContainer::secureStoreProvider() {
     return provide<SecureStore>(m_secureStore, "secureStore", [this] {
-        return std::make_unique<SecureStore>(databaseProvider(), tokenProtectorProvider());
+        AppDatabase* database = databaseProvider();
+        TokenProtector* protector = tokenProtectorProvider();
+        return std::make_unique<SecureStore>(database, protector);
     });
 }
 

@@ -23,14 +23,14 @@ ApplicationWindow {
     font.pixelSize: Math.round(14 * App.textScale)
 
     palette.window: App.theme.background
-    palette.windowText: App.theme.text
+    palette.windowText: App.theme.textColor
     palette.base: App.theme.surface
-    palette.text: App.theme.text
+    palette.text: App.theme.textColor
     palette.button: App.theme.card
-    palette.buttonText: App.theme.text
+    palette.buttonText: App.theme.textColor
     palette.highlight: App.theme.accent
-    palette.highlightedText: App.theme.onAccent
-    palette.placeholderText: App.theme.muted
+    palette.highlightedText: App.theme.onPrimary
+    palette.placeholderText: App.theme.mutedColor
 
     SvStyleBackground {
         anchors.fill: parent

@@ -17,14 +17,14 @@ Page {
         Label {
             Layout.alignment: Qt.AlignHCenter
             text: "Page not found"
-            color: App.theme.text
+            color: App.theme.textColor
             font.pixelSize: Math.round(22 * App.textScale)
             font.weight: Font.Bold
         }
         Label {
             Layout.alignment: Qt.AlignHCenter
             text: page.location
-            color: App.theme.muted
+            color: App.theme.mutedColor
         }
         Button {
             objectName: "homeButton"

@@ -1,0 +1,160 @@
+#include "ObservableValue.h"
+#include "Router.h"
+#include "ServiceContainer.h"
+#include "SolvaneApp.h"
+#include "core/database/AppDatabase.h"
+#include "core/database/SecureStore.h"
+#include "core/theme/ThemeController.h"
+
+#include "TestHelpers.h"
+
+#include <QGuiApplication>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace solvane;
+
+class ShellTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+    ContainerOptions options(const QString& name) {
+        ContainerOptions o;
+        o.databasePath = m_dir.filePath(name + "/solvane.sqlite");
+        o.keyStore = TokenProtector::KeyStore::FileOnly;
+        o.themeAnimationMs = 0;
+        return o;
+    }
+
+private slots:
+    void routeTable_data() {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QVariantMap>("params");
+        const QVariantMap none;
+        QTest::newRow("root") << "/" << "BootstrapScreen" << none;
+        QTest::newRow("welcome") << "/welcome" << "WelcomeScreen" << none;
+        QTest::newRow("home") << "/home" << "HomeShell" << none;
+        QTest::newRow("profiles") << "/profiles" << "ProfilesScreen" << none;
+        QTest::newRow("add profile") << "/profiles/add" << "AddProfileScreen" << none;
+        QTest::newRow("player") << "/player" << "PlayerScreen" << none;
+        QTest::newRow("pairing") << "/pairing" << "TvPairingScreen" << none;
+        QTest::newRow("pair token") << "/pair/AB12-cd" << "MobilePairScreen" << QVariantMap{{"token", "AB12-cd"}};
+        QTest::newRow("pair encoded token") << "/pair/a%20b" << "MobilePairScreen" << QVariantMap{{"token", "a b"}};
+        QTest::newRow("settings") << "/settings" << "SettingsScreen" << none;
+        QTest::newRow("search") << "/search" << "SearchScreen" << none;
+        QTest::newRow("search with query") << "/search?kind=series" << "SearchScreen" << none;
+        QTest::newRow("local") << "/local" << "LocalMediaScreen" << none;
+        QTest::newRow("notifications") << "/notifications" << "NotificationsScreen" << none;
+        QTest::newRow("pair without token") << "/pair/" << "" << none;
+        QTest::newRow("pair alone") << "/pair" << "" << none;
+        QTest::newRow("unknown") << "/nowhere" << "" << none;
+        QTest::newRow("nested unknown") << "/home/extra" << "" << none;
+    }
+    void routeTable() {
+        QFETCH(QString, location);
+        QFETCH(QString, screen);
+        QFETCH(QVariantMap, params);
+        const RouteMatch m = Router::match(location);
+        QCOMPARE(m.matched, !screen.isEmpty());
+        QCOMPARE(m.screen, screen);
+        QCOMPARE(m.params, params);
+        if (!m.matched) {
+            QVERIFY(Router::pageFor(m).toString().endsWith("NotFoundPage.qml"));
+        }
+    }
+
+    void goReplacesAndPushStacks() {
+        Router router;
+        QSignalSpy replaced(&router, &Router::pageReplacedAll);
+        QSignalSpy pushed(&router, &Router::pagePushed);
+        router.go("/");
+        router.push("/profiles");
+        router.push("/player", QVariantMap{{"itemType", "movie"}});
+        QCOMPARE(router.depth(), 3);
+        QCOMPARE(router.stack().last().extra.toMap().value("itemType").toString(), QString("movie"));
+        const RouteMatch player = Router::match("/player");
+        QCOMPARE(Router::pagePropertiesFor(player, QVariantMap{{"itemType", "movie"}}).contains("extra"),
+                 !Router::pageFor(player).toString().endsWith("PlaceholderPage.qml"));
+        QVERIFY(router.back());
+        QCOMPARE(router.location(), QString("/profiles"));
+        router.go("/home");
+        QCOMPARE(router.depth(), 1);
+        QCOMPARE(router.screen(), QString("HomeShell"));
+        QVERIFY(!router.back()); // nothing below the only page
+        QCOMPARE(replaced.size(), 2);
+        router.push("/pair/xyz");
+        QCOMPARE(router.stack().last().match.params.value("token").toString(), QString("xyz"));
+    }
+
+    void textScaleIsClamped_data() {
+        QTest::addColumn<qreal>("system");
+        QTest::addColumn<qreal>("shown");
+        QTest::newRow("large") << 2.0 << 1.2;
+        QTest::newRow("small") << 0.5 << 0.9;
+        QTest::newRow("normal") << 1.0 << 1.0;
+        QTest::newRow("inside") << 1.1 << 1.1;
+    }
+    void textScaleIsClamped() {
+        QFETCH(qreal, system);
+        QFETCH(qreal, shown);
+        QCOMPARE(SolvaneApp::clampTextScale(system), shown);
+    }
+
+    void providersAreLazyAndShared() {
+        ServiceContainer container(options("lazy"));
+        QVERIFY(container.createdServices().isEmpty());
+        SecureStore* store = container.secureStoreProvider();
+        // Reading the secure store creates what it stands on, in dependency order.
+        QCOMPARE(container.createdServices(), QStringList({"database", "tokenProtector", "secureStore"}));
+        QCOMPARE(container.secureStoreProvider(), store);
+        QCOMPARE(container.databaseProvider(), store->database());
+        QCOMPARE(container.routerProvider(), container.routerProvider());
+        QCOMPARE(container.themeControllerProvider(), container.themeControllerProvider());
+        QVERIFY(!container.activeProfileProvider()->isSet());
+        QVERIFY(!container.localeProvider()->isSet());
+    }
+
+    void tearDownRunsInReverse() {
+        QStringList order;
+        AppDatabase* db = nullptr;
+        {
+            ServiceContainer container(options("teardown"));
+            connect(&container, &ServiceContainer::tornDown, this, [&order](const QString& n) { order << n; });
+            db = container.databaseProvider();
+            container.secureStoreProvider();
+            container.routerProvider();
+            test::await(db->setSetting("k", "v"));
+        }
+        QCOMPARE(order, QStringList({"router", "secureStore", "tokenProtector", "database"}));
+        // The database was closed before it went: its file is complete and reopens cleanly.
+        AppDatabase again(m_dir.filePath("teardown/solvane.sqlite"));
+        QCOMPARE(test::await(again.getSetting("k")), std::optional<QString>("v"));
+    }
+
+    void languageFollowsTheChoice() {
+        ServiceContainer container(options("lang"));
+        SolvaneApp app(&container);
+        QCOMPARE(app.language(), QString("en")); // the test machine runs in C/English
+        QSignalSpy changed(&app, &SolvaneApp::languageChanged);
+        container.localeProvider()->setValue("ar");
+        QCOMPARE(app.language(), QString("ar"));
+        QVERIFY(app.rightToLeft());
+        QCOMPARE(app.t("home"), QString::fromUtf8("الرئيسية"));
+        container.localeProvider()->setValue("fr");
+        QCOMPARE(app.language(), QString("en"));
+        QCOMPARE(app.t("home"), QString("Home"));
+        QCOMPARE(changed.size(), 2);
+    }
+};
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    ShellTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_shell.moc"
