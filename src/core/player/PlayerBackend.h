@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+namespace solvane {
+
+// One stream of a media as the player lists it.
+struct BackendTrack {
+    QString id;    // the player's id, numbered per type: "1", "2"...
+    QString type;  // "audio", "sub" or "video"
+    QString title;
+    QString lang;
+};
+
+// The raw media player under an engine: loads, pauses, seeks and reports what it sees.
+// It has no policy of its own; the engine decides what a stall or an end means. libmpv
+// provides the real one; tests drive a scripted one.
+class PlayerBackend : public QObject {
+    Q_OBJECT
+public:
+    enum class EndReason { Eof, Error };
+    Q_ENUM(EndReason)
+
+    using QObject::QObject;
+    ~PlayerBackend() override = default;
+
+    // Loads `address` (replacing what plays) and starts playing, from `startAt` seconds
+    // when given. Completes once the media is open; throws PlaybackFailure when it cannot
+    // be opened. A load replaced by a newer one before it opened completes quietly.
+    virtual QCoro::Task<> load(QString address, std::optional<double> startAt) = 0;
+
+    virtual void setPaused(bool paused) = 0;
+    virtual void seek(double seconds) = 0;
+    virtual void selectTrack(const QString& type, const QString& id) = 0;
+
+    // Last known values; the position is kept after the media ends or fails.
+    virtual double position() const = 0;
+    virtual double duration() const = 0;
+    virtual bool isPaused() const = 0;
+    virtual bool isBuffering() const = 0;
+    virtual QList<BackendTrack> tracks() const = 0;
+
+    // Stops playback and lets the player go. Pending loads fail; nothing is emitted after.
+    virtual void release() = 0;
+
+signals:
+    void positionChanged(double seconds);
+    void durationChanged(double seconds);
+    void pausedChanged(bool paused);
+    void bufferingChanged(bool buffering);
+    void tracksChanged();
+    // The opened media ended by itself: reached its end (which may be a dead source) or
+    // failed while playing. Not emitted for loads that are still being awaited.
+    void ended(solvane::PlayerBackend::EndReason reason, const QString& errorText);
+};
+
+} // namespace solvane

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QList>
+#include <QMetaType>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <stdexcept>
+
+namespace solvane {
+
+// An error report of a player engine. `recoverable` is true while the engine is still
+// retrying on its own (the report is informational) and false once it has given up.
+struct PlayerError {
+    Q_GADGET
+    QML_VALUE_TYPE(playerError)
+    Q_PROPERTY(QString message MEMBER message)
+    Q_PROPERTY(bool recoverable MEMBER recoverable)
+public:
+    QString message;
+    bool recoverable = true;
+
+    friend bool operator==(const PlayerError&, const PlayerError&) = default;
+};
+
+// One choice in an audio or subtitle picker.
+struct TrackOption {
+    Q_GADGET
+    QML_VALUE_TYPE(trackOption)
+    Q_PROPERTY(QString id MEMBER id)
+    Q_PROPERTY(QString label MEMBER label)
+public:
+    QString id;
+    QString label;
+
+    friend bool operator==(const TrackOption&, const TrackOption&) = default;
+};
+
+// A load or reload that did not succeed; what() is a sentence fit for the user.
+class PlaybackFailure : public std::runtime_error {
+public:
+    explicit PlaybackFailure(const QString& message) : std::runtime_error(message.toStdString()) {}
+    QString message() const { return QString::fromStdString(what()); }
+};
+
+namespace player_messages {
+inline const QString stalled = QStringLiteral("Buffering is taking too long — reconnecting…");
+inline const QString interrupted = QStringLiteral("The stream was interrupted — reconnecting…");
+inline const QString gaveUp = QStringLiteral("Unable to play this stream. Please try another source.");
+inline const QString reconnectFailedPrefix = QStringLiteral("Reconnect failed: ");
+} // namespace player_messages
+
+} // namespace solvane
+
+Q_DECLARE_METATYPE(solvane::PlayerError)
+Q_DECLARE_METATYPE(solvane::TrackOption)
