@@ -1,0 +1,286 @@
+#include "ApiClient.h"
+
+#include "BuildConfig.h"
+#include "core/database/SecureStore.h"
+#include "core/models/Json.h"
+
+#include <QHostAddress>
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+
+#include <QCoro/QCoroSignal>
+
+#include <memory>
+
+Q_LOGGING_CATEGORY(lcNetwork, "solvane.network")
+
+namespace solvane {
+
+struct ApiClient::Response {
+    bool hasResponse = false; // an HTTP status arrived
+    int status = 0;
+    QJsonValue body;          // Undefined unless the service declared and sent JSON
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    QString errorText;
+    bool connectTimedOut = false;
+};
+
+namespace {
+
+struct ReplyDeleter {
+    void operator()(QNetworkReply* reply) const {
+        if (reply) {
+            reply->deleteLater();
+        }
+    }
+};
+
+// Kinds of transport failure that mean the service could not be reached at all.
+bool isConnectionFailure(QNetworkReply::NetworkError error) {
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool declaresJson(const QVariant& contentType) {
+    const QString type = contentType.toString().section(u';', 0, 0).trimmed().toLower();
+    return type == QLatin1String("application/json") || type.endsWith(QLatin1String("+json"));
+}
+
+bool isLoopback(const QString& host) {
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) {
+        return true;
+    }
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
+QByteArray encodeQuery(const Query& query) {
+    QByteArray out;
+    for (const auto& [key, value] : query) {
+        if (!out.isEmpty()) {
+            out += '&';
+        }
+        out += QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(value);
+    }
+    return out;
+}
+
+} // namespace
+
+JsonBody JsonBody::fromObject(const QJsonObject& object) {
+    return {json::serialize(object)};
+}
+
+PackageInfo PackageInfo::fromBuild() {
+    return {QString::fromLatin1(build::version), QString::fromLatin1(build::buildNumber)};
+}
+
+ApiClient::ApiClient(SecureStore* store, QUrl baseUrl, Timings timings, QObject* parent)
+    : QObject(parent), m_store(store), m_baseUrl(std::move(baseUrl)), m_timings(timings),
+      m_network(new QNetworkAccessManager(this)), m_packageReader([] { return std::optional(PackageInfo::fromBuild()); }) {
+    m_insecureBase = m_baseUrl.scheme() != QLatin1String("https") && !isLoopback(m_baseUrl.host());
+    if (m_insecureBase) {
+        qCCritical(lcNetwork) << "Refusing to talk to a service over plain http on a non-loopback host:"
+                              << m_baseUrl.host();
+    }
+}
+
+ApiClient::~ApiClient() = default;
+
+QUrl ApiClient::defaultBaseUrl() {
+    return QUrl(QString::fromLatin1(build::operatorUrl) + QStringLiteral("/api/v2"));
+}
+
+QString ApiClient::hostPlatform() {
+#if defined(Q_OS_WIN)
+    return QStringLiteral("windows");
+#elif defined(Q_OS_MACOS)
+    return QStringLiteral("macos");
+#else
+    return QStringLiteral("linux");
+#endif
+}
+
+void ApiClient::setPackageInfoReader(std::function<std::optional<PackageInfo>()> reader) {
+    m_packageReader = std::move(reader);
+}
+
+QCoro::Task<> ApiClient::init() {
+    std::optional<PackageInfo> info;
+    try {
+        info = m_packageReader ? m_packageReader() : std::nullopt;
+    } catch (const std::exception& e) {
+        qCWarning(lcNetwork) << "Could not read the package facts:" << e.what();
+    }
+    if (info) {
+        m_version = info->version;
+        bool ok = false;
+        const int build = info->buildNumber.trimmed().toInt(&ok);
+        m_build = ok ? build : 1;
+    }
+    m_platform = hostPlatform();
+    co_return;
+}
+
+QCoro::Task<ApiClient::Response> ApiClient::perform(QByteArray verb, QString path, Query query,
+                                                    std::optional<JsonBody> body) {
+    if (m_insecureBase) {
+        throw ApiFailure(QString::fromLatin1(ApiFailure::errorCode),
+                         QStringLiteral("The service address must use https."));
+    }
+    QByteArray target = m_baseUrl.toEncoded(QUrl::StripTrailingSlash) + path.toUtf8();
+    if (!query.isEmpty()) {
+        target += '?' + encodeQuery(query);
+    }
+    QNetworkRequest request(QUrl::fromEncoded(target, QUrl::StrictMode));
+    request.setRawHeader("Accept", "application/json");
+    if (body) {
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    }
+
+    // The interceptor: tokens and install id are read for every request, never cached.
+    const std::optional<QString> token = co_await m_store->authToken();
+    if (token && !token->isEmpty()) {
+        request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
+    }
+    const std::optional<QString> installId = co_await m_store->installId();
+    request.setRawHeader("X-Device-Id", installId.value_or(QString()).toUtf8());
+    request.setRawHeader("X-Platform", m_platform.toUtf8());
+    request.setRawHeader("X-App-Version", m_version.toUtf8());
+    request.setRawHeader("X-Build", QByteArray::number(m_build));
+
+    std::unique_ptr<QNetworkReply, ReplyDeleter> reply;
+    if (verb == "GET") {
+        reply.reset(m_network->get(request));
+    } else if (verb == "POST") {
+        reply.reset(m_network->post(request, body ? body->json : QByteArray()));
+    } else {
+        reply.reset(m_network->sendCustomRequest(request, verb));
+    }
+
+    // Only the connection is timed: once the request went out, or anything came back, a
+    // slow answer is waited for as long as it takes.
+    Response response;
+    QTimer connectTimer;
+    connectTimer.setSingleShot(true);
+    QNetworkReply* raw = reply.get();
+    connect(&connectTimer, &QTimer::timeout, raw, [&response, raw] {
+        response.connectTimedOut = true;
+        raw->abort();
+    });
+    const auto connected = [&connectTimer] { connectTimer.stop(); };
+    connect(raw, &QNetworkReply::requestSent, &connectTimer, connected);
+    connect(raw, &QNetworkReply::encrypted, &connectTimer, connected);
+    connect(raw, &QNetworkReply::metaDataChanged, &connectTimer, connected);
+    connect(raw, &QNetworkReply::downloadProgress, &connectTimer, connected);
+    connect(raw, &QNetworkReply::uploadProgress, &connectTimer, [&connectTimer](qint64 sent, qint64) {
+        if (sent > 0) {
+            connectTimer.stop();
+        }
+    });
+    connectTimer.start(m_timings.connectTimeout);
+
+    if (!raw->isFinished()) {
+        co_await qCoro(raw, &QNetworkReply::finished);
+    }
+    connectTimer.stop();
+
+    const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    response.hasResponse = status.isValid() && !response.connectTimedOut;
+    response.status = status.toInt();
+    response.error = raw->error();
+    response.errorText = raw->error() == QNetworkReply::NoError ? QString() : raw->errorString();
+    if (response.hasResponse && declaresJson(raw->header(QNetworkRequest::ContentTypeHeader))) {
+        response.body = json::parse(raw->readAll()).value_or(QJsonValue(QJsonValue::Undefined));
+    }
+    co_return response;
+}
+
+ApiFailure ApiClient::mapError(const Response& response) {
+    if (response.body.isObject()) {
+        const QJsonValue error = response.body.toObject().value(QStringLiteral("error"));
+        if (error.isObject()) {
+            const QJsonObject e = error.toObject();
+            const QJsonValue code = e.value(QStringLiteral("code"));
+            const QJsonValue message = e.value(QStringLiteral("message"));
+            return ApiFailure(code.isNull() || code.isUndefined() ? QString::fromLatin1(ApiFailure::errorCode)
+                                                                  : json::text(code),
+                              message.isNull() || message.isUndefined() ? QStringLiteral("Something went wrong.")
+                                                                        : json::text(message),
+                              response.status, true);
+        }
+    }
+    return ApiFailure(QString::fromLatin1(ApiFailure::errorCode),
+                      QStringLiteral("Unexpected server response (%1).").arg(response.status), response.status);
+}
+
+namespace {
+bool succeeded(const QJsonValue& body) {
+    return body.isObject() && body.toObject().value(QStringLiteral("success")) == QJsonValue(true);
+}
+} // namespace
+
+QCoro::Task<QJsonValue> ApiClient::send(QByteArray verb, QString path, Query query, std::optional<JsonBody> body) {
+    const Response response = co_await perform(verb, path, std::move(query), std::move(body));
+    if (!response.hasResponse) {
+        qCWarning(lcNetwork) << verb << path << "failed:" << response.error << response.errorText;
+        if (response.connectTimedOut || isConnectionFailure(response.error)) {
+            throw ApiFailure::network();
+        }
+        throw ApiFailure(QString::fromLatin1(ApiFailure::networkCode),
+                         response.errorText.isEmpty() ? QStringLiteral("Request failed.") : response.errorText);
+    }
+    if (response.status < 500 && succeeded(response.body)) {
+        co_return response.body.toObject().value(QStringLiteral("data"));
+    }
+    ApiFailure failure = mapError(response);
+    qCWarning(lcNetwork) << verb << path << "refused:" << response.status << failure.code();
+    throw failure;
+}
+
+QCoro::Task<QJsonValue> ApiClient::get(QString path, Query query) {
+    co_return co_await send(QByteArrayLiteral("GET"), std::move(path), std::move(query), std::nullopt);
+}
+
+QCoro::Task<QJsonValue> ApiClient::post(QString path, std::optional<JsonBody> body) {
+    co_return co_await send(QByteArrayLiteral("POST"), std::move(path), {}, std::move(body));
+}
+
+QCoro::Task<QJsonValue> ApiClient::del(QString path) {
+    co_return co_await send(QByteArrayLiteral("DELETE"), std::move(path), {}, std::nullopt);
+}
+
+QCoro::Task<Envelope> ApiClient::getEnvelope(QString path, Query query) {
+    const Response response = co_await perform(QByteArrayLiteral("GET"), path, std::move(query), std::nullopt);
+    if (!response.hasResponse) {
+        qCWarning(lcNetwork) << "GET" << path << "failed:" << response.error << response.errorText;
+        throw ApiFailure::network();
+    }
+    if (response.status < 500 && succeeded(response.body)) {
+        const QJsonObject body = response.body.toObject();
+        const QJsonValue meta = body.value(QStringLiteral("meta"));
+        co_return Envelope{body.value(QStringLiteral("data")), meta.isObject() ? meta.toObject() : QJsonObject()};
+    }
+    ApiFailure failure = mapError(response);
+    qCWarning(lcNetwork) << "GET" << path << "refused:" << response.status << failure.code();
+    throw failure;
+}
+
+} // namespace solvane

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+namespace solvane {
+
+// Paths of the service API, relative to its base address. Every segment that comes from
+// outside (uuids, item types, references) is percent-encoded, so a reference holding "/",
+// "?" or "#" stays one segment; a segment that is exactly "." or ".." is refused
+// (std::invalid_argument), because URLs normalise dot segments away.
+namespace Endpoints {
+
+QString segment(QStringView value);
+
+QString channels(QStringView uuid);
+QString movies(QStringView uuid);
+QString series(QStringView uuid);
+QString categories(QStringView uuid);
+QString favorites(QStringView uuid);
+QString continueWatching(QStringView uuid);
+QString recentlyPlayed(QStringView uuid);
+QString stream(QStringView uuid, QStringView kind, QStringView ref);
+QString seriesDetail(qint64 id);
+QString profile(QStringView uuid);
+QString profileDefault(QStringView uuid);
+QString profileRefresh(QStringView uuid);
+QString notificationRead(qint64 id);
+
+inline const QString devicesRegister = QStringLiteral("/devices/register");
+inline const QString config = QStringLiteral("/config");
+inline const QString authLogout = QStringLiteral("/auth/logout");
+inline const QString appVersion = QStringLiteral("/app/version");
+inline const QString profiles = QStringLiteral("/profiles");
+inline const QString profilesValidate = QStringLiteral("/profiles/validate");
+inline const QString sync = QStringLiteral("/sync");
+inline const QString notifications = QStringLiteral("/notifications");
+inline const QString pairingCreate = QStringLiteral("/pairing/create");
+inline const QString pairingStatus = QStringLiteral("/pairing/status");
+inline const QString pairingApprove = QStringLiteral("/pairing/approve");
+inline const QString pairingComplete = QStringLiteral("/pairing/complete");
+
+} // namespace Endpoints
+} // namespace solvane

@@ -1,0 +1,118 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+class QTcpServer;
+class QTcpSocket;
+class QTimer;
+
+namespace solvane::test {
+
+// One request as the fake service received it.
+struct RecordedRequest {
+    QByteArray method;
+    QByteArray target;                           // request line target, as sent (encoded)
+    QByteArray rawPath;                          // target without query, relative to the API base, still encoded
+    QString path;                                // rawPath decoded
+    QList<QPair<QString, QString>> query;        // decoded, in the order sent
+    QList<QPair<QByteArray, QByteArray>> headers; // names lower-cased, in the order sent
+    QByteArray body;
+
+    bool hasHeader(const QByteArray& name) const;
+    QByteArray header(const QByteArray& name) const;
+    std::optional<QString> queryValue(const QString& key) const;
+    QJsonValue json() const; // the body as JSON (Undefined when it is not)
+};
+
+// What the fake answers to one request.
+struct FakeResponse {
+    enum class Kind { Answer, NoAnswer, Drop };
+    Kind kind = Kind::Answer;
+    int status = 200;
+    QByteArray body;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    int delayMs = 0;
+
+    // {"success": true, "data": data[, "meta": meta]}
+    static FakeResponse ok(const QJsonValue& data = QJsonValue(QJsonValue::Null), const QJsonObject& meta = {});
+    // {"success": false, "error": {"code": code, "message": message}}
+    static FakeResponse error(int status, const QString& code, const QString& message);
+    static FakeResponse json(int status, const QByteArray& body);
+    static FakeResponse raw(int status, const QByteArray& contentType, const QByteArray& body);
+    // Reads the request and never answers; the connection stays open until the fake stops.
+    static FakeResponse noAnswer();
+    // Reads the request and closes the connection without a byte of answer.
+    static FakeResponse drop();
+    FakeResponse& delayed(int ms) {
+        delayMs = ms;
+        return *this;
+    }
+};
+
+// A scripted Solvane service on 127.0.0.1 with a random port, inside the test process.
+// Each test says what a method and path answers; every request is recorded. Paths are
+// given relative to the API base ("/profiles"), encoded as on the wire. Unscripted
+// requests get a 404 error envelope. The server stops by itself after `lifetimeMs`.
+class FakeService : public QObject {
+    Q_OBJECT
+public:
+    using Handler = std::function<FakeResponse(const RecordedRequest&)>;
+
+    explicit FakeService(QObject* parent = nullptr);
+    ~FakeService() override;
+
+    // Listens on 127.0.0.1 (port 0: a free one). Returns false when it cannot.
+    bool start(quint16 port = 0, int lifetimeMs = 10 * 60 * 1000);
+    // Stops listening and closes every connection, answered or not.
+    void stop();
+    bool isListening() const;
+    quint16 port() const { return m_port; }
+    // http://127.0.0.1:<port>/api/v2
+    QUrl baseUrl() const;
+
+    // The same answer every time.
+    void on(const QByteArray& method, const QByteArray& path, FakeResponse response);
+    // An answer made per request.
+    void on(const QByteArray& method, const QByteArray& path, Handler handler);
+    // Answers every request that no route matches.
+    void setFallback(Handler handler);
+    void clearRoutes();
+
+    QList<RecordedRequest> requests() const { return m_requests; }
+    QList<RecordedRequest> requests(const QByteArray& method, const QByteArray& path) const;
+    int count(const QByteArray& method, const QByteArray& path) const;
+    void clearRequests() { m_requests.clear(); }
+
+signals:
+    void requestReceived(const solvane::test::RecordedRequest& request);
+
+private:
+    struct Connection;
+    void onNewConnection();
+    void onReadyRead(QTcpSocket* socket);
+    void respond(QTcpSocket* socket, const FakeResponse& response);
+    FakeResponse answerFor(const RecordedRequest& request);
+
+    QTcpServer* m_server = nullptr;
+    QTimer* m_lifetime = nullptr;
+    quint16 m_port = 0;
+    QHash<QByteArray, Handler> m_routes; // "METHOD path"
+    Handler m_fallback;
+    QList<RecordedRequest> m_requests;
+    QHash<QTcpSocket*, QByteArray> m_buffers;
+    QHash<QTcpSocket*, bool> m_busy; // a request is being answered (delayed, or never)
+};
+
+} // namespace solvane::test
