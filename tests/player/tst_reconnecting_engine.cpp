@@ -1,0 +1,370 @@
+#include "FakePlayerBackend.h"
+#include "ReconnectingPlayerEngine.h"
+#include "StreamAddress.h"
+#include "TestHelpers.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace solvane;
+using namespace std::chrono_literals;
+using solvane::test::await;
+using solvane::test::spinUntil;
+
+namespace {
+const QString streamUrl = QStringLiteral("http://127.0.0.1:9/movie/42.mp4");
+
+// Real values scaled down 50 times; only their order and ratios matter to these tests.
+Timings fastTimings() {
+    Timings t;
+    t.stallWatchdog = 300ms;
+    t.reconnectBase = 10ms;
+    t.reconnectMax = 160ms;
+    return t;
+}
+
+struct Rig {
+    FakePlayerBackend* backend = new FakePlayerBackend;
+    ReconnectingPlayerEngine engine{std::unique_ptr<PlayerBackend>(backend), fastTimings()};
+    QList<PlayerError> errors;
+    QList<qint64> delays;
+    int completed = 0;
+
+    Rig() {
+        QObject::connect(&engine, &MediaPlayerEngine::errorOccurred, [this](const PlayerError& e) { errors.push_back(e); });
+        QObject::connect(&engine, &ReconnectingPlayerEngine::recoveryScheduled,
+                         [this](int, std::chrono::milliseconds d) { delays.push_back(d.count()); });
+        QObject::connect(&engine, &MediaPlayerEngine::completed, [this] { ++completed; });
+    }
+    QStringList messages() const {
+        QStringList out;
+        for (const auto& e : errors) {
+            out << e.message;
+        }
+        return out;
+    }
+    bool finalErrorReported() const { return !errors.isEmpty() && !errors.last().recoverable; }
+};
+} // namespace
+
+class ReconnectingEngineTest : public QObject {
+    Q_OBJECT
+private slots:
+    void stallReconnectsWithBackoffThenGivesUp();
+    void progressResetsTheAttempts();
+    void reloadsThatOnlyReportTheirStartDoNotCountAsProgress();
+    void vodEndingTwiceAtTheSamePlaceIsItsEnd();
+    void pauseNeverReconnects();
+    void endsOfMedia_data();
+    void endsOfMedia();
+    void trackSelection_data();
+    void trackSelection();
+    void trackListsStartWithPseudoEntries();
+    void recoveryPendingAtDisposeDoesNothing();
+    void firstLoadFailureReachesTheCaller();
+    void openAgainStartsAFreshCount();
+    void backoffDelays();
+    void addresses_data();
+    void addresses();
+    void redactsCredentials();
+};
+
+void ReconnectingEngineTest::stallReconnectsWithBackoffThenGivesUp() {
+    Rig rig;
+    await(rig.engine.open(streamUrl, 95.0));
+    QCOMPARE(rig.backend->loads.size(), 1);
+    QCOMPARE(rig.backend->loads[0].startAt, std::optional<double>(95.0));
+
+    rig.backend->setDuration(3600);
+    for (double p : {95.0, 96.0, 97.5}) {
+        rig.backend->playTo(p);
+    }
+    rig.backend->setBuffering(true); // frozen position from here on
+    rig.backend->failingLoads = 100;
+
+    QVERIFY(spinUntil([&] { return rig.finalErrorReported(); }, 10000));
+    QCOMPARE(rig.errors.first().message, QStringLiteral("Buffering is taking too long — reconnecting…"));
+    QVERIFY(rig.errors.first().recoverable);
+    // Every reopening resumes where playback stopped, not where it began.
+    QCOMPARE(rig.backend->loads.size(), 6);
+    for (int i = 1; i < rig.backend->loads.size(); ++i) {
+        QCOMPARE(rig.backend->loads[i].address, streamUrl);
+        QCOMPARE(rig.backend->loads[i].startAt, std::optional<double>(97.5));
+    }
+    QCOMPARE(rig.delays, (QList<qint64>{10, 20, 40, 80, 160}));
+    QCOMPARE(rig.errors.size(), 1 + 5 + 1);
+    for (int i = 1; i <= 5; ++i) {
+        QCOMPARE(rig.errors[i].message, QStringLiteral("Reconnect failed: loading failed"));
+        QVERIFY(rig.errors[i].recoverable);
+    }
+    QCOMPARE(rig.errors.last().message, QStringLiteral("Unable to play this stream. Please try another source."));
+    QCOMPARE(rig.engine.resumePosition(), 97.5);
+
+    // Given up: nothing more is tried.
+    QTest::qWait(400);
+    QCOMPARE(rig.backend->loads.size(), 6);
+}
+
+void ReconnectingEngineTest::progressResetsTheAttempts() {
+    Rig rig;
+    await(rig.engine.open(streamUrl));
+    rig.backend->setDuration(3600);
+    rig.backend->playTo(1);
+    rig.backend->playTo(2);
+    rig.backend->setBuffering(true);
+
+    // Two reconnections that reopen but do not get going.
+    QVERIFY(spinUntil([&] { return rig.backend->loads.size() == 2; }));
+    rig.backend->playTo(2); // the reload reports its start, still buffering
+    QVERIFY(spinUntil([&] { return rig.backend->loads.size() == 3; }));
+    QCOMPARE(rig.delays, (QList<qint64>{10, 20}));
+
+    // Then it plays for a moment, and stalls again later.
+    rig.backend->setBuffering(false);
+    for (double p : {2.0, 3.0, 4.0}) {
+        rig.backend->playTo(p);
+    }
+    QCOMPARE(rig.engine.attempts(), 0);
+    rig.backend->setBuffering(true);
+    QVERIFY(spinUntil([&] { return rig.backend->loads.size() == 4; }));
+    QCOMPARE(rig.delays, (QList<qint64>{10, 20, 10}));
+    QCOMPARE(rig.backend->loads.last().startAt, std::optional<double>(4.0));
+}
+
+void ReconnectingEngineTest::reloadsThatOnlyReportTheirStartDoNotCountAsProgress() {
+    // A live source that opens, shows where it starts and drops again must not be retried for ever.
+    Rig rig;
+    await(rig.engine.open(streamUrl));
+    rig.backend->playTo(10);
+    rig.backend->playTo(11);
+    QObject::connect(&rig.engine, &ReconnectingPlayerEngine::reconnecting, [&] {
+        QTimer::singleShot(0, rig.backend, [&rig] {
+            rig.backend->playTo(0);
+            rig.backend->end(PlayerBackend::EndReason::Eof);
+        });
+    });
+    rig.backend->end(PlayerBackend::EndReason::Eof);
+    QVERIFY(spinUntil([&] { return rig.finalErrorReported(); }, 10000));
+    QCOMPARE(rig.backend->loads.size(), 6);
+}
+
+void ReconnectingEngineTest::vodEndingTwiceAtTheSamePlaceIsItsEnd() {
+    // A wrong length in the media's header must not turn its real end into endless reloads.
+    Rig rig;
+    await(rig.engine.open(streamUrl));
+    rig.backend->setDuration(600);
+    rig.backend->playTo(299);
+    rig.backend->playTo(300);
+    rig.backend->end(PlayerBackend::EndReason::Eof);
+    QVERIFY(spinUntil([&] { return rig.backend->loads.size() == 2; }));
+    QCOMPARE(rig.backend->loads[1].startAt, std::optional<double>(300));
+    rig.backend->playTo(300);
+    rig.backend->playTo(300.4);
+    rig.backend->end(PlayerBackend::EndReason::Eof);
+    QCOMPARE(rig.completed, 1);
+    QCOMPARE(rig.delays.size(), 1);
+}
+
+void ReconnectingEngineTest::pauseNeverReconnects() {
+    Rig rig;
+    await(rig.engine.open(streamUrl));
+    rig.backend->playTo(1);
+    rig.backend->playTo(2);
+    QSignalSpy playing(&rig.engine, &MediaPlayerEngine::playingChanged);
+    rig.engine.playOrPause();
+    QCOMPARE(playing.size(), 1);
+    QCOMPARE(playing.first().first().toBool(), false);
+    QTest::qWait(4 * 300); // several watchdog periods
+    QCOMPARE(rig.backend->loads.size(), 1);
+    QVERIFY(rig.errors.isEmpty());
+}
+
+void ReconnectingEngineTest::endsOfMedia_data() {
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<double>("duration");
+    QTest::addColumn<double>("reached");
+    QTest::addColumn<bool>("error");
+    QTest::addColumn<bool>("reconnects");
+    QTest::addColumn<bool>("resumes"); // whether the reload asks for the reached position
+
+    QTest::newRow("movie played to its end") << streamUrl << 5400.0 << 5399.9 << false << false << false;
+    QTest::newRow("movie ends far short: dead source") << streamUrl << 5400.0 << 600.0 << false << true << true;
+    QTest::newRow("live channel ends") << QStringLiteral("http://127.0.0.1:9/live/7.ts") << 0.0 << 120.0 << false << true
+                                       << false;
+    QTest::newRow("local file ends short") << QStringLiteral("/media/clip.mkv") << 5400.0 << 600.0 << false << false << false;
+    QTest::newRow("player error while playing") << streamUrl << 5400.0 << 600.0 << true << true << true;
+}
+
+void ReconnectingEngineTest::endsOfMedia() {
+    QFETCH(QString, address);
+    QFETCH(double, duration);
+    QFETCH(double, reached);
+    QFETCH(bool, error);
+    QFETCH(bool, reconnects);
+    QFETCH(bool, resumes);
+
+    Rig rig;
+    await(rig.engine.open(address));
+    rig.backend->setDuration(duration);
+    rig.backend->playTo(reached - 1);
+    rig.backend->playTo(reached);
+    rig.backend->end(error ? PlayerBackend::EndReason::Error : PlayerBackend::EndReason::Eof,
+                     error ? QStringLiteral("audio device lost") : QString());
+    if (!reconnects) {
+        QCOMPARE(rig.completed, 1);
+        QTest::qWait(400);
+        QCOMPARE(rig.backend->loads.size(), 1);
+        QVERIFY(rig.errors.isEmpty());
+        return;
+    }
+    QCOMPARE(rig.completed, 0);
+    QVERIFY(spinUntil([&] { return rig.backend->loads.size() == 2; }));
+    QCOMPARE(rig.backend->loads[1].startAt, resumes ? std::optional<double>(reached) : std::nullopt);
+    QCOMPARE(rig.errors.size(), 1);
+    QVERIFY(rig.errors[0].recoverable);
+    if (error) {
+        QCOMPARE(rig.errors[0].message, QStringLiteral("audio device lost"));
+    }
+}
+
+void ReconnectingEngineTest::trackSelection_data() {
+    QTest::addColumn<bool>("subtitle");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("selected");
+
+    QTest::newRow("audio track") << false << "2" << "2";
+    QTest::newRow("audio id gone") << false << "7" << "auto";
+    QTest::newRow("audio none") << false << "no" << "no";
+    QTest::newRow("subtitle track") << true << "1" << "1";
+    QTest::newRow("subtitles off") << true << "off" << "no";
+    QTest::newRow("subtitle id gone") << true << "5" << "auto";
+    QTest::newRow("subtitle automatic") << true << "auto" << "auto";
+}
+
+void ReconnectingEngineTest::trackSelection() {
+    QFETCH(bool, subtitle);
+    QFETCH(QString, chosen);
+    QFETCH(QString, selected);
+
+    Rig rig;
+    rig.backend->trackList = {{"1", "audio", "", "eng"}, {"2", "audio", "Commentary", "eng"}, {"1", "sub", "", "fre"}};
+    const TrackOption option{chosen, QStringLiteral("whatever")};
+    if (subtitle) {
+        rig.engine.setSubtitleTrack(option);
+    } else {
+        rig.engine.setAudioTrack(option);
+    }
+    QCOMPARE(rig.backend->selections.size(), 1);
+    QCOMPARE(rig.backend->selections[0].first, subtitle ? QStringLiteral("sub") : QStringLiteral("audio"));
+    QCOMPARE(rig.backend->selections[0].second, selected);
+}
+
+void ReconnectingEngineTest::trackListsStartWithPseudoEntries() {
+    Rig rig;
+    rig.backend->trackList = {{"1", "video", "", ""},
+                              {"1", "audio", "", "eng"},
+                              {"2", "audio", "Commentary", "eng"},
+                              {"3", "audio", "", ""},
+                              {"1", "sub", "", "fre"}};
+    const QList<TrackOption> audio{{"auto", "auto"}, {"no", "no"}, {"1", "eng"}, {"2", "Commentary"}, {"3", "3"}};
+    QCOMPARE(rig.engine.audioTracks(), audio);
+    const QList<TrackOption> subs{{"auto", "auto"}, {"no", "no"}, {"1", "fre"}};
+    QCOMPARE(rig.engine.subtitleTracks(), subs);
+}
+
+void ReconnectingEngineTest::recoveryPendingAtDisposeDoesNothing() {
+    Rig rig;
+    await(rig.engine.open(streamUrl));
+    rig.backend->setDuration(0);
+    rig.backend->playTo(1);
+    rig.backend->end(PlayerBackend::EndReason::Eof); // live stream dropped: recovery pending
+    QCOMPARE(rig.delays.size(), 1);
+    rig.engine.dispose();
+    QVERIFY(rig.backend->released);
+    QTest::qWait(200);
+    QCOMPARE(rig.backend->loads.size(), 1);
+    // A late report from the player is ignored too.
+    rig.backend->end(PlayerBackend::EndReason::Error, QStringLiteral("late"));
+    QCOMPARE(rig.errors.size(), 1);
+    QVERIFY_THROWS_EXCEPTION(PlaybackFailure, await(rig.engine.open(streamUrl)));
+}
+
+void ReconnectingEngineTest::firstLoadFailureReachesTheCaller() {
+    Rig rig;
+    rig.backend->failingLoads = 1;
+    rig.backend->failureText = QStringLiteral("loading failed (HTTP error 404 Not Found)");
+    try {
+        await(rig.engine.open(streamUrl));
+        QFAIL("open should have failed");
+    } catch (const PlaybackFailure& failure) {
+        QCOMPARE(failure.message(), QStringLiteral("loading failed (HTTP error 404 Not Found)"));
+    }
+    QVERIFY(rig.errors.isEmpty());
+    QTest::qWait(100);
+    QCOMPARE(rig.backend->loads.size(), 1); // the engine does not retry a first load by itself
+
+    // Refused addresses never reach the player.
+    QVERIFY_THROWS_EXCEPTION(PlaybackFailure, await(rig.engine.open(QStringLiteral("av://lavfi:testsrc"))));
+    QCOMPARE(rig.backend->loads.size(), 1);
+}
+
+void ReconnectingEngineTest::openAgainStartsAFreshCount() {
+    Rig rig;
+    await(rig.engine.open(streamUrl));
+    rig.backend->failingLoads = 100;
+    rig.backend->end(PlayerBackend::EndReason::Error, QStringLiteral("gone"));
+    QVERIFY(spinUntil([&] { return rig.finalErrorReported(); }, 10000));
+
+    rig.backend->failingLoads = 0;
+    rig.delays.clear();
+    await(rig.engine.open(streamUrl)); // the screen's retry
+    rig.backend->end(PlayerBackend::EndReason::Error, QStringLiteral("gone"));
+    QCOMPARE(rig.delays, (QList<qint64>{10}));
+}
+
+void ReconnectingEngineTest::backoffDelays() {
+    const Timings real;
+    QList<qint64> delays;
+    for (int n = 0; n < 7; ++n) {
+        delays << ReconnectingPlayerEngine::backoffDelay(n, real).count();
+    }
+    QCOMPARE(delays, (QList<qint64>{500, 1000, 2000, 4000, 8000, 8000, 8000}));
+}
+
+void ReconnectingEngineTest::addresses_data() {
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("network");
+    QTest::addColumn<bool>("playable");
+
+    QTest::newRow("http") << "http://example.com/live/u/p/1.ts" << true << true;
+    QTest::newRow("https") << "https://cdn.example.com/a.m3u8" << true << true;
+    QTest::newRow("rtsp") << "rtsp://10.0.0.2:554/stream" << true << true;
+    QTest::newRow("udp multicast") << "udp://@239.0.0.1:1234" << true << true;
+    QTest::newRow("upper-case scheme") << "HTTP://example.com/a.ts" << true << true;
+    QTest::newRow("local path") << "/home/me/Videos/clip.mkv" << false << true;
+    QTest::newRow("file url") << "file:///etc/passwd" << false << false;
+    QTest::newRow("mpv lavfi") << "av://lavfi:testsrc" << false << false;
+    QTest::newRow("mpv edl") << "edl://%10%/etc/passwd" << false << false;
+    QTest::newRow("relative path") << "clip.mkv" << false << false;
+    QTest::newRow("option-like") << "--script=/tmp/x.lua" << false << false;
+    QTest::newRow("no host") << "http:///x" << false << false;
+    QTest::newRow("empty") << "" << false << false;
+}
+
+void ReconnectingEngineTest::addresses() {
+    QFETCH(QString, address);
+    QFETCH(bool, network);
+    QFETCH(bool, playable);
+    QCOMPARE(stream_address::isNetworkUrl(address), network);
+    QCOMPARE(stream_address::isPlayable(address), playable);
+}
+
+void ReconnectingEngineTest::redactsCredentials() {
+    QCOMPARE(stream_address::redactUrls(QStringLiteral("Failed to open http://host:8080/live/user/secret/12.ts.")),
+             QStringLiteral("Failed to open http://host:8080/…"));
+    QCOMPARE(stream_address::redactUrls(QStringLiteral("x rtsp://admin:pw@cam/stream y")),
+             QStringLiteral("x rtsp://cam/… y"));
+}
+
+QTEST_GUILESS_MAIN(ReconnectingEngineTest)
+#include "tst_reconnecting_engine.moc"
