@@ -1,0 +1,80 @@
+#include "http/Router.h"
+
+#include "store/Db.h"
+
+#include <QLoggingCategory>
+#include <QUrl>
+
+Q_LOGGING_CATEGORY(lcRouter, "solvane.server.http")
+
+namespace solvane::server {
+
+void Router::add(const QByteArray& method, const QString& pattern, Handler handler, bool needsAuth) {
+    m_routes.push_back({method, pattern.split(QLatin1Char('/'), Qt::SkipEmptyParts), std::move(handler), needsAuth});
+}
+
+QStringList Router::segments(const QString& encodedPath) {
+    QStringList out;
+    const auto parts = QStringView(encodedPath).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    out.reserve(parts.size());
+    for (QStringView p : parts) {
+        out.append(p.contains(QLatin1Char('%')) ? QUrl::fromPercentEncoding(p.toUtf8()) : p.toString());
+    }
+    return out;
+}
+
+Response Router::dispatch(Request& request) const {
+    const QStringList segs = segments(request.path);
+    const Route* match = nullptr;
+    bool pathKnown = false;
+    QStringList params;
+    for (const Route& r : m_routes) {
+        if (r.segs.size() != segs.size()) {
+            continue;
+        }
+        QStringList p;
+        bool ok = true;
+        for (qsizetype i = 0; i < segs.size(); ++i) {
+            const QString& s = r.segs.at(i);
+            if (s.startsWith(QLatin1Char(':'))) {
+                p.append(segs.at(i));
+            } else if (s != segs.at(i)) {
+                ok = false;
+                break;
+            }
+        }
+        if (!ok) {
+            continue;
+        }
+        pathKnown = true;
+        if (r.method == request.method || (request.method == "HEAD" && r.method == "GET")) {
+            match = &r;
+            params = p;
+            break;
+        }
+    }
+    try {
+        if (!match) {
+            if (pathKnown) {
+                return fail(405, QStringLiteral("METHOD_NOT_ALLOWED"),
+                            QStringLiteral("This method is not allowed here."));
+            }
+            return fail(404, QStringLiteral("NOT_FOUND"), QStringLiteral("No such endpoint."));
+        }
+        request.params = params;
+        if (match->needsAuth && !(m_auth && m_auth(request))) {
+            throw errors::unauthorized();
+        }
+        return match->handler(request);
+    } catch (const ApiError& e) {
+        return fail(e.status, e.code, e.message, e.details);
+    } catch (const DbError& e) {
+        qCWarning(lcRouter) << "database error:" << e.what();
+        return fail(500, QStringLiteral("SERVER_ERROR"), QStringLiteral("Something went wrong on the server."));
+    } catch (const std::exception& e) {
+        qCWarning(lcRouter) << "handler failed:" << e.what();
+        return fail(500, QStringLiteral("SERVER_ERROR"), QStringLiteral("Something went wrong on the server."));
+    }
+}
+
+} // namespace solvane::server

@@ -1,0 +1,121 @@
+#include "importers/CatalogueWriter.h"
+
+#include <QCryptographicHash>
+
+namespace solvane::server {
+
+QString categoryKindName(int itemKind) {
+    switch (itemKind) {
+    case KindMovie: return QStringLiteral("movie");
+    case KindSeries:
+    case KindEpisode: return QStringLiteral("series");
+    default: return QStringLiteral("live");
+    }
+}
+
+static int categorySlot(int itemKind) {
+    return itemKind == KindEpisode ? KindSeries : itemKind;
+}
+
+CatalogueWriter::CatalogueWriter(Db& db, qint64 profileId) : m_db(db), m_profileId(profileId) {}
+
+void CatalogueWriter::wipe(Db& db, qint64 profileId) {
+    if (Db::hasTrigramSearch()) {
+        db.run(QStringLiteral("INSERT INTO items_fts(items_fts, rowid, name) "
+                              "SELECT 'delete', id, name FROM items WHERE profile_id=? AND kind<3"),
+               {profileId});
+    }
+    db.run(QStringLiteral("DELETE FROM item_categories WHERE category_id IN "
+                          "(SELECT id FROM categories WHERE profile_id=?)"),
+           {profileId});
+    db.run(QStringLiteral("DELETE FROM categories WHERE profile_id=?"), {profileId});
+    db.run(QStringLiteral("DELETE FROM series_info WHERE series_id IN "
+                          "(SELECT id FROM items WHERE profile_id=? AND kind=2)"),
+           {profileId});
+    db.run(QStringLiteral("DELETE FROM items WHERE profile_id=?"), {profileId});
+}
+
+void CatalogueWriter::clear() {
+    wipe(m_db, m_profileId);
+}
+
+void CatalogueWriter::addCategory(int itemKind, const QString& externalId, const QString& name) {
+    const int slot = categorySlot(itemKind);
+    const QString key = QString::number(slot) + QChar(0x1f) + externalId;
+    if (m_categories.contains(key)) {
+        return;
+    }
+    QSqlQuery& q = m_db.run(
+        QStringLiteral("INSERT INTO categories(profile_id, kind, external_id, name, position) VALUES(?,?,?,?,?)"),
+        {m_profileId, categoryKindName(slot), externalId, name, m_categoryPositions[slot]++});
+    m_categories.insert(key, Category{q.lastInsertId().toLongLong(), 0});
+}
+
+QString CatalogueWriter::categoryByName(int itemKind, const QString& name) {
+    const int slot = categorySlot(itemKind);
+    const QString nameKey = QString::number(slot) + QChar(0x1f) + name;
+    auto it = m_categoryNames.constFind(nameKey);
+    if (it != m_categoryNames.constEnd()) {
+        return it.value();
+    }
+    // A short id derived from the name, so it stays the same across imports.
+    QString id = QString::fromLatin1(
+        QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1).toHex().left(10));
+    while (m_categories.contains(QString::number(slot) + QChar(0x1f) + id)) {
+        id += QLatin1Char('x');
+    }
+    addCategory(slot, id, name);
+    m_categoryNames.insert(nameKey, id);
+    return id;
+}
+
+qint64 CatalogueWriter::addItem(ItemRow& row) {
+    QSet<QString>& refs = m_refs[row.kind];
+    if (refs.contains(row.externalId)) {
+        int n = 2;
+        while (refs.contains(row.externalId + QLatin1Char('~') + QString::number(n))) {
+            ++n;
+        }
+        row.externalId += QLatin1Char('~') + QString::number(n);
+    }
+    refs.insert(row.externalId);
+    const QString primary = row.categories.isEmpty() ? QString() : row.categories.first();
+    QSqlQuery& q = m_db.run(
+        QStringLiteral("INSERT INTO items(profile_id, kind, position, external_id, name, image, url, year, rating, "
+                       "category_id, epg_id, extra, series_id, season, episode) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+        {m_profileId, row.kind, m_positions[row.kind]++, row.externalId, row.name,
+         row.image.isEmpty() ? QVariant() : QVariant(row.image), row.url.isEmpty() ? QVariant() : QVariant(row.url),
+         row.year, row.rating, primary.isEmpty() ? QVariant() : QVariant(primary),
+         row.epgId.isEmpty() ? QVariant() : QVariant(row.epgId), row.extra.isEmpty() ? QVariant() : QVariant(row.extra),
+         row.seriesId ? QVariant(row.seriesId) : QVariant(), row.season, row.episode});
+    const qint64 id = q.lastInsertId().toLongLong();
+    if (row.kind != KindEpisode) {
+        const int slot = categorySlot(row.kind);
+        for (const QString& cat : std::as_const(row.categories)) {
+            auto it = m_categories.find(QString::number(slot) + QChar(0x1f) + cat);
+            if (it == m_categories.end()) {
+                continue;  // an item naming a category the source never listed
+            }
+            m_db.run(QStringLiteral("INSERT INTO item_categories(category_id, position, item_id) VALUES(?,?,?)"),
+                     {it->rowId, it->next++, id});
+        }
+    }
+    return id;
+}
+
+void CatalogueWriter::finish() {
+    for (auto it = m_categories.cbegin(); it != m_categories.cend(); ++it) {
+        m_db.run(QStringLiteral("UPDATE categories SET item_count=? WHERE id=?"), {it->next, it->rowId});
+    }
+    // Sources list categories that hold nothing; they would only be clutter.
+    m_db.run(QStringLiteral("DELETE FROM categories WHERE profile_id=? AND item_count=0"), {m_profileId});
+    if (Db::hasTrigramSearch()) {
+        m_db.run(QStringLiteral("INSERT INTO items_fts(rowid, name) SELECT id, name FROM items "
+                                "WHERE profile_id=? AND kind<3"),
+                 {m_profileId});
+    }
+    m_db.run(QStringLiteral("UPDATE profiles SET channels=?, movies=?, series=? WHERE id=?"),
+             {m_positions[KindLive], m_positions[KindMovie], m_positions[KindSeries], m_profileId});
+}
+
+} // namespace solvane::server

@@ -1,0 +1,130 @@
+#include "importers/m3u/M3uClassifier.h"
+
+#include <QRegularExpression>
+
+namespace solvane::server {
+
+namespace {
+
+bool hasVodExtension(QStringView url) {
+    const qsizetype q = url.indexOf(QLatin1Char('?'));
+    if (q >= 0) {
+        url = url.left(q);
+    }
+    const qsizetype dot = url.lastIndexOf(QLatin1Char('.'));
+    const qsizetype slash = url.lastIndexOf(QLatin1Char('/'));
+    if (dot < 0 || dot < slash) {
+        return false;
+    }
+    const QStringView ext = url.mid(dot + 1);
+    static const char* const kExt[] = {"mp4", "mkv", "avi", "mov", "m4v", "wmv", "flv", "webm", "mpg", "mpeg", "divx"};
+    for (const char* e : kExt) {
+        if (ext.compare(QLatin1String(e), Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool isVodGroup(const QString& group) {
+    if (group.isEmpty()) {
+        return false;
+    }
+    static const QRegularExpression re(
+        QStringLiteral("(^|[^\\p{L}])(vod|movies?|films?|filmes?|pel[ií]culas|cinema|kino|фильмы|кино|أفلام|افلام|فيلم)($|[^\\p{L}])"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    return re.match(group).hasMatch();
+}
+
+bool startsWithVod(const QString& group) {
+    return group.startsWith(QLatin1String("vod"), Qt::CaseInsensitive);
+}
+
+QString trimSeparators(QStringView s) {
+    static const QString seps = QStringLiteral(" -_.|:–—,");
+    qsizetype b = 0, e = s.size();
+    while (b < e && seps.contains(s[b])) {
+        ++b;
+    }
+    while (e > b && seps.contains(s[e - 1])) {
+        --e;
+    }
+    return s.mid(b, e - b).toString();
+}
+
+} // namespace
+
+bool parseEpisodeName(const QString& name, QString* series, int* season, int* episode, QString* title) {
+    // Cheap pre-check: every pattern needs a digit.
+    bool digit = false;
+    for (QChar c : name) {
+        if (c.isDigit()) {
+            digit = true;
+            break;
+        }
+    }
+    if (!digit) {
+        return false;
+    }
+    static const QRegularExpression sxe(
+        QStringLiteral("(?<![\\p{L}\\d])S(\\d{1,3})\\s*[._-]?\\s*E[Pp]?(\\d{1,4})(?!\\d)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression nxn(QStringLiteral("(?<![\\p{L}\\d])(\\d{1,2})x(\\d{2,3})(?![\\p{L}\\d])"),
+                                        QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression words(
+        QStringLiteral("(?<![\\p{L}])(?:Season|Saison|Temporada|Staffel)\\s*(\\d{1,3})\\s*[,.-]?\\s*"
+                       "(?:Episode|Ep\\.?|Épisode|Episodio|Capitulo|Capítulo|Folge)\\s*(\\d{1,4})"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    for (const QRegularExpression* re : {&sxe, &words, &nxn}) {
+        const QRegularExpressionMatch m = re->match(name);
+        if (!m.hasMatch()) {
+            continue;
+        }
+        *series = trimSeparators(QStringView(name).left(m.capturedStart()));
+        *season = m.captured(1).toInt();
+        *episode = m.captured(2).toInt();
+        *title = trimSeparators(QStringView(name).mid(m.capturedEnd()));
+        return true;
+    }
+    return false;
+}
+
+Classified classifyEntry(const M3uEntry& e) {
+    Classified c;
+    if (e.radio) {
+        return c;
+    }
+    const QString& url = e.url;
+    const bool seriesPath = url.contains(QLatin1String("/series/"));
+    const bool moviePath = url.contains(QLatin1String("/movie/"));
+    const bool vodFile = hasVodExtension(url);
+    const bool vodGroup = isVodGroup(e.group);
+
+    QString series, title;
+    int season = 0, episode = 0;
+    const bool named = parseEpisodeName(e.name, &series, &season, &episode, &title);
+    if (named && (seriesPath || moviePath || vodFile || vodGroup || !url.contains(QLatin1String(".m3u8")))) {
+        c.kind = EntryKind::Episode;
+        c.seriesName = series.isEmpty() ? e.group : series;
+        if (c.seriesName.isEmpty()) {
+            c.seriesName = e.name;
+        }
+        c.season = season;
+        c.episode = episode;
+        c.episodeTitle = title;
+        return c;
+    }
+    if (seriesPath || moviePath || vodFile || (vodGroup && startsWithVod(e.group)) ||
+        (vodGroup && !url.contains(QLatin1String(".m3u8")) && !url.contains(QLatin1String(".ts")))) {
+        c.kind = EntryKind::Movie;
+        static const QRegularExpression yearRe(QStringLiteral("[\\(\\[]((?:19|20)\\d\\d)[\\)\\]]"));
+        const QRegularExpressionMatch m = yearRe.match(e.name);
+        if (m.hasMatch()) {
+            c.year = m.captured(1).toInt();
+        }
+        return c;
+    }
+    return c;
+}
+
+} // namespace solvane::server

@@ -1,0 +1,311 @@
+#include "importers/m3u/M3uParser.h"
+
+namespace solvane::server {
+
+namespace {
+
+bool startsWithCI(QByteArrayView s, QByteArrayView prefix) {
+    return s.size() >= prefix.size() && qstrnicmp(s.data(), prefix.data(), size_t(prefix.size())) == 0;
+}
+
+bool isSpace(QChar c) {
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+
+bool isKeyChar(QChar c) {
+    return c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('_') || c == QLatin1Char(':') ||
+           c == QLatin1Char('.');
+}
+
+QString stripQuotes(QString v) {
+    v = v.trimmed();
+    if (v.size() >= 2 && ((v.startsWith(QLatin1Char('"')) && v.endsWith(QLatin1Char('"'))) ||
+                          (v.startsWith(QLatin1Char('\'')) && v.endsWith(QLatin1Char('\''))))) {
+        v = v.mid(1, v.size() - 2);
+    }
+    return v;
+}
+
+// Reads key="value" pairs from `s` starting at `pos`; stops at an unquoted comma
+// (returns its index) or at text that is not an attribute (returns -1 - index).
+qsizetype readAttributes(QStringView s, qsizetype pos, M3uEntry* e) {
+    const qsizetype n = s.size();
+    while (pos < n) {
+        while (pos < n && isSpace(s[pos])) {
+            ++pos;
+        }
+        if (pos >= n) {
+            return n;
+        }
+        if (s[pos] == QLatin1Char(',')) {
+            return pos;
+        }
+        qsizetype k = pos;
+        while (k < n && isKeyChar(s[k])) {
+            ++k;
+        }
+        if (k == pos || k >= n || s[k] != QLatin1Char('=')) {
+            return -1 - pos;
+        }
+        const QString key = s.mid(pos, k - pos).toString().toLower();
+        qsizetype v = k + 1;
+        QString value;
+        if (v < n && (s[v] == QLatin1Char('"') || s[v] == QLatin1Char('\''))) {
+            const QChar quote = s[v];
+            qsizetype end = s.indexOf(quote, v + 1);
+            if (end < 0) {
+                end = n;
+            }
+            value = s.mid(v + 1, end - v - 1).toString();
+            pos = end < n ? end + 1 : n;
+        } else {
+            qsizetype end = v;
+            while (end < n && !isSpace(s[end]) && s[end] != QLatin1Char(',')) {
+                ++end;
+            }
+            value = s.mid(v, end - v).toString();
+            pos = end;
+        }
+        e->attributes.insert(key, value.trimmed());
+    }
+    return n;
+}
+
+} // namespace
+
+M3uParser::M3uParser(QUrl base, std::function<void(M3uEntry&&)> onEntry)
+    : m_base(std::move(base)), m_onEntry(std::move(onEntry)) {}
+
+void M3uParser::feed(QByteArrayView chunk) {
+    const char* p = chunk.data();
+    const char* end = p + chunk.size();
+    if (m_skipLf && p < end && *p == '\n') {
+        ++p;
+    }
+    m_skipLf = false;
+    while (p < end) {
+        const char* nl = p;
+        while (nl < end && *nl != '\n' && *nl != '\r') {
+            ++nl;
+        }
+        if (nl == end) {
+            m_partial.append(p, end - p);
+            break;
+        }
+        if (m_partial.isEmpty()) {
+            line(QByteArrayView(p, nl - p));
+        } else {
+            m_partial.append(p, nl - p);
+            line(m_partial);
+            m_partial.clear();
+        }
+        p = nl + 1;
+        if (*nl == '\r') {
+            if (p < end) {
+                if (*p == '\n') {
+                    ++p;
+                }
+            } else {
+                m_skipLf = true;
+            }
+        }
+    }
+}
+
+void M3uParser::finish() {
+    if (!m_partial.isEmpty()) {
+        line(m_partial);
+        m_partial.clear();
+    }
+    if (m_pending) {
+        ++m_stats.withoutUrl;
+        m_pending = false;
+    }
+}
+
+void M3uParser::parseExtinf(QStringView text, M3uEntry* e) {
+    const qsizetype n = text.size();
+    qsizetype pos = 0;
+    while (pos < n && isSpace(text[pos])) {
+        ++pos;
+    }
+    // Duration: "-1", "0", "1", "-1.0"...
+    while (pos < n && !isSpace(text[pos]) && text[pos] != QLatin1Char(',')) {
+        ++pos;
+    }
+    qsizetype stop = readAttributes(text, pos, e);
+    QStringView name;
+    if (stop >= 0 && stop < n) {
+        name = text.mid(stop + 1);
+    } else if (stop < 0) {
+        // Not an attribute and no comma before it: the rest is the name.
+        name = text.mid(-1 - stop);
+    }
+    name = name.trimmed();
+    // Some playlists put the attributes after the comma ("#EXTINF:-1,tvg-id=...,Name").
+    if (!name.isEmpty()) {
+        qsizetype k = 0;
+        while (k < name.size() && isKeyChar(name[k])) {
+            ++k;
+        }
+        if (k > 0 && k + 1 < name.size() && name[k] == QLatin1Char('=') && name[k + 1] == QLatin1Char('"')) {
+            M3uEntry probe;
+            const qsizetype s2 = readAttributes(name, 0, &probe);
+            if (s2 >= 0) {
+                for (auto it = probe.attributes.cbegin(); it != probe.attributes.cend(); ++it) {
+                    e->attributes.insert(it.key(), it.value());
+                }
+                name = s2 < name.size() ? name.mid(s2 + 1).trimmed() : QStringView();
+            }
+        }
+    }
+    e->name = name.toString();
+    e->tvgId = e->attributes.value(QStringLiteral("tvg-id"));
+    e->tvgName = e->attributes.value(QStringLiteral("tvg-name"));
+    e->logo = e->attributes.value(QStringLiteral("tvg-logo"));
+    if (e->logo.isEmpty()) {
+        e->logo = e->attributes.value(QStringLiteral("logo"));
+    }
+    e->group = e->attributes.value(QStringLiteral("group-title"));
+    const QString ua = e->attributes.value(QStringLiteral("user-agent"));
+    if (!ua.isEmpty()) {
+        e->userAgent = ua;
+    }
+    const QString ref = e->attributes.value(QStringLiteral("http-referrer"));
+    if (!ref.isEmpty()) {
+        e->referrer = ref;
+    }
+    e->radio = e->attributes.value(QStringLiteral("radio")).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+}
+
+void M3uParser::line(QByteArrayView raw) {
+    ++m_stats.lines;
+    if (m_first) {
+        m_first = false;
+        if (raw.startsWith("\xEF\xBB\xBF")) {
+            raw = raw.sliced(3);
+        }
+    }
+    raw = raw.trimmed();
+    if (raw.isEmpty()) {
+        return;
+    }
+    if (raw.startsWith('/') && startsWithCI(raw.sliced(1), "#EXTM3U")) {
+        raw = raw.sliced(1);
+    }
+    if (raw.front() == '#' || startsWithCI(raw, "EXTINF:")) {
+        const QByteArrayView tag = raw.front() == '#' ? raw.sliced(1) : raw;
+        if (startsWithCI(tag, "EXTINF:")) {
+            if (m_pending) {
+                ++m_stats.withoutUrl;
+            }
+            // Options that came before this #EXTINF belong to it.
+            M3uEntry e;
+            if (!m_pending) {
+                e.userAgent = m_entry.userAgent;
+                e.referrer = m_entry.referrer;
+            }
+            parseExtinf(QString::fromUtf8(tag.sliced(7)), &e);
+            e.hadExtinf = true;
+            m_entry = std::move(e);
+            m_pending = true;
+        } else if (startsWithCI(tag, "EXTM3U")) {
+            m_stats.header = true;
+        } else if (startsWithCI(tag, "EXTGRP:")) {
+            if (m_entry.group.isEmpty()) {
+                m_entry.group = QString::fromUtf8(tag.sliced(7)).trimmed();
+            }
+        } else if (startsWithCI(tag, "EXTVLCOPT:")) {
+            const QString opt = QString::fromUtf8(tag.sliced(10));
+            const qsizetype eq = opt.indexOf(QLatin1Char('='));
+            if (eq > 0) {
+                const QString key = opt.left(eq).trimmed().toLower();
+                const QString value = stripQuotes(opt.mid(eq + 1));
+                if (key == QLatin1String("http-user-agent")) {
+                    m_entry.userAgent = value;
+                } else if (key == QLatin1String("http-referrer") || key == QLatin1String("http-referer")) {
+                    m_entry.referrer = value;
+                }
+            }
+        }
+        // Everything else starting with '#' is a comment or a directive we do not use.
+        return;
+    }
+    QString text = QString::fromUtf8(raw);
+    const bool hasScheme = text.contains(QLatin1String("://"));
+    if (!m_pending && !hasScheme) {
+        return;  // decoration such as "=====sudan=====" between entries
+    }
+    url(std::move(text));
+}
+
+void M3uParser::url(QString text) {
+    M3uEntry e = m_pending ? std::move(m_entry) : M3uEntry{};
+    if (!m_pending) {
+        e.userAgent = m_entry.userAgent;
+        e.referrer = m_entry.referrer;
+    }
+    m_pending = false;
+    m_entry = M3uEntry{};
+
+    if (text.startsWith(QLatin1String("/http://"), Qt::CaseInsensitive) ||
+        text.startsWith(QLatin1String("/https://"), Qt::CaseInsensitive)) {
+        text.remove(0, 1);
+    }
+    const qsizetype pipe = text.indexOf(QLatin1Char('|'));
+    if (pipe >= 0) {
+        const QString headers = text.mid(pipe + 1);
+        text.truncate(pipe);
+        for (const QString& pair : headers.split(QLatin1Char('&'), Qt::SkipEmptyParts)) {
+            const qsizetype eq = pair.indexOf(QLatin1Char('='));
+            if (eq <= 0) {
+                continue;
+            }
+            const QString key = pair.left(eq).trimmed().toLower();
+            const QString value = QUrl::fromPercentEncoding(pair.mid(eq + 1).trimmed().toUtf8());
+            if (key == QLatin1String("user-agent")) {
+                e.userAgent = value;
+            } else if (key == QLatin1String("referer") || key == QLatin1String("referrer")) {
+                e.referrer = value;
+            }
+        }
+        text = text.trimmed();
+    }
+    if (!text.contains(QLatin1String("://"))) {
+        if (!m_base.isValid() || m_base.isRelative()) {
+            ++m_stats.withoutUrl;
+            return;
+        }
+        text = m_base.resolved(QUrl(text)).toString();
+    }
+    // Dummy addresses some lists use for off-air entries.
+    const qsizetype hostStart = text.indexOf(QLatin1String("://")) + 3;
+    if (QStringView(text).mid(hostStart).startsWith(QLatin1String("0.0.0.0"))) {
+        ++m_stats.placeholders;
+        return;
+    }
+    e.url = std::move(text);
+    if (e.name.isEmpty()) {
+        e.name = e.tvgName;
+    }
+    if (e.name.isEmpty()) {
+        // An entry without #EXTINF: name it after the last part of its address.
+        QStringView path = QStringView(e.url);
+        const qsizetype q = path.indexOf(QLatin1Char('?'));
+        if (q >= 0) {
+            path = path.left(q);
+        }
+        while (path.endsWith(QLatin1Char('/'))) {
+            path.chop(1);
+        }
+        e.name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1).toString();
+    }
+    emitEntry(std::move(e));
+}
+
+void M3uParser::emitEntry(M3uEntry&& e) {
+    ++m_stats.entries;
+    m_onEntry(std::move(e));
+}
+
+} // namespace solvane::server

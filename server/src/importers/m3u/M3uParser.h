@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+namespace solvane::server {
+
+struct M3uEntry {
+    QString name;
+    QString url;
+    QString tvgId;
+    QString tvgName;
+    QString logo;
+    QString group;      // group-title, else #EXTGRP; may hold several names separated by ';'
+    QString userAgent;  // from user-agent=, #EXTVLCOPT or a "|User-Agent=" suffix
+    QString referrer;
+    bool radio = false;
+    bool hadExtinf = false;
+    QHash<QString, QString> attributes;  // every EXTINF attribute, keys in lower case
+};
+
+struct M3uStats {
+    qint64 lines = 0;
+    qint64 entries = 0;
+    qint64 withoutUrl = 0;    // an #EXTINF that no URL followed
+    qint64 placeholders = 0;  // 0.0.0.0 and similar dummy addresses
+    bool header = false;
+};
+
+// A push parser: feed it the playlist in chunks of any size as they arrive and
+// it calls `onEntry` for each complete entry. It holds at most one line and one
+// pending entry, never the whole file. Tolerates a BOM, CRLF and CR-only line
+// ends, "/#EXTM3U", a lost '#', attributes without spaces or before the comma,
+// quoted commas, #EXTGRP, #EXTVLCOPT, "url|Header=value" suffixes, URLs without
+// #EXTINF, relative URLs (resolved against `base`) and "/https://" prefixes.
+class M3uParser {
+public:
+    M3uParser(QUrl base, std::function<void(M3uEntry&&)> onEntry);
+
+    void feed(QByteArrayView chunk);
+    void finish();
+    const M3uStats& stats() const { return m_stats; }
+
+    // Exposed for tests: splits an #EXTINF line (without the "#EXTINF:" prefix).
+    static void parseExtinf(QStringView text, M3uEntry* entry);
+
+private:
+    void line(QByteArrayView raw);
+    void url(QString text);
+    void emitEntry(M3uEntry&& e);
+
+    QUrl m_base;
+    std::function<void(M3uEntry&&)> m_onEntry;
+    QByteArray m_partial;
+    bool m_skipLf = false;
+    bool m_first = true;
+    bool m_pending = false;
+    M3uEntry m_entry;
+    M3uStats m_stats;
+};
+
+} // namespace solvane::server

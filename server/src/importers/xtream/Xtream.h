@@ -1,0 +1,81 @@
+#pragma once
+
+#include "fetch/Fetcher.h"
+#include "importers/CatalogueWriter.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+#include <QUrl>
+
+namespace solvane::server {
+
+struct XtreamSource {
+    QString server;  // scheme://host[:port][/path], without a trailing slash
+    QString username;
+    QString password;
+};
+
+// "http://host:8080/player_api.php?..." or "host:8080/" -> "http://host:8080".
+QString normalizeXtreamServer(const QString& input);
+
+struct XtreamCatalogue {
+    QJsonArray liveCategories, vodCategories, seriesCategories;
+    QJsonArray live, vod, series;
+    QString liveExtension = QStringLiteral("ts");
+};
+
+struct XtreamImportStats {
+    int live = 0;
+    int movies = 0;
+    int series = 0;
+    int skipped = 0;  // entries without an id
+};
+
+// Talks to an Xtream Codes panel's player_api.php. Every answer is read
+// tolerantly: numbers as text, "" for 0, null names, [] where an object belongs.
+class XtreamClient {
+public:
+    XtreamClient(Fetcher& fetcher, XtreamSource source) : m_fetcher(fetcher), m_source(std::move(source)) {}
+
+    // Checks the credentials; returns the account facts.
+    bool login(QJsonObject* userInfo, QString* error);
+    bool fetchCatalogue(XtreamCatalogue* out, QString* error);
+    bool fetchSeriesInfo(const QString& seriesId, QJsonObject* out, QString* error);
+
+    QUrl apiUrl(const QString& action, const QString& extraKey = {}, const QString& extraValue = {}) const;
+
+private:
+    bool call(const QUrl& url, QJsonValue* out, QString* error);
+    bool list(const QString& action, QJsonArray* out, QString* error);
+
+    Fetcher& m_fetcher;
+    XtreamSource m_source;
+    QJsonObject m_userInfo;
+};
+
+XtreamImportStats writeXtreamCatalogue(const XtreamCatalogue& catalogue, CatalogueWriter& writer);
+
+// Base of stream addresses: "<server>/<kind>/<user>/<password>/" with kind
+// "live", "movie" or "series".
+QString xtreamStreamBase(const XtreamSource& source, int itemKind);
+
+// Turns a get_series_info answer into the season list and the episode rows.
+struct XtreamEpisode {
+    QString id;
+    QString title;
+    int season = 0;
+    QVariant number;
+    QString image;
+    QString extension;
+    QVariant durationSeconds;
+    QString plot;
+};
+struct XtreamSeriesInfo {
+    QJsonObject info;      // plot, genre, cast, cover...
+    QJsonArray seasons;    // {"season_number", "name", "episode_count", "cover"}
+    QList<XtreamEpisode> episodes;
+};
+XtreamSeriesInfo parseXtreamSeriesInfo(const QJsonObject& answer);
+
+} // namespace solvane::server

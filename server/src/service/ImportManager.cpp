@@ -1,0 +1,240 @@
+#include "service/ImportManager.h"
+
+#include "importers/CatalogueWriter.h"
+#include "importers/m3u/M3uImporter.h"
+#include "importers/xtream/Xtream.h"
+#include "store/Db.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLoggingCategory>
+#include <QSqlRecord>
+#include <QTemporaryFile>
+
+Q_LOGGING_CATEGORY(lcImport, "solvane.server.import")
+
+namespace solvane::server {
+
+namespace {
+
+struct ImportFailure : std::runtime_error {
+    explicit ImportFailure(const QString& m) : std::runtime_error(m.toStdString()), message(m) {}
+    QString message;
+};
+
+// The profile may have been deleted while its source was downloading.
+bool stillWanted(Db& db, qint64 profileId) {
+    const QVariant status = db.scalar(QStringLiteral("SELECT status FROM profiles WHERE id=?"), {profileId});
+    return status.isValid() && status.toString() != QLatin1String("deleted");
+}
+
+} // namespace
+
+ImportManager::ImportManager(const ServerConfig& config, const Secrets& secrets, QString dbPath)
+    : m_config(config), m_secrets(secrets), m_dbPath(std::move(dbPath)) {
+    // Imports mostly wait on the network; two at a time keeps one user's big
+    // refresh from holding up everyone else's first import.
+    m_pool.setMaxThreadCount(2);
+    m_fetchPool.setMaxThreadCount(8);
+}
+
+ImportManager::~ImportManager() {
+    m_pool.waitForDone();
+    m_fetchPool.waitForDone();
+}
+
+FetchPolicy ImportManager::fetchPolicy() const {
+    FetchPolicy p;
+    p.allowPrivate = m_config.privateSourcesAllowed();
+    p.maxBytes = m_config.maxDownloadBytes;
+    p.idleTimeoutMs = m_config.fetchIdleTimeoutMs;
+    p.totalTimeoutMs = m_config.fetchTotalTimeoutMs;
+    return p;
+}
+
+void ImportManager::importProfile(qint64 profileId) {
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_running.contains(profileId)) {
+            m_again.insert(profileId);
+            return;
+        }
+        m_running.insert(profileId);
+    }
+    m_pool.start([this, profileId] { runImport(profileId); });
+}
+
+void ImportManager::purgeProfile(qint64 profileId) {
+    m_pool.start([this, profileId] { runPurge(profileId); });
+}
+
+void ImportManager::finish(qint64 profileId) {
+    bool again = false;
+    {
+        QMutexLocker lock(&m_mutex);
+        again = m_again.remove(profileId);
+        if (!again) {
+            m_running.remove(profileId);
+        }
+    }
+    if (again) {
+        m_pool.start([this, profileId] { runImport(profileId); });
+    }
+}
+
+bool ImportManager::waitForIdle(int timeoutMs) {
+    QElapsedTimer t;
+    t.start();
+    for (;;) {
+        {
+            QMutexLocker lock(&m_mutex);
+            if (m_running.isEmpty() && m_pool.activeThreadCount() == 0) {
+                return true;
+            }
+        }
+        if (t.elapsed() > timeoutMs) {
+            return false;
+        }
+        QThread::msleep(10);
+    }
+}
+
+void ImportManager::runPurge(qint64 profileId) {
+    try {
+        Db db(m_dbPath);
+        Transaction tx(db);
+        CatalogueWriter::wipe(db, profileId);
+        db.run(QStringLiteral("DELETE FROM profiles WHERE id=? AND status='deleted'"), {profileId});
+        tx.commit();
+    } catch (const std::exception& e) {
+        qCWarning(lcImport) << "purge of profile" << profileId << "failed:" << e.what();
+    }
+}
+
+void ImportManager::runImport(qint64 profileId) {
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        Db db(m_dbPath);
+        QSqlQuery& q = db.run(QStringLiteral("SELECT type, server_url, username, password_enc, m3u_url, status "
+                                             "FROM profiles WHERE id=?"),
+                              {profileId});
+        if (!q.next() || q.value(5).toString() == QLatin1String("deleted")) {
+            q.finish();
+            finish(profileId);
+            return;
+        }
+        const QString type = q.value(0).toString();
+        XtreamSource xs{q.value(1).toString(), q.value(2).toString(), QString()};
+        const QByteArray sealed = q.value(3).toByteArray();
+        const QString m3uUrl = q.value(4).toString();
+        q.finish();
+        db.run(QStringLiteral("UPDATE profiles SET import_state='running', import_message=NULL WHERE id=?"),
+               {profileId});
+
+        Fetcher fetcher(fetchPolicy());
+        QString summary;
+        try {
+            if (type == QLatin1String("m3u_url")) {
+                // Download to a temporary file first: the write lock is then held
+                // only while parsing, never while waiting on the network.
+                QDir().mkpath(m_config.dataDir + QStringLiteral("/tmp"));
+                QTemporaryFile file(m_config.dataDir + QStringLiteral("/tmp/playlist-XXXXXX"));
+                if (!file.open()) {
+                    throw ImportFailure(QStringLiteral("The server could not store the playlist."));
+                }
+                FetchError fe;
+                bool writeFailed = false;
+                const bool fetched = fetcher.get(
+                    QUrl(m3uUrl),
+                    [&](QByteArrayView chunk) {
+                        if (file.write(chunk.data(), chunk.size()) != chunk.size()) {
+                            writeFailed = true;
+                            return false;
+                        }
+                        return true;
+                    },
+                    &fe);
+                if (!fetched) {
+                    throw ImportFailure(fe.message);
+                }
+                if (writeFailed) {
+                    throw ImportFailure(QStringLiteral("The server could not store the playlist."));
+                }
+                file.flush();
+                file.seek(0);
+                const qint64 fetchMs = timer.elapsed();
+                Transaction tx(db);
+                if (!stillWanted(db, profileId)) {
+                    finish(profileId);
+                    return;
+                }
+                CatalogueWriter writer(db, profileId);
+                writer.clear();
+                const M3uImportStats st = importM3u(file, QUrl(m3uUrl), writer);
+                if (st.parser.entries == 0 && !st.parser.header) {
+                    throw ImportFailure(QStringLiteral("This address does not lead to an M3U playlist."));
+                }
+                writer.finish();
+                summary = QStringLiteral("%1 channels, %2 movies, %3 series (%4 episodes)")
+                              .arg(st.live)
+                              .arg(st.movies)
+                              .arg(st.series)
+                              .arg(st.episodes);
+                db.run(QStringLiteral("UPDATE profiles SET status='active', import_state='done', import_message=?, "
+                                      "last_sync_at=?, import_generation=import_generation+1 WHERE id=? AND status!='deleted'"),
+                       {summary, nowIso(), profileId});
+                tx.commit();
+                qCInfo(lcImport).noquote() << "profile" << profileId << "imported:" << summary << "in"
+                                           << timer.elapsed() << "ms (download" << fetchMs << "ms)";
+            } else if (type == QLatin1String("xtream")) {
+                QByteArray password;
+                if (!m_secrets.open(sealed, &password)) {
+                    throw ImportFailure(QStringLiteral("The stored password cannot be read; add the profile again."));
+                }
+                xs.password = QString::fromUtf8(password);
+                XtreamClient client(fetcher, xs);
+                XtreamCatalogue cat;
+                QString err;
+                if (!client.login(nullptr, &err) || !client.fetchCatalogue(&cat, &err)) {
+                    throw ImportFailure(err);
+                }
+                Transaction tx(db);
+                if (!stillWanted(db, profileId)) {
+                    finish(profileId);
+                    return;
+                }
+                CatalogueWriter writer(db, profileId);
+                writer.clear();
+                const XtreamImportStats st = writeXtreamCatalogue(cat, writer);
+                writer.finish();
+                summary = QStringLiteral("%1 channels, %2 movies, %3 series").arg(st.live).arg(st.movies).arg(st.series);
+                db.run(QStringLiteral("UPDATE profiles SET status='active', import_state='done', import_message=?, "
+                                      "last_sync_at=?, import_generation=import_generation+1 WHERE id=? AND status!='deleted'"),
+                       {summary, nowIso(), profileId});
+                tx.commit();
+                qCInfo(lcImport).noquote() << "profile" << profileId << "imported:" << summary << "in"
+                                           << timer.elapsed() << "ms";
+            } else {
+                throw ImportFailure(QStringLiteral("This kind of profile cannot be imported."));
+            }
+        } catch (const ImportFailure& f) {
+            qCWarning(lcImport).noquote() << "profile" << profileId << "import failed:" << f.message;
+            db.run(QStringLiteral("UPDATE profiles SET status='error', import_state='failed', import_message=? "
+                                  "WHERE id=? AND status!='deleted'"),
+                   {f.message, profileId});
+        }
+    } catch (const std::exception& e) {
+        qCWarning(lcImport) << "import of profile" << profileId << "failed:" << e.what();
+        try {
+            Db db(m_dbPath);
+            db.run(QStringLiteral("UPDATE profiles SET status='error', import_state='failed', import_message=? "
+                                  "WHERE id=? AND status!='deleted'"),
+                   {QStringLiteral("The import failed on the server."), profileId});
+        } catch (...) {
+        }
+    }
+    finish(profileId);
+}
+
+} // namespace solvane::server

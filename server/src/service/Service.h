@@ -1,0 +1,93 @@
+#pragma once
+
+#include "config/ServerConfig.h"
+#include "http/Http.h"
+#include "http/Router.h"
+#include "service/ImportManager.h"
+#include "util/Secrets.h"
+
+#include <memory>
+
+namespace solvane::server {
+
+class Db;
+
+// The service's endpoints. Handlers run on the HTTP worker threads; each one
+// uses that thread's own database connection, so they share only the
+// configuration, the secret key and the import manager (all thread-safe).
+class Service {
+public:
+    explicit Service(ServerConfig config);
+    ~Service();
+
+    // Creates the data folder, the key file and the schema.
+    bool init(QString* error);
+    void registerRoutes(Router& router);
+
+    const ServerConfig& config() const { return m_config; }
+    ImportManager& imports() { return *m_imports; }
+    const QString& dbPath() const { return m_config.databasePath; }
+
+    // Operator command: posts a notification to one account or, with an empty
+    // uuid, to everyone. Returns its id, or -1 when the account is unknown.
+    qint64 postNotification(const QString& accountUuid, const QString& type, const QString& title,
+                            const QString& body);
+
+private:
+    bool authenticate(Request& req);
+
+    // Devices, account, configuration
+    Response registerDevice(Request& req);
+    Response logout(Request& req);
+    Response remoteConfig(Request& req);
+    Response appVersion(Request& req);
+
+    // Profiles
+    Response listProfiles(Request& req);
+    Response validateProfile(Request& req);
+    Response createProfile(Request& req);
+    Response refreshProfile(Request& req);
+    Response setDefaultProfile(Request& req);
+    Response deleteProfile(Request& req);
+
+    // Catalogue
+    Response categories(Request& req);
+    Response page(Request& req, int kind);
+    Response resolveStream(Request& req);
+    Response seriesDetail(Request& req);
+    Response favorites(Request& req);
+    Response continueWatching(Request& req);
+    Response recentlyPlayed(Request& req);
+
+    // Sync
+    Response syncPush(Request& req);
+    Response syncPull(Request& req);
+
+    // Notifications and pairing
+    Response notifications(Request& req);
+    Response markNotificationRead(Request& req);
+    Response pairingCreate(Request& req);
+    Response pairingStatus(Request& req);
+    Response pairingApprove(Request& req);
+    Response pairingComplete(Request& req);
+
+    struct ProfileRef {
+        qint64 id = 0;
+        QString uuid;
+        QString type;
+    };
+    // The caller's profile with this uuid; 404 for unknown and foreign ones alike.
+    ProfileRef profileFor(Db& db, const Request& req, const QString& uuid);
+    QJsonObject profileJson(Db& db, qint64 profileId);
+    QJsonArray profilesOf(Db& db, qint64 accountId);
+    void checkSource(const QJsonObject& body, QString* type, QString* serverUrl, QString* username,
+                     QString* password, QString* m3uUrl);
+    void probeSource(const QString& type, const QString& serverUrl, const QString& username,
+                     const QString& password, const QString& m3uUrl, QJsonObject* facts);
+
+    ServerConfig m_config;
+    Secrets m_secrets;
+    std::unique_ptr<ImportManager> m_imports;
+};
+
+} // namespace solvane::server

@@ -1,0 +1,494 @@
+#include "service/Service.h"
+
+#include "importers/CatalogueWriter.h"
+#include "importers/xtream/Xtream.h"
+#include "store/Db.h"
+#include "util/Json.h"
+
+#include <QDateTime>
+#include <QJsonDocument>
+
+namespace solvane::server {
+
+namespace {
+
+const char* const kItemColumns = "i.id, i.external_id, i.name, i.image, i.year, i.rating, i.category_id, i.epg_id, i.extra";
+
+QJsonObject itemJson(const QSqlQuery& q, int kind) {
+    const QString ref = q.value(1).toString();
+    const QString name = q.value(2).toString();
+    const QJsonValue image = json::orNull(q.value(3).toString());
+    const QJsonValue category = json::orNull(q.value(6).toString());
+    if (kind == KindLive) {
+        return QJsonObject{{QStringLiteral("id"), q.value(0).toLongLong()},
+                           {QStringLiteral("external_id"), ref},
+                           {QStringLiteral("name"), name},
+                           {QStringLiteral("logo"), image},
+                           {QStringLiteral("epg_channel_id"), json::orNull(q.value(7).toString())},
+                           {QStringLiteral("category_id"), category}};
+    }
+    QJsonObject o{{QStringLiteral("id"), q.value(0).toLongLong()},
+                  {QStringLiteral("external_id"), ref},
+                  {QStringLiteral("title"), name},
+                  {QStringLiteral("name"), name},
+                  {QStringLiteral("year"), json::orNull(q.value(4))},
+                  {QStringLiteral("poster"), image},
+                  {QStringLiteral("rating"), json::orNull(q.value(5))},
+                  {QStringLiteral("category_id"), category}};
+    const QString extra = q.value(8).toString();
+    if (!extra.isEmpty()) {
+        const QJsonObject e = QJsonDocument::fromJson(extra.toUtf8()).object();
+        if (e.contains(QLatin1String("backdrop"))) {
+            o.insert(QStringLiteral("backdrop"), e.value(QLatin1String("backdrop")));
+        }
+        if (kind == KindMovie && e.contains(QLatin1String("tmdb_id"))) {
+            o.insert(QStringLiteral("tmdb_id"), e.value(QLatin1String("tmdb_id")));
+        }
+        if (kind == KindSeries && e.contains(QLatin1String("plot"))) {
+            o.insert(QStringLiteral("plot"), e.value(QLatin1String("plot")));
+        }
+    }
+    return o;
+}
+
+QString kindName(int kind) {
+    return categoryKindName(kind);
+}
+
+// Quotes a search text as one FTS5 string; the trigram tokenizer then matches
+// it as a substring, case-insensitively.
+QString ftsPhrase(const QString& s) {
+    QString q = s;
+    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+QString likePattern(const QString& s) {
+    QString q = s;
+    q.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    q.replace(QLatin1Char('%'), QLatin1String("\\%"));
+    q.replace(QLatin1Char('_'), QLatin1String("\\_"));
+    return QLatin1Char('%') + q + QLatin1Char('%');
+}
+
+QJsonObject pagination(int page, int perPage, qint64 total) {
+    const qint64 last = qMax<qint64>(1, (total + perPage - 1) / perPage);
+    return QJsonObject{{QStringLiteral("pagination"), QJsonObject{{QStringLiteral("current_page"), page},
+                                                                  {QStringLiteral("last_page"), last},
+                                                                  {QStringLiteral("per_page"), perPage},
+                                                                  {QStringLiteral("total"), total}}}};
+}
+
+} // namespace
+
+Response Service::page(Request& req, int kind) {
+    Db db(dbPath());
+    const ProfileRef p = profileFor(db, req, req.params.value(0));
+    int pageNo = 1;
+    if (req.hasQuery(QStringLiteral("page"))) {
+        bool okPage = false;
+        pageNo = req.queryValue(QStringLiteral("page")).trimmed().toInt(&okPage);
+        if (!okPage || pageNo < 1) {
+            throw errors::validation(QStringLiteral("\"page\" must be a whole number from 1."),
+                                     {{QStringLiteral("page"), QStringLiteral("invalid")}});
+        }
+    }
+    const int size = m_config.pageSize;
+    const qint64 offset = qint64(pageNo - 1) * size;
+    const bool hasCategory = req.hasQuery(QStringLiteral("category"));
+    const QString category = req.queryValue(QStringLiteral("category"));
+    const QString search = req.queryValue(QStringLiteral("search")).trimmed().left(200);
+    const QString cols = QString::fromLatin1(kItemColumns);
+
+    qint64 categoryRow = 0;
+    if (hasCategory) {
+        QSqlQuery& c = db.run(QStringLiteral("SELECT id, item_count FROM categories WHERE profile_id=? AND kind=? "
+                                             "AND external_id=?"),
+                              {p.id, kindName(kind), category});
+        if (!c.next()) {
+            c.finish();
+            return ok(QJsonArray(), pagination(pageNo, size, 0));
+        }
+        categoryRow = c.value(0).toLongLong();
+        c.finish();
+    }
+
+    QJsonArray items;
+    qint64 total = 0;
+    if (search.isEmpty()) {
+        // Positions are dense, so every page is a range lookup however deep it is.
+        if (hasCategory) {
+            total = db.scalar(QStringLiteral("SELECT item_count FROM categories WHERE id=?"), {categoryRow}).toLongLong();
+            QSqlQuery& q = db.run(QStringLiteral("SELECT ") + cols +
+                                      QStringLiteral(" FROM item_categories c JOIN items i ON i.id=c.item_id "
+                                                     "WHERE c.category_id=? AND c.position>=? AND c.position<? "
+                                                     "ORDER BY c.position"),
+                                  {categoryRow, offset, offset + size});
+            while (q.next()) {
+                items.append(itemJson(q, kind));
+            }
+            q.finish();
+        } else {
+            const char* column = kind == KindLive ? "channels" : kind == KindMovie ? "movies" : "series";
+            total = db.scalar(QStringLiteral("SELECT %1 FROM profiles WHERE id=?").arg(QLatin1String(column)), {p.id})
+                        .toLongLong();
+            QSqlQuery& q = db.run(QStringLiteral("SELECT ") + cols +
+                                      QStringLiteral(" FROM items i WHERE i.profile_id=? AND i.kind=? "
+                                                     "AND i.position>=? AND i.position<? ORDER BY i.position"),
+                                  {p.id, kind, offset, offset + size});
+            while (q.next()) {
+                items.append(itemJson(q, kind));
+            }
+            q.finish();
+        }
+        return ok(items, pagination(pageNo, size, total));
+    }
+
+    const bool trigram = Db::hasTrigramSearch() && search.size() >= 3;
+    QString from;
+    QVariantList binds;
+    if (trigram) {
+        from = QStringLiteral(" FROM items i WHERE i.id IN (SELECT rowid FROM items_fts WHERE items_fts MATCH ?) "
+                              "AND i.profile_id=? AND i.kind=?");
+        binds = {ftsPhrase(search), p.id, kind};
+    } else {
+        from = QStringLiteral(" FROM items i WHERE i.profile_id=? AND i.kind=? AND i.name LIKE ? ESCAPE '\\'");
+        binds = {p.id, kind, likePattern(search)};
+    }
+    if (hasCategory) {
+        from += QStringLiteral(" AND i.id IN (SELECT item_id FROM item_categories WHERE category_id=?)");
+        binds.append(categoryRow);
+    }
+    total = db.scalar(QStringLiteral("SELECT count(*)") + from, binds).toLongLong();
+    if (offset < total) {
+        QVariantList pageBinds = binds;
+        pageBinds << size << offset;
+        QSqlQuery& q = db.run(QStringLiteral("SELECT ") + cols + from +
+                                  QStringLiteral(" ORDER BY i.position LIMIT ? OFFSET ?"),
+                              pageBinds);
+        while (q.next()) {
+            items.append(itemJson(q, kind));
+        }
+        q.finish();
+    }
+    return ok(items, pagination(pageNo, size, total));
+}
+
+Response Service::categories(Request& req) {
+    Db db(dbPath());
+    const ProfileRef p = profileFor(db, req, req.params.value(0));
+    QString kind = req.queryValue(QStringLiteral("kind")).trimmed().toLower();
+    if (kind.isEmpty()) {
+        kind = QStringLiteral("live");
+    }
+    if (kind == QLatin1String("vod") || kind == QLatin1String("movies")) {
+        kind = QStringLiteral("movie");
+    }
+    if (kind != QLatin1String("live") && kind != QLatin1String("movie") && kind != QLatin1String("series")) {
+        throw errors::validation(QStringLiteral("\"kind\" must be live, movie or series."),
+                                 {{QStringLiteral("kind"), QStringLiteral("invalid")}});
+    }
+    QSqlQuery& q = db.run(QStringLiteral("SELECT external_id, name, item_count FROM categories "
+                                         "WHERE profile_id=? AND kind=? ORDER BY position"),
+                          {p.id, kind});
+    QJsonArray out;
+    while (q.next()) {
+        const QString id = q.value(0).toString();
+        out.append(QJsonObject{{QStringLiteral("id"), id},
+                               {QStringLiteral("external_id"), id},
+                               {QStringLiteral("name"), q.value(1).toString()},
+                               {QStringLiteral("kind"), kind},
+                               {QStringLiteral("count"), q.value(2).toInt()}});
+    }
+    q.finish();
+    return ok(out);
+}
+
+Response Service::resolveStream(Request& req) {
+    Db db(dbPath());
+    const ProfileRef p = profileFor(db, req, req.params.value(0));
+    const QString kindText = req.params.value(1).toLower();
+    const QString ref = req.params.value(2);
+    int kind = -1;
+    if (kindText == QLatin1String("channel") || kindText == QLatin1String("live")) {
+        kind = KindLive;
+    } else if (kindText == QLatin1String("movie") || kindText == QLatin1String("vod")) {
+        kind = KindMovie;
+    } else if (kindText == QLatin1String("episode")) {
+        kind = KindEpisode;
+    } else {
+        throw errors::notFound(QStringLiteral("Nothing playable of this kind."));
+    }
+    QSqlQuery& q = db.run(QStringLiteral("SELECT url, extra FROM items WHERE profile_id=? AND kind=? AND external_id=?"),
+                          {p.id, kind, ref});
+    if (!q.next()) {
+        q.finish();
+        throw errors::notFound(QStringLiteral("This item is not in the profile's catalogue."));
+    }
+    QString url = q.value(0).toString();
+    const QString extra = q.value(1).toString();
+    q.finish();
+    if (p.type == QLatin1String("xtream")) {
+        QSqlQuery& s = db.run(QStringLiteral("SELECT server_url, username, password_enc FROM profiles WHERE id=?"),
+                              {p.id});
+        s.next();
+        XtreamSource src{s.value(0).toString(), s.value(1).toString(), QString()};
+        QByteArray password;
+        const bool opened = m_secrets.open(s.value(2).toByteArray(), &password);
+        s.finish();
+        if (!opened) {
+            throw ApiError(409, QStringLiteral("PROFILE_BROKEN"),
+                           QStringLiteral("The stored password cannot be read; add the profile again."));
+        }
+        src.password = QString::fromUtf8(password);
+        url = xtreamStreamBase(src, kind) + url;
+    }
+    QJsonObject out{{QStringLiteral("url"), url},
+                    {QStringLiteral("item_type"), kindText},
+                    {QStringLiteral("item_ref"), ref}};
+    if (!extra.isEmpty()) {
+        const QJsonObject e = QJsonDocument::fromJson(extra.toUtf8()).object();
+        QJsonObject headers;
+        if (e.contains(QLatin1String("user_agent"))) {
+            headers.insert(QStringLiteral("User-Agent"), e.value(QLatin1String("user_agent")));
+        }
+        if (e.contains(QLatin1String("referrer"))) {
+            headers.insert(QStringLiteral("Referer"), e.value(QLatin1String("referrer")));
+        }
+        if (!headers.isEmpty()) {
+            out.insert(QStringLiteral("headers"), headers);
+        }
+    }
+    return ok(out);
+}
+
+Response Service::seriesDetail(Request& req) {
+    bool okId = false;
+    const qint64 id = req.params.value(0).toLongLong(&okId);
+    if (!okId) {
+        throw errors::notFound(QStringLiteral("This series does not exist."));
+    }
+    Db db(dbPath());
+    QSqlQuery& q = db.run(
+        QStringLiteral("SELECT i.external_id, i.name, i.image, i.year, i.rating, i.category_id, i.extra, p.id, p.uuid, "
+                       "p.type, p.server_url, p.username, p.password_enc FROM items i "
+                       "JOIN profiles p ON p.id=i.profile_id "
+                       "WHERE i.id=? AND i.kind=2 AND p.account_id=? AND p.status!='deleted'"),
+        {id, req.caller.accountId});
+    if (!q.next()) {
+        q.finish();
+        throw errors::notFound(QStringLiteral("This series does not exist."));
+    }
+    const QString ref = q.value(0).toString();
+    QJsonObject out{{QStringLiteral("id"), id},
+                    {QStringLiteral("external_id"), ref},
+                    {QStringLiteral("title"), q.value(1).toString()},
+                    {QStringLiteral("name"), q.value(1).toString()},
+                    {QStringLiteral("year"), json::orNull(q.value(3))},
+                    {QStringLiteral("poster"), json::orNull(q.value(2).toString())},
+                    {QStringLiteral("rating"), json::orNull(q.value(4))},
+                    {QStringLiteral("category_id"), json::orNull(q.value(5).toString())},
+                    {QStringLiteral("profile_uuid"), q.value(8).toString()}};
+    const QJsonObject extra = QJsonDocument::fromJson(q.value(6).toString().toUtf8()).object();
+    for (auto it = extra.begin(); it != extra.end(); ++it) {
+        out.insert(it.key(), it.value());
+    }
+    const qint64 profileId = q.value(7).toLongLong();
+    const bool xtream = q.value(9).toString() == QLatin1String("xtream");
+    XtreamSource src{q.value(10).toString(), q.value(11).toString(), QString()};
+    const QByteArray sealed = q.value(12).toByteArray();
+    q.finish();
+
+    QJsonArray seasons;
+    if (xtream) {
+        // Episodes of panel series are fetched on first view and kept for a while.
+        const QVariant fetched = db.scalar(QStringLiteral("SELECT fetched_at FROM series_info WHERE series_id=?"), {id});
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        if (!fetched.isValid() || now - fetched.toLongLong() > m_config.seriesCacheSeconds) {
+            QByteArray password;
+            if (!m_secrets.open(sealed, &password)) {
+                throw ApiError(409, QStringLiteral("PROFILE_BROKEN"),
+                               QStringLiteral("The stored password cannot be read; add the profile again."));
+            }
+            src.password = QString::fromUtf8(password);
+            FetchPolicy policy = m_imports->fetchPolicy();
+            policy.idleTimeoutMs = qMin(policy.idleTimeoutMs, 15000);
+            policy.totalTimeoutMs = qMin(policy.totalTimeoutMs, 30000);
+            QString error;
+            QJsonObject answer;
+            const bool got = m_imports->runBlocking([&]() -> bool {
+                Fetcher fetcher(policy);
+                XtreamClient client(fetcher, src);
+                return client.fetchSeriesInfo(ref, &answer, &error);
+            });
+            if (!got) {
+                if (!fetched.isValid()) {
+                    throw ApiError(502, QStringLiteral("SOURCE_UNAVAILABLE"), error);
+                }
+                // Keep serving the older copy while the panel is away.
+            } else {
+                const XtreamSeriesInfo info = parseXtreamSeriesInfo(answer);
+                Transaction tx(db);
+                db.run(QStringLiteral("DELETE FROM items WHERE series_id=? AND kind=3"), {id});
+                int position = db.scalar(QStringLiteral("SELECT coalesce(max(position)+1, 0) FROM items "
+                                                        "WHERE profile_id=? AND kind=3"),
+                                         {profileId})
+                                   .toInt();
+                for (const XtreamEpisode& e : info.episodes) {
+                    QJsonObject ex;
+                    if (e.durationSeconds.isValid()) {
+                        ex.insert(QStringLiteral("duration_seconds"), e.durationSeconds.toLongLong());
+                    }
+                    if (!e.plot.isEmpty()) {
+                        ex.insert(QStringLiteral("plot"), e.plot);
+                    }
+                    db.run(QStringLiteral("INSERT OR IGNORE INTO items(profile_id, kind, position, external_id, name, "
+                                          "image, url, extra, series_id, season, episode) "
+                                          "VALUES(?,3,?,?,?,?,?,?,?,?,?)"),
+                           {profileId, position++, e.id, e.title, e.image.isEmpty() ? QVariant() : QVariant(e.image),
+                            e.id + QLatin1Char('.') + e.extension,
+                            ex.isEmpty() ? QVariant()
+                                         : QVariant(QString::fromUtf8(QJsonDocument(ex).toJson(QJsonDocument::Compact))),
+                            id, e.season, e.number});
+                }
+                QJsonObject stored{{QStringLiteral("seasons"), info.seasons}};
+                for (const char* k : {"plot", "genre", "cast", "director", "releaseDate", "episode_run_time"}) {
+                    const QString t = json::text(info.info.value(QLatin1String(k))).trimmed();
+                    if (!t.isEmpty()) {
+                        stored.insert(QLatin1String(k), t);
+                    }
+                }
+                db.run(QStringLiteral("INSERT OR REPLACE INTO series_info(series_id, fetched_at, info) VALUES(?,?,?)"),
+                       {id, now, QString::fromUtf8(QJsonDocument(stored).toJson(QJsonDocument::Compact))});
+                tx.commit();
+            }
+        }
+        const QJsonObject stored =
+            QJsonDocument::fromJson(
+                db.scalar(QStringLiteral("SELECT info FROM series_info WHERE series_id=?"), {id}).toString().toUtf8())
+                .object();
+        for (auto it = stored.begin(); it != stored.end(); ++it) {
+            if (it.key() != QLatin1String("seasons")) {
+                out.insert(it.key(), it.value());
+            }
+        }
+        seasons = stored.value(QLatin1String("seasons")).toArray();
+    }
+
+    QSqlQuery& e = db.run(QStringLiteral("SELECT external_id, name, image, season, episode, extra FROM items "
+                                         "WHERE series_id=? AND kind=3 ORDER BY season, episode, position"),
+                          {id});
+    QJsonObject episodes;
+    QMap<int, int> perSeason;
+    while (e.next()) {
+        const int season = e.value(3).isNull() ? 1 : e.value(3).toInt();
+        QJsonObject ep{{QStringLiteral("id"), e.value(0).toString()},
+                       {QStringLiteral("external_id"), e.value(0).toString()},
+                       {QStringLiteral("title"), e.value(1).toString()},
+                       {QStringLiteral("season"), season},
+                       {QStringLiteral("episode_num"), json::orNull(e.value(4))}};
+        if (!e.value(2).toString().isEmpty()) {
+            ep.insert(QStringLiteral("poster"), e.value(2).toString());
+        }
+        const QJsonObject ex = QJsonDocument::fromJson(e.value(5).toString().toUtf8()).object();
+        for (auto it = ex.begin(); it != ex.end(); ++it) {
+            if (it.key() == QLatin1String("duration_seconds") || it.key() == QLatin1String("plot")) {
+                ep.insert(it.key(), it.value());
+            }
+        }
+        const QString key = QString::number(season);
+        QJsonArray list = episodes.value(key).toArray();
+        list.append(ep);
+        episodes.insert(key, list);
+        perSeason[season]++;
+    }
+    e.finish();
+    if (seasons.isEmpty()) {
+        for (auto it = perSeason.cbegin(); it != perSeason.cend(); ++it) {
+            seasons.append(QJsonObject{
+                {QStringLiteral("season_number"), it.key()},
+                {QStringLiteral("name"), it.key() == 0 ? QStringLiteral("Specials") : QStringLiteral("Season %1").arg(it.key())},
+                {QStringLiteral("episode_count"), it.value()}});
+        }
+    }
+    out.insert(QStringLiteral("seasons"), seasons);
+    out.insert(QStringLiteral("episodes"), episodes);
+    return ok(out);
+}
+
+Response Service::favorites(Request& req) {
+    Db db(dbPath());
+    const ProfileRef p = profileFor(db, req, req.params.value(0));
+    QSqlQuery& q = db.run(QStringLiteral("SELECT item_type, item_ref, title, poster, created_at, updated_at "
+                                         "FROM favorites WHERE account_id=? AND profile_uuid=? AND deleted=0 "
+                                         "ORDER BY version DESC"),
+                          {req.caller.accountId, p.uuid});
+    QJsonArray out;
+    while (q.next()) {
+        out.append(QJsonObject{{QStringLiteral("profile_uuid"), p.uuid},
+                               {QStringLiteral("item_type"), q.value(0).toString()},
+                               {QStringLiteral("item_ref"), q.value(1).toString()},
+                               {QStringLiteral("title"), json::orNull(q.value(2).toString())},
+                               {QStringLiteral("poster"), json::orNull(q.value(3).toString())},
+                               {QStringLiteral("created_at"), q.value(4).toString()},
+                               {QStringLiteral("updated_at"), q.value(5).toString()}});
+    }
+    q.finish();
+    return ok(out);
+}
+
+static QJsonObject progressJson(const QSqlQuery& q, const QString& profileUuid) {
+    return QJsonObject{{QStringLiteral("profile_uuid"), profileUuid},
+                       {QStringLiteral("item_type"), q.value(0).toString()},
+                       {QStringLiteral("item_ref"), q.value(1).toString()},
+                       {QStringLiteral("title"), json::orNull(q.value(2).toString())},
+                       {QStringLiteral("poster"), json::orNull(q.value(3).toString())},
+                       {QStringLiteral("position_seconds"), q.value(4).toLongLong()},
+                       {QStringLiteral("duration_seconds"), q.value(5).toLongLong()},
+                       {QStringLiteral("progress_percent"), q.value(6).toDouble()},
+                       {QStringLiteral("completed"), q.value(7).toInt() != 0},
+                       {QStringLiteral("series_ref"), json::orNull(q.value(8).toString())},
+                       {QStringLiteral("season"), json::orNull(q.value(9))},
+                       {QStringLiteral("episode"), json::orNull(q.value(10))},
+                       {QStringLiteral("updated_at"), q.value(11).toString()}};
+}
+
+static const char* const kProgressColumns =
+    "SELECT item_type, item_ref, title, poster, position_seconds, duration_seconds, progress_percent, completed, "
+    "series_ref, season, episode, updated_at FROM progress ";
+
+Response Service::continueWatching(Request& req) {
+    Db db(dbPath());
+    const ProfileRef p = profileFor(db, req, req.params.value(0));
+    // Started, not finished, and something one can resume.
+    QSqlQuery& q = db.run(QString::fromLatin1(kProgressColumns) +
+                              QStringLiteral("WHERE account_id=? AND profile_uuid=? AND deleted=0 AND completed=0 "
+                                             "AND position_seconds>0 AND item_type IN ('movie','episode') "
+                                             "ORDER BY updated_secs DESC, version DESC LIMIT 30"),
+                          {req.caller.accountId, p.uuid});
+    QJsonArray out;
+    while (q.next()) {
+        out.append(progressJson(q, p.uuid));
+    }
+    q.finish();
+    return ok(out);
+}
+
+Response Service::recentlyPlayed(Request& req) {
+    Db db(dbPath());
+    const ProfileRef p = profileFor(db, req, req.params.value(0));
+    QSqlQuery& q = db.run(QString::fromLatin1(kProgressColumns) +
+                              QStringLiteral("WHERE account_id=? AND profile_uuid=? AND deleted=0 "
+                                             "ORDER BY updated_secs DESC, version DESC LIMIT 30"),
+                          {req.caller.accountId, p.uuid});
+    QJsonArray out;
+    while (q.next()) {
+        QJsonObject o = progressJson(q, p.uuid);
+        o.insert(QStringLiteral("last_played_at"), o.value(QLatin1String("updated_at")));
+        out.append(o);
+    }
+    q.finish();
+    return ok(out);
+}
+
+} // namespace solvane::server

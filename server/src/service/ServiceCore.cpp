@@ -1,0 +1,285 @@
+#include "service/Service.h"
+
+#include "store/Db.h"
+#include "util/Json.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace solvane::server {
+
+Service::Service(ServerConfig config) : m_config(std::move(config)) {
+    m_config.finalize();
+}
+
+Service::~Service() {
+    m_imports.reset();
+}
+
+bool Service::init(QString* error) {
+    if (!Secrets::init()) {
+        *error = QStringLiteral("libsodium could not be initialised");
+        return false;
+    }
+    if (!QDir().mkpath(m_config.dataDir)) {
+        *error = QStringLiteral("cannot create the data folder %1").arg(m_config.dataDir);
+        return false;
+    }
+    const QString dbDir = QFileInfo(m_config.databasePath).absolutePath();
+    if (!QDir().mkpath(dbDir)) {
+        *error = QStringLiteral("cannot create the folder %1").arg(dbDir);
+        return false;
+    }
+    if (!m_secrets.loadOrCreateKey(m_config.dataDir + QStringLiteral("/secret.key"), error)) {
+        return false;
+    }
+    try {
+        Db::migrate(m_config.databasePath);
+    } catch (const std::exception& e) {
+        *error = QString::fromUtf8(e.what());
+        return false;
+    }
+    m_imports = std::make_unique<ImportManager>(m_config, m_secrets, m_config.databasePath);
+    return true;
+}
+
+void Service::registerRoutes(Router& r) {
+    r.setAuthenticator([this](Request& req) { return authenticate(req); });
+    auto bind = [this](Response (Service::*fn)(Request&)) { return [this, fn](Request& req) { return (this->*fn)(req); }; };
+
+    r.add("POST", QStringLiteral("/devices/register"), bind(&Service::registerDevice), false);
+    r.add("POST", QStringLiteral("/auth/logout"), bind(&Service::logout));
+    r.add("GET", QStringLiteral("/config"), bind(&Service::remoteConfig));
+    r.add("GET", QStringLiteral("/app/version"), bind(&Service::appVersion));
+
+    r.add("GET", QStringLiteral("/profiles"), bind(&Service::listProfiles));
+    r.add("POST", QStringLiteral("/profiles"), bind(&Service::createProfile));
+    r.add("POST", QStringLiteral("/profiles/validate"), bind(&Service::validateProfile));
+    r.add("DELETE", QStringLiteral("/profiles/:uuid"), bind(&Service::deleteProfile));
+    r.add("POST", QStringLiteral("/profiles/:uuid/refresh"), bind(&Service::refreshProfile));
+    r.add("POST", QStringLiteral("/profiles/:uuid/set-default"), bind(&Service::setDefaultProfile));
+
+    r.add("GET", QStringLiteral("/profiles/:uuid/categories"), bind(&Service::categories));
+    r.add("GET", QStringLiteral("/profiles/:uuid/channels"), [this](Request& req) { return page(req, 0); });
+    r.add("GET", QStringLiteral("/profiles/:uuid/movies"), [this](Request& req) { return page(req, 1); });
+    r.add("GET", QStringLiteral("/profiles/:uuid/series"), [this](Request& req) { return page(req, 2); });
+    r.add("GET", QStringLiteral("/profiles/:uuid/stream/:kind/:ref"), bind(&Service::resolveStream));
+    r.add("GET", QStringLiteral("/profiles/:uuid/favorites"), bind(&Service::favorites));
+    r.add("GET", QStringLiteral("/profiles/:uuid/continue-watching"), bind(&Service::continueWatching));
+    r.add("GET", QStringLiteral("/profiles/:uuid/recently-played"), bind(&Service::recentlyPlayed));
+    r.add("GET", QStringLiteral("/series/:id"), bind(&Service::seriesDetail));
+
+    r.add("POST", QStringLiteral("/sync"), bind(&Service::syncPush));
+    r.add("GET", QStringLiteral("/sync"), bind(&Service::syncPull));
+
+    r.add("GET", QStringLiteral("/notifications"), bind(&Service::notifications));
+    r.add("POST", QStringLiteral("/notifications/:id/read"), bind(&Service::markNotificationRead));
+
+    r.add("POST", QStringLiteral("/pairing/create"), bind(&Service::pairingCreate));
+    r.add("GET", QStringLiteral("/pairing/status"), bind(&Service::pairingStatus));
+    r.add("POST", QStringLiteral("/pairing/approve"), bind(&Service::pairingApprove));
+    r.add("POST", QStringLiteral("/pairing/complete"), bind(&Service::pairingComplete));
+}
+
+bool Service::authenticate(Request& req) {
+    const QByteArray auth = req.header("Authorization");
+    if (auth.size() < 8 || qstrnicmp(auth.constData(), "Bearer ", 7) != 0) {
+        return false;
+    }
+    const QByteArray token = auth.mid(7).trimmed();
+    if (token.isEmpty() || token.size() > 512) {
+        return false;
+    }
+    Db db(dbPath());
+    QSqlQuery& q = db.run(QStringLiteral("SELECT d.id, d.uuid, d.account_id, t.kind FROM tokens t "
+                                         "JOIN devices d ON d.id=t.device_id WHERE t.hash=?"),
+                          {Secrets::hashToken(token)});
+    if (!q.next()) {
+        return false;
+    }
+    req.caller.deviceId = q.value(0).toLongLong();
+    req.caller.deviceUuid = q.value(1).toString();
+    req.caller.accountId = q.value(2).toLongLong();
+    req.caller.tokenKind = q.value(3).toString();
+    q.finish();
+    return true;
+}
+
+namespace {
+
+QString boundedText(const QJsonObject& o, const char* key, int max) {
+    return json::text(o.value(QLatin1String(key))).trimmed().left(max);
+}
+
+// A new device token for `deviceId`; only its hash is kept.
+QString issueToken(Db& db, qint64 deviceId, const QString& kind = QStringLiteral("device")) {
+    const QString token = Secrets::newToken();
+    db.run(QStringLiteral("INSERT INTO tokens(hash, device_id, kind, created_at) VALUES(?,?,?,?)"),
+           {Secrets::hashToken(token.toLatin1()), deviceId, kind, nowIso()});
+    return token;
+}
+
+} // namespace
+
+Response Service::registerDevice(Request& req) {
+    const QJsonObject body = req.jsonBody();
+    const QString installId = boundedText(body, "install_id", 200);
+    if (installId.isEmpty()) {
+        throw errors::validation(QStringLiteral("An install id is required."),
+                                 {{QStringLiteral("install_id"), QStringLiteral("required")}});
+    }
+    const QString name = boundedText(body, "name", 200);
+    const QString platform = boundedText(body, "platform", 50);
+    const QString model = boundedText(body, "model", 200);
+    const QString osVersion = boundedText(body, "os_version", 200);
+    const QString appVersion = boundedText(body, "app_version", 50);
+    const qint64 build = json::integer(body.value(QLatin1String("build")), 0);
+
+    // A caller that already holds a valid token may re-register its own device;
+    // anyone else gets a new device, whatever install id they send.
+    const bool authed = authenticate(req);
+    Db db(dbPath());
+    Transaction tx(db);
+    qint64 deviceId = 0;
+    QString deviceUuid;
+    bool isNew = true;
+    if (authed) {
+        const QString known = db.scalar(QStringLiteral("SELECT install_id FROM devices WHERE id=?"),
+                                        {req.caller.deviceId})
+                                  .toString();
+        if (known == installId) {
+            deviceId = req.caller.deviceId;
+            deviceUuid = req.caller.deviceUuid;
+            isNew = false;
+            db.run(QStringLiteral("UPDATE devices SET name=?, platform=?, model=?, os_version=?, app_version=?, "
+                                  "build=?, last_seen_at=? WHERE id=?"),
+                   {name, platform, model, osVersion, appVersion, build, nowIso(), deviceId});
+        }
+    }
+    if (isNew) {
+        qint64 accountId = authed ? req.caller.accountId : 0;
+        if (!accountId) {
+            QSqlQuery& a = db.run(QStringLiteral("INSERT INTO accounts(uuid, created_at) VALUES(?,?)"),
+                                  {Secrets::newUuid(), nowIso()});
+            accountId = a.lastInsertId().toLongLong();
+        }
+        deviceUuid = Secrets::newUuid();
+        QSqlQuery& d = db.run(
+            QStringLiteral("INSERT INTO devices(uuid, account_id, install_id, name, platform, model, os_version, "
+                           "app_version, build, created_at, last_seen_at) VALUES(?,?,?,?,?,?,?,?,?,?,?)"),
+            {deviceUuid, accountId, installId, name, platform, model, osVersion, appVersion, build, nowIso(),
+             nowIso()});
+        deviceId = d.lastInsertId().toLongLong();
+    }
+    const QString token = issueToken(db, deviceId);
+    tx.commit();
+    Response r = ok(QJsonObject{{QStringLiteral("device_uuid"), deviceUuid},
+                                {QStringLiteral("device_token"), token},
+                                {QStringLiteral("is_new"), isNew}});
+    r.status = isNew ? 201 : 200;
+    return r;
+}
+
+Response Service::logout(Request& req) {
+    // Account tokens end here; a device token stays, so the device remains registered.
+    if (req.caller.tokenKind == QLatin1String("account")) {
+        const QByteArray token = req.header("Authorization").mid(7).trimmed();
+        Db db(dbPath());
+        db.run(QStringLiteral("DELETE FROM tokens WHERE hash=?"), {Secrets::hashToken(token)});
+    }
+    return ok(QJsonObject{{QStringLiteral("signed_out"), true}});
+}
+
+Response Service::remoteConfig(Request&) {
+    QJsonObject maintenance{{QStringLiteral("enabled"), m_config.maintenance}};
+    if (!m_config.maintenanceMessage.isEmpty()) {
+        maintenance.insert(QStringLiteral("message"), m_config.maintenanceMessage);
+    }
+    return ok(QJsonObject{
+        {QStringLiteral("maintenance"), maintenance},
+        {QStringLiteral("api_version"), QStringLiteral("v2")},
+        {QStringLiteral("server_version"), QStringLiteral(SOLVANE_SERVER_VERSION)},
+        {QStringLiteral("page_size"), m_config.pageSize},
+        {QStringLiteral("pairing_url"), m_config.effectivePublicUrl() + QStringLiteral("/pair")},
+        {QStringLiteral("features"), QJsonObject{{QStringLiteral("pairing"), true},
+                                                 {QStringLiteral("notifications"), true},
+                                                 {QStringLiteral("search"), true}}},
+    });
+}
+
+Response Service::appVersion(Request& req) {
+    bool ok1 = false;
+    const qint64 build = req.queryValue(QStringLiteral("build")).trimmed().toLongLong(&ok1);
+    const qint64 b = ok1 ? build : 0;
+    const bool available = b < m_config.latestBuild;
+    const bool mandatory = available && b < m_config.minimumBuild;
+    return ok(QJsonObject{
+        {QStringLiteral("platform"), req.queryValue(QStringLiteral("platform"))},
+        {QStringLiteral("latest_version"), m_config.latestVersion},
+        {QStringLiteral("latest_build"), m_config.latestBuild},
+        {QStringLiteral("minimum_build"), m_config.minimumBuild},
+        {QStringLiteral("download_url"), json::orNull(m_config.downloadUrl)},
+        {QStringLiteral("store_url"), json::orNull(m_config.storeUrl)},
+        {QStringLiteral("release_notes"), json::orNull(m_config.releaseNotes)},
+        {QStringLiteral("update_available"), available},
+        {QStringLiteral("mandatory"), mandatory},
+    });
+}
+
+Response Service::notifications(Request& req) {
+    Db db(dbPath());
+    QSqlQuery& q = db.run(
+        QStringLiteral("SELECT n.id, n.type, n.title, n.body, n.created_at, r.read_at IS NOT NULL "
+                       "FROM notifications n LEFT JOIN notification_reads r "
+                       "ON r.notification_id=n.id AND r.account_id=? "
+                       "WHERE n.account_id IS NULL OR n.account_id=? ORDER BY n.created_at DESC, n.id DESC LIMIT 200"),
+        {req.caller.accountId, req.caller.accountId});
+    QJsonArray out;
+    while (q.next()) {
+        out.append(QJsonObject{{QStringLiteral("id"), q.value(0).toLongLong()},
+                               {QStringLiteral("type"), q.value(1).toString()},
+                               {QStringLiteral("title"), q.value(2).toString()},
+                               {QStringLiteral("body"), q.value(3).toString()},
+                               {QStringLiteral("created_at"), q.value(4).toString()},
+                               {QStringLiteral("read"), q.value(5).toBool()}});
+    }
+    q.finish();
+    return ok(out);
+}
+
+Response Service::markNotificationRead(Request& req) {
+    bool okId = false;
+    const qint64 id = req.params.value(0).toLongLong(&okId);
+    if (!okId) {
+        throw errors::notFound(QStringLiteral("This notification does not exist."));
+    }
+    Db db(dbPath());
+    const QVariant found = db.scalar(
+        QStringLiteral("SELECT id FROM notifications WHERE id=? AND (account_id IS NULL OR account_id=?)"),
+        {id, req.caller.accountId});
+    if (!found.isValid()) {
+        throw errors::notFound(QStringLiteral("This notification does not exist."));
+    }
+    db.run(QStringLiteral("INSERT OR IGNORE INTO notification_reads(notification_id, account_id, read_at) "
+                          "VALUES(?,?,?)"),
+           {id, req.caller.accountId, nowIso()});
+    return ok(QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("read"), true}});
+}
+
+qint64 Service::postNotification(const QString& accountUuid, const QString& type, const QString& title,
+                                 const QString& body) {
+    Db db(dbPath());
+    QVariant accountId;
+    if (!accountUuid.isEmpty()) {
+        accountId = db.scalar(QStringLiteral("SELECT id FROM accounts WHERE uuid=?"), {accountUuid});
+        if (!accountId.isValid()) {
+            return -1;
+        }
+    }
+    QSqlQuery& q = db.run(
+        QStringLiteral("INSERT INTO notifications(account_id, type, title, body, created_at) VALUES(?,?,?,?,?)"),
+        {accountId, type.isEmpty() ? QStringLiteral("info") : type, title, body, nowIso()});
+    return q.lastInsertId().toLongLong();
+}
+
+} // namespace solvane::server

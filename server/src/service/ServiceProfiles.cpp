@@ -1,0 +1,261 @@
+#include "service/Service.h"
+
+#include "importers/m3u/M3uParser.h"
+#include "importers/xtream/Xtream.h"
+#include "store/Db.h"
+#include "util/Json.h"
+
+namespace solvane::server {
+
+namespace {
+
+const char* const kProfileColumns =
+    "SELECT id, uuid, name, type, status, is_default, last_sync_at, channels, movies, series, import_state, "
+    "import_message, created_at, server_url, username FROM profiles ";
+
+QJsonObject profileFromRow(const QSqlQuery& q) {
+    QJsonObject o{
+        {QStringLiteral("uuid"), q.value(1).toString()},
+        {QStringLiteral("name"), q.value(2).toString()},
+        {QStringLiteral("type"), q.value(3).toString()},
+        {QStringLiteral("status"), q.value(4).toString()},
+        {QStringLiteral("is_default"), q.value(5).toInt() != 0},
+        {QStringLiteral("last_sync_at"), json::orNull(q.value(6).toString())},
+        {QStringLiteral("counts"), QJsonObject{{QStringLiteral("channels"), q.value(7).toInt()},
+                                               {QStringLiteral("movies"), q.value(8).toInt()},
+                                               {QStringLiteral("series"), q.value(9).toInt()}}},
+        {QStringLiteral("import"), QJsonObject{{QStringLiteral("state"), q.value(10).toString()},
+                                               {QStringLiteral("message"), json::orNull(q.value(11).toString())}}},
+        {QStringLiteral("created_at"), q.value(12).toString()},
+    };
+    if (q.value(3).toString() == QLatin1String("xtream")) {
+        o.insert(QStringLiteral("server_url"), q.value(13).toString());
+        o.insert(QStringLiteral("username"), q.value(14).toString());
+    }
+    return o;
+}
+
+bool isHttpUrl(const QString& s) {
+    const QUrl u(s);
+    const QString scheme = u.scheme().toLower();
+    return u.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !u.host().isEmpty();
+}
+
+} // namespace
+
+Service::ProfileRef Service::profileFor(Db& db, const Request& req, const QString& uuid) {
+    QSqlQuery& q = db.run(QStringLiteral("SELECT id, type FROM profiles WHERE uuid=? AND account_id=? "
+                                         "AND status!='deleted'"),
+                          {uuid, req.caller.accountId});
+    if (!q.next()) {
+        throw errors::notFound(QStringLiteral("This profile does not exist."));
+    }
+    ProfileRef p{q.value(0).toLongLong(), uuid, q.value(1).toString()};
+    q.finish();
+    return p;
+}
+
+QJsonObject Service::profileJson(Db& db, qint64 profileId) {
+    QSqlQuery& q = db.run(QString::fromLatin1(kProfileColumns) + QStringLiteral("WHERE id=?"), {profileId});
+    QJsonObject o;
+    if (q.next()) {
+        o = profileFromRow(q);
+    }
+    q.finish();
+    return o;
+}
+
+QJsonArray Service::profilesOf(Db& db, qint64 accountId) {
+    QSqlQuery& q = db.run(QString::fromLatin1(kProfileColumns) +
+                              QStringLiteral("WHERE account_id=? AND status!='deleted' ORDER BY id"),
+                          {accountId});
+    QJsonArray out;
+    while (q.next()) {
+        out.append(profileFromRow(q));
+    }
+    q.finish();
+    return out;
+}
+
+Response Service::listProfiles(Request& req) {
+    Db db(dbPath());
+    return ok(profilesOf(db, req.caller.accountId));
+}
+
+void Service::checkSource(const QJsonObject& body, QString* type, QString* serverUrl, QString* username,
+                          QString* password, QString* m3uUrl) {
+    *type = json::text(body.value(QLatin1String("type"))).trimmed();
+    QJsonObject fields;
+    if (*type == QLatin1String("xtream")) {
+        *serverUrl = json::text(body.value(QLatin1String("server_url"))).trimmed();
+        *username = json::text(body.value(QLatin1String("username"))).trimmed();
+        *password = json::text(body.value(QLatin1String("password")));
+        if (serverUrl->isEmpty()) {
+            fields.insert(QStringLiteral("server_url"), QStringLiteral("required"));
+        }
+        if (username->isEmpty()) {
+            fields.insert(QStringLiteral("username"), QStringLiteral("required"));
+        }
+        if (password->isEmpty()) {
+            fields.insert(QStringLiteral("password"), QStringLiteral("required"));
+        }
+        if (!fields.isEmpty()) {
+            throw errors::validation(QStringLiteral("Server URL, username and password are required."), fields);
+        }
+        *serverUrl = normalizeXtreamServer(*serverUrl);
+        if (!isHttpUrl(*serverUrl) || serverUrl->size() > 2048 || username->size() > 256 || password->size() > 256) {
+            throw errors::validation(QStringLiteral("The server URL must start with http:// or https://."),
+                                     {{QStringLiteral("server_url"), QStringLiteral("invalid")}});
+        }
+    } else if (*type == QLatin1String("m3u_url")) {
+        *m3uUrl = json::text(body.value(QLatin1String("m3u_url"))).trimmed();
+        if (m3uUrl->isEmpty()) {
+            throw errors::validation(QStringLiteral("The M3U URL is required."),
+                                     {{QStringLiteral("m3u_url"), QStringLiteral("required")}});
+        }
+        if (!isHttpUrl(*m3uUrl) || m3uUrl->size() > 4096) {
+            throw errors::validation(QStringLiteral("The M3U URL must start with http:// or https://."),
+                                     {{QStringLiteral("m3u_url"), QStringLiteral("invalid")}});
+        }
+    } else {
+        throw errors::validation(QStringLiteral("The profile type must be \"xtream\" or \"m3u_url\"."),
+                                 {{QStringLiteral("type"), QStringLiteral("invalid")}});
+    }
+}
+
+void Service::probeSource(const QString& type, const QString& serverUrl, const QString& username,
+                          const QString& password, const QString& m3uUrl, QJsonObject* facts) {
+    FetchPolicy policy = m_imports->fetchPolicy();
+    // A person is waiting for this answer.
+    policy.idleTimeoutMs = qMin(policy.idleTimeoutMs, 15000);
+    policy.totalTimeoutMs = qMin(policy.totalTimeoutMs, 20000);
+    QString error;
+    const bool good = m_imports->runBlocking([&]() -> bool {
+        Fetcher fetcher(policy);
+        if (type == QLatin1String("xtream")) {
+            XtreamClient client(fetcher, XtreamSource{serverUrl, username, password});
+            QJsonObject info;
+            if (!client.login(&info, &error)) {
+                return false;
+            }
+            facts->insert(QStringLiteral("account"),
+                          QJsonObject{{QStringLiteral("status"), json::text(info.value(QLatin1String("status")))},
+                                      {QStringLiteral("exp_date"), json::orNull(json::text(info.value(QLatin1String("exp_date"))))},
+                                      {QStringLiteral("max_connections"),
+                                       json::integer(info.value(QLatin1String("max_connections")), 0)}});
+            return true;
+        }
+        // Read the beginning of the playlist only; enough to know what it is.
+        M3uParser parser(QUrl(m3uUrl), [](M3uEntry&&) {});
+        qint64 seen = 0;
+        FetchError fe;
+        if (!fetcher.get(
+                QUrl(m3uUrl),
+                [&](QByteArrayView chunk) {
+                    parser.feed(chunk);
+                    seen += chunk.size();
+                    return seen < 256 * 1024 && parser.stats().entries < 20;
+                },
+                &fe)) {
+            error = fe.message;
+            return false;
+        }
+        parser.finish();
+        if (!parser.stats().header && parser.stats().entries == 0) {
+            error = QStringLiteral("This address does not lead to an M3U playlist.");
+            return false;
+        }
+        return true;
+    });
+    if (!good) {
+        throw ApiError(422, QStringLiteral("SOURCE_INVALID"), error);
+    }
+}
+
+Response Service::validateProfile(Request& req) {
+    const QJsonObject body = req.jsonBody();
+    QString type, serverUrl, username, password, m3uUrl;
+    checkSource(body, &type, &serverUrl, &username, &password, &m3uUrl);
+    QJsonObject facts{{QStringLiteral("valid"), true}, {QStringLiteral("type"), type}};
+    probeSource(type, serverUrl, username, password, m3uUrl, &facts);
+    return ok(facts);
+}
+
+Response Service::createProfile(Request& req) {
+    const QJsonObject body = req.jsonBody();
+    QString type, serverUrl, username, password, m3uUrl;
+    checkSource(body, &type, &serverUrl, &username, &password, &m3uUrl);
+    QString name = json::text(body.value(QLatin1String("name"))).trimmed();
+    if (name.isEmpty()) {
+        throw errors::validation(QStringLiteral("The profile needs a name."),
+                                 {{QStringLiteral("name"), QStringLiteral("required")}});
+    }
+    name = name.left(120);
+    const QJsonValue def = body.value(QLatin1String("is_default"));
+    if (!def.isUndefined() && !def.isNull() && !def.isBool()) {
+        throw errors::validation(QStringLiteral("\"is_default\" must be true or false."),
+                                 {{QStringLiteral("is_default"), QStringLiteral("invalid")}});
+    }
+    Db db(dbPath());
+    Transaction tx(db);
+    const int existing = db.scalar(QStringLiteral("SELECT count(*) FROM profiles WHERE account_id=? AND "
+                                                  "status!='deleted'"),
+                                   {req.caller.accountId})
+                             .toInt();
+    // The first profile is the default whatever the request says; someone has to be.
+    const bool isDefault = def.toBool() || existing == 0;
+    if (isDefault) {
+        db.run(QStringLiteral("UPDATE profiles SET is_default=0 WHERE account_id=?"), {req.caller.accountId});
+    }
+    const QString uuid = Secrets::newUuid();
+    QSqlQuery& q = db.run(
+        QStringLiteral("INSERT INTO profiles(uuid, account_id, name, type, server_url, username, password_enc, "
+                       "m3u_url, is_default, created_at) VALUES(?,?,?,?,?,?,?,?,?,?)"),
+        {uuid, req.caller.accountId, name, type, serverUrl.isEmpty() ? QVariant() : QVariant(serverUrl),
+         username.isEmpty() ? QVariant() : QVariant(username),
+         password.isEmpty() ? QVariant() : QVariant(m_secrets.seal(password.toUtf8())),
+         m3uUrl.isEmpty() ? QVariant() : QVariant(m3uUrl), isDefault ? 1 : 0, nowIso()});
+    const qint64 id = q.lastInsertId().toLongLong();
+    tx.commit();
+    m_imports->importProfile(id);
+    Response r = ok(profileJson(db, id));
+    r.status = 201;
+    return r;
+}
+
+Response Service::refreshProfile(Request& req) {
+    Db db(dbPath());
+    const ProfileRef p = profileFor(db, req, req.params.value(0));
+    db.run(QStringLiteral("UPDATE profiles SET import_state='queued' WHERE id=? AND import_state!='running'"), {p.id});
+    m_imports->importProfile(p.id);
+    return ok(profileJson(db, p.id));
+}
+
+Response Service::setDefaultProfile(Request& req) {
+    Db db(dbPath());
+    Transaction tx(db);
+    const ProfileRef p = profileFor(db, req, req.params.value(0));
+    db.run(QStringLiteral("UPDATE profiles SET is_default=(id=?) WHERE account_id=?"), {p.id, req.caller.accountId});
+    tx.commit();
+    return ok(profileJson(db, p.id));
+}
+
+Response Service::deleteProfile(Request& req) {
+    Db db(dbPath());
+    Transaction tx(db);
+    const ProfileRef p = profileFor(db, req, req.params.value(0));
+    const bool wasDefault =
+        db.scalar(QStringLiteral("SELECT is_default FROM profiles WHERE id=?"), {p.id}).toInt() != 0;
+    // Hidden at once; the catalogue is removed in the background.
+    db.run(QStringLiteral("UPDATE profiles SET status='deleted', is_default=0 WHERE id=?"), {p.id});
+    if (wasDefault) {
+        db.run(QStringLiteral("UPDATE profiles SET is_default=1 WHERE id=(SELECT min(id) FROM profiles "
+                              "WHERE account_id=? AND status!='deleted')"),
+               {req.caller.accountId});
+    }
+    tx.commit();
+    m_imports->purgeProfile(p.id);
+    return ok(QJsonObject{{QStringLiteral("uuid"), p.uuid}, {QStringLiteral("deleted"), true}});
+}
+
+} // namespace solvane::server

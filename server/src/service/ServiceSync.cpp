@@ -1,0 +1,218 @@
+#include "service/Service.h"
+
+#include "store/Db.h"
+#include "util/Json.h"
+
+#include <QDateTime>
+
+namespace solvane::server {
+
+namespace {
+
+constexpr int kMaxOpsPerPush = 1000;
+
+struct OpResult {
+    bool applied = false;
+    QString reason;
+};
+
+QVariant optionalText(const QJsonObject& o, const char* key, int max = 2048) {
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (v.isNull() || v.isUndefined()) {
+        return {};
+    }
+    const QString t = json::text(v);
+    return t.isEmpty() ? QVariant() : QVariant(t.left(max));
+}
+
+QVariant optionalInt(const QJsonObject& o, const char* key) {
+    bool ok = false;
+    const qint64 v = json::integer(o.value(QLatin1String(key)), 0, &ok);
+    return ok ? QVariant(v) : QVariant();
+}
+
+} // namespace
+
+Response Service::syncPush(Request& req) {
+    const QJsonObject body = req.jsonBody();
+    const QJsonValue opsValue = body.value(QLatin1String("ops"));
+    if (!opsValue.isArray()) {
+        throw errors::validation(QStringLiteral("\"ops\" must be a list of operations."),
+                                 {{QStringLiteral("ops"), QStringLiteral("invalid")}});
+    }
+    const QJsonArray ops = opsValue.toArray();
+    if (ops.size() > kMaxOpsPerPush) {
+        throw errors::validation(QStringLiteral("Send at most %1 operations at a time.").arg(kMaxOpsPerPush));
+    }
+    const qint64 account = req.caller.accountId;
+    Db db(dbPath());
+    Transaction tx(db);
+    qint64 version = db.scalar(QStringLiteral("SELECT sync_version FROM accounts WHERE id=?"), {account}).toLongLong();
+    int applied = 0, duplicates = 0;
+    QJsonArray rejected;
+    const QString now = nowIso();
+    const qint64 nowSecs = QDateTime::currentSecsSinceEpoch();
+
+    for (const QJsonValue& v : ops) {
+        const QJsonObject op = v.toObject();
+        const QString opId = json::text(op.value(QLatin1String("client_op_id"))).trimmed().left(128);
+        auto reject = [&](const QString& why) {
+            rejected.append(QJsonObject{{QStringLiteral("client_op_id"), json::orNull(opId)},
+                                        {QStringLiteral("reason"), why}});
+        };
+        if (!v.isObject() || opId.isEmpty()) {
+            reject(QStringLiteral("missing client_op_id"));
+            continue;
+        }
+        if (db.scalar(QStringLiteral("SELECT 1 FROM applied_ops WHERE account_id=? AND client_op_id=?"),
+                      {account, opId})
+                .isValid()) {
+            ++duplicates;
+            continue;
+        }
+        const QString type = json::text(op.value(QLatin1String("type")));
+        const QString action = json::text(op.value(QLatin1String("action")));
+        const QJsonObject payload = op.value(QLatin1String("payload")).toObject();
+        const QString profileUuid = json::text(payload.value(QLatin1String("profile_uuid"))).trimmed().left(64);
+        const QString itemType = json::text(payload.value(QLatin1String("item_type"))).trimmed().left(32);
+        const QString itemRef = json::text(payload.value(QLatin1String("item_ref"))).trimmed().left(512);
+        OpResult result;
+        if (profileUuid.isEmpty() || itemType.isEmpty() || itemRef.isEmpty()) {
+            result.reason = QStringLiteral("payload needs profile_uuid, item_type and item_ref");
+        } else if (db.scalar(QStringLiteral("SELECT 1 FROM profiles WHERE uuid=? AND account_id!=?"),
+                             {profileUuid, account})
+                       .isValid()) {
+            // Someone else's profile: answer as if it did not exist.
+            result.reason = QStringLiteral("unknown profile");
+        } else if (type == QLatin1String("favorite") &&
+                   (action == QLatin1String("upsert") || action == QLatin1String("delete"))) {
+            const bool del = action == QLatin1String("delete");
+            ++version;
+            db.run(QStringLiteral(
+                       "INSERT INTO favorites(account_id, profile_uuid, item_type, item_ref, title, poster, deleted, "
+                       "version, created_at, updated_at) VALUES(?,?,?,?,?,?,?,?,?,?) "
+                       "ON CONFLICT(account_id, profile_uuid, item_type, item_ref) DO UPDATE SET "
+                       "title=coalesce(excluded.title, title), poster=coalesce(excluded.poster, poster), "
+                       "deleted=excluded.deleted, version=excluded.version, updated_at=excluded.updated_at, "
+                       "created_at=CASE WHEN deleted=1 THEN excluded.created_at ELSE created_at END"),
+                   {account, profileUuid, itemType, itemRef, optionalText(payload, "title"),
+                    optionalText(payload, "poster"), del ? 1 : 0, version, now, now});
+            if (del) {
+                // The client removes a favourite by profile and reference, whatever its type.
+                db.run(QStringLiteral("UPDATE favorites SET deleted=1, version=?, updated_at=? WHERE account_id=? "
+                                      "AND profile_uuid=? AND item_ref=? AND deleted=0"),
+                       {version, now, account, profileUuid, itemRef});
+            }
+            result.applied = true;
+        } else if (type == QLatin1String("continue_watching") &&
+                   (action == QLatin1String("upsert") || action == QLatin1String("delete"))) {
+            const qint64 position = qMax<qint64>(0, optionalInt(payload, "position_seconds").toLongLong());
+            const qint64 duration = qMax<qint64>(0, optionalInt(payload, "duration_seconds").toLongLong());
+            double percent = 0;
+            if (duration >= 1) {
+                percent = qBound(0.0, double(position) / double(duration) * 100.0, 100.0);
+            }
+            ++version;
+            db.run(QStringLiteral(
+                       "INSERT INTO progress(account_id, profile_uuid, item_type, item_ref, series_ref, season, "
+                       "episode, title, poster, position_seconds, duration_seconds, progress_percent, completed, "
+                       "deleted, version, updated_at, updated_secs) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) "
+                       "ON CONFLICT(account_id, profile_uuid, item_type, item_ref) DO UPDATE SET "
+                       "series_ref=coalesce(excluded.series_ref, series_ref), season=coalesce(excluded.season, season), "
+                       "episode=coalesce(excluded.episode, episode), title=coalesce(excluded.title, title), "
+                       "poster=coalesce(excluded.poster, poster), position_seconds=excluded.position_seconds, "
+                       "duration_seconds=excluded.duration_seconds, progress_percent=excluded.progress_percent, "
+                       "completed=excluded.completed, deleted=excluded.deleted, version=excluded.version, "
+                       "updated_at=excluded.updated_at, updated_secs=excluded.updated_secs"),
+                   {account, profileUuid, itemType, itemRef, optionalText(payload, "series_ref", 512),
+                    optionalInt(payload, "season"), optionalInt(payload, "episode"), optionalText(payload, "title"),
+                    optionalText(payload, "poster"), position, duration, percent, percent >= 95.0 ? 1 : 0,
+                    action == QLatin1String("delete") ? 1 : 0, version, now, nowSecs});
+            result.applied = true;
+        } else {
+            result.reason = QStringLiteral("unknown type or action");
+        }
+        // Rejected operations are remembered too, so a resend does not retry them.
+        db.run(QStringLiteral("INSERT INTO applied_ops(account_id, client_op_id, applied_at) VALUES(?,?,?)"),
+               {account, opId, now});
+        if (result.applied) {
+            ++applied;
+        } else {
+            reject(result.reason);
+        }
+    }
+    db.run(QStringLiteral("UPDATE accounts SET sync_version=? WHERE id=?"), {version, account});
+    tx.commit();
+    return ok(QJsonObject{{QStringLiteral("sync_version"), version},
+                          {QStringLiteral("applied"), applied},
+                          {QStringLiteral("duplicates"), duplicates},
+                          {QStringLiteral("rejected"), rejected}},
+              QJsonObject{{QStringLiteral("sync_version"), version}});
+}
+
+Response Service::syncPull(Request& req) {
+    qint64 since = 0;
+    if (req.hasQuery(QStringLiteral("since"))) {
+        bool okSince = false;
+        since = req.queryValue(QStringLiteral("since")).trimmed().toLongLong(&okSince);
+        if (!okSince || since < 0) {
+            throw errors::validation(QStringLiteral("\"since\" must be a whole number from 0."),
+                                     {{QStringLiteral("since"), QStringLiteral("invalid")}});
+        }
+    }
+    const qint64 account = req.caller.accountId;
+    Db db(dbPath());
+    // One read transaction, so the version and the records agree.
+    db.exec(QStringLiteral("BEGIN"));
+    QJsonArray favorites, progress;
+    qint64 version = 0;
+    try {
+        version = db.scalar(QStringLiteral("SELECT sync_version FROM accounts WHERE id=?"), {account}).toLongLong();
+        QSqlQuery& f = db.run(QStringLiteral("SELECT profile_uuid, item_type, item_ref, title, poster, deleted, "
+                                             "version, updated_at FROM favorites WHERE account_id=? AND version>? "
+                                             "ORDER BY version"),
+                              {account, since});
+        while (f.next()) {
+            favorites.append(QJsonObject{{QStringLiteral("profile_uuid"), f.value(0).toString()},
+                                         {QStringLiteral("item_type"), f.value(1).toString()},
+                                         {QStringLiteral("item_ref"), f.value(2).toString()},
+                                         {QStringLiteral("title"), json::orNull(f.value(3).toString())},
+                                         {QStringLiteral("poster"), json::orNull(f.value(4).toString())},
+                                         {QStringLiteral("deleted"), f.value(5).toInt() != 0},
+                                         {QStringLiteral("version"), f.value(6).toLongLong()},
+                                         {QStringLiteral("updated_at"), f.value(7).toString()}});
+        }
+        f.finish();
+        QSqlQuery& p = db.run(
+            QStringLiteral("SELECT profile_uuid, item_type, item_ref, title, poster, position_seconds, "
+                           "duration_seconds, progress_percent, completed, series_ref, season, episode, deleted, "
+                           "version, updated_at FROM progress WHERE account_id=? AND version>? ORDER BY version"),
+            {account, since});
+        while (p.next()) {
+            progress.append(QJsonObject{{QStringLiteral("profile_uuid"), p.value(0).toString()},
+                                        {QStringLiteral("item_type"), p.value(1).toString()},
+                                        {QStringLiteral("item_ref"), p.value(2).toString()},
+                                        {QStringLiteral("title"), json::orNull(p.value(3).toString())},
+                                        {QStringLiteral("poster"), json::orNull(p.value(4).toString())},
+                                        {QStringLiteral("position_seconds"), p.value(5).toLongLong()},
+                                        {QStringLiteral("duration_seconds"), p.value(6).toLongLong()},
+                                        {QStringLiteral("progress_percent"), p.value(7).toDouble()},
+                                        {QStringLiteral("completed"), p.value(8).toInt() != 0},
+                                        {QStringLiteral("series_ref"), json::orNull(p.value(9).toString())},
+                                        {QStringLiteral("season"), json::orNull(p.value(10))},
+                                        {QStringLiteral("episode"), json::orNull(p.value(11))},
+                                        {QStringLiteral("deleted"), p.value(12).toInt() != 0},
+                                        {QStringLiteral("version"), p.value(13).toLongLong()},
+                                        {QStringLiteral("updated_at"), p.value(14).toString()}});
+        }
+        p.finish();
+        db.commit();
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+    return ok(QJsonObject{{QStringLiteral("favorite"), favorites}, {QStringLiteral("continue_watching"), progress}},
+              QJsonObject{{QStringLiteral("sync_version"), version}});
+}
+
+} // namespace solvane::server

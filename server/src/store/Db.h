@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+
+#include <stdexcept>
+
+namespace solvane::server {
+
+struct Connection;
+
+struct DbError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// One SQLite connection per thread and database file, with a cache of prepared
+// statements. Every thread that touches the database (request workers, import
+// jobs) gets its own connection; SQLite in WAL mode lets them read side by side.
+class Db {
+public:
+    explicit Db(const QString& path);
+
+    QSqlDatabase& handle() { return m_db; }
+
+    // A prepared statement from the cache, bound with `binds` (in order) and run.
+    // Throws DbError on failure. The reference stays valid until the next call
+    // with the same SQL on this thread.
+    QSqlQuery& run(const QString& sql, const QVariantList& binds = {});
+    // Runs an unprepared statement (schema, pragmas).
+    void exec(const QString& sql);
+    // First column of the first row, or an invalid variant.
+    QVariant scalar(const QString& sql, const QVariantList& binds = {});
+    qint64 lastInsertId(QSqlQuery& q) const { return q.lastInsertId().toLongLong(); }
+
+    void begin();
+    void commit();
+    void rollback();
+
+    static bool hasTrigramSearch();
+    // Creates or upgrades the schema; call once before serving.
+    static void migrate(const QString& path);
+    // Drops this thread's connections and cached statements.
+    static void closeThreadConnections();
+
+private:
+    Connection* m_conn = nullptr;
+    QSqlDatabase m_db;
+};
+
+// Rolls back unless committed.
+class Transaction {
+public:
+    explicit Transaction(Db& db) : m_db(db) { m_db.begin(); }
+    ~Transaction() {
+        if (!m_done) {
+            m_db.rollback();
+        }
+    }
+    void commit() {
+        m_db.commit();
+        m_done = true;
+    }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+private:
+    Db& m_db;
+    bool m_done = false;
+};
+
+QString nowIso();
+QString isoFromSecs(qint64 secs);
+
+} // namespace solvane::server
