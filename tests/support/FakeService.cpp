@@ -1,5 +1,6 @@
 #include "FakeService.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QTcpServer>
 #include <QTcpSocket>

@@ -161,7 +161,12 @@ QCoro::Task<ApiClient::Response> ApiClient::perform(QByteArray verb, QString pat
         request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
     }
     const std::optional<QString> installId = co_await m_store->installId();
-    request.setRawHeader("X-Device-Id", installId.value_or(QString()).toUtf8());
+    // Sent even when empty; a null value would remove the header instead.
+    QByteArray deviceId = installId.value_or(QString()).toUtf8();
+    if (deviceId.isNull()) {
+        deviceId = QByteArray("");
+    }
+    request.setRawHeader("X-Device-Id", deviceId);
     request.setRawHeader("X-Platform", m_platform.toUtf8());
     request.setRawHeader("X-App-Version", m_version.toUtf8());
     request.setRawHeader("X-Build", QByteArray::number(m_build));
