@@ -1,0 +1,255 @@
+#include "core/models/CatalogModels.h"
+#include "core/models/IptvProfileModel.h"
+#include "core/models/Json.h"
+
+#include <QJsonDocument>
+#include <QTest>
+
+using namespace solvane;
+
+namespace {
+QJsonObject obj(const char* text) {
+    return QJsonDocument::fromJson(QByteArray(text)).object();
+}
+// The value of "v" in a one-member object; a missing member when the text is "{}".
+QJsonValue member(const char* text) {
+    return obj(text).value(QStringLiteral("v"));
+}
+} // namespace
+
+using OptInt = std::optional<qint64>;
+using OptDouble = std::optional<double>;
+using OptText = std::optional<QString>;
+Q_DECLARE_METATYPE(OptInt)
+Q_DECLARE_METATYPE(OptDouble)
+Q_DECLARE_METATYPE(OptText)
+
+class TestModels : public QObject {
+    Q_OBJECT
+private slots:
+    void textRules_data();
+    void textRules();
+    void flexibleInt_data();
+    void flexibleInt();
+    void flexibleDouble_data();
+    void flexibleDouble();
+    void referencesOfRecords();
+    void categoryIdFallback_data();
+    void categoryIdFallback();
+    void continueWatching();
+    void continueWatchingRejectsNonIntegerSeconds_data();
+    void continueWatchingRejectsNonIntegerSeconds();
+    void profileDefaults();
+    void profileFields_data();
+    void profileFields();
+    void profileRejectsNonIntegerCounts_data();
+    void profileRejectsNonIntegerCounts();
+    void isoDates_data();
+    void isoDates();
+    void orderedWriter();
+};
+
+void TestModels::textRules_data() {
+    QTest::addColumn<QString>("json");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("orEmpty");
+    QTest::addColumn<OptText>("optional");
+    QTest::newRow("text") << R"({"v":"abc"})" << "abc" << "abc" << OptText("abc");
+    QTest::newRow("integer") << R"({"v":42})" << "42" << "42" << OptText("42");
+    QTest::newRow("fraction") << R"({"v":2.5})" << "2.5" << "2.5" << OptText("2.5");
+    QTest::newRow("bool") << R"({"v":true})" << "true" << "true" << OptText("true");
+    QTest::newRow("null") << R"({"v":null})" << "null" << "" << OptText();
+    QTest::newRow("missing") << "{}" << "null" << "" << OptText();
+    QTest::newRow("empty text") << R"({"v":""})" << "" << "" << OptText("");
+}
+
+void TestModels::textRules() {
+    QFETCH(QString, json);
+    const QJsonValue v = member(json.toUtf8().constData());
+    QTEST(json::text(v), "text");
+    QTEST(json::textOrEmpty(v), "orEmpty");
+    QTEST(json::optionalText(v), "optional");
+}
+
+void TestModels::flexibleInt_data() {
+    QTest::addColumn<QString>("json");
+    QTest::addColumn<OptInt>("expected");
+    QTest::newRow("integer") << R"({"v":2019})" << OptInt(2019);
+    QTest::newRow("text integer") << R"({"v":"2019"})" << OptInt(2019);
+    QTest::newRow("negative text") << R"({"v":"-3"})" << OptInt(-3);
+    QTest::newRow("fraction") << R"({"v":2019.5})" << OptInt();
+    QTest::newRow("text fraction") << R"({"v":"2019.5"})" << OptInt();
+    QTest::newRow("word") << R"({"v":"soon"})" << OptInt();
+    QTest::newRow("empty text") << R"({"v":""})" << OptInt();
+    QTest::newRow("null") << R"({"v":null})" << OptInt();
+    QTest::newRow("missing") << "{}" << OptInt();
+    QTest::newRow("bool") << R"({"v":true})" << OptInt();
+}
+
+void TestModels::flexibleInt() {
+    QFETCH(QString, json);
+    QTEST(json::flexibleInt(member(json.toUtf8().constData())), "expected");
+}
+
+void TestModels::flexibleDouble_data() {
+    QTest::addColumn<QString>("json");
+    QTest::addColumn<OptDouble>("expected");
+    QTest::newRow("fraction") << R"({"v":7.5})" << OptDouble(7.5);
+    QTest::newRow("integer") << R"({"v":8})" << OptDouble(8.0);
+    QTest::newRow("text decimal") << R"({"v":"6.25"})" << OptDouble(6.25);
+    QTest::newRow("empty text") << R"({"v":""})" << OptDouble();
+    QTest::newRow("word") << R"({"v":"good"})" << OptDouble();
+    QTest::newRow("null") << R"({"v":null})" << OptDouble();
+    QTest::newRow("missing") << "{}" << OptDouble();
+}
+
+void TestModels::flexibleDouble() {
+    QFETCH(QString, json);
+    QTEST(json::flexibleDouble(member(json.toUtf8().constData())), "expected");
+}
+
+void TestModels::referencesOfRecords() {
+    // Without external_id, channels and movies get the text "null", series the empty text.
+    QCOMPARE(ChannelModel::fromJson(obj(R"({"name":"A"})")).externalId, QStringLiteral("null"));
+    QCOMPARE(MovieModel::fromJson(obj(R"({"title":"M"})")).externalId, QStringLiteral("null"));
+    QCOMPARE(SeriesModel::fromJson(obj(R"({"title":"S"})")).externalId, QString());
+
+    const ChannelModel ch = ChannelModel::fromJson(obj(R"({"external_id":101,"name":null,"logo":"http://l/1.png","category_id":3})"));
+    QCOMPARE(ch.externalId, QStringLiteral("101"));
+    QCOMPARE(ch.name, QString());
+    QCOMPARE(ch.logo, OptText("http://l/1.png"));
+
+    const MovieModel m = MovieModel::fromJson(obj(R"({"external_id":"m9","title":"T","year":"2019","rating":"7.1","poster":null})"));
+    QCOMPARE(m.year, OptInt(2019));
+    QCOMPARE(m.rating, OptDouble(7.1));
+    QCOMPARE(m.poster, OptText());
+
+    const SeriesModel s = SeriesModel::fromJson(obj(R"({"id":"44","external_id":"s1","title":"X","year":2001.5})"));
+    QCOMPARE(s.id, OptInt(44));
+    QCOMPARE(s.year, OptInt());
+}
+
+void TestModels::categoryIdFallback_data() {
+    QTest::addColumn<QString>("json");
+    QTest::addColumn<QString>("ref");
+    QTest::newRow("external id wins") << R"({"external_id":"7","id":12})" << "7";
+    QTest::newRow("only id") << R"({"id":12})" << "12";
+    QTest::newRow("null external id") << R"({"external_id":null,"id":12})" << "12";
+    QTest::newRow("neither") << R"({"name":"x"})" << "null";
+}
+
+void TestModels::categoryIdFallback() {
+    QFETCH(QString, json);
+    QTEST(CategoryModel::fromJson(obj(json.toUtf8().constData())).externalId, "ref");
+}
+
+void TestModels::continueWatching() {
+    const ContinueWatchingModel bare = ContinueWatchingModel::fromJson(obj(R"({"item_ref":"m1"})"));
+    QCOMPARE(bare.itemType, QStringLiteral("movie"));
+    QCOMPARE(bare.progressPercent, 0.0);
+    QCOMPARE(bare.positionSeconds, 0);
+
+    const ContinueWatchingModel full = ContinueWatchingModel::fromJson(obj(
+        R"({"item_type":"episode","item_ref":55,"title":"E","position_seconds":120,"duration_seconds":null,"progress_percent":"40"})"));
+    QCOMPARE(full.itemType, QStringLiteral("episode"));
+    QCOMPARE(full.itemRef, QStringLiteral("55"));
+    QCOMPARE(full.position(), std::chrono::seconds(120));
+    QCOMPARE(full.durationSeconds, 0);
+    QCOMPARE(full.progressPercent, 0.0); // only a number counts
+}
+
+void TestModels::continueWatchingRejectsNonIntegerSeconds_data() {
+    QTest::addColumn<QString>("json");
+    QTest::newRow("text position") << R"({"position_seconds":"12"})";
+    QTest::newRow("fractional duration") << R"({"duration_seconds":12.5})";
+}
+
+void TestModels::continueWatchingRejectsNonIntegerSeconds() {
+    QFETCH(QString, json);
+    QVERIFY_THROWS_EXCEPTION(FormatError, ContinueWatchingModel::fromJson(obj(json.toUtf8().constData())));
+}
+
+void TestModels::profileDefaults() {
+    const IptvProfileModel p = IptvProfileModel::fromJson(obj(R"({"uuid":"u-1"})"));
+    QCOMPARE(p.uuid, QStringLiteral("u-1"));
+    QCOMPARE(p.name, QStringLiteral("Profile"));
+    QCOMPARE(p.type, QStringLiteral("xtream"));
+    QCOMPARE(p.status, QStringLiteral("active"));
+    QVERIFY(!p.isDefault);
+    QVERIFY(!p.lastSyncAt);
+    QCOMPARE(p.channelCount + p.movieCount + p.seriesCount, 0);
+}
+
+void TestModels::profileFields_data() {
+    QTest::addColumn<QString>("json");
+    QTest::addColumn<bool>("isDefault");
+    QTest::addColumn<qint64>("channels");
+    QTest::addColumn<qint64>("movies");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("is_default 1 is not default") << R"({"uuid":"u","is_default":1})" << false << 0ll << 0ll << "Profile";
+    QTest::newRow("is_default text") << R"({"uuid":"u","is_default":"true"})" << false << 0ll << 0ll << "Profile";
+    QTest::newRow("is_default true") << R"({"uuid":"u","is_default":true})" << true << 0ll << 0ll << "Profile";
+    QTest::newRow("counts array") << R"({"uuid":"u","counts":[1,2]})" << false << 0ll << 0ll << "Profile";
+    QTest::newRow("null count") << R"({"uuid":"u","counts":{"channels":null,"movies":12}})" << false << 0ll << 12ll << "Profile";
+    QTest::newRow("numeric name") << R"({"uuid":"u","name":5})" << false << 0ll << 0ll << "5";
+}
+
+void TestModels::profileFields() {
+    QFETCH(QString, json);
+    const IptvProfileModel p = IptvProfileModel::fromJson(obj(json.toUtf8().constData()));
+    QTEST(p.isDefault, "isDefault");
+    QTEST(p.channelCount, "channels");
+    QTEST(p.movieCount, "movies");
+    QTEST(p.name, "name");
+}
+
+void TestModels::profileRejectsNonIntegerCounts_data() {
+    QTest::addColumn<QString>("json");
+    QTest::newRow("fraction") << R"({"uuid":"u","counts":{"movies":12.5}})";
+    QTest::newRow("text") << R"({"uuid":"u","counts":{"series":"3"}})";
+}
+
+void TestModels::profileRejectsNonIntegerCounts() {
+    QFETCH(QString, json);
+    QVERIFY_THROWS_EXCEPTION(FormatError, IptvProfileModel::fromJson(obj(json.toUtf8().constData())));
+}
+
+void TestModels::isoDates_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDateTime>("expected"); // invalid: no date
+    const QDateTime utc(QDate(2024, 3, 1), QTime(10, 20, 30), Qt::UTC);
+    QTest::newRow("zulu") << "2024-03-01T10:20:30Z" << utc;
+    QTest::newRow("offset") << "2024-03-01T12:20:30+02:00" << utc;
+    QTest::newRow("fraction") << "2024-03-01T10:20:30.000000Z" << utc;
+    QTest::newRow("local") << "2024-03-01T10:20:30" << QDateTime(QDate(2024, 3, 1), QTime(10, 20, 30), Qt::LocalTime);
+    QTest::newRow("no date") << "yesterday" << QDateTime();
+    QTest::newRow("bad month") << "2024-13-01T00:00:00Z" << QDateTime();
+}
+
+void TestModels::isoDates() {
+    QFETCH(QString, text);
+    QFETCH(QDateTime, expected);
+    const IptvProfileModel p = IptvProfileModel::fromJson(QJsonObject{{QStringLiteral("uuid"), QStringLiteral("u")},
+                                                                       {QStringLiteral("last_sync_at"), text}});
+    QCOMPARE(p.lastSyncAt.has_value(), expected.isValid());
+    if (expected.isValid()) {
+        QCOMPARE(p.lastSyncAt->toMSecsSinceEpoch(), expected.toMSecsSinceEpoch());
+    }
+}
+
+void TestModels::orderedWriter() {
+    const QByteArray nested = "{\"k\":[1]}";
+    const QString quoted = QStringLiteral("say \"hi\"\n") + QChar(1);
+    JsonObjectWriter w;
+    w.add(u"z", QJsonValue(1));
+    w.add(u"a", std::optional<QString>());
+    w.addIfGiven(u"skip", std::nullopt);
+    w.add(u"q", QJsonValue(quoted));
+    w.addRaw(u"o", nested);
+    const QByteArray expected = "{\"z\":1,\"a\":null,\"q\":\"say \\\"hi\\\"\\n\\u0001\",\"o\":{\"k\":[1]}}";
+    QCOMPARE(w.toJson(), expected);
+    QVERIFY(QJsonDocument::fromJson(w.toJson()).isObject());
+}
+
+QTEST_GUILESS_MAIN(TestModels)
+#include "tst_models.moc"
