@@ -25,10 +25,13 @@ int g_signalPipe[2] = {-1, -1};
 QtMessageHandler g_previousHandler = nullptr;
 
 // Our worker threads hand sockets to the HTTP machinery through servers that
-// never listen themselves; Qt warns about that once per worker. Nothing else is dropped.
+// never listen themselves; Qt warns about that for every worker and connection.
+// Nothing else is dropped.
 void messageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (type == QtWarningMsg && context.category && qstrcmp(context.category, "qt.httpserver") == 0 &&
-        message.endsWith(QLatin1String("is not listening."))) {
+    if (type == QtWarningMsg &&
+        ((context.category && qstrcmp(context.category, "qt.httpserver") == 0 &&
+          message.endsWith(QLatin1String("is not listening."))) ||
+         message == QLatin1String("QTcpServer::nextPendingConnection() called while not listening"))) {
         return;
     }
     g_previousHandler(type, context, message);

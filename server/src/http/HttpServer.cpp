@@ -32,14 +32,8 @@ class Feeder : public QTcpServer {
 public:
     using QTcpServer::QTcpServer;
     void adopt(QTcpSocket* socket) {
-        m_pending.append(socket);
-        emit newConnection();
+        addPendingConnection(socket);  // also signals the HTTP machinery
     }
-    bool hasPendingConnections() const override { return !m_pending.isEmpty(); }
-    QTcpSocket* nextPendingConnection() override { return m_pending.isEmpty() ? nullptr : m_pending.takeFirst(); }
-
-private:
-    QList<QTcpSocket*> m_pending;
 };
 
 QByteArray methodName(QHttpServerRequest::Method m) {

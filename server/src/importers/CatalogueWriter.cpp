@@ -17,7 +17,11 @@ static int categorySlot(int itemKind) {
     return itemKind == KindEpisode ? KindSeries : itemKind;
 }
 
-CatalogueWriter::CatalogueWriter(Db& db, qint64 profileId) : m_db(db), m_profileId(profileId) {}
+CatalogueWriter::CatalogueWriter(Db& db, qint64 profileId)
+    : m_db(db), m_profileId(profileId),
+      m_insertItem(db, "INSERT INTO items(profile_id, kind, position, external_id, name, image, url, year, rating, "
+                       "category_id, epg_id, extra, series_id, season, episode) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+      m_insertLink(db, "INSERT INTO item_categories(category_id, position, item_id) VALUES(?,?,?)") {}
 
 void CatalogueWriter::wipe(Db& db, qint64 profileId) {
     if (Db::hasTrigramSearch()) {
@@ -80,15 +84,27 @@ qint64 CatalogueWriter::addItem(ItemRow& row) {
     }
     refs.insert(row.externalId);
     const QString primary = row.categories.isEmpty() ? QString() : row.categories.first();
-    QSqlQuery& q = m_db.run(
-        QStringLiteral("INSERT INTO items(profile_id, kind, position, external_id, name, image, url, year, rating, "
-                       "category_id, epg_id, extra, series_id, season, episode) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-        {m_profileId, row.kind, m_positions[row.kind]++, row.externalId, row.name,
-         row.image.isEmpty() ? QVariant() : QVariant(row.image), row.url.isEmpty() ? QVariant() : QVariant(row.url),
-         row.year, row.rating, primary.isEmpty() ? QVariant() : QVariant(primary),
-         row.epgId.isEmpty() ? QVariant() : QVariant(row.epgId), row.extra.isEmpty() ? QVariant() : QVariant(row.extra),
-         row.seriesId ? QVariant(row.seriesId) : QVariant(), row.season, row.episode});
-    const qint64 id = q.lastInsertId().toLongLong();
+    RawStatement& st = m_insertItem;
+    st.integer(1, m_profileId);
+    st.integer(2, row.kind);
+    st.integer(3, m_positions[row.kind]++);
+    st.text(4, row.externalId, false);
+    st.text(5, row.name, false);
+    st.text(6, row.image);
+    st.text(7, row.url);
+    st.variant(8, row.year);
+    st.variant(9, row.rating);
+    st.text(10, primary);
+    st.text(11, row.epgId);
+    st.text(12, row.extra);
+    if (row.seriesId) {
+        st.integer(13, row.seriesId);
+    } else {
+        st.null(13);
+    }
+    st.variant(14, row.season);
+    st.variant(15, row.episode);
+    const qint64 id = st.exec();
     if (row.kind != KindEpisode) {
         const int slot = categorySlot(row.kind);
         for (const QString& cat : std::as_const(row.categories)) {
@@ -96,8 +112,10 @@ qint64 CatalogueWriter::addItem(ItemRow& row) {
             if (it == m_categories.end()) {
                 continue;  // an item naming a category the source never listed
             }
-            m_db.run(QStringLiteral("INSERT INTO item_categories(category_id, position, item_id) VALUES(?,?,?)"),
-                     {it->rowId, it->next++, id});
+            m_insertLink.integer(1, it->rowId);
+            m_insertLink.integer(2, it->next++);
+            m_insertLink.integer(3, id);
+            m_insertLink.exec();
         }
     }
     return id;
@@ -110,8 +128,9 @@ void CatalogueWriter::finish() {
     // Sources list categories that hold nothing; they would only be clutter.
     m_db.run(QStringLiteral("DELETE FROM categories WHERE profile_id=? AND item_count=0"), {m_profileId});
     if (Db::hasTrigramSearch()) {
+        // In rowid order: the index appends then instead of flushing at every step back.
         m_db.run(QStringLiteral("INSERT INTO items_fts(rowid, name) SELECT id, name FROM items "
-                                "WHERE profile_id=? AND kind<3"),
+                                "WHERE profile_id=? AND kind<3 ORDER BY id"),
                  {m_profileId});
     }
     m_db.run(QStringLiteral("UPDATE profiles SET channels=?, movies=?, series=? WHERE id=?"),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/Db.h"
+#include "store/RawStatement.h"
 
 #include <QHash>
 #include <QList>
@@ -61,6 +62,8 @@ private:
     };
     Db& m_db;
     qint64 m_profileId;
+    RawStatement m_insertItem;
+    RawStatement m_insertLink;
     int m_positions[4] = {0, 0, 0, 0};
     int m_categoryPositions[3] = {0, 0, 0};
     QHash<QString, Category> m_categories;  // key: kind + '\x1f' + external id

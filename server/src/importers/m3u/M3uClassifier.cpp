@@ -1,5 +1,6 @@
 #include "importers/m3u/M3uClassifier.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 namespace solvane::server {
@@ -26,14 +27,59 @@ bool hasVodExtension(QStringView url) {
     return false;
 }
 
-bool isVodGroup(const QString& group) {
-    if (group.isEmpty()) {
-        return false;
-    }
+bool isVodGroupUncached(const QString& group) {
     static const QRegularExpression re(
         QStringLiteral("(^|[^\\p{L}])(vod|movies?|films?|filmes?|pel[ií]culas|cinema|kino|фильмы|кино|أفلام|افلام|فيلم)($|[^\\p{L}])"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
     return re.match(group).hasMatch();
+}
+
+// Playlists repeat a handful of group names thousands of times.
+bool isVodGroup(const QString& group) {
+    if (group.isEmpty()) {
+        return false;
+    }
+    thread_local QHash<QString, bool> cache;
+    auto it = cache.constFind(group);
+    if (it != cache.constEnd()) {
+        return it.value();
+    }
+    if (cache.size() > 10000) {
+        cache.clear();
+    }
+    const bool vod = isVodGroupUncached(group);
+    cache.insert(group, vod);
+    return vod;
+}
+
+// True when the name could hold one of the episode patterns; most names cannot,
+// and this is much cheaper than the expressions.
+bool mayNameEpisode(const QString& name) {
+    const qsizetype n = name.size();
+    const QChar* d = name.constData();
+    bool digit = false;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = d[i];
+        if (!c.isDigit()) {
+            continue;
+        }
+        digit = true;
+        if (i > 0) {
+            const QChar p = d[i - 1];
+            if (p == QLatin1Char('s') || p == QLatin1Char('S') || p == QLatin1Char('x')) {
+                return true;
+            }
+        }
+    }
+    if (!digit) {
+        return false;
+    }
+    for (const char* w : {"season", "saison", "temporada", "staffel"}) {
+        if (name.contains(QLatin1String(w), Qt::CaseInsensitive)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool startsWithVod(const QString& group) {
@@ -55,15 +101,7 @@ QString trimSeparators(QStringView s) {
 } // namespace
 
 bool parseEpisodeName(const QString& name, QString* series, int* season, int* episode, QString* title) {
-    // Cheap pre-check: every pattern needs a digit.
-    bool digit = false;
-    for (QChar c : name) {
-        if (c.isDigit()) {
-            digit = true;
-            break;
-        }
-    }
-    if (!digit) {
+    if (!mayNameEpisode(name)) {
         return false;
     }
     static const QRegularExpression sxe(

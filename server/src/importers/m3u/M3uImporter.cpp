@@ -32,12 +32,13 @@ QString extraOf(const M3uEntry& e) {
     if (!e.referrer.isEmpty()) {
         o.insert(QStringLiteral("referrer"), e.referrer);
     }
-    for (const char* key : {"catchup", "catchup-days", "catchup-source", "tvg-shift"}) {
-        const QString v = e.attributes.value(QLatin1String(key));
-        if (!v.isEmpty()) {
-            QString k = QLatin1String(key);
-            k.replace(QLatin1Char('-'), QLatin1Char('_'));
-            o.insert(k, v);
+    const std::pair<const char*, const QString*> catchup[] = {{"catchup", &e.catchup},
+                                                              {"catchup_days", &e.catchupDays},
+                                                              {"catchup_source", &e.catchupSource},
+                                                              {"tvg_shift", &e.tvgShift}};
+    for (const auto& [key, value] : catchup) {
+        if (!value->isEmpty()) {
+            o.insert(QLatin1String(key), *value);
         }
     }
     return o.isEmpty() ? QString() : QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));

@@ -26,6 +26,76 @@ QString stripQuotes(QString v) {
     return v;
 }
 
+bool keyIs(QStringView key, const char* name) {
+    return key.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
+
+// Keeps the attributes we use; playlists carry many more.
+void setAttribute(M3uEntry* e, QStringView key, QStringView value) {
+    value = value.trimmed();
+    switch (key.size()) {
+    case 4:
+        if (keyIs(key, "logo") && e->logo.isEmpty()) {
+            e->logo = value.toString();
+        }
+        break;
+    case 5:
+        if (keyIs(key, "radio")) {
+            e->radio = value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+        }
+        break;
+    case 6:
+        if (keyIs(key, "tvg-id")) {
+            e->tvgId = value.toString();
+        }
+        break;
+    case 7:
+        if (keyIs(key, "catchup")) {
+            e->catchup = value.toString();
+        }
+        break;
+    case 8:
+        if (keyIs(key, "tvg-name")) {
+            e->tvgName = value.toString();
+        } else if (keyIs(key, "tvg-logo")) {
+            e->logo = value.toString();
+        }
+        break;
+    case 9:
+        if (keyIs(key, "tvg-shift")) {
+            e->tvgShift = value.toString();
+        }
+        break;
+    case 10:
+        if (keyIs(key, "user-agent") && !value.isEmpty()) {
+            e->userAgent = value.toString();
+        }
+        break;
+    case 11:
+        if (keyIs(key, "group-title")) {
+            e->group = value.toString();
+        }
+        break;
+    case 12:
+        if (keyIs(key, "catchup-days")) {
+            e->catchupDays = value.toString();
+        }
+        break;
+    case 13:
+        if (keyIs(key, "http-referrer") && !value.isEmpty()) {
+            e->referrer = value.toString();
+        }
+        break;
+    case 14:
+        if (keyIs(key, "catchup-source")) {
+            e->catchupSource = value.toString();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
 // Reads key="value" pairs from `s` starting at `pos`; stops at an unquoted comma
 // (returns its index) or at text that is not an attribute (returns -1 - index).
 qsizetype readAttributes(QStringView s, qsizetype pos, M3uEntry* e) {
@@ -47,26 +117,26 @@ qsizetype readAttributes(QStringView s, qsizetype pos, M3uEntry* e) {
         if (k == pos || k >= n || s[k] != QLatin1Char('=')) {
             return -1 - pos;
         }
-        const QString key = s.mid(pos, k - pos).toString().toLower();
+        const QStringView key = s.mid(pos, k - pos);
         qsizetype v = k + 1;
-        QString value;
+        QStringView value;
         if (v < n && (s[v] == QLatin1Char('"') || s[v] == QLatin1Char('\''))) {
             const QChar quote = s[v];
             qsizetype end = s.indexOf(quote, v + 1);
             if (end < 0) {
                 end = n;
             }
-            value = s.mid(v + 1, end - v - 1).toString();
+            value = s.mid(v + 1, end - v - 1);
             pos = end < n ? end + 1 : n;
         } else {
             qsizetype end = v;
             while (end < n && !isSpace(s[end]) && s[end] != QLatin1Char(',')) {
                 ++end;
             }
-            value = s.mid(v, end - v).toString();
+            value = s.mid(v, end - v);
             pos = end;
         }
-        e->attributes.insert(key, value.trimmed());
+        setAttribute(e, key, value);
     }
     return n;
 }
@@ -149,33 +219,13 @@ void M3uParser::parseExtinf(QStringView text, M3uEntry* e) {
             ++k;
         }
         if (k > 0 && k + 1 < name.size() && name[k] == QLatin1Char('=') && name[k + 1] == QLatin1Char('"')) {
-            M3uEntry probe;
-            const qsizetype s2 = readAttributes(name, 0, &probe);
+            const qsizetype s2 = readAttributes(name, 0, e);
             if (s2 >= 0) {
-                for (auto it = probe.attributes.cbegin(); it != probe.attributes.cend(); ++it) {
-                    e->attributes.insert(it.key(), it.value());
-                }
                 name = s2 < name.size() ? name.mid(s2 + 1).trimmed() : QStringView();
             }
         }
     }
     e->name = name.toString();
-    e->tvgId = e->attributes.value(QStringLiteral("tvg-id"));
-    e->tvgName = e->attributes.value(QStringLiteral("tvg-name"));
-    e->logo = e->attributes.value(QStringLiteral("tvg-logo"));
-    if (e->logo.isEmpty()) {
-        e->logo = e->attributes.value(QStringLiteral("logo"));
-    }
-    e->group = e->attributes.value(QStringLiteral("group-title"));
-    const QString ua = e->attributes.value(QStringLiteral("user-agent"));
-    if (!ua.isEmpty()) {
-        e->userAgent = ua;
-    }
-    const QString ref = e->attributes.value(QStringLiteral("http-referrer"));
-    if (!ref.isEmpty()) {
-        e->referrer = ref;
-    }
-    e->radio = e->attributes.value(QStringLiteral("radio")).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
 }
 
 void M3uParser::line(QByteArrayView raw) {

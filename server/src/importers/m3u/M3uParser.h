@@ -18,9 +18,12 @@ struct M3uEntry {
     QString group;      // group-title, else #EXTGRP; may hold several names separated by ';'
     QString userAgent;  // from user-agent=, #EXTVLCOPT or a "|User-Agent=" suffix
     QString referrer;
+    QString catchup;        // catchup, catchup-days, catchup-source, tvg-shift as given
+    QString catchupDays;
+    QString catchupSource;
+    QString tvgShift;
     bool radio = false;
     bool hadExtinf = false;
-    QHash<QString, QString> attributes;  // every EXTINF attribute, keys in lower case
 };
 
 struct M3uStats {

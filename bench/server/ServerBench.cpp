@@ -1,0 +1,421 @@
+// Measures solvane-server the way the client uses it, over loopback HTTP:
+//   1. import of a generated 200,000-entry M3U playlist (wall time, peak memory
+//      of the server process, entries per second);
+//   2. page latency p50/p99 for page 1 and a deep page, with and without search;
+//   3. catalogue-page requests per second under concurrent keep-alive load.
+// Usage: solvane-server-bench [--entries N] [--requests N] [--connections N] [--seconds S]
+//        solvane-server-bench --import-only   (in-process import, for profiling)
+
+#include "importers/CatalogueWriter.h"
+#include "importers/m3u/M3uClassifier.h"
+#include "importers/m3u/M3uImporter.h"
+#include "store/Db.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QHttpServer>
+#include <QHttpServerResponse>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <sys/resource.h>
+
+using namespace solvane::server;
+
+namespace {
+
+QByteArray makePlaylist(int entries) {
+    QByteArray out;
+    out.reserve(qsizetype(entries) * 230);
+    out += "#EXTM3U x-tvg-url=\"http://epg.example/guide.xml\"\n";
+    const int live = entries * 3 / 4;
+    const int movies = entries / 10 * 1 + entries / 20;  // 15 %
+    for (int i = 0; i < entries; ++i) {
+        if (i < live) {
+            const int g = i % 200;
+            out += "#EXTINF:-1 tvg-id=\"ch" + QByteArray::number(i) + ".example\" tvg-name=\"Channel " +
+                   QByteArray::number(i) + "\" tvg-logo=\"http://img.example/logos/" + QByteArray::number(i) +
+                   ".png\" group-title=\"Group " + QByteArray::number(g) + "\",Channel " + QByteArray::number(i) +
+                   (i % 3 ? " HD" : " News") + "\nhttp://stream.example:8080/live/user/pass/" + QByteArray::number(i) +
+                   ".ts\n";
+        } else if (i < live + movies) {
+            out += "#EXTINF:-1 tvg-logo=\"http://img.example/posters/" + QByteArray::number(i) +
+                   ".jpg\" group-title=\"VOD | Genre " + QByteArray::number(i % 30) + "\",Movie Title " +
+                   QByteArray::number(i) + " (" + QByteArray::number(1980 + i % 45) +
+                   ")\nhttp://stream.example:8080/movie/user/pass/" + QByteArray::number(i) + ".mkv\n";
+        } else {
+            const int show = i / 20;
+            out += "#EXTINF:-1 tvg-logo=\"http://img.example/shows/" + QByteArray::number(show) +
+                   ".jpg\" group-title=\"Series | Drama\",Show " + QByteArray::number(show) + " S0" +
+                   QByteArray::number(1 + (i / 10) % 2) + "E" + QByteArray::number(1 + i % 10).rightJustified(2, '0') +
+                   "\nhttp://stream.example:8080/series/user/pass/" + QByteArray::number(i) + ".mp4\n";
+        }
+    }
+    return out;
+}
+
+long maxRssKb() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+long processPeakKb(qint64 pid) {
+    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!f.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:")) {
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+        }
+    }
+    return -1;
+}
+
+struct Http {
+    QNetworkAccessManager nam;
+    QString base;
+    QByteArray token;
+
+    QJsonObject call(const QByteArray& method, const QString& path, const QJsonObject& body = {}, int* status = nullptr) {
+        QNetworkRequest req(QUrl(base + path));
+        req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
+        if (!token.isEmpty()) {
+            req.setRawHeader("Authorization", "Bearer " + token);
+        }
+        QNetworkReply* r = nam.sendCustomRequest(req, method,
+                                                 method == "GET" ? QByteArray() : QJsonDocument(body).toJson());
+        QEventLoop loop;
+        QObject::connect(r, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        if (status) {
+            *status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        }
+        const QJsonObject o = QJsonDocument::fromJson(r->readAll()).object();
+        r->deleteLater();
+        return o;
+    }
+};
+
+double percentile(std::vector<double> v, double p) {
+    if (v.empty()) {
+        return 0;
+    }
+    std::sort(v.begin(), v.end());
+    const size_t i = std::min(v.size() - 1, size_t(p / 100.0 * double(v.size() - 1) + 0.5));
+    return v[i];
+}
+
+// Sequential keep-alive requests on one raw connection, timing each round trip.
+std::vector<double> latencies(quint16 port, const QByteArray& path, const QByteArray& token, int n) {
+    QTcpSocket s;
+    s.connectToHost(QHostAddress::LocalHost, port);
+    s.waitForConnected(5000);
+    const QByteArray req = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + token +
+                           "\r\nAccept: application/json\r\n\r\n";
+    std::vector<double> out;
+    out.reserve(size_t(n));
+    QByteArray buf;
+    for (int i = 0; i < n; ++i) {
+        QElapsedTimer t;
+        t.start();
+        s.write(req);
+        s.flush();
+        // Read one response: headers, then Content-Length bytes.
+        qsizetype need = -1;
+        for (;;) {
+            if (need < 0) {
+                const qsizetype end = buf.indexOf("\r\n\r\n");
+                if (end >= 0) {
+                    const QByteArray head = buf.left(end).toLower();
+                    const qsizetype cl = head.indexOf("content-length:");
+                    const qsizetype eol = head.indexOf("\r\n", cl);
+                    need = end + 4 + head.mid(cl + 15, eol < 0 ? -1 : eol - cl - 15).trimmed().toLongLong();
+                }
+            }
+            if (need >= 0 && buf.size() >= need) {
+                buf.remove(0, need);
+                break;
+            }
+            if (!s.waitForReadyRead(10000)) {
+                std::fprintf(stderr, "timed out waiting for a response\n");
+                return out;
+            }
+            buf += s.readAll();
+        }
+        out.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    return out;
+}
+
+// Many keep-alive connections, each sending its next request as soon as the
+// previous answer is complete, for `seconds`.
+struct LoadResult {
+    qint64 requests = 0;
+    double seconds = 0;
+    qint64 errors = 0;
+};
+
+LoadResult load(quint16 port, const QList<QByteArray>& paths, const QByteArray& token, int connections, double seconds) {
+    struct Conn {
+        QTcpSocket* s;
+        QByteArray buf;
+        qsizetype need = -1;
+        int next = 0;
+    };
+    LoadResult res;
+    std::vector<Conn> conns; conns.resize(size_t(connections));
+    QElapsedTimer clock;
+    bool running = true;
+    auto send = [&](Conn& c) {
+        const QByteArray& path = paths[c.next++ % paths.size()];
+        c.s->write("GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + token + "\r\n\r\n");
+    };
+    for (int i = 0; i < connections; ++i) {
+        Conn& c = conns[size_t(i)];
+        c.next = i;
+        c.s = new QTcpSocket;
+        QObject::connect(c.s, &QTcpSocket::readyRead, c.s, [&, i] {
+            Conn& cc = conns[size_t(i)];
+            cc.buf += cc.s->readAll();
+            for (;;) {
+                if (cc.need < 0) {
+                    const qsizetype end = cc.buf.indexOf("\r\n\r\n");
+                    if (end < 0) {
+                        return;
+                    }
+                    const QByteArray head = cc.buf.left(end).toLower();
+                    if (!head.startsWith("http/1.1 200")) {
+                        ++res.errors;
+                    }
+                    const qsizetype cl = head.indexOf("content-length:");
+                    const qsizetype eol = head.indexOf("\r\n", cl);
+                    cc.need = end + 4 + head.mid(cl + 15, eol < 0 ? -1 : eol - cl - 15).trimmed().toLongLong();
+                }
+                if (cc.buf.size() < cc.need) {
+                    return;
+                }
+                cc.buf.remove(0, cc.need);
+                cc.need = -1;
+                ++res.requests;
+                if (running) {
+                    send(cc);
+                }
+            }
+        });
+        c.s->connectToHost(QHostAddress::LocalHost, port);
+        c.s->waitForConnected(5000);
+    }
+    clock.start();
+    for (Conn& c : conns) {
+        send(c);
+    }
+    QEventLoop loop;
+    QTimer::singleShot(int(seconds * 1000), &loop, [&] {
+        running = false;
+        res.seconds = double(clock.nsecsElapsed()) / 1e9;
+        loop.quit();
+    });
+    loop.exec();
+    for (Conn& c : conns) {
+        c.s->abort();
+        delete c.s;
+    }
+    return res;
+}
+
+int parseOnly(int entries) {
+    const QByteArray playlist = makePlaylist(entries);
+    QElapsedTimer t;
+    t.start();
+    int kinds[3] = {0, 0, 0};
+    M3uParser parser(QUrl(QStringLiteral("http://example/list.m3u")), [&](M3uEntry&& e) {
+        kinds[int(classifyEntry(e).kind)]++;
+    });
+    for (qsizetype off = 0; off < playlist.size(); off += 256 * 1024) {
+        parser.feed(QByteArrayView(playlist).sliced(off, qMin<qsizetype>(256 * 1024, playlist.size() - off)));
+    }
+    parser.finish();
+    std::printf("parse+classify only: %d entries in %lld ms (%d live, %d movies, %d episodes)\n", entries, t.elapsed(),
+                kinds[0], kinds[1], kinds[2]);
+    return 0;
+}
+
+int importOnly(int entries) {
+    QTemporaryDir dir;
+    const QByteArray playlist = makePlaylist(entries);
+    const QString dbPath = dir.path() + QStringLiteral("/bench.sqlite");
+    Db::migrate(dbPath);
+    Db db(dbPath);
+    db.run(QStringLiteral("INSERT INTO accounts(uuid, created_at) VALUES('a', 'now')"));
+    db.run(QStringLiteral("INSERT INTO profiles(uuid, account_id, name, type, created_at) VALUES('p', 1, 'p', "
+                          "'m3u_url', 'now')"));
+    if (qEnvironmentVariableIsSet("BENCH_CACHE")) {
+        db.exec(QStringLiteral("PRAGMA cache_size=-") + qEnvironmentVariable("BENCH_CACHE"));
+    }
+    const long rssBefore = maxRssKb();
+    QElapsedTimer t;
+    t.start();
+    QBuffer buf;
+    buf.setData(playlist);
+    buf.open(QIODevice::ReadOnly);
+    {
+        Transaction tx(db);
+        CatalogueWriter w(db, 1);
+        w.clear();
+        const M3uImportStats st = importM3u(buf, QUrl(QStringLiteral("http://example/list.m3u")), w);
+        const qint64 parsed = t.elapsed();
+        w.finish();
+        tx.commit();
+        std::printf("in-process import: %d entries, %d live %d movies %d series %d episodes; %lld ms "
+                    "(parse+insert %lld ms), peak RSS %ld MB (before %ld MB)\n",
+                    entries, st.live, st.movies, st.series, st.episodes, t.elapsed(), parsed, maxRssKb() / 1024,
+                    rssBefore / 1024);
+    }
+    Db::closeThreadConnections();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    int entries = 200000, requests = 2000, connections = 32;
+    double seconds = 5;
+    bool importOnlyMode = false;
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        const QString a = args[i];
+        if (a == QLatin1String("--entries")) {
+            entries = args.value(++i).toInt();
+        } else if (a == QLatin1String("--requests")) {
+            requests = args.value(++i).toInt();
+        } else if (a == QLatin1String("--connections")) {
+            connections = args.value(++i).toInt();
+        } else if (a == QLatin1String("--seconds")) {
+            seconds = args.value(++i).toDouble();
+        } else if (a == QLatin1String("--parse-only")) {
+            return parseOnly(entries);
+        } else if (a == QLatin1String("--import-only")) {
+            importOnlyMode = true;
+        }
+    }
+    if (importOnlyMode) {
+        return importOnly(entries);
+    }
+
+    // The playlist, served from this process on loopback.
+    const QByteArray playlist = makePlaylist(entries);
+    QThread fileThread;
+    QHttpServer files;
+    files.route(QStringLiteral("/list.m3u"), [&playlist] { return QHttpServerResponse("audio/x-mpegurl", playlist); });
+    const quint16 filePort = files.listen(QHostAddress::LocalHost, 0);
+    files.moveToThread(&fileThread);
+    fileThread.start();
+
+    // The server under test, as its own process so its memory is its own.
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    QTemporaryDir dir;
+    QProcess server;
+    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    server.start(QStringLiteral(SOLVANE_SERVER_BINARY),
+                 {QStringLiteral("--port"), QString::number(port), QStringLiteral("--data-dir"), dir.path(),
+                  QStringLiteral("--request-log"), qEnvironmentVariable("BENCH_LOG", QStringLiteral("false"))});
+    server.waitForStarted();
+    Http http;
+    http.base = QStringLiteral("http://127.0.0.1:%1/api/v2").arg(port);
+    for (int i = 0; i < 100; ++i) {
+        QTcpSocket s;
+        s.connectToHost(QHostAddress::LocalHost, port);
+        if (s.waitForConnected(100)) {
+            break;
+        }
+        QThread::msleep(50);
+    }
+    const long idleKb = processPeakKb(server.processId());
+    const QJsonObject reg = http.call("POST", QStringLiteral("/devices/register"),
+                                      {{QStringLiteral("install_id"), QStringLiteral("bench")}});
+    http.token = reg.value(QLatin1String("data")).toObject().value(QLatin1String("device_token")).toString().toLatin1();
+
+    QElapsedTimer t;
+    t.start();
+    const QJsonObject created = http.call(
+        "POST", QStringLiteral("/profiles"),
+        {{QStringLiteral("name"), QStringLiteral("bench")},
+         {QStringLiteral("type"), QStringLiteral("m3u_url")},
+         {QStringLiteral("m3u_url"), QStringLiteral("http://127.0.0.1:%1/list.m3u").arg(filePort)},
+         {QStringLiteral("is_default"), true}});
+    const QString uuid = created.value(QLatin1String("data")).toObject().value(QLatin1String("uuid")).toString();
+    QJsonObject profile;
+    for (;;) {
+        const QJsonArray list = http.call("GET", QStringLiteral("/profiles")).value(QLatin1String("data")).toArray();
+        profile = list.isEmpty() ? QJsonObject() : list.first().toObject();
+        const QString state = profile.value(QLatin1String("import")).toObject().value(QLatin1String("state")).toString();
+        if (state == QLatin1String("done") || state == QLatin1String("failed")) {
+            break;
+        }
+        QThread::msleep(20);
+    }
+    const double importSecs = double(t.nsecsElapsed()) / 1e9;
+    const long peakKb = processPeakKb(server.processId());
+    std::printf("playlist: %d entries, %.1f MB\n", entries, double(playlist.size()) / 1048576.0);
+    std::printf("import: %.2f s wall (create to done, incl. download), %.0f entries/s, server peak RSS %ld MB "
+                "(idle %ld MB); %s\n",
+                importSecs, entries / importSecs, peakKb / 1024, idleKb / 1024,
+                qPrintable(profile.value(QLatin1String("import")).toObject().value(QLatin1String("message")).toString()));
+
+    const int channels = profile.value(QLatin1String("counts")).toObject().value(QLatin1String("channels")).toInt();
+    const int lastPage = qMax(1, (channels + 49) / 50);
+    const QByteArray base = "/api/v2/profiles/" + uuid.toLatin1();
+    struct Case {
+        const char* name;
+        QByteArray path;
+    };
+    const QList<Case> cases = {
+        {"page 1", base + "/channels?page=1"},
+        {"deep page", base + "/channels?page=" + QByteArray::number(lastPage - 1)},
+        {"category page 1", base + "/channels?category=" +
+                                QJsonDocument::fromJson("[]").toJson().left(0) + "x&page=1"},
+        {"search page 1", base + "/channels?search=nnel%2012&page=1"},
+        {"search deep page", base + "/channels?search=nnel%2012&page=20"},
+        {"movies search", base + "/movies?search=title%201&page=3"},
+    };
+    for (const Case& c : cases) {
+        latencies(port, c.path, http.token, 50);  // warm-up
+        const std::vector<double> l = latencies(port, c.path, http.token, requests);
+        std::printf("latency %-18s p50 %.2f ms  p99 %.2f ms  (%zu requests)\n", c.name, percentile(l, 50),
+                    percentile(l, 99), l.size());
+    }
+
+    const QList<QByteArray> paths = {base + "/channels?page=1", base + "/channels?page=100",
+                                     base + "/channels?page=" + QByteArray::number(lastPage - 1),
+                                     base + "/movies?page=7", base + "/series?page=2"};
+    const LoadResult r = load(port, paths, http.token, connections, seconds);
+    std::printf("load: %d connections, %lld requests in %.1f s = %.0f requests/s (%lld errors)\n", connections,
+                r.requests, r.seconds, double(r.requests) / r.seconds, r.errors);
+
+    server.terminate();
+    server.waitForFinished(10000);
+    QMetaObject::invokeMethod(&files, [&] { files.moveToThread(app.thread()); }, Qt::BlockingQueuedConnection);
+    fileThread.quit();
+    fileThread.wait();
+    return 0;
+}

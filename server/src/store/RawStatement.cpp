@@ -1,0 +1,66 @@
+#include "store/RawStatement.h"
+
+#include "store/Db.h"
+
+#include <QSqlDriver>
+
+#include <sqlite3.h>
+
+namespace solvane::server {
+
+RawStatement::RawStatement(Db& db, const char* sql) {
+    const QVariant handle = db.handle().driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) {
+        throw DbError("the database driver does not expose an SQLite handle");
+    }
+    m_db = *static_cast<sqlite3* const*>(handle.constData());
+    if (sqlite3_prepare_v2(m_db, sql, -1, &m_stmt, nullptr) != SQLITE_OK) {
+        throw DbError(std::string("prepare failed: ") + sqlite3_errmsg(m_db) + " in " + sql);
+    }
+}
+
+RawStatement::~RawStatement() {
+    sqlite3_finalize(m_stmt);
+}
+
+void RawStatement::text(int i, const QString& s, bool nullIfEmpty) {
+    if (s.isNull() || (nullIfEmpty && s.isEmpty())) {
+        sqlite3_bind_null(m_stmt, i);
+    } else {
+        sqlite3_bind_text16(m_stmt, i, s.utf16(), int(s.size() * 2), SQLITE_STATIC);
+    }
+}
+
+void RawStatement::integer(int i, qint64 v) {
+    sqlite3_bind_int64(m_stmt, i, v);
+}
+
+void RawStatement::real(int i, double v) {
+    sqlite3_bind_double(m_stmt, i, v);
+}
+
+void RawStatement::null(int i) {
+    sqlite3_bind_null(m_stmt, i);
+}
+
+void RawStatement::variant(int i, const QVariant& v) {
+    if (!v.isValid() || v.isNull()) {
+        null(i);
+    } else if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
+        real(i, v.toDouble());
+    } else {
+        integer(i, v.toLongLong());
+    }
+}
+
+qint64 RawStatement::exec() {
+    const int rc = sqlite3_step(m_stmt);
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        throw DbError(std::string("statement failed: ") + sqlite3_errmsg(m_db));
+    }
+    return sqlite3_last_insert_rowid(m_db);
+}
+
+} // namespace solvane::server

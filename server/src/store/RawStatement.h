@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace solvane::server {
+
+class Db;
+
+// A prepared statement on the connection's own SQLite handle, for bulk writes
+// where QSqlQuery's per-value overhead would dominate (catalogue imports).
+class RawStatement {
+public:
+    RawStatement(Db& db, const char* sql);
+    ~RawStatement();
+    RawStatement(const RawStatement&) = delete;
+    RawStatement& operator=(const RawStatement&) = delete;
+
+    // 1-based like SQLite. Text is bound without copying; keep it alive until exec().
+    void text(int i, const QString& s, bool nullIfEmpty = true);
+    void integer(int i, qint64 v);
+    void real(int i, double v);
+    void null(int i);
+    void variant(int i, const QVariant& v);
+    // Runs the statement, resets it and returns the last inserted row id.
+    qint64 exec();
+
+private:
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+} // namespace solvane::server
