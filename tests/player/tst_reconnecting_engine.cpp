@@ -183,27 +183,33 @@ void ReconnectingEngineTest::endsOfMedia_data() {
     QTest::addColumn<QString>("address");
     QTest::addColumn<double>("duration");
     QTest::addColumn<double>("reached");
+    QTest::addColumn<bool>("live");
     QTest::addColumn<bool>("error");
     QTest::addColumn<bool>("reconnects");
     QTest::addColumn<bool>("resumes"); // whether the reload asks for the reached position
 
-    QTest::newRow("movie played to its end") << streamUrl << 5400.0 << 5399.9 << false << false << false;
-    QTest::newRow("movie ends far short: dead source") << streamUrl << 5400.0 << 600.0 << false << true << true;
-    QTest::newRow("live channel ends") << QStringLiteral("http://127.0.0.1:9/live/7.ts") << 0.0 << 120.0 << false << true
-                                       << false;
-    QTest::newRow("local file ends short") << QStringLiteral("/media/clip.mkv") << 5400.0 << 600.0 << false << false << false;
-    QTest::newRow("player error while playing") << streamUrl << 5400.0 << 600.0 << true << true << true;
+    const QString channel = QStringLiteral("http://127.0.0.1:9/live/7.ts");
+    QTest::newRow("movie played to its end") << streamUrl << 5400.0 << 5399.9 << false << false << false << false;
+    QTest::newRow("movie ends far short: dead source") << streamUrl << 5400.0 << 600.0 << false << false << true << true;
+    QTest::newRow("stream of unknown length ends") << channel << 0.0 << 120.0 << false << false << true << false;
+    // mpv estimates a length for endless streams; the end of a channel is never its end.
+    QTest::newRow("channel ends at its estimated length") << channel << 120.0 << 120.0 << true << false << true << false;
+    QTest::newRow("local file ends short") << QStringLiteral("/media/clip.mkv") << 5400.0 << 600.0 << false << false << false
+                                           << false;
+    QTest::newRow("player error while playing") << streamUrl << 5400.0 << 600.0 << false << true << true << true;
 }
 
 void ReconnectingEngineTest::endsOfMedia() {
     QFETCH(QString, address);
     QFETCH(double, duration);
     QFETCH(double, reached);
+    QFETCH(bool, live);
     QFETCH(bool, error);
     QFETCH(bool, reconnects);
     QFETCH(bool, resumes);
 
     Rig rig;
+    rig.engine.setLive(live);
     await(rig.engine.open(address));
     rig.backend->setDuration(duration);
     rig.backend->playTo(reached - 1);

@@ -27,6 +27,10 @@ public:
     // Completes when the media is loaded; a failure of this first load is thrown to the caller.
     // May be called again on the same engine (retry).
     virtual QCoro::Task<> open(QString address, std::optional<double> startAt = std::nullopt) = 0;
+    // A live channel has no end: when it ends, its source failed. Set before `open`.
+    virtual void setLive(bool live) = 0;
+    virtual bool isLive() const = 0;
+
     virtual void playOrPause() = 0;
     virtual void pause() = 0;
     virtual void seek(double seconds) = 0;

@@ -64,7 +64,6 @@ MpvBackend::MpvBackend(MpvConfig config, QObject* parent)
     mpv_request_log_messages(h, "warn");
 
     // Called on mpv's threads. One queued drain at a time is enough: it empties the queue.
-    QPointer<MpvBackend> self(this);
     auto queued = m_drainQueued;
     m_core->setEventCallback([this, queued] {
         if (!queued->exchange(true)) {
@@ -74,6 +73,10 @@ MpvBackend::MpvBackend(MpvConfig config, QObject* parent)
     m_core->setRenderReadyCallback([this] {
         QMetaObject::invokeMethod(this, &MpvBackend::renderContextReady, Qt::QueuedConnection);
     });
+    // mpv does not call the wakeup callback again until its queue has been read, and a
+    // wakeup may already have gone by before the callback above was in place.
+    queued->store(true);
+    QMetaObject::invokeMethod(this, &MpvBackend::drainEvents, Qt::QueuedConnection);
 }
 
 MpvBackend::~MpvBackend() {
@@ -213,6 +216,9 @@ QString MpvBackend::errorText(int error) const {
 }
 
 void MpvBackend::handle(const mpv_event& event) {
+    if (event.event_id != MPV_EVENT_PROPERTY_CHANGE && event.event_id != MPV_EVENT_LOG_MESSAGE) {
+        qCDebug(lcPlayer) << "mpv event" << mpv_event_name(event.event_id) << event.error;
+    }
     switch (event.event_id) {
     case MPV_EVENT_PROPERTY_CHANGE: {
         const auto* p = static_cast<const mpv_event_property*>(event.data);

@@ -183,7 +183,7 @@ bool ReconnectingPlayerEngine::isPrematureEnd() const {
         return false; // a local file that ends is over
     }
     const double length = m_backend->duration();
-    if (length <= 0) {
+    if (m_live || length <= 0) {
         return true; // live: there is no end
     }
     const double reached = m_backend->position();
@@ -197,13 +197,14 @@ void ReconnectingPlayerEngine::onEnded(PlayerBackend::EndReason reason, const QS
     if (m_disposed) {
         return;
     }
+    qCDebug(lcPlayer) << "media ended" << reason << "at" << m_backend->position() << "of" << m_backend->duration();
     if (reason == PlayerBackend::EndReason::Error) {
         report(errorText, true);
         scheduleRecovery();
         return;
     }
     if (isPrematureEnd()) {
-        if (m_backend->duration() > 0) {
+        if (!m_live && m_backend->duration() > 0) {
             m_lastFailedEnd = m_backend->position();
         }
         report(player_messages::interrupted, true);
@@ -254,7 +255,7 @@ QCoro::Task<> ReconnectingPlayerEngine::recover(quint64 session) {
         co_return;
     }
     // A live stream has no position to go back to; it is rejoined where it is now.
-    const bool live = m_backend->duration() <= 0;
+    const bool live = m_live || m_backend->duration() <= 0;
     m_resume = m_backend->position();
     m_positionsSinceLoad = 0;
     emit reconnecting(m_resume);

@@ -20,8 +20,8 @@ namespace solvane {
 //
 // A dead source rarely looks like an error in libmpv: it plays what it has buffered and then
 // ends as if the media were over. So an end is taken as a failure when the source is a
-// network stream and either its length is unknown (live) or it ended well short of its
-// known length. Only a real end of a network VOD or of a local file completes playback.
+// network stream and either it is live (said so by the caller, or no length is known) or it
+// ended well short of its known length. For live streams mpv's length is only an estimate. Only a real end of a network VOD or of a local file completes playback.
 class ReconnectingPlayerEngine : public MediaPlayerEngine {
     Q_OBJECT
     QML_ANONYMOUS
@@ -32,6 +32,8 @@ public:
     ~ReconnectingPlayerEngine() override;
 
     QCoro::Task<> open(QString address, std::optional<double> startAt = std::nullopt) override;
+    void setLive(bool live) override { m_live = live; }
+    bool isLive() const override { return m_live; }
     void playOrPause() override;
     void pause() override;
     void seek(double seconds) override;
@@ -89,6 +91,7 @@ private:
     int m_positionsSinceLoad = 0;
     std::optional<double> m_lastFailedEnd; // position of the last end taken as a failure
     quint64 m_session = 0;                 // bumped by every open; older recoveries step aside
+    bool m_live = false;
     bool m_disposed = false;
     bool m_buffering = false;
     bool m_playing = false;

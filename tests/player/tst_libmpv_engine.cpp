@@ -1,0 +1,235 @@
+// Real libmpv on media made by ffmpeg, served from 127.0.0.1. Needs a display (Xvfb).
+#include "LibmpvPlayerEngine.h"
+#include "MpvVideoItem.h"
+#include "TestHelpers.h"
+#include "support/MediaFixtures.h"
+
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <mpv/client.h>
+
+#include <clocale>
+
+using namespace solvane;
+using namespace std::chrono_literals;
+using solvane::test::await;
+using solvane::test::spinUntil;
+using solvane::test::TestMediaServer;
+
+namespace {
+Timings quickReconnects() {
+    Timings t;
+    t.stallWatchdog = 5000ms;
+    t.reconnectBase = 200ms; // 0.2, 0.4, 0.8, 1.6, 3.2 s
+    t.reconnectMax = 3200ms;
+    return t;
+}
+
+MpvConfig headless() {
+    MpvConfig c;
+    c.renderVideo = false;
+    c.audioOutput = QStringLiteral("null");
+    return c;
+}
+
+QString mpvProperty(LibmpvPlayerEngine& engine, const char* name) {
+    char* value = mpv_get_property_string(engine.mpvCore()->handle(), name);
+    const QString out = QString::fromUtf8(value);
+    mpv_free(value);
+    return out;
+}
+
+// Share of sampled pixels that are clearly not black.
+double litShare(const QImage& image) {
+    int lit = 0, total = 0;
+    for (int y = 4; y < image.height(); y += 8) {
+        for (int x = 4; x < image.width(); x += 8) {
+            ++total;
+            lit += qGray(image.pixel(x, y)) > 40 ? 1 : 0;
+        }
+    }
+    return total ? double(lit) / total : 0;
+}
+
+// Records what an engine reports during a test.
+struct Watch {
+    QList<PlayerError> errors;
+    QList<double> positions;
+    int reconnects = 0;
+    qsizetype positionsAtReconnect = -1;
+
+    explicit Watch(LibmpvPlayerEngine& engine) {
+        QObject::connect(&engine, &MediaPlayerEngine::errorOccurred, [this](const PlayerError& e) { errors << e; });
+        QObject::connect(&engine, &MediaPlayerEngine::positionChanged, [this](double p) { positions << p; });
+        QObject::connect(&engine, &ReconnectingPlayerEngine::reconnecting, [this] {
+            ++reconnects;
+            positionsAtReconnect = positions.size();
+        });
+    }
+    bool gaveUp() const { return !errors.isEmpty() && !errors.last().recoverable; }
+    // How far playback has moved since the last reconnection.
+    double progressSinceReconnect() const {
+        if (positionsAtReconnect < 0 || positions.size() <= positionsAtReconnect + 1) {
+            return 0;
+        }
+        return positions.last() - positions[positionsAtReconnect];
+    }
+};
+} // namespace
+
+class LibmpvEngineTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void rendersAPicture();
+    void listsAndSelectsTracks();
+    void reconnectsWhenTheServerComesBack_data();
+    void reconnectsWhenTheServerComesBack();
+    void givesUpWhenTheServerStaysDown();
+    void badAddressFailsTheOpen();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_clip;
+    QString m_hls;
+};
+
+void LibmpvEngineTest::initTestCase() {
+    if (!test::media::ffmpegAvailable()) {
+        QSKIP("ffmpeg is needed to make the test media");
+    }
+    QVERIFY(m_dir.isValid());
+    m_clip = m_dir.filePath(QStringLiteral("clip.mkv"));
+    QVERIFY(test::media::makeClipWithTracks(m_clip));
+    m_hls = m_dir.filePath(QStringLiteral("hls"));
+    QVERIFY(test::media::makeHls(m_hls, 40));
+}
+
+void LibmpvEngineTest::rendersAPicture() {
+    QQuickWindow window;
+    window.resize(320, 240);
+    auto* video = new MpvVideoItem(window.contentItem());
+    video->setSize(QSizeF(320, 240));
+    MpvConfig config;
+    config.audioOutput = QStringLiteral("null");
+    LibmpvPlayerEngine engine(Timings{}, config);
+    video->setEngine(&engine);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QSignalSpy firstFrame(video, &MpvVideoItem::firstFramePresented);
+    await(engine.open(m_clip)); // waits for the view's render context before loading
+    QVERIFY(firstFrame.wait(10000) || firstFrame.size() == 1);
+    QVERIFY(spinUntil([&] { return video->framesPresented() >= 3; }));
+    const QImage picture = window.grabWindow();
+    QVERIFY2(litShare(picture) > 0.5, "the video view stayed black");
+
+    engine.dispose();
+    QVERIFY(engine.mpvCore() == nullptr);
+    // The view lets go of the player too; the window keeps working.
+    QVERIFY(spinUntil([&] { return !window.grabWindow().isNull(); }));
+}
+
+void LibmpvEngineTest::listsAndSelectsTracks() {
+    LibmpvPlayerEngine engine(Timings{}, headless());
+    await(engine.open(m_clip));
+    const bool listed =
+        spinUntil([&] { return engine.audioTracks().size() == 4 && engine.subtitleTracks().size() == 3; }, 30000);
+    QVERIFY(listed);
+
+    const QList<TrackOption> audio{{"auto", "auto"}, {"no", "no"}, {"1", "eng"}, {"2", "Commentary"}};
+    QCOMPARE(engine.audioTracks(), audio);
+    const QList<TrackOption> subs{{"auto", "auto"}, {"no", "no"}, {"1", "fre"}};
+    QCOMPARE(engine.subtitleTracks(), subs);
+
+    engine.setAudioTrack({"2", "Commentary"});
+    QVERIFY(spinUntil([&] { return mpvProperty(engine, "aid") == QLatin1String("2"); }));
+    engine.setSubtitleTrack({"off", "Off"});
+    QVERIFY(spinUntil([&] { return mpvProperty(engine, "sid") == QLatin1String("no"); }));
+    engine.setSubtitleTrack({"1", "fre"});
+    QVERIFY(spinUntil([&] { return mpvProperty(engine, "sid") == QLatin1String("1"); }));
+    engine.setAudioTrack({"9", "gone"});
+    QVERIFY(spinUntil([&] { return mpvProperty(engine, "aid") == QLatin1String("auto"); }));
+}
+
+void LibmpvEngineTest::reconnectsWhenTheServerComesBack_data() {
+    QTest::addColumn<QString>("path");
+    QTest::newRow("hls vod") << QStringLiteral("index.m3u8");
+    QTest::newRow("endless mpeg-ts") << QStringLiteral("live.ts");
+}
+
+void LibmpvEngineTest::reconnectsWhenTheServerComesBack() {
+    QFETCH(QString, path);
+    TestMediaServer server(m_hls);
+    // About twice real time, so the player cannot fetch the whole stream at once.
+    server.setBytesPerSecond(2 * test::media::directorySize(m_hls) / 40);
+    QVERIFY(server.start());
+    const quint16 port = server.port();
+
+    LibmpvPlayerEngine engine(quickReconnects(), headless());
+    engine.setLive(path.endsWith(QLatin1String(".ts")));
+    Watch watch(engine);
+    await(engine.open(server.url(path)));
+    QVERIFY(spinUntil([&] { return !watch.positions.isEmpty() && watch.positions.last() >= 3; }, 20000));
+
+    server.stop();
+    // The player drains its buffer, then the engine notices and starts reconnecting.
+    QVERIFY(spinUntil([&] { return !watch.errors.isEmpty(); }, 30000));
+    QVERIFY(watch.errors.first().recoverable);
+    QTest::qWait(300);
+    QVERIFY(server.start(port));
+
+    QVERIFY(spinUntil([&] { return watch.reconnects > 0 && watch.progressSinceReconnect() >= 2; }, 30000));
+    QVERIFY(!watch.gaveUp());
+    QVERIFY(engine.isPlaying());
+}
+
+void LibmpvEngineTest::givesUpWhenTheServerStaysDown() {
+    TestMediaServer server(m_hls);
+    QVERIFY(server.start());
+    LibmpvPlayerEngine engine(quickReconnects(), headless());
+    engine.setLive(true);
+    Watch watch(engine);
+    await(engine.open(server.url(QStringLiteral("live.ts"))));
+    QVERIFY(spinUntil([&] { return watch.positions.size() > 10; }, 20000));
+    server.stop();
+
+    QVERIFY(spinUntil([&] { return watch.gaveUp(); }, 40000));
+    QCOMPARE(watch.errors.last().message, QStringLiteral("Unable to play this stream. Please try another source."));
+    QCOMPARE(watch.reconnects, ReconnectingPlayerEngine::maxAttempts);
+    for (qsizetype i = 0; i + 1 < watch.errors.size(); ++i) {
+        QVERIFY(watch.errors[i].recoverable);
+    }
+}
+
+void LibmpvEngineTest::badAddressFailsTheOpen() {
+    TestMediaServer server(m_hls);
+    QVERIFY(server.start());
+    LibmpvPlayerEngine engine(quickReconnects(), headless());
+    Watch watch(engine);
+    try {
+        await(engine.open(server.url(QStringLiteral("missing.m3u8"))));
+        QFAIL("opening a missing stream should fail");
+    } catch (const PlaybackFailure& failure) {
+        QVERIFY2(failure.message().contains(QLatin1String("loading failed")), qPrintable(failure.message()));
+        QVERIFY2(!failure.message().contains(QLatin1String("missing.m3u8")), "stream addresses stay out of messages");
+    }
+    QTest::qWait(500);
+    QVERIFY(watch.errors.isEmpty()); // the caller shows it; the engine does not retry a first open
+}
+
+int main(int argc, char** argv) {
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QGuiApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    QLoggingCategory::setFilterRules(QStringLiteral("solvane.player.debug=false"));
+    LibmpvEngineTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_libmpv_engine.moc"
