@@ -85,7 +85,9 @@ QCoro::Task<DeviceRegistration> DeviceService::registerDevice() {
         .add(u"os_version", QJsonValue(facts.osVersion))
         .add(u"app_version", QJsonValue(m_api->version()))
         .add(u"build", QJsonValue(m_api->build()));
-    const QJsonValue data = co_await m_api->post(Endpoints::devicesRegister, JsonBody{body.toJson()});
+    // Named, not a temporary inside the co_await: g++ 12 miscounts such temporaries.
+    JsonBody request{body.toJson()};
+    const QJsonValue data = co_await m_api->post(Endpoints::devicesRegister, std::move(request));
 
     const QJsonObject object = json::requireObject(data, u"device registration");
     const QJsonValue uuid = object.value(QStringLiteral("device_uuid"));

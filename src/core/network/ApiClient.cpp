@@ -139,8 +139,8 @@ QCoro::Task<> ApiClient::init() {
     co_return;
 }
 
-QCoro::Task<ApiClient::Response> ApiClient::perform(QByteArray verb, QString path, Query query,
-                                                    std::optional<JsonBody> body) {
+QCoro::Task<ApiClient::Response> ApiClient::perform(QByteArray verb, QString path, Query query, QByteArray body,
+                                                    bool hasBody) {
     if (m_insecureBase) {
         throw ApiFailure(QString::fromLatin1(ApiFailure::errorCode),
                          QStringLiteral("The service address must use https."));
@@ -151,7 +151,7 @@ QCoro::Task<ApiClient::Response> ApiClient::perform(QByteArray verb, QString pat
     }
     QNetworkRequest request(QUrl::fromEncoded(target, QUrl::StrictMode));
     request.setRawHeader("Accept", "application/json");
-    if (body) {
+    if (hasBody) {
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     }
 
@@ -175,7 +175,7 @@ QCoro::Task<ApiClient::Response> ApiClient::perform(QByteArray verb, QString pat
     if (verb == "GET") {
         reply.reset(m_network->get(request));
     } else if (verb == "POST") {
-        reply.reset(m_network->post(request, body ? body->json : QByteArray()));
+        reply.reset(m_network->post(request, body));
     } else {
         reply.reset(m_network->sendCustomRequest(request, verb));
     }
@@ -242,8 +242,8 @@ bool succeeded(const QJsonValue& body) {
 }
 } // namespace
 
-QCoro::Task<QJsonValue> ApiClient::send(QByteArray verb, QString path, Query query, std::optional<JsonBody> body) {
-    const Response response = co_await perform(verb, path, std::move(query), std::move(body));
+QCoro::Task<QJsonValue> ApiClient::send(QByteArray verb, QString path, Query query, QByteArray body, bool hasBody) {
+    const Response response = co_await perform(verb, path, query, body, hasBody);
     if (!response.hasResponse) {
         qCWarning(lcNetwork) << verb << path << "failed:" << response.error << response.errorText;
         if (response.connectTimedOut || isConnectionFailure(response.error)) {
@@ -260,20 +260,22 @@ QCoro::Task<QJsonValue> ApiClient::send(QByteArray verb, QString path, Query que
     throw failure;
 }
 
+// The public calls are plain functions that hand plain values to the coroutines.
 QCoro::Task<QJsonValue> ApiClient::get(QString path, Query query) {
-    co_return co_await send(QByteArrayLiteral("GET"), std::move(path), std::move(query), std::nullopt);
+    return send(QByteArrayLiteral("GET"), std::move(path), std::move(query), QByteArray(), false);
 }
 
 QCoro::Task<QJsonValue> ApiClient::post(QString path, std::optional<JsonBody> body) {
-    co_return co_await send(QByteArrayLiteral("POST"), std::move(path), {}, std::move(body));
+    const bool hasBody = body.has_value();
+    return send(QByteArrayLiteral("POST"), std::move(path), Query(), hasBody ? body->json : QByteArray(), hasBody);
 }
 
 QCoro::Task<QJsonValue> ApiClient::del(QString path) {
-    co_return co_await send(QByteArrayLiteral("DELETE"), std::move(path), {}, std::nullopt);
+    return send(QByteArrayLiteral("DELETE"), std::move(path), Query(), QByteArray(), false);
 }
 
 QCoro::Task<Envelope> ApiClient::getEnvelope(QString path, Query query) {
-    const Response response = co_await perform(QByteArrayLiteral("GET"), path, std::move(query), std::nullopt);
+    const Response response = co_await perform(QByteArrayLiteral("GET"), path, query, QByteArray(), false);
     if (!response.hasResponse) {
         qCWarning(lcNetwork) << "GET" << path << "failed:" << response.error << response.errorText;
         throw ApiFailure::network();

@@ -77,8 +77,8 @@ public:
 
 private:
     struct Response;
-    QCoro::Task<Response> perform(QByteArray verb, QString path, Query query, std::optional<JsonBody> body);
-    QCoro::Task<QJsonValue> send(QByteArray verb, QString path, Query query, std::optional<JsonBody> body);
+    QCoro::Task<Response> perform(QByteArray verb, QString path, Query query, QByteArray body, bool hasBody);
+    QCoro::Task<QJsonValue> send(QByteArray verb, QString path, Query query, QByteArray body, bool hasBody);
     static ApiFailure mapError(const Response& response);
 
     SecureStore* m_store;

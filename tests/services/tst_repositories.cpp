@@ -1,0 +1,258 @@
+#include "ClientFixture.h"
+#include "TestHelpers.h"
+
+#include "core/models/Json.h"
+#include "services/ConfigRepository.h"
+#include "services/ContentRepository.h"
+#include "services/ProfilesRepository.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTest>
+
+using namespace solvane;
+using namespace solvane::test;
+
+namespace {
+QJsonValue parsed(const char* text) {
+    return QJsonDocument::fromJson(QByteArray("[") + text + "]").array().at(0);
+}
+using Pairs = QList<QPair<QString, QString>>;
+} // namespace
+
+Q_DECLARE_METATYPE(solvane::CatalogFilter)
+
+class TestRepositories : public QObject {
+    Q_OBJECT
+private slots:
+    void pagedQueryOrder_data();
+    void pagedQueryOrder();
+    void pagedLists();
+    void shapeErrorsAreNotApiFailures_data();
+    void shapeErrorsAreNotApiFailures();
+    void plainLists();
+    void failuresPassThrough();
+    void profileBodies_data();
+    void profileBodies();
+    void profileListAndActions();
+    void config();
+};
+
+void TestRepositories::pagedQueryOrder_data() {
+    QTest::addColumn<CatalogFilter>("filter");
+    QTest::addColumn<Pairs>("query");
+    const QString p = QStringLiteral("page");
+    QTest::newRow("page only") << CatalogFilter{} << Pairs{{p, "3"}};
+    QTest::newRow("empty search left out") << CatalogFilter{std::nullopt, QString()} << Pairs{{p, "3"}};
+    QTest::newRow("empty category still sent") << CatalogFilter{QString(), std::nullopt} << Pairs{{"category", ""}, {p, "3"}};
+    QTest::newRow("category, search, page")
+        << CatalogFilter{QStringLiteral("12"), QStringLiteral("news & sport")}
+        << Pairs{{"category", "12"}, {"search", "news & sport"}, {p, "3"}};
+}
+
+void TestRepositories::pagedQueryOrder() {
+    QFETCH(CatalogFilter, filter);
+    QFETCH(Pairs, query);
+    ClientFixture f;
+    ContentRepository content(f.api.get());
+    f.fake.setFallback([](const RecordedRequest&) { return FakeResponse::ok(QJsonArray{}); });
+    await(content.channels(QStringLiteral("p1"), 3, filter));
+    await(content.movies(QStringLiteral("p1"), 3, filter));
+    await(content.series(QStringLiteral("p1"), 3, filter));
+    const auto requests = f.fake.requests();
+    QCOMPARE(requests.size(), 3);
+    QCOMPARE(requests[0].rawPath, QByteArray("/profiles/p1/channels"));
+    QCOMPARE(requests[1].rawPath, QByteArray("/profiles/p1/movies"));
+    QCOMPARE(requests[2].rawPath, QByteArray("/profiles/p1/series"));
+    for (const RecordedRequest& r : requests) {
+        QCOMPARE(r.query, query);
+    }
+}
+
+void TestRepositories::pagedLists() {
+    ClientFixture f;
+    ContentRepository content(f.api.get());
+    f.fake.on("GET", "/profiles/p/movies",
+              FakeResponse::ok(parsed(R"([{"external_id":"m1","title":"A"},{"external_id":"m2","title":"B","year":"2020"}])"),
+                               QJsonObject{{"pagination", QJsonObject{{"last_page", 4}}}}));
+    f.fake.on("GET", "/profiles/p/channels", FakeResponse::ok(parsed(R"([{"external_id":1,"name":"One"}])")));
+    f.fake.on("GET", "/profiles/p/series",
+              FakeResponse::ok(QJsonArray{}, QJsonObject{{"pagination", QJsonObject{{"last_page", QJsonValue::Null}}}}));
+
+    const Page<MovieModel> movies = await(content.movies(QStringLiteral("p"), 1));
+    QCOMPARE(movies.lastPage, 4);
+    QCOMPARE(movies.items.size(), 2);
+    QCOMPARE(movies.items[1].externalId, QStringLiteral("m2"));
+    QCOMPARE(movies.items[1].year, std::optional<qint64>(2020));
+
+    const Page<ChannelModel> channels = await(content.channels(QStringLiteral("p"), 1));
+    QCOMPARE(channels.lastPage, 1); // no pagination: the caller stops after this page
+    QCOMPARE(channels.items[0].externalId, QStringLiteral("1"));
+    QCOMPARE(await(content.series(QStringLiteral("p"), 1)).lastPage, 1);
+}
+
+void TestRepositories::shapeErrorsAreNotApiFailures_data() {
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("page data not a list") << QByteArray("/profiles/p/channels") << QByteArray(R"({"success":true,"data":{}})");
+    QTest::newRow("page element not object") << QByteArray("/profiles/p/channels") << QByteArray(R"({"success":true,"data":[1]})");
+    QTest::newRow("last_page as text")
+        << QByteArray("/profiles/p/channels") << QByteArray(R"({"success":true,"data":[],"meta":{"pagination":{"last_page":"3"}}})");
+    QTest::newRow("categories not a list") << QByteArray("/profiles/p/categories") << QByteArray(R"({"success":true,"data":null})");
+    QTest::newRow("position as text")
+        << QByteArray("/profiles/p/continue-watching") << QByteArray(R"({"success":true,"data":[{"position_seconds":"5"}]})");
+    QTest::newRow("favorite not object") << QByteArray("/profiles/p/favorites") << QByteArray(R"({"success":true,"data":["x"]})");
+    QTest::newRow("stream not object") << QByteArray("/profiles/p/stream/movie/m1") << QByteArray(R"({"success":true,"data":"u"})");
+    QTest::newRow("profiles not a list") << QByteArray("/profiles") << QByteArray(R"({"success":true,"data":{"uuid":"u"}})");
+    QTest::newRow("profile count fractional")
+        << QByteArray("/profiles") << QByteArray(R"({"success":true,"data":[{"uuid":"u","counts":{"movies":12.5}}]})");
+}
+
+void TestRepositories::shapeErrorsAreNotApiFailures() {
+    QFETCH(QByteArray, path);
+    QFETCH(QByteArray, body);
+    ClientFixture f;
+    ContentRepository content(f.api.get());
+    ProfilesRepository profiles(f.api.get());
+    f.fake.on("GET", path, FakeResponse::json(200, body));
+    const QString p = QStringLiteral("p");
+    auto run = [&]() -> QCoro::Task<> {
+        if (path.endsWith("/channels")) {
+            co_await content.channels(p, 1);
+        } else if (path.endsWith("/categories")) {
+            co_await content.categories(p, QStringLiteral("live"));
+        } else if (path.endsWith("/continue-watching")) {
+            co_await content.continueWatching(p);
+        } else if (path.endsWith("/favorites")) {
+            co_await content.favorites(p);
+        } else if (path.contains("/stream/")) {
+            co_await content.resolveStream(p, QStringLiteral("movie"), QStringLiteral("m1"));
+        } else {
+            co_await profiles.list();
+        }
+    };
+    try {
+        await(run());
+        QFAIL("the call succeeded");
+    } catch (const ApiFailure&) {
+        QFAIL("a shape error came as an ApiFailure");
+    } catch (const FormatError&) {
+    }
+}
+
+void TestRepositories::plainLists() {
+    ClientFixture f;
+    ContentRepository content(f.api.get());
+    f.fake.on("GET", "/profiles/p/categories", FakeResponse::ok(parsed(R"([{"id":12,"name":"News"},{"external_id":"7"}])")));
+    f.fake.on("GET", "/profiles/p/continue-watching",
+              FakeResponse::ok(parsed(R"([{"item_ref":"m1","position_seconds":30,"progress_percent":12.5}])")));
+    f.fake.on("GET", "/profiles/p/favorites", FakeResponse::ok(parsed(R"([{"item_type":"movie","item_ref":"m1","extra":1}])")));
+    f.fake.on("GET", "/profiles/p/recently-played", FakeResponse::ok(parsed(R"([{"item_ref":"c1"}])")));
+    f.fake.on("GET", "/profiles/p/stream/episode/e%2F1", FakeResponse::ok(parsed(R"({"url":""})")));
+    f.fake.on("GET", "/series/44", FakeResponse::ok(parsed(R"({"id":44,"seasons":[]})")));
+
+    const auto categories = await(content.categories(QStringLiteral("p"), QStringLiteral("series")));
+    QCOMPARE(f.fake.requests().last().query, (Pairs{{"kind", "series"}}));
+    QCOMPARE(categories.size(), 2);
+    QCOMPARE(categories[0].externalId, QStringLiteral("12"));
+    const auto progress = await(content.continueWatching(QStringLiteral("p")));
+    QCOMPARE(progress[0].itemType, QStringLiteral("movie"));
+    QCOMPARE(progress[0].progressPercent, 12.5);
+    QCOMPARE(await(content.favorites(QStringLiteral("p")))[0].value("extra").toInt(), 1);
+    QCOMPARE(await(content.recentlyPlayed(QStringLiteral("p"))).size(), 1);
+    QCOMPARE(await(content.resolveStream(QStringLiteral("p"), QStringLiteral("episode"), QStringLiteral("e/1"))), QString());
+    QCOMPARE(await(content.seriesDetail(44)).value("id").toInt(), 44);
+}
+
+void TestRepositories::failuresPassThrough() {
+    ClientFixture f;
+    ContentRepository content(f.api.get());
+    f.fake.on("GET", "/profiles/p/movies", FakeResponse::error(403, QStringLiteral("FORBIDDEN"), QStringLiteral("No access.")));
+    try {
+        await(content.movies(QStringLiteral("p"), 1));
+        QFAIL("the call succeeded");
+    } catch (const ApiFailure& failure) {
+        QCOMPARE(failure.code(), QStringLiteral("FORBIDDEN"));
+    }
+    QCOMPARE(f.fake.requests().size(), 1);
+}
+
+void TestRepositories::profileBodies_data() {
+    QTest::addColumn<bool>("create");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<bool>("xtream");
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("create m3u") << true << "m3u_url" << false
+                                << QByteArray(R"({"name":"Home","type":"m3u_url","m3u_url":"http://p/l.m3u","is_default":true})");
+    QTest::newRow("create xtream")
+        << true << "xtream" << true
+        << QByteArray(R"({"name":"Home","type":"xtream","server_url":"http://x:8080","username":"u","password":"p w","is_default":true})");
+    QTest::newRow("validate m3u") << false << "m3u_url" << false << QByteArray(R"({"type":"m3u_url","m3u_url":"http://p/l.m3u"})");
+    QTest::newRow("validate xtream")
+        << false << "xtream" << true << QByteArray(R"({"type":"xtream","server_url":"http://x:8080","username":"u","password":"p w"})");
+}
+
+void TestRepositories::profileBodies() {
+    QFETCH(bool, create);
+    QFETCH(QString, type);
+    QFETCH(bool, xtream);
+    QFETCH(QByteArray, body);
+    ClientFixture f;
+    ProfilesRepository profiles(f.api.get());
+    f.fake.on("POST", "/profiles", FakeResponse::ok(parsed(R"({"uuid":"new","name":"Home","is_default":true})")));
+    f.fake.on("POST", "/profiles/validate", FakeResponse::ok(parsed(R"({"valid":true})")));
+    ProfileSource source;
+    if (xtream) {
+        source.serverUrl = QStringLiteral("http://x:8080");
+        source.username = QStringLiteral("u");
+        source.password = QStringLiteral("p w");
+    } else {
+        source.m3uUrl = QStringLiteral("http://p/l.m3u");
+    }
+    if (create) {
+        const IptvProfileModel made = await(profiles.create(QStringLiteral("Home"), type, true, source));
+        QCOMPARE(made.uuid, QStringLiteral("new"));
+        QVERIFY(made.isDefault);
+    } else {
+        QCOMPARE(await(profiles.validate(type, source)).value("valid"), QJsonValue(true));
+    }
+    QCOMPARE(f.fake.requests().last().body, body);
+}
+
+void TestRepositories::profileListAndActions() {
+    ClientFixture f;
+    ProfilesRepository profiles(f.api.get());
+    f.fake.on("GET", "/profiles",
+              FakeResponse::ok(parsed(R"([{"uuid":"a","counts":{"channels":3}},{"uuid":"b","last_sync_at":"no date"}])")));
+    f.fake.setFallback([](const RecordedRequest&) { return FakeResponse::ok(); }); // "data": null
+    const auto list = await(profiles.list());
+    QCOMPARE(list.size(), 2);
+    QCOMPARE(list[0].channelCount, 3);
+    QVERIFY(!list[1].lastSyncAt);
+
+    await(profiles.refresh(QStringLiteral("a")));
+    await(profiles.setDefault(QStringLiteral("a")));
+    await(profiles.deleteProfile(QStringLiteral("a")));
+    const auto requests = f.fake.requests();
+    QCOMPARE(requests[1].method + ' ' + requests[1].rawPath, QByteArray("POST /profiles/a/refresh"));
+    QCOMPARE(requests[2].method + ' ' + requests[2].rawPath, QByteArray("POST /profiles/a/set-default"));
+    QCOMPARE(requests[3].method + ' ' + requests[3].rawPath, QByteArray("DELETE /profiles/a"));
+    for (int i = 1; i <= 3; ++i) {
+        QVERIFY(requests[i].body.isEmpty());
+    }
+}
+
+void TestRepositories::config() {
+    ClientFixture f;
+    ConfigRepository repo(f.api.get());
+    f.fake.on("GET", "/config", FakeResponse::ok(parsed(R"({"maintenance":{"enabled":"true","message":"Back soon"}})")));
+    const QJsonObject cfg = await(repo.fetch());
+    QVERIFY(!ConfigRepository::maintenanceMessage(cfg)); // only the boolean counts
+    QCOMPARE(ConfigRepository::maintenanceMessage(parsed(R"({"maintenance":{"enabled":true}})").toObject()),
+             std::optional(QString()));
+    f.fake.on("GET", "/config", FakeResponse::ok(QJsonArray{}));
+    QVERIFY_THROWS_EXCEPTION(FormatError, await(repo.fetch()));
+}
+
+QTEST_GUILESS_MAIN(TestRepositories)
+#include "tst_repositories.moc"
