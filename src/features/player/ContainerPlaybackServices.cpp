@@ -1,0 +1,52 @@
+#include "PlaybackServices.h"
+
+#include "LibmpvPlayerEngine.h"
+#include "app/ServiceContainer.h"
+#include "core/sync/SyncEngine.h"
+#include "services/ContentRepository.h"
+
+#include <QPointer>
+
+namespace solvane {
+
+namespace {
+class ContainerPlaybackServices final : public PlaybackServices {
+public:
+    explicit ContainerPlaybackServices(ServiceContainer* container) : m_container(container) {}
+
+    QCoro::Task<QString> resolveStream(QString profileUuid, QString itemType, QString itemRef) override {
+        if (!m_container) {
+            throw std::runtime_error("the program is closing");
+        }
+        co_return co_await m_container->contentRepositoryProvider()->resolveStream(profileUuid, itemType, itemRef);
+    }
+
+    QCoro::Task<> updatePosition(WatchProgress p) override {
+        if (!m_container) {
+            co_return;
+        }
+        co_await m_container->syncEngineProvider()->updatePosition(p.profileUuid, p.itemType, p.itemRef, p.positionSeconds,
+                                                                   p.durationSeconds, p.seriesRef, p.season, p.episode,
+                                                                   p.title, p.poster);
+    }
+
+    std::unique_ptr<MediaPlayerEngine> createEngine() override {
+        return std::make_unique<LibmpvPlayerEngine>(timings());
+    }
+
+    Timings timings() const override { return m_container ? m_container->options().timings : Timings{}; }
+
+private:
+    QPointer<ServiceContainer> m_container;
+};
+} // namespace
+
+std::shared_ptr<PlaybackServices> defaultPlaybackServices() {
+    ServiceContainer* container = ServiceContainer::current();
+    if (!container) {
+        return nullptr;
+    }
+    return std::make_shared<ContainerPlaybackServices>(container);
+}
+
+} // namespace solvane

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "MediaPlayerEngine.h"
+#include "core/util/Timings.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace solvane {
+
+// One watch-progress report of a movie or an episode, in whole seconds.
+struct WatchProgress {
+    QString profileUuid;
+    QString itemType;
+    QString itemRef;
+    qint64 positionSeconds = 0;
+    qint64 durationSeconds = 0;
+    std::optional<QString> seriesRef;
+    std::optional<int> season;
+    std::optional<int> episode;
+    std::optional<QString> title;
+    std::optional<QString> poster;
+};
+
+// What the player screen needs from the rest of the program. The real one reads the shared
+// services of the process; tests hand in their own.
+class PlaybackServices {
+public:
+    virtual ~PlaybackServices() = default;
+
+    // Asks the service for the stream address of a catalogue item.
+    virtual QCoro::Task<QString> resolveStream(QString profileUuid, QString itemType, QString itemRef) = 0;
+    // Records the position locally and queues it for the service.
+    virtual QCoro::Task<> updatePosition(WatchProgress progress) = 0;
+    // A new engine for one screen; throws when the media library cannot start.
+    virtual std::unique_ptr<MediaPlayerEngine> createEngine() = 0;
+    virtual Timings timings() const = 0;
+};
+
+// The services of the running program (its ServiceContainer); null when there is none.
+std::shared_ptr<PlaybackServices> defaultPlaybackServices();
+
+} // namespace solvane

@@ -1,0 +1,355 @@
+#include "PlayerController.h"
+
+#include "StreamAddress.h"
+
+#include <QGuiApplication>
+#include <QLoggingCategory>
+
+#include <cmath>
+
+Q_LOGGING_CATEGORY(lcPlayerScreen, "solvane.player.screen")
+
+namespace solvane {
+
+namespace {
+std::optional<QString> optionalText(const QVariantMap& map, const char* key) {
+    const QVariant v = map.value(QLatin1String(key));
+    if (!v.isValid() || v.isNull()) {
+        return std::nullopt;
+    }
+    return v.toString();
+}
+
+std::optional<int> optionalInt(const QVariantMap& map, const char* key) {
+    const QVariant v = map.value(QLatin1String(key));
+    bool ok = false;
+    const int n = v.toInt(&ok);
+    return v.isValid() && !v.isNull() && ok ? std::optional<int>(n) : std::nullopt;
+}
+
+// Progress reports outlive the screen (the last one is sent as it closes), so they hold
+// only the services and the values, never the controller.
+QCoro::Task<> sendProgress(std::shared_ptr<PlaybackServices> services, WatchProgress progress) {
+    try {
+        co_await services->updatePosition(std::move(progress));
+    } catch (const std::exception& e) {
+        qCDebug(lcPlayerScreen) << "progress report failed:" << e.what();
+    }
+}
+
+QVariantList toVariantList(const QList<TrackOption>& options) {
+    QVariantList out;
+    for (const auto& o : options) {
+        out.push_back(QVariantMap{{QStringLiteral("id"), o.id}, {QStringLiteral("label"), o.label}});
+    }
+    return out;
+}
+} // namespace
+
+PlayerController::PlayerController(QObject* parent) : QObject(parent) {
+    m_progressTimer.setSingleShot(false);
+    m_hideTimer.setSingleShot(true);
+    connect(&m_progressTimer, &QTimer::timeout, this, &PlayerController::_syncPosition);
+    connect(&m_hideTimer, &QTimer::timeout, this, [this] {
+        if (m_playing) {
+            setControlsVisible(false); // paused: the controls stay
+        }
+    });
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        connect(app, &QGuiApplication::applicationStateChanged, this, &PlayerController::onApplicationStateChanged);
+    }
+}
+
+PlayerController::~PlayerController() {
+    close();
+}
+
+void PlayerController::setServices(std::shared_ptr<PlaybackServices> services) {
+    m_services = std::move(services);
+}
+
+void PlayerController::setExtra(const QVariantMap& extra) {
+    if (m_opened) {
+        return; // the screen plays what it was opened with
+    }
+    m_extra = extra;
+    m_args = argsFromMap(extra);
+    emit extraChanged();
+}
+
+PlayerArgs PlayerController::argsFromMap(const QVariantMap& map) {
+    PlayerArgs a;
+    a.title = map.value(QStringLiteral("title")).toString();
+    a.streamUrl = optionalText(map, "streamUrl");
+    a.profileUuid = optionalText(map, "profileUuid");
+    if (const auto type = optionalText(map, "itemType"); type && !type->isEmpty()) {
+        a.itemType = *type;
+    }
+    a.itemRef = optionalText(map, "itemRef");
+    a.poster = optionalText(map, "poster");
+    a.startAt = std::chrono::seconds(map.value(QStringLiteral("startAt")).toLongLong());
+    a.seriesRef = optionalText(map, "seriesRef");
+    a.season = optionalInt(map, "season");
+    a.episode = optionalInt(map, "episode");
+    return a;
+}
+
+QString PlayerController::formatTime(qint64 seconds) {
+    seconds = std::max<qint64>(0, seconds);
+    const qint64 h = seconds / 3600;
+    const qint64 m = (seconds / 60) % 60;
+    const qint64 s = seconds % 60;
+    const QString ms = QStringLiteral("%1:%2").arg(m, 2, 10, QLatin1Char('0')).arg(s, 2, 10, QLatin1Char('0'));
+    return h > 0 ? QString::number(h) + QLatin1Char(':') + ms : ms;
+}
+
+void PlayerController::start() {
+    if (m_opened || m_closed) {
+        return;
+    }
+    m_opened = true;
+    if (!m_services) {
+        m_services = defaultPlaybackServices();
+    }
+    if (!m_services) {
+        setErrorText(QStringLiteral("Failed to start playback: no player available"));
+        return;
+    }
+    m_timings = m_services->timings();
+    m_progressTimer.setInterval(m_timings.progressReport);
+    m_hideTimer.setInterval(m_timings.overlayHide);
+    try {
+        m_engine = m_services->createEngine();
+    } catch (const std::exception& e) {
+        setErrorText(QStringLiteral("Failed to start playback: ") + QString::fromUtf8(e.what()));
+        return;
+    }
+    MediaPlayerEngine* engine = m_engine.get();
+    engine->setLive(isLive());
+    connect(engine, &MediaPlayerEngine::positionChanged, this, [this](double seconds) {
+        m_lastPosition = seconds;
+        const int whole = int(std::floor(std::max(0.0, seconds)));
+        if (whole != m_position) {
+            m_position = whole;
+            emit positionChanged();
+        }
+    });
+    connect(engine, &MediaPlayerEngine::durationChanged, this, [this](double seconds) {
+        m_lastDuration = seconds;
+        const int whole = int(std::floor(std::max(0.0, seconds)));
+        if (whole != m_duration) {
+            m_duration = whole;
+            emit durationChanged();
+        }
+    });
+    connect(engine, &MediaPlayerEngine::playingChanged, this, [this](bool playing) {
+        if (playing != m_playing) {
+            m_playing = playing;
+            emit playingChanged();
+            updateKeepAwake();
+        }
+    });
+    connect(engine, &MediaPlayerEngine::bufferingChanged, this, [this](bool buffering) {
+        if (buffering != m_buffering) {
+            m_buffering = buffering;
+            emit bufferingChanged();
+            emit spinnerChanged();
+        }
+    });
+    connect(engine, &MediaPlayerEngine::errorOccurred, this, [this](const PlayerError& error) {
+        // Recoverable reports mean the engine is on it: the spinner shows, not an error.
+        setErrorText(error.recoverable ? QString() : error.message);
+    });
+    emit engineChanged();
+    _start();
+}
+
+QCoro::Task<> PlayerController::_start() {
+    QPointer<PlayerController> self(this);
+    try {
+        QString url = m_args.streamUrl.value_or(QString());
+        const bool fromService = url.isEmpty();
+        if (fromService && m_args.profileUuid && m_args.itemRef) {
+            auto services = m_services;
+            url = co_await services->resolveStream(*m_args.profileUuid, m_args.itemType, *m_args.itemRef);
+            if (!self || m_closed) {
+                co_return;
+            }
+            // What the service hands out must be a network stream, never something local.
+            if (!url.isEmpty() && !stream_address::isNetworkUrl(url)) {
+                throw PlaybackFailure(QStringLiteral("unsupported stream address"));
+            }
+        }
+        if (url.isEmpty()) {
+            setErrorText(QStringLiteral("No playable source for this item."));
+            co_return;
+        }
+        const auto startAt = m_args.startAt.count() > 0 ? std::optional<double>(double(m_args.startAt.count())) : std::nullopt;
+        co_await m_engine->open(url, startAt);
+        if (!self || m_closed) {
+            co_return;
+        }
+        setStarted(true);
+        if (!isLive()) {
+            m_progressTimer.start();
+        }
+        _scheduleHide();
+    } catch (const std::exception& e) {
+        if (self && !self->m_closed) {
+            setErrorText(QStringLiteral("Failed to start playback: ") + stream_address::redactUrls(QString::fromUtf8(e.what())));
+        }
+    }
+}
+
+void PlayerController::retry() {
+    if (!m_engine || m_closed) {
+        return;
+    }
+    setErrorText({});
+    _start();
+}
+
+void PlayerController::_syncPosition() {
+    if (isLive() || !m_args.profileUuid || !m_args.itemRef || !m_engine || !m_services) {
+        return;
+    }
+    WatchProgress p;
+    p.positionSeconds = qint64(std::floor(std::max(0.0, m_engine->position())));
+    p.durationSeconds = qint64(std::floor(std::max(0.0, m_engine->duration())));
+    if (p.durationSeconds == 0) {
+        return;
+    }
+    p.profileUuid = *m_args.profileUuid;
+    p.itemType = m_args.itemType;
+    p.itemRef = *m_args.itemRef;
+    p.seriesRef = m_args.seriesRef;
+    p.season = m_args.season;
+    p.episode = m_args.episode;
+    p.title = m_args.title;
+    p.poster = m_args.poster;
+    sendProgress(m_services, std::move(p));
+}
+
+void PlayerController::close() {
+    if (m_closed) {
+        return;
+    }
+    m_progressTimer.stop();
+    m_hideTimer.stop();
+    // The last report reads the engine's position, so it goes before the engine.
+    if (m_opened) {
+        _syncPosition();
+    }
+    m_closed = true;
+    m_inhibitor.setActive(false);
+    if (m_engine) {
+        disconnect(m_engine.get(), nullptr, this, nullptr);
+        m_engine->dispose();
+    }
+}
+
+void PlayerController::_scheduleHide() {
+    if (!m_closed) {
+        m_hideTimer.start();
+    }
+}
+
+void PlayerController::toggleControls() {
+    setControlsVisible(!m_controlsVisible);
+    if (m_controlsVisible) {
+        _scheduleHide();
+    }
+}
+
+void PlayerController::playOrPause() {
+    if (m_engine && !m_closed) {
+        m_engine->playOrPause();
+        _scheduleHide();
+    }
+}
+
+void PlayerController::rewind() {
+    if (m_engine && !m_closed) {
+        m_engine->seek(std::max(0.0, m_lastPosition - 10));
+    }
+}
+
+void PlayerController::forward() {
+    if (m_engine && !m_closed) {
+        m_engine->seek(m_lastPosition + 30);
+    }
+}
+
+void PlayerController::seekTo(int seconds) {
+    if (m_engine && !m_closed) {
+        m_engine->seek(std::max(0, seconds));
+    }
+}
+
+QVariantList PlayerController::audioOptions() const {
+    if (!m_engine) {
+        return {};
+    }
+    return toVariantList(m_engine->audioTracks());
+}
+
+QVariantList PlayerController::subtitleOptions() const {
+    QList<TrackOption> options{{QStringLiteral("off"), QStringLiteral("Off")}};
+    if (m_engine) {
+        options += m_engine->subtitleTracks();
+    }
+    return toVariantList(options);
+}
+
+void PlayerController::chooseAudio(const QString& id, const QString& label) {
+    if (m_engine && !m_closed) {
+        m_engine->setAudioTrack({id, label});
+    }
+}
+
+void PlayerController::chooseSubtitle(const QString& id, const QString& label) {
+    if (m_engine && !m_closed) {
+        m_engine->setSubtitleTrack({id, label});
+    }
+}
+
+void PlayerController::setErrorText(const QString& text) {
+    if (text != m_errorText) {
+        m_errorText = text;
+        emit errorTextChanged();
+        updateKeepAwake();
+    }
+}
+
+void PlayerController::setControlsVisible(bool visible) {
+    if (visible != m_controlsVisible) {
+        m_controlsVisible = visible;
+        emit controlsVisibleChanged();
+    }
+}
+
+void PlayerController::setStarted(bool started) {
+    if (started != m_started) {
+        m_started = started;
+        emit startedChanged();
+        emit spinnerChanged();
+        updateKeepAwake();
+    }
+}
+
+void PlayerController::updateKeepAwake() {
+    const bool awake = m_started && m_playing && m_errorText.isEmpty() && !m_closed;
+    if (awake != m_inhibitor.isActive()) {
+        m_inhibitor.setActive(awake);
+        emit keepAwakeChanged();
+    }
+}
+
+void PlayerController::onApplicationStateChanged(Qt::ApplicationState state) {
+    // Leaving the foreground for good pauses; coming back does not resume on its own.
+    if ((state == Qt::ApplicationSuspended || state == Qt::ApplicationHidden) && m_engine && !m_closed && m_playing) {
+        m_engine->pause();
+    }
+}
+
+} // namespace solvane
