@@ -1,0 +1,330 @@
+#include "ClientFixture.h"
+#include "FakeSyncState.h"
+#include "TestHelpers.h"
+
+#include "core/sync/Connectivity.h"
+#include "core/sync/SyncEngine.h"
+
+#include <QJsonArray>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace solvane;
+using namespace solvane::test;
+
+namespace {
+
+struct SyncFixture : ClientFixture {
+    explicit SyncFixture(Timings t = fastTimings()) : ClientFixture(t) {
+        state.install(fake);
+        engine = std::make_unique<SyncEngine>(api.get(), database.get(), store.get(), t, &connectivity);
+    }
+    ~SyncFixture() {
+        engine->dispose();
+        spinUntil([this] { return !engine->isBusy(); }, 5000);
+        engine.reset();
+    }
+    void signIn() { await(store->setDeviceToken(QStringLiteral("dev-token"))); }
+    // Waits for the flushes that enqueue started in the background.
+    void settle() { QVERIFY(spinUntil([this] { return !engine->isBusy(); })); }
+    int queued(const QString& where = QString()) {
+        return int(await(database->execute(QStringLiteral("SELECT COUNT(*) AS n FROM sync_queue ") + where))
+                       .rows[0]
+                       .value("n")
+                       .toInt());
+    }
+    QList<QVariantMap> rows(const QString& sql) { return await(database->execute(sql)).rows; }
+
+    FakeSyncState state;
+    Connectivity connectivity;
+    std::unique_ptr<SyncEngine> engine;
+};
+
+} // namespace
+
+class TestSyncEngine : public QObject {
+    Q_OBJECT
+private slots:
+    void nothingIsSentWithoutAToken();
+    void batchesOfTwoHundredOldestFirst();
+    void wireFormat();
+    void emptyQueueStillPulls();
+    void offlineOperationGoesWhenConnectivityReturns();
+    void concurrentFlushesSendOneBatch();
+    void pushWithoutVersionEmptiesBatchKeepsVersion();
+    void pullAppliesRecordsInOrder();
+    void pullFailureKeepsVersion();
+    void deletedFavouriteRemovesEveryItemType();
+    void refusedBatchNoLongerBlocks();
+    void networkFailureIsNotARefusal();
+    void progress_data();
+    void progress();
+    void localCopiesKeepOneRowPerItem();
+    void timerFlushes();
+};
+
+void TestSyncEngine::nothingIsSentWithoutAToken() {
+    SyncFixture f;
+    await(f.engine->addFavorite("p", "movie", "m1"));
+    f.settle();
+    await(f.engine->flush());
+    QVERIFY(f.fake.requests().isEmpty());
+    QCOMPARE(f.queued(), 1);
+}
+
+void TestSyncEngine::batchesOfTwoHundredOldestFirst() {
+    SyncFixture f;
+    for (int i = 0; i < 250; ++i) { // no token yet: everything stays queued
+        await(f.engine->enqueue("favorite", "delete", QStringLiteral(R"({"item_ref":"r%1"})").arg(i).toUtf8()));
+    }
+    f.settle();
+    f.signIn();
+    await(f.engine->flush());
+    QCOMPARE(f.state.pushes, 1);
+    QCOMPARE(f.state.ops.size(), 200);
+    QCOMPARE(f.state.refs().first(), QStringLiteral("r0"));
+    QCOMPARE(f.state.refs().last(), QStringLiteral("r199"));
+    QCOMPARE(f.queued(), 50);
+    await(f.engine->flush());
+    QCOMPARE(f.state.pushes, 2);
+    QCOMPARE(f.state.refs().last(), QStringLiteral("r249"));
+    QCOMPARE(f.queued(), 0);
+    QCOMPARE(f.state.distinctOpIds.size(), 250);
+    QCOMPARE(await(f.store->syncVersion()), 2);
+}
+
+void TestSyncEngine::wireFormat() {
+    SyncFixture f;
+    f.signIn();
+    await(f.engine->updatePosition("p", "episode", "e7", 30, 600, QStringLiteral("s1"), 1, 2, QStringLiteral("Ep"), std::nullopt));
+    f.settle();
+    const RecordedRequest push = f.fake.requests("POST", "/sync").first();
+    const QJsonObject op = push.json().toObject()["ops"].toArray()[0].toObject();
+    QCOMPARE(op["type"].toString(), QStringLiteral("continue_watching"));
+    QCOMPARE(op["action"].toString(), QStringLiteral("upsert"));
+    QVERIFY(op["payload"].isObject());
+    // Members in their fixed order, nulls written as null.
+    const QByteArray body = push.body;
+    const QByteArray payload = body.mid(body.indexOf("\"payload\":") + 10);
+    QVERIFY2(payload.startsWith(R"({"profile_uuid":"p","item_type":"episode","item_ref":"e7","series_ref":"s1","season":1,"episode":2,"title":"Ep","poster":null,"position_seconds":30,"duration_seconds":600})"),
+             payload.constData());
+    QCOMPARE(push.header("Authorization"), QByteArray("Bearer dev-token"));
+}
+
+void TestSyncEngine::emptyQueueStillPulls() {
+    SyncFixture f;
+    f.signIn();
+    await(f.engine->flush());
+    QCOMPARE(f.fake.count("POST", "/sync"), 0);
+    QCOMPARE(f.fake.count("GET", "/sync"), 1);
+    QCOMPARE(f.fake.requests().last().queryValue("since"), std::optional(QStringLiteral("0")));
+}
+
+void TestSyncEngine::offlineOperationGoesWhenConnectivityReturns() {
+    SyncFixture f;
+    f.signIn();
+    const quint16 port = f.fake.port();
+    f.fake.stop();
+    await(f.engine->addFavorite("p", "channel", "c1", std::nullopt, QStringLiteral("News")));
+    f.settle();
+    QCOMPARE(f.queued(), 1);
+
+    QVERIFY(f.fake.start(port));
+    f.connectivity.report(false);
+    QCOMPARE(f.fake.requests().size(), 0);
+    f.connectivity.report(true);
+    QVERIFY(spinUntil([&] { return f.state.pushes == 1; }));
+    f.settle();
+    QCOMPARE(f.queued(), 0);
+    QCOMPARE(f.state.refs(), QStringList{"c1"});
+    f.connectivity.report(true); // a repeat of the same state starts nothing
+    QCoreApplication::processEvents();
+    QVERIFY(!f.engine->isBusy());
+}
+
+void TestSyncEngine::concurrentFlushesSendOneBatch() {
+    SyncFixture f;
+    for (int i = 0; i < 3; ++i) {
+        await(f.engine->enqueue("favorite", "delete", R"({"item_ref":"x"})"));
+    }
+    f.settle();
+    f.signIn();
+    auto a = f.engine->flush();
+    auto b = f.engine->flush();
+    await(std::move(b));
+    await(std::move(a));
+    QCOMPARE(f.state.pushes, 1);
+    QCOMPARE(f.state.ops.size(), 3);
+}
+
+void TestSyncEngine::pushWithoutVersionEmptiesBatchKeepsVersion() {
+    SyncFixture f;
+    f.signIn();
+    await(f.store->setSyncVersion(7));
+    f.state.answerVersion = false;
+    f.state.pullAnswer = [](qint64) { return FakeResponse::ok(QJsonObject{}); }; // no meta version either
+    await(f.engine->removeFavorite("p", "movie", "m1"));
+    f.settle();
+    QCOMPARE(f.state.pushes, 1);
+    QCOMPARE(f.queued(), 0);
+    QCOMPARE(await(f.store->syncVersion()), 7);
+}
+
+void TestSyncEngine::pullAppliesRecordsInOrder() {
+    SyncFixture f;
+    f.signIn();
+    await(f.store->setSyncVersion(3));
+    f.state.pullAnswer = [](qint64 since) {
+        [&] { QCOMPARE(since, 3); }();
+        const QJsonObject data{
+            {"favorite", QJsonArray{QJsonObject{{"profile_uuid", "p"}, {"item_type", "movie"}, {"item_ref", 5}, {"title", "Five"}},
+                                    QJsonObject{{"profile_uuid", "p"}, {"item_type", "channel"}, {"item_ref", "c"}}}},
+            {"continue_watching",
+             QJsonArray{QJsonObject{{"profile_uuid", "p"}, {"item_type", "movie"}, {"item_ref", "m"}, {"position_seconds", 60},
+                                    {"progress_percent", 10.5}},
+                        QJsonObject{{"profile_uuid", "p"}, {"item_ref", "gone"}, {"deleted", true}}}}};
+        return FakeResponse::ok(data, QJsonObject{{"sync_version", 9}});
+    };
+    await(f.engine->flush());
+    const auto favs = f.rows("SELECT item_type, item_ref, title, poster FROM local_favorites ORDER BY id");
+    QCOMPARE(favs.size(), 2);
+    QCOMPARE(favs[0]["item_ref"].toString(), QStringLiteral("5"));
+    QCOMPARE(favs[0]["title"].toString(), QStringLiteral("Five"));
+    QVERIFY(favs[1]["title"].isNull());
+    const auto cw = f.rows("SELECT item_ref, position_seconds, progress_percent FROM local_continue_watching");
+    QCOMPARE(cw.size(), 1);
+    QCOMPARE(cw[0]["progress_percent"].toDouble(), 10.5);
+    QCOMPARE(await(f.store->syncVersion()), 9);
+}
+
+void TestSyncEngine::pullFailureKeepsVersion() {
+    SyncFixture f;
+    f.signIn();
+    await(f.store->setSyncVersion(4));
+    f.state.pullAnswer = [](qint64) {
+        const QJsonObject data{{"favorite", QJsonArray{QJsonObject{{"profile_uuid", "p"}, {"item_type", "movie"}, {"item_ref", "a"}}, 17}}};
+        return FakeResponse::ok(data, QJsonObject{{"sync_version", 12}});
+    };
+    await(f.engine->flush());
+    QCOMPARE(f.rows("SELECT id FROM local_favorites").size(), 1); // applied before the bad element
+    QCOMPARE(await(f.store->syncVersion()), 4);
+    f.state.pullAnswer = [](qint64) { return FakeResponse::ok(QJsonObject{}, QJsonObject{{"sync_version", "12"}}); };
+    await(f.engine->flush());
+    QCOMPARE(await(f.store->syncVersion()), 4);
+}
+
+void TestSyncEngine::deletedFavouriteRemovesEveryItemType() {
+    SyncFixture f;
+    await(f.engine->addFavorite("p", "movie", "42"));
+    await(f.engine->addFavorite("p", "series", "42"));
+    await(f.engine->addFavorite("q", "movie", "42"));
+    f.settle();
+    f.signIn();
+    f.state.pullAnswer = [](qint64) {
+        return FakeResponse::ok(QJsonObject{{"favorite", QJsonArray{QJsonObject{{"profile_uuid", "p"}, {"item_ref", 42}, {"deleted", true}}}}});
+    };
+    await(f.engine->flush());
+    const auto left = f.rows("SELECT profile_uuid FROM local_favorites");
+    QCOMPARE(left.size(), 1);
+    QCOMPARE(left[0]["profile_uuid"].toString(), QStringLiteral("q"));
+
+    await(f.engine->removeFavorite("q", "channel", "42")); // local removal also ignores the type
+    QCOMPARE(f.rows("SELECT id FROM local_favorites").size(), 0);
+}
+
+void TestSyncEngine::refusedBatchNoLongerBlocks() {
+    SyncFixture f;
+    await(f.engine->enqueue("favorite", "delete", R"({"item_ref":"poison"})"));
+    f.settle();
+    f.signIn();
+    f.state.refuse = [](const QJsonArray& ops) {
+        for (const QJsonValue& op : ops) {
+            if (op["payload"]["item_ref"].toString() == QLatin1String("poison")) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (int i = 0; i < SyncEngine::maxAttempts; ++i) {
+        await(f.engine->flush());
+    }
+    QCOMPARE(f.fake.count("POST", "/sync"), SyncEngine::maxAttempts);
+    QCOMPARE(f.rows("SELECT attempts FROM sync_queue")[0]["attempts"].toInt(), SyncEngine::maxAttempts);
+
+    await(f.engine->enqueue("favorite", "delete", R"({"item_ref":"fine"})"));
+    f.settle();
+    await(f.engine->flush());
+    QCOMPARE(f.state.refs(), QStringList{"fine"});
+    QCOMPARE(f.queued(), 1); // the refused row is kept, only no longer sent
+    QCOMPARE(f.queued("WHERE payload LIKE '%poison%'"), 1);
+}
+
+void TestSyncEngine::networkFailureIsNotARefusal() {
+    SyncFixture f;
+    f.signIn();
+    f.fake.on("POST", "/sync", FakeResponse::raw(502, "text/html", "<html>down</html>"));
+    await(f.engine->enqueue("favorite", "delete", R"({"item_ref":"a"})"));
+    f.settle();
+    await(f.engine->flush());
+    f.fake.stop();
+    await(f.engine->flush());
+    QCOMPARE(f.rows("SELECT attempts FROM sync_queue")[0]["attempts"].toInt(), 0);
+}
+
+void TestSyncEngine::progress_data() {
+    QTest::addColumn<qint64>("position");
+    QTest::addColumn<qint64>("duration");
+    QTest::addColumn<double>("percent");
+    QTest::addColumn<bool>("completed");
+    QTest::newRow("950 of 1000") << 950ll << 1000ll << 95.0 << true;
+    QTest::newRow("949 of 1000") << 949ll << 1000ll << 94.9 << false;
+    QTest::newRow("1200 of 1000") << 1200ll << 1000ll << 100.0 << true;
+    QTest::newRow("no duration") << 30ll << 0ll << 0.0 << false;
+}
+
+void TestSyncEngine::progress() {
+    QFETCH(qint64, position);
+    QFETCH(qint64, duration);
+    QFETCH(double, percent);
+    QFETCH(bool, completed);
+    SyncFixture f;
+    await(f.engine->updatePosition("p", "movie", "m1", position, duration));
+    const auto row = f.rows("SELECT * FROM local_continue_watching")[0];
+    QVERIFY2(qAbs(row["progress_percent"].toDouble() - percent) < 1e-9, qPrintable(row["progress_percent"].toString()));
+    QCOMPARE(row["completed"].toInt(), completed ? 1 : 0);
+    QCOMPARE(row["position_seconds"].toLongLong(), position);
+    QVERIFY(row["series_ref"].isNull());
+}
+
+void TestSyncEngine::localCopiesKeepOneRowPerItem() {
+    SyncFixture f;
+    for (int i = 1; i <= 5; ++i) {
+        await(f.engine->updatePosition("p", "movie", "m1", i * 20, 1000));
+        await(f.engine->addFavorite("p", "movie", "m1", std::nullopt, QStringLiteral("T%1").arg(i)));
+    }
+    await(f.engine->updatePosition("p", "episode", "m1", 5, 100)); // another type is another item
+    const auto cw = f.rows("SELECT item_type, position_seconds FROM local_continue_watching ORDER BY id");
+    QCOMPARE(cw.size(), 2);
+    QCOMPARE(cw[0]["position_seconds"].toInt(), 100);
+    const auto favs = f.rows("SELECT title FROM local_favorites");
+    QCOMPARE(favs.size(), 1);
+    QCOMPARE(favs[0]["title"].toString(), QStringLiteral("T5"));
+    f.settle();
+    QCOMPARE(f.queued(), 11); // every change is still queued
+}
+
+void TestSyncEngine::timerFlushes() {
+    Timings t = fastTimings();
+    t.syncPeriod = std::chrono::milliseconds(50);
+    SyncFixture f(t);
+    f.signIn();
+    QVERIFY(spinUntil([&] { return f.state.pulls >= 2; }));
+    f.engine->dispose();
+    f.settle();
+    const int after = f.state.pulls;
+    QTest::qWait(200);
+    QCOMPARE(f.state.pulls, after);
+}
+
+QTEST_GUILESS_MAIN(TestSyncEngine)
+#include "tst_syncengine.moc"
