@@ -65,7 +65,7 @@ void TestSyncDurability::killedAtRandomMomentsLosesNothing() {
             p.kill(); // SIGKILL
             ++kills;
         }
-        QVERIFY(p.waitForFinished(10000));
+        QVERIFY(p.state() == QProcess::NotRunning || p.waitForFinished(10000));
         const QByteArray rest = p.readAllStandardOutput();
         for (const QByteArray& line : rest.split('\n')) {
             if (line.startsWith("Q ")) {
