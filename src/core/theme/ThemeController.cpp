@@ -96,7 +96,8 @@ QCoro::Task<> ThemeController::setAccent(std::optional<QColor> accent) {
     if (!m_database) {
         co_return;
     }
-    const QString text = accent ? QString::number(accent->rgba()) : QString();
+    // The cleared override is stored as the empty text (not as a missing value).
+    const QString text = accent ? QString::number(accent->rgba()) : QStringLiteral("");
     try {
         co_await m_database->setSetting(QString::fromLatin1(themeAccentSetting), text);
     } catch (const std::exception& e) {

@@ -56,7 +56,11 @@ class ThemeData : public QObject {
     // card, gradient, brightness, radius, cardStyle, bgStyle}.
     Q_PROPERTY(QVariantList catalogue READ catalogue CONSTANT)
 
-    // The palette (blends over the animation time).
+    // The palette (blends over the animation time). `text`, `muted` and `onAccent` are short
+    // names for textColor, mutedColor and onPrimary.
+    Q_PROPERTY(QColor text READ textColor NOTIFY paletteChanged)
+    Q_PROPERTY(QColor muted READ mutedColor NOTIFY paletteChanged)
+    Q_PROPERTY(QColor onAccent READ onPrimary NOTIFY paletteChanged)
     Q_PROPERTY(QColor textColor READ textColor NOTIFY paletteChanged)
     Q_PROPERTY(QColor mutedColor READ mutedColor NOTIFY paletteChanged)
     Q_PROPERTY(QColor primary READ primary NOTIFY paletteChanged)

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QQmlNetworkAccessManagerFactory>
+#include <QString>
+
+class QNetworkAccessManager;
+class QObject;
+
+namespace solvane {
+
+// Gives each QML engine a network access manager whose replies are kept on disk (the
+// user's cache folder + "/images"), and which answers from that cache whenever it holds
+// the address, so that a poster shown again is not downloaded again.
+class CachingNetworkFactory : public QQmlNetworkAccessManagerFactory {
+public:
+    // `cacheDirectory` empty means QStandardPaths::CacheLocation + "/images".
+    explicit CachingNetworkFactory(QString cacheDirectory = {});
+
+    QNetworkAccessManager* create(QObject* parent) override;
+
+    QString cacheDirectory() const { return m_cacheDirectory; }
+    static QString defaultCacheDirectory();
+
+private:
+    QString m_cacheDirectory;
+};
+
+} // namespace solvane

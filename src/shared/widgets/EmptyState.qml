@@ -1,0 +1,72 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Layouts
+import Solvane.App
+
+// Nothing to show: icon, title, message and an optional action below, centred.
+Item {
+    id: root
+
+    property string icon: "empty"
+    property string title
+    property string message
+    // Any view (usually a button) given as a child is shown below the message, after a
+    // larger gap; children that are not visible take no room.
+    default property alias action: actionSlot.data
+
+    implicitWidth: column.implicitWidth + 64
+    implicitHeight: column.implicitHeight + 64
+
+    ColumnLayout {
+        id: column
+
+        anchors.centerIn: parent
+        width: Math.min(implicitWidth, root.width - 64)
+        spacing: 0
+
+        SvIcon {
+            objectName: "emptyStateIcon"
+            Layout.alignment: Qt.AlignHCenter
+            name: root.icon
+            size: 56
+            color: App.theme.onSurface
+            opacity: 0.6
+        }
+        Text {
+            objectName: "emptyStateTitle"
+            Layout.topMargin: 16
+            Layout.fillWidth: true
+            text: root.title
+            visible: root.title.length > 0
+            color: App.theme.onSurface
+            font.pixelSize: 18 * App.textScale
+            font.weight: 700
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+        }
+        Text {
+            objectName: "emptyStateMessage"
+            Layout.topMargin: 8
+            Layout.fillWidth: true
+            Layout.maximumWidth: 480
+            Layout.alignment: Qt.AlignHCenter
+            text: root.message
+            visible: root.message.length > 0
+            color: App.theme.onSurface
+            opacity: 0.6
+            font.pixelSize: 14 * App.textScale
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+        }
+        Item {
+            id: actionSlot
+
+            objectName: "emptyStateAction"
+            Layout.topMargin: 24
+            Layout.alignment: Qt.AlignHCenter
+            visible: actionSlot.visibleChildren.length > 0
+            implicitWidth: actionSlot.childrenRect.width
+            implicitHeight: actionSlot.childrenRect.height
+        }
+    }
+}

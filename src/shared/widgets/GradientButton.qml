@@ -1,0 +1,98 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Qt5Compat.GraphicalEffects
+import Solvane.App
+
+// The main call to action: a primary-to-secondary gradient face with a soft glow, a white
+// icon and label. Without `pressAction` it keeps its look but ignores presses (callers
+// running a long operation pass none and a label such as "Saving…").
+T.AbstractButton {
+    id: control
+
+    property string label
+    property string iconName
+    // Called on a press; null means the button does not react.
+    property var pressAction: null
+    // Stretch to the full width given instead of hugging the content.
+    property bool expand: false
+
+    readonly property bool active: typeof control.pressAction === "function"
+
+    text: control.label
+    enabled: control.active
+    focusPolicy: control.active ? Qt.StrongFocus : Qt.NoFocus
+    Layout.fillWidth: control.expand
+
+    implicitWidth: implicitContentWidth + leftPadding + rightPadding
+    implicitHeight: implicitContentHeight + topPadding + bottomPadding
+    leftPadding: 22
+    rightPadding: 22
+    topPadding: 15
+    bottomPadding: 15
+
+    font.pixelSize: 15 * App.textScale
+    font.weight: 700
+
+    onClicked: control.pressAction()
+
+    contentItem: Item {
+        implicitWidth: row.implicitWidth
+        implicitHeight: row.implicitHeight
+
+        Row {
+            id: row
+
+            anchors.centerIn: parent
+            spacing: 10
+
+            SvIcon {
+                anchors.verticalCenter: parent.verticalCenter
+                visible: control.iconName.length > 0
+                name: control.iconName
+                size: 20
+                color: "white"
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: control.label
+                font: control.font
+                color: "white"
+            }
+        }
+    }
+
+    background: Item {
+        implicitHeight: 48
+
+        DropShadow {
+            anchors.fill: face
+            source: face
+            horizontalOffset: 0
+            verticalOffset: 6
+            radius: 18
+            samples: 37
+            color: Qt.rgba(App.theme.primary.r, App.theme.primary.g, App.theme.primary.b, 0.35)
+            transparentBorder: true
+        }
+        Rectangle {
+            id: face
+
+            anchors.fill: parent
+            radius: 14
+            gradient: Gradient {
+                orientation: Gradient.Horizontal
+                GradientStop { position: 0; color: App.theme.primary }
+                GradientStop { position: 1; color: App.theme.secondary }
+            }
+
+            Rectangle {
+                anchors.fill: parent
+                radius: parent.radius
+                color: Qt.rgba(1, 1, 1, control.down ? 0.16 : 0.08)
+                visible: control.down || control.hovered || control.visualFocus
+            }
+        }
+    }
+}

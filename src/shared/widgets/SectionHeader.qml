@@ -1,0 +1,46 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Layouts
+import Solvane.App
+
+// The title of a section, with "See all" at the end when there is a function to show all.
+Item {
+    id: root
+
+    property string title
+    // Called by "See all"; no button without one.
+    property var seeAllAction: null
+
+    implicitWidth: row.implicitWidth
+    implicitHeight: row.implicitHeight + 12 + 6
+
+    RowLayout {
+        id: row
+
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.topMargin: 12
+        spacing: 8
+
+        Text {
+            objectName: "sectionTitle"
+            Layout.fillWidth: true
+            text: root.title
+            color: App.theme.onSurface
+            font.pixelSize: 19 * App.textScale
+            font.weight: 800
+            elide: Text.ElideRight
+            horizontalAlignment: Text.AlignLeft
+        }
+        SvButton {
+            objectName: "seeAllButton"
+            visible: typeof root.seeAllAction === "function"
+            kind: "text"
+            text: "See all"
+            topPadding: 6
+            bottomPadding: 6
+            onClicked: root.seeAllAction()
+        }
+    }
+}

@@ -1,0 +1,42 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Solvane.App
+
+// One destination of the bottom bar; labels of every item are shown.
+T.AbstractButton {
+    id: control
+
+    property string iconName
+
+    Layout.fillWidth: true
+    Layout.preferredWidth: 1
+    Layout.fillHeight: true
+    font.pixelSize: 12 * App.textScale
+    font.weight: control.checked ? 600 : 500
+
+    readonly property color tint: control.checked ? App.theme.bottomBarSelectedColor
+                                                  : App.theme.bottomBarUnselectedColor
+
+    contentItem: Column {
+        spacing: 2
+
+        SvIcon {
+            anchors.horizontalCenter: parent.horizontalCenter
+            name: control.iconName
+            size: 22
+            color: control.tint
+        }
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: control.text
+            font: control.font
+            color: control.tint
+        }
+    }
+    topPadding: 10
+    background: Rectangle {
+        color: control.down ? App.theme.splash : control.hovered ? App.theme.highlight : "transparent"
+    }
+}

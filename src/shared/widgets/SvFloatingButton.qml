@@ -1,0 +1,64 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Templates as T
+import Qt5Compat.GraphicalEffects
+import Solvane.App
+
+// The floating action button: an accent square with the style's corner radius, an icon and
+// an optional label.
+T.Button {
+    id: control
+
+    property string iconName: "add"
+
+    implicitWidth: Math.max(56, implicitContentWidth + leftPadding + rightPadding)
+    implicitHeight: 56
+    leftPadding: control.text.length > 0 ? 20 : 16
+    rightPadding: control.leftPadding
+    font.pixelSize: 15 * App.textScale
+    font.weight: 700
+
+    contentItem: Row {
+        spacing: 10
+
+        SvIcon {
+            anchors.verticalCenter: parent.verticalCenter
+            name: control.iconName
+            size: 22
+            color: App.theme.fabForeground
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            visible: control.text.length > 0
+            text: control.text
+            font: control.font
+            color: App.theme.fabForeground
+        }
+    }
+
+    background: Item {
+        DropShadow {
+            anchors.fill: face
+            source: face
+            verticalOffset: 3
+            radius: 8
+            samples: 17
+            color: Qt.rgba(0, 0, 0, 0.4)
+            transparentBorder: true
+        }
+        Rectangle {
+            id: face
+
+            anchors.fill: parent
+            radius: Math.min(App.theme.fabRadius, height / 2)
+            color: App.theme.fabBackground
+
+            Rectangle {
+                anchors.fill: parent
+                radius: parent.radius
+                color: Qt.rgba(1, 1, 1, control.down ? 0.16 : 0.08)
+                visible: control.down || control.hovered
+            }
+        }
+    }
+}

@@ -1,0 +1,47 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Solvane.App
+
+// A small icon drawn from a text glyph. `name` is one of the names in `glyphs`; anything
+// else is drawn as given (a single character).
+Text {
+    id: root
+
+    property string name
+    property real size: 24
+
+    readonly property var glyphs: ({
+        "error": "\u26A0",
+        "home": "\u2302",
+        "settings": "\u2699",
+        "star": "\u2605",
+        "star_outline": "\u2606",
+        "favorite": "\u2665",
+        "play": "\u25B6",
+        "refresh": "\u21BB",
+        "search": "\u2315",
+        "menu": "\u2630",
+        "check": "\u2713",
+        "close": "\u2715",
+        "live_tv": "\u25A3",
+        "image": "\u25A6",
+        "movie": "\u25B6",
+        "series": "\u2261",
+        "info": "\u2139",
+        "empty": "\u25CE",
+        "profile": "\u263A",
+        "add": "+",
+        "arrow_forward": "\u2192",
+        "arrow_back": "\u2190",
+        "more": "\u2026"
+    })
+
+    text: root.glyphs[root.name] !== undefined ? root.glyphs[root.name] : root.name
+    color: App.theme.onSurface
+    font.pixelSize: root.size
+    horizontalAlignment: Text.AlignHCenter
+    verticalAlignment: Text.AlignVCenter
+    width: root.size
+    height: root.size
+    Accessible.ignored: true
+}

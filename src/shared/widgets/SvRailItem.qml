@@ -1,0 +1,50 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Templates as T
+import Solvane.App
+
+// One destination of the side navigation rail: icon over label, with a selection pill
+// behind the icon. `checked` marks the current destination.
+T.AbstractButton {
+    id: control
+
+    property string iconName
+
+    checkable: false
+    implicitWidth: 80
+    implicitHeight: 64 + App.theme.densityVertical * 4
+    font.pixelSize: 12 * App.textScale
+    font.weight: control.checked ? App.theme.railSelectedLabelWeight : 500
+
+    contentItem: Item {
+        Rectangle {
+            id: pill
+
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: 4
+            width: 56
+            height: 32
+            radius: 16
+            color: control.checked ? App.theme.railIndicatorColor
+                 : (control.hovered || control.visualFocus) ? App.theme.highlight : "transparent"
+
+            SvIcon {
+                anchors.centerIn: parent
+                name: control.iconName
+                size: 22
+                color: control.checked ? App.theme.railSelectedIconColor : App.theme.railUnselectedColor
+            }
+        }
+        Text {
+            anchors.top: pill.bottom
+            anchors.topMargin: 4
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: parent.width - 4
+            text: control.text
+            font: control.font
+            color: control.checked ? App.theme.railSelectedLabelColor : App.theme.railUnselectedColor
+            horizontalAlignment: Text.AlignHCenter
+            elide: Text.ElideRight
+        }
+    }
+}

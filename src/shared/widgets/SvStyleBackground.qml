@@ -1,0 +1,145 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Shapes
+import Qt5Compat.GraphicalEffects as GE
+import Solvane.App
+
+// The backdrop of the current style behind every page, with the page (its children) in
+// front, both filling the space given. Switches at once when the style changes.
+Item {
+    id: root
+
+    // The page shown in front of the backdrop.
+    default property alias content: pageHolder.data
+
+    readonly property string bgStyle: App.theme.bgStyle
+
+    // Carbon's grid sits beneath the opaque fill, like the pages hide it for solid styles.
+    Canvas {
+        id: grid
+
+        objectName: "backdropGrid"
+        anchors.fill: parent
+        visible: App.theme.showGrid
+        property color lineColor: App.theme.gridColor
+        property real step: App.theme.gridStep
+        onLineColorChanged: requestPaint()
+        onWidthChanged: requestPaint()
+        onHeightChanged: requestPaint()
+        onPaint: {
+            const ctx = getContext("2d");
+            ctx.clearRect(0, 0, width, height);
+            ctx.strokeStyle = lineColor;
+            ctx.lineWidth = 1;
+            ctx.beginPath();
+            for (let x = 0; x < width; x += step) {
+                ctx.moveTo(x + 0.5, 0);
+                ctx.lineTo(x + 0.5, height);
+            }
+            for (let y = 0; y < height; y += step) {
+                ctx.moveTo(0, y + 0.5);
+                ctx.lineTo(width, y + 0.5);
+            }
+            ctx.stroke();
+        }
+    }
+
+    // gradient: a faint band of the accent at 45 % of the height.
+    Rectangle {
+        objectName: "backdropGradient"
+        anchors.fill: parent
+        visible: root.bgStyle === "gradient"
+        gradient: Gradient {
+            GradientStop { position: 0; color: App.theme.background }
+            GradientStop { position: 0.45; color: App.theme.backdropMiddle }
+            GradientStop { position: 1; color: App.theme.background }
+        }
+    }
+
+    // solid: a plain fill.
+    Rectangle {
+        objectName: "backdropSolid"
+        anchors.fill: parent
+        visible: root.bgStyle === "solid"
+        color: App.theme.background
+    }
+
+    // softGradient: diagonal from the top-left to the bottom-right corner.
+    Shape {
+        objectName: "backdropSoftGradient"
+        anchors.fill: parent
+        visible: root.bgStyle === "softGradient"
+
+        ShapePath {
+            strokeWidth: -1
+            fillGradient: LinearGradient {
+                x1: 0
+                y1: 0
+                x2: root.width
+                y2: root.height
+                GradientStop { position: 0; color: App.theme.background }
+                GradientStop { position: 1; color: App.theme.backdropSoftEnd }
+            }
+            startX: 0
+            startY: 0
+            PathLine { x: root.width; y: 0 }
+            PathLine { x: root.width; y: root.height }
+            PathLine { x: 0; y: root.height }
+            PathLine { x: 0; y: 0 }
+        }
+    }
+
+    // mesh: four glows placed from the top-left corner, blurred together.
+    Item {
+        objectName: "backdropMesh"
+        anchors.fill: parent
+        visible: root.bgStyle === "mesh"
+
+        Item {
+            id: blobs
+
+            anchors.fill: parent
+            visible: false
+            // Never mirrored: the glows keep their places whatever the text direction.
+            LayoutMirroring.enabled: false
+            LayoutMirroring.childrenInherit: true
+
+            Rectangle {
+                anchors.fill: parent
+                color: App.theme.background
+            }
+            Repeater {
+                model: App.theme.meshBlobs
+
+                Rectangle {
+                    required property var modelData
+
+                    x: modelData.left
+                    y: modelData.top
+                    width: modelData.diameter
+                    height: modelData.diameter
+                    radius: width / 2
+                    color: modelData.color
+                }
+            }
+        }
+
+        GE.GaussianBlur {
+            anchors.fill: parent
+            source: blobs
+            // The effect's radius is about three deviations; its sample count is capped.
+            deviation: App.theme.meshBlurDeviation
+            radius: Math.min(3 * App.theme.meshBlurDeviation, 120)
+            samples: 1 + 2 * Math.min(3 * App.theme.meshBlurDeviation, 120)
+            transparentBorder: false
+            cached: true
+        }
+    }
+
+    Item {
+        id: pageHolder
+
+        objectName: "backdropPage"
+        anchors.fill: parent
+    }
+}

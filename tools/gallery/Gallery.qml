@@ -1,0 +1,310 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QtQuick.Window
+import Solvane.App
+import Solvane.Widgets
+
+Window {
+    id: window
+
+    property string samplePoster
+    property int scroll: 0
+
+    visible: true
+    title: "Solvane gallery"
+    color: App.theme.background
+
+    LayoutMirroring.enabled: App.rightToLeft
+    LayoutMirroring.childrenInherit: true
+
+    SvStyleBackground {
+        anchors.fill: parent
+
+        Rectangle {
+            anchors.fill: parent
+            color: App.theme.pageBackground
+        }
+
+        SvTitleBar {
+            id: titleBar
+
+            anchors.left: parent.left
+            anchors.right: parent.right
+            title: App.t("app_name") + " · " + App.theme.name + " — " + App.theme.tagline
+
+            SvButton {
+                kind: "text"
+                text: App.t("refresh")
+                iconName: "refresh"
+            }
+        }
+
+        SvNavigationRail {
+            id: rail
+
+            anchors.top: titleBar.bottom
+            anchors.bottom: parent.bottom
+            anchors.left: parent.left
+            visible: window.width >= 720
+
+            SvRailItem { text: App.t("home"); iconName: "home"; checked: true }
+            SvRailItem { text: App.t("live_tv"); iconName: "live_tv" }
+            SvRailItem { text: App.t("movies"); iconName: "movie" }
+            SvRailItem { text: App.t("series"); iconName: "series" }
+            SvRailItem { text: App.t("settings"); iconName: "settings" }
+        }
+
+        Flickable {
+            id: flick
+
+            anchors.top: titleBar.bottom
+            anchors.bottom: bottomBar.visible ? bottomBar.top : parent.bottom
+            anchors.left: rail.visible ? rail.right : parent.left
+            anchors.right: parent.right
+            contentWidth: width
+            contentHeight: page.implicitHeight + 48
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            contentY: Math.max(0, Math.min(window.scroll, contentHeight - height))
+            ScrollBar.vertical: ScrollBar {}
+
+            ColumnLayout {
+                id: page
+
+                x: 24
+                y: 8
+                width: flick.width - 48
+                spacing: 12
+
+                SectionHeader {
+                    Layout.fillWidth: true
+                    title: App.t("continue_watching")
+                    seeAllAction: () => App.showMessage("See all")
+                }
+                Flow {
+                    Layout.fillWidth: true
+                    spacing: 14
+
+                    PosterImage {
+                        posterWidth: 130
+                        posterHeight: 190
+                        url: window.samplePoster
+                        radius: App.theme.cardRadius
+                    }
+                    SvCard {
+                        padding: 0
+                        clipToShape: false
+                        PosterImage {
+                            posterWidth: 130
+                            posterHeight: 190
+                            url: window.samplePoster
+                            radius: App.theme.cardRadius
+                        }
+                    }
+                    PosterImage {
+                        posterWidth: 130
+                        posterHeight: 190
+                        url: ""
+                        radius: App.theme.cardRadius
+                        fallbackIcon: "movie"
+                    }
+                    PosterImage {
+                        posterWidth: 130
+                        posterHeight: 190
+                        url: "http://127.0.0.1:9/missing.png"
+                        radius: App.theme.cardRadius
+                    }
+                    SvCard {
+                        width: 260
+                        height: 190
+                        ColumnLayout {
+                            anchors.fill: parent
+                            spacing: 6
+                            Text {
+                                text: App.theme.cardStyle + " card"
+                                color: App.theme.onSurface
+                                font.pixelSize: 17 * App.textScale
+                                font.weight: 700
+                            }
+                            Text {
+                                Layout.fillWidth: true
+                                text: "Cards follow the style: fill, border and shadow."
+                                color: App.theme.mutedColor
+                                wrapMode: Text.Wrap
+                                font.pixelSize: 13 * App.textScale
+                            }
+                            Item { Layout.fillHeight: true }
+                            SvButton { kind: "text"; text: App.t("open"); iconName: "play" }
+                        }
+                    }
+                    SvCard {
+                        width: 260
+                        height: 190
+                        padding: 0
+                        LoadingView { anchors.fill: parent }
+                    }
+                }
+
+                SectionHeader {
+                    Layout.fillWidth: true
+                    title: "Buttons"
+                }
+                Flow {
+                    Layout.fillWidth: true
+                    spacing: 14
+
+                    GradientButton { label: App.t("sign_in"); iconName: "play"; pressAction: () => App.showMessage("Pressed") }
+                    GradientButton { label: "Saving…"; iconName: "check" }
+                    SvButton { kind: "filled"; text: App.t("add_profile"); iconName: "add" }
+                    SvButton { kind: "outlined"; text: App.t("retry") }
+                    SvButton { kind: "text"; text: App.t("later") }
+                    SvButton { kind: "filled"; text: App.t("delete"); enabled: false }
+                    SvFloatingButton { text: App.t("add_profile") }
+                    SvFloatingButton {}
+                }
+                GradientButton {
+                    label: App.t("welcome")
+                    iconName: "arrow_forward"
+                    expand: true
+                    pressAction: () => App.showMessage("Expanded")
+                }
+
+                SectionHeader {
+                    Layout.fillWidth: true
+                    title: "Chips"
+                }
+                Flow {
+                    Layout.fillWidth: true
+                    spacing: 8
+
+                    SvChip { text: App.t("favorites"); checked: true }
+                    SvChip { text: App.t("movies") }
+                    SvChip { text: App.t("series") }
+                    SvChip { text: App.t("live_tv") }
+                    SvChip { text: "Sports" }
+                }
+
+                SectionHeader {
+                    Layout.fillWidth: true
+                    title: "Inputs"
+                }
+                GridLayout {
+                    Layout.fillWidth: true
+                    columns: window.width >= 960 ? 3 : 2
+                    columnSpacing: 14
+                    rowSpacing: 14
+
+                    SvTextField { Layout.fillWidth: true; label: App.t("profile_name") }
+                    SvTextField { Layout.fillWidth: true; label: App.t("server_url"); text: "https://example.test:8080" }
+                    SvTextField { Layout.fillWidth: true; label: App.t("username"); placeholderText: "name@example"; focus: true }
+                    SvTextField { Layout.fillWidth: true; placeholderText: App.t("search") + "…" }
+                }
+
+                SectionHeader {
+                    Layout.fillWidth: true
+                    title: "Lists"
+                }
+                SvCard {
+                    Layout.fillWidth: true
+                    padding: 6
+                    ColumnLayout {
+                        anchors.left: parent.left
+                        anchors.right: parent.right
+                        spacing: 0
+                        SvListRow { Layout.fillWidth: true; text: App.t("themes"); subtitle: App.theme.name; iconName: "star"; trailing: "›" }
+                        SvListRow { Layout.fillWidth: true; text: App.t("language"); subtitle: App.language; iconName: "info"; highlighted: true }
+                        SvListRow { Layout.fillWidth: true; text: App.t("check_updates"); iconName: "refresh" }
+                    }
+                }
+
+                SectionHeader {
+                    Layout.fillWidth: true
+                    title: "States"
+                }
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 14
+
+                    SvCard {
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 1
+                        Layout.preferredHeight: 300
+                        padding: 0
+                        EmptyState {
+                            anchors.fill: parent
+                            icon: "favorite"
+                            title: App.t("favorites")
+                            message: "Nothing here yet. Add channels and movies to see them here."
+
+                            SvButton { kind: "filled"; text: App.t("live_tv") }
+                        }
+                    }
+                    SvCard {
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 1
+                        Layout.preferredHeight: 300
+                        padding: 0
+                        ErrorView {
+                            anchors.fill: parent
+                            message: "The server could not be reached."
+                            retryAction: () => App.showMessage("Retrying")
+                        }
+                    }
+                    SvCard {
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 1
+                        Layout.preferredHeight: 300
+                        padding: 0
+                        ErrorView {
+                            anchors.fill: parent
+                            message: "No retry for this one."
+                        }
+                    }
+                }
+
+                SectionHeader {
+                    Layout.fillWidth: true
+                    title: "Bottom bar"
+                }
+                SvBottomBar {
+                    Layout.fillWidth: true
+
+                    SvBottomBarItem { text: App.t("home"); iconName: "home"; checked: true }
+                    SvBottomBarItem { text: App.t("search"); iconName: "search" }
+                    SvBottomBarItem { text: App.t("settings"); iconName: "settings" }
+                }
+            }
+        }
+
+        SvBottomBar {
+            id: bottomBar
+
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            visible: window.width < 720
+
+            SvBottomBarItem { text: App.t("home"); iconName: "home"; checked: true }
+            SvBottomBarItem { text: App.t("live_tv"); iconName: "live_tv" }
+            SvBottomBarItem { text: App.t("settings"); iconName: "settings" }
+        }
+
+        SvMessageBar {
+            id: messageBar
+
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 24
+            Component.onCompleted: messageBar.show(App.t("up_to_date"), 60000)
+        }
+
+        Connections {
+            target: App
+            function onMessageRequested(text: string, durationMs: int) {
+                messageBar.show(text, durationMs);
+            }
+        }
+    }
+}
