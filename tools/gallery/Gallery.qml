@@ -95,7 +95,6 @@ Window {
                     }
                     SvCard {
                         padding: 0
-                        clipToShape: false
                         PosterImage {
                             posterWidth: 130
                             posterHeight: 190

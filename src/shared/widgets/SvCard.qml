@@ -5,30 +5,16 @@ import Qt5Compat.GraphicalEffects
 import Solvane.App
 
 // A card drawn by the style's card look: fill, border and shadow from the theme, corner
-// radius of the style. Children go inside the padding; with `clipToShape` (for edge-to-edge
-// content such as a poster, usually with padding 0) they are clipped to the rounded shape.
+// radius of the style. Children go inside the padding; edge-to-edge content (padding 0)
+// rounds its own corners with `App.theme.cardRadius` (PosterImage takes a radius).
 T.Frame {
     id: control
 
-    property bool clipToShape: false
-
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                            contentWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                             contentHeight + topPadding + bottomPadding)
     padding: 16
-    contentItem.layer.enabled: control.clipToShape
-    contentItem.layer.effect: OpacityMask {
-        maskSource: shape
-    }
-
-    Rectangle {
-        id: shape
-
-        parent: control
-        x: control.leftPadding
-        y: control.topPadding
-        width: control.availableWidth
-        height: control.availableHeight
-        radius: Math.max(0, App.theme.cardRadius - Math.min(control.leftPadding, control.topPadding))
-        visible: false
-    }
 
     background: Item {
         DropShadow {

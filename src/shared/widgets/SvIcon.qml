@@ -31,8 +31,9 @@ Text {
         "empty": "\u25CE",
         "profile": "\u263A",
         "add": "+",
-        "arrow_forward": "\u2192",
-        "arrow_back": "\u2190",
+        // Forward and back follow the reading direction.
+        "arrow_forward": root.LayoutMirroring.enabled ? "\u2190" : "\u2192",
+        "arrow_back": root.LayoutMirroring.enabled ? "\u2192" : "\u2190",
         "more": "\u2026"
     })
 
