@@ -22,21 +22,6 @@ namespace {
 
 int g_signalPipe[2] = {-1, -1};
 
-QtMessageHandler g_previousHandler = nullptr;
-
-// Our worker threads hand sockets to the HTTP machinery through servers that
-// never listen themselves; Qt warns about that for every worker and connection.
-// Nothing else is dropped.
-void messageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (type == QtWarningMsg &&
-        ((context.category && qstrcmp(context.category, "qt.httpserver") == 0 &&
-          message.endsWith(QLatin1String("is not listening."))) ||
-         message == QLatin1String("QTcpServer::nextPendingConnection() called while not listening"))) {
-        return;
-    }
-    g_previousHandler(type, context, message);
-}
-
 void onSignal(int) {
     const char c = 1;
     [[maybe_unused]] auto n = ::write(g_signalPipe[1], &c, 1);
@@ -50,7 +35,6 @@ int main(int argc, char* argv[]) {
     QCoreApplication::setApplicationVersion(QStringLiteral(SOLVANE_SERVER_VERSION));
     qSetMessagePattern(QStringLiteral("%{time yyyy-MM-ddThh:mm:ss.zzz} %{if-warning}W %{endif}%{if-critical}E %{endif}"
                                       "%{category}: %{message}"));
-    g_previousHandler = qInstallMessageHandler(messageHandler);
     QLoggingCategory::setFilterRules(QStringLiteral("solvane.*.info=true\nqt.httpserver.debug=false"));
 
     ServerConfig config;

@@ -11,11 +11,28 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include <mutex>
+
 Q_LOGGING_CATEGORY(lcRequests, "solvane.server.requests")
 
 namespace solvane::server {
 
 namespace {
+
+QtMessageHandler g_previousHandler = nullptr;
+
+// Worker threads hand sockets to the HTTP machinery through servers that never
+// listen themselves, and Qt warns about that for every worker and connection.
+// Nothing else is dropped.
+void filterMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtWarningMsg &&
+        ((context.category && qstrcmp(context.category, "qt.httpserver") == 0 &&
+          message.endsWith(QLatin1String("is not listening."))) ||
+         message == QLatin1String("QTcpServer::nextPendingConnection() called while not listening"))) {
+        return;
+    }
+    g_previousHandler(type, context, message);
+}
 
 // Counts what a connection sends between two answered requests, so that a
 // client cannot make the parser buffer an unbounded body.
@@ -165,6 +182,8 @@ private:
 
 HttpServer::HttpServer(const Router* router, HttpOptions options, QObject* parent)
     : QObject(parent), m_router(router), m_options(std::move(options)), m_acceptor(std::make_unique<Acceptor>(this)) {
+    static std::once_flag filterInstalled;
+    std::call_once(filterInstalled, [] { g_previousHandler = qInstallMessageHandler(filterMessages); });
     const int n = qMax(1, m_options.workers);
     for (int i = 0; i < n; ++i) {
         auto* thread = new QThread;

@@ -278,7 +278,9 @@ qint64 Service::postNotification(const QString& accountUuid, const QString& type
     }
     QSqlQuery& q = db.run(
         QStringLiteral("INSERT INTO notifications(account_id, type, title, body, created_at) VALUES(?,?,?,?,?)"),
-        {accountId, type.isEmpty() ? QStringLiteral("info") : type, title, body, nowIso()});
+        // A null QString would be bound as NULL.
+        {accountId, type.isEmpty() ? QStringLiteral("info") : type, title.isNull() ? QStringLiteral("") : title,
+         body.isNull() ? QStringLiteral("") : body, nowIso()});
     return q.lastInsertId().toLongLong();
 }
 
