@@ -1,0 +1,43 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+
+// A white glyph button of the player's overlay, with an optional small caption (10, 30).
+AbstractButton {
+    id: root
+
+    property string glyph
+    property string caption
+    property string label
+    property real iconSize: 28
+
+    implicitWidth: iconSize + 16
+    implicitHeight: iconSize + 16
+    Accessible.name: root.label
+    ToolTip.text: root.label
+    ToolTip.visible: hovered && root.label.length > 0
+    ToolTip.delay: 800
+    hoverEnabled: true
+
+    contentItem: Item {
+        Text {
+            anchors.centerIn: parent
+            text: root.glyph
+            color: "white"
+            font.pixelSize: root.iconSize * 0.8
+            opacity: root.pressed ? 0.6 : 1
+        }
+        Text {
+            anchors.centerIn: parent
+            visible: root.caption.length > 0
+            text: root.caption
+            color: "white"
+            font.pixelSize: root.iconSize * 0.26
+            font.bold: true
+        }
+    }
+    background: Rectangle {
+        radius: width / 2
+        color: root.hovered ? Qt.rgba(1, 1, 1, 0.12) : "transparent"
+    }
+}
