@@ -1,0 +1,238 @@
+#include "CachingNetworkFactory.h"
+#include "StandInApp.h"
+#include "core/localization/AppStrings.h"
+#include "core/theme/ThemeData.h"
+
+#include "TestHelpers.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <cmath>
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(Solvane_WidgetsPlugin)
+Q_IMPORT_QML_PLUGIN(Solvane_AppPlugin)
+
+using namespace solvane;
+using solvane::test::spinUntil;
+
+namespace {
+
+// Answers GET .../poster.png with a PNG, /text with a non-image body and anything else with
+// 404, counting the requests per path.
+class ImageServer : public QObject {
+public:
+    QHash<QString, int> hits;
+
+    ImageServer() {
+        QImage image(40, 60, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QBuffer buffer(&m_png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { answer(socket); });
+            }
+        });
+        m_server.listen(QHostAddress::LocalHost);
+    }
+
+    QString url(const QString& path) const {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path);
+    }
+
+private:
+    void answer(QTcpSocket* socket) {
+        const QByteArray request = socket->readAll();
+        const QString path = QString::fromLatin1(request.split(' ').value(1));
+        ++hits[path];
+        QByteArray status = "404 Not Found";
+        QByteArray type = "text/plain";
+        QByteArray body = "missing";
+        if (path.endsWith(QLatin1String("/poster.png"))) {
+            status = "200 OK";
+            type = "image/png";
+            body = m_png;
+        } else if (path == QLatin1String("/text")) {
+            status = "200 OK";
+            body = "this is not an image";
+        }
+        socket->write("HTTP/1.1 " + status + "\r\nContent-Type: " + type
+                      + "\r\nCache-Control: max-age=600\r\nContent-Length: " + QByteArray::number(body.size())
+                      + "\r\nConnection: close\r\n\r\n" + body);
+        socket->disconnectFromHost();
+    }
+
+    QTcpServer m_server;
+    QByteArray m_png;
+};
+
+} // namespace
+
+class WidgetsTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<ThemeData> m_theme;
+    std::unique_ptr<AppStrings> m_strings;
+    std::unique_ptr<CachingNetworkFactory> m_cache;
+    std::unique_ptr<QQmlEngine> m_engine;
+    ImageServer m_server;
+
+    std::unique_ptr<QQmlEngine> makeEngine() {
+        auto engine = std::make_unique<QQmlEngine>();
+        engine->addImportPath(QStringLiteral("qrc:/"));
+        engine->setNetworkAccessManagerFactory(m_cache.get());
+        return engine;
+    }
+
+    std::unique_ptr<QQuickItem> create(const QByteArray& qml, QQmlEngine* engine = nullptr) {
+        QQmlComponent component(engine ? engine : m_engine.get());
+        component.setData("import QtQuick\nimport Solvane.Widgets\n" + qml, QUrl());
+        std::unique_ptr<QQuickItem> item(qobject_cast<QQuickItem*>(component.create()));
+        if (!item) {
+            qWarning() << component.errors();
+        }
+        return item;
+    }
+
+    template <typename T = QQuickItem>
+    static T* child(QQuickItem* root, const char* name) {
+        return root->findChild<T*>(QString::fromLatin1(name));
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_dir.isValid());
+        m_theme = std::make_unique<ThemeData>(nullptr, 0);
+        m_strings = std::make_unique<AppStrings>();
+        gallery::StandInApp::instance()->setTheme(m_theme.get());
+        gallery::StandInApp::instance()->setStrings(m_strings.get());
+        m_cache = std::make_unique<CachingNetworkFactory>(m_dir.filePath(QStringLiteral("images")));
+        m_engine = makeEngine();
+    }
+
+    // Posters given a width are decoded at no more than twice it; posters that fill their
+    // cell are decoded at the picture's own size.
+    void posterDecodeWidth_data() {
+        QTest::addColumn<qreal>("posterWidth");
+        QTest::addColumn<int>("decodeWidth");
+        QTest::newRow("130 wide") << 130.0 << 260;
+        QTest::newRow("fractional width rounds down") << 130.7 << 261;
+        QTest::newRow("no width") << qreal(qQNaN()) << 0;
+        QTest::newRow("unbounded width") << qreal(qInf()) << 0;
+    }
+    void posterDecodeWidth() {
+        QFETCH(qreal, posterWidth);
+        QFETCH(int, decodeWidth);
+        auto poster = create("PosterImage { url: \"\" }");
+        QVERIFY(poster);
+        poster->setProperty("posterWidth", posterWidth);
+        auto* image = child(poster.get(), "posterImage");
+        QVERIFY(image);
+        QCOMPARE(image->property("sourceSize").toSize().width(), decodeWidth);
+        if (std::isfinite(posterWidth)) {
+            QCOMPARE(poster->width(), posterWidth);
+        }
+    }
+
+    // The fallback face stays until a picture has loaded.
+    void posterFallback_data() {
+        QTest::addColumn<QString>("path"); // empty: no address at all
+        QTest::addColumn<bool>("showsImage");
+        QTest::addColumn<int>("requests");
+        QTest::newRow("empty address") << QString() << false << 0;
+        QTest::newRow("error answer") << "/missing.png" << false << 1;
+        QTest::newRow("not an image") << "/text" << false << 1;
+        QTest::newRow("picture") << "/poster.png" << true << 1;
+    }
+    void posterFallback() {
+        QFETCH(QString, path);
+        QFETCH(bool, showsImage);
+        QFETCH(int, requests);
+        m_server.hits.clear();
+        const QString url = path.isEmpty() ? QString() : m_server.url(path);
+        auto poster = create(QStringLiteral("PosterImage { posterWidth: 130; posterHeight: 190; url: \"%1\" }")
+                                 .arg(url).toUtf8());
+        QVERIFY(poster);
+        auto* image = child(poster.get(), "posterImage");
+        auto* fallback = child(poster.get(), "posterFallback");
+        QVERIFY(fallback->isVisible()); // at once, before any answer
+        if (!path.isEmpty()) {
+            QVERIFY(spinUntil([&] {
+                const int status = image->property("status").toInt();
+                return status == 1 /* Ready */ || status == 3 /* Error */;
+            }));
+        }
+        QCOMPARE(poster->property("showingImage").toBool(), showsImage);
+        QCOMPARE(fallback->isVisible(), !showsImage);
+        QCOMPARE(m_server.hits.value(path), requests);
+    }
+
+    // The engine's network access goes through the disk cache, so a poster shown again
+    // (even after a restart, with nothing in memory) is not downloaded again.
+    void postersAreKeptOnDisk() {
+        m_server.hits.clear();
+        const QUrl url(m_server.url(QStringLiteral("/again/poster.png")));
+        for (int run = 0; run < 2; ++run) {
+            QObject owner;
+            QNetworkAccessManager* manager = m_cache->create(&owner);
+            QNetworkReply* reply = manager->get(QNetworkRequest(url));
+            QVERIFY(spinUntil([&] { return reply->isFinished(); }));
+            QCOMPARE(reply->error(), QNetworkReply::NoError);
+            QCOMPARE(reply->attribute(QNetworkRequest::SourceIsFromCacheAttribute).toBool(), run == 1);
+            QVERIFY(!QImage::fromData(reply->readAll()).isNull());
+        }
+        QCOMPARE(m_server.hits.value(QStringLiteral("/again/poster.png")), 1);
+        QVERIFY(m_cache->cacheDirectory().startsWith(m_dir.path()));
+    }
+
+    void optionalActions() {
+        auto error = create("ErrorView { message: \"Offline\" }");
+        QVERIFY(error);
+        QVERIFY(!child(error.get(), "retryButton")->isVisible());
+        QVERIFY(!child(error.get(), "emptyStateAction")->isVisible());
+        QCOMPARE(child(error.get(), "emptyStateTitle")->property("text").toString(),
+                 QStringLiteral("Something went wrong"));
+        QCOMPARE(child(error.get(), "emptyStateMessage")->property("text").toString(), QStringLiteral("Offline"));
+
+        auto retrying = create("ErrorView { property int retries: 0; message: \"Offline\"; retryAction: () => retries++ }");
+        auto* retry = child(retrying.get(), "retryButton");
+        QVERIFY(retry->isVisible());
+        QCOMPARE(retry->property("text").toString(), QStringLiteral("Retry"));
+        QMetaObject::invokeMethod(retry, "clicked");
+        QCOMPARE(retrying->property("retries").toInt(), 1);
+
+        auto empty = create("EmptyState { title: \"Nothing\"; message: \"Add some\" }");
+        QVERIFY(!child(empty.get(), "emptyStateAction")->isVisible());
+
+        auto header = create("SectionHeader { title: \"Movies\" }");
+        QVERIFY(!child(header.get(), "seeAllButton")->isVisible());
+        auto headerWithAction = create("SectionHeader { title: \"Movies\"; seeAllAction: () => {} }");
+        QCOMPARE(child(headerWithAction.get(), "seeAllButton")->property("text").toString(), QStringLiteral("See all"));
+        QVERIFY(child(headerWithAction.get(), "seeAllButton")->isVisible());
+
+        // Without an action the gradient button looks the same but ignores presses.
+        auto idle = create("GradientButton { label: \"Saving…\" }");
+        QVERIFY(!idle->isEnabled());
+        QCOMPARE(idle->opacity(), 1.0);
+        auto active = create("GradientButton { label: \"Save\"; pressAction: () => {} }");
+        QVERIFY(active->isEnabled());
+    }
+};
+
+QTEST_MAIN(WidgetsTest)
+#include "tst_widgets.moc"
