@@ -13,17 +13,36 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("expected");
 
-        QTest::newRow("arabic home") << "ar" << "home" << QStringLiteral("الرئيسية");
-        QTest::newRow("arabic with a region") << "ar_EG" << "live_tv" << QStringLiteral("البث المباشر");
-        QTest::newRow("english home") << "en_US" << "home" << "Home";
-        QTest::newRow("french falls back to english") << "fr_FR" << "home" << "Home";
-        QTest::newRow("deprecated hebrew code falls back to english") << "iw" << "settings" << "Settings";
-        QTest::newRow("unknown key is the key, english") << "en" << "all" << "all";
-        QTest::newRow("unknown key is the key, arabic") << "ar" << "all" << "all";
-        QTest::newRow("xtream codes, english") << "en" << "xtream_codes" << "Xtream Codes";
-        QTest::newRow("xtream codes, arabic") << "ar" << "xtream_codes" << "Xtream Codes";
-        QTest::newRow("arabic sentence") << "ar" << "up_to_date" << QStringLiteral("أنت تستخدم أحدث إصدار.");
-        QTest::newRow("english sentence") << "en" << "maintenance" << "Solvane is temporarily under maintenance.";
+        QTest::newRow("arabic home") << "ar"
+                                     << "home" << QStringLiteral("الرئيسية");
+        QTest::newRow("arabic with a region") << "ar_EG"
+                                              << "live_tv" << QStringLiteral("البث المباشر");
+        QTest::newRow("english home") << "en_US"
+                                      << "home"
+                                      << "Home";
+        QTest::newRow("french falls back to english") << "fr_FR"
+                                                      << "home"
+                                                      << "Home";
+        QTest::newRow("deprecated hebrew code falls back to english") << "iw"
+                                                                      << "settings"
+                                                                      << "Settings";
+        QTest::newRow("unknown key is the key, english") << "en"
+                                                         << "all"
+                                                         << "all";
+        QTest::newRow("unknown key is the key, arabic") << "ar"
+                                                        << "all"
+                                                        << "all";
+        QTest::newRow("xtream codes, english") << "en"
+                                               << "xtream_codes"
+                                               << "Xtream Codes";
+        QTest::newRow("xtream codes, arabic") << "ar"
+                                              << "xtream_codes"
+                                              << "Xtream Codes";
+        QTest::newRow("arabic sentence") << "ar"
+                                         << "up_to_date" << QStringLiteral("أنت تستخدم أحدث إصدار.");
+        QTest::newRow("english sentence") << "en"
+                                          << "maintenance"
+                                          << "Solvane is temporarily under maintenance.";
     }
     void lookup() {
         QFETCH(QString, locale);
@@ -59,12 +78,21 @@ private slots:
         QTest::addColumn<QString>("system");
         QTest::addColumn<QString>("expected");
 
-        QTest::newRow("system arabic") << QString() << "ar_SA" << "ar";
-        QTest::newRow("system english") << QString() << "en_GB" << "en";
-        QTest::newRow("system french") << QString() << "fr_FR" << "en";
-        QTest::newRow("chosen arabic over english system") << "ar" << "en_US" << "ar";
-        QTest::newRow("chosen english over arabic system") << "en" << "ar_EG" << "en";
-        QTest::newRow("chosen unsupported uses the system") << "de" << "ar_EG" << "ar";
+        QTest::newRow("system arabic") << QString() << "ar_SA"
+                                       << "ar";
+        QTest::newRow("system english") << QString() << "en_GB"
+                                        << "en";
+        QTest::newRow("system french") << QString() << "fr_FR"
+                                       << "en";
+        QTest::newRow("chosen arabic over english system") << "ar"
+                                                           << "en_US"
+                                                           << "ar";
+        QTest::newRow("chosen english over arabic system") << "en"
+                                                           << "ar_EG"
+                                                           << "en";
+        QTest::newRow("chosen unsupported uses the system") << "de"
+                                                            << "ar_EG"
+                                                            << "ar";
     }
     void resolveLanguage() {
         QFETCH(QString, chosen);

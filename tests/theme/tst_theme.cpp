@@ -55,12 +55,18 @@ private slots:
         QTest::addColumn<QRgb>("expected");
 
         QTest::newRow("carbon secondary") << AppThemeKey::carbon << "secondary" << QRgb(0xFFFFA36B);
-        QTest::newRow("carbon text on secondary is black") << AppThemeKey::carbon << "onSecondary" << QRgb(0xFF000000);
-        QTest::newRow("carbon text on primary is white") << AppThemeKey::carbon << "onPrimary" << QRgb(0xFFFFFFFF);
-        QTest::newRow("aurora accent carries white") << AppThemeKey::aurora << "onPrimary" << QRgb(0xFFFFFFFF);
-        QTest::newRow("crystal page is solid") << AppThemeKey::crystal << "pageBackground" << QRgb(0xFFF4F5FB);
-        QTest::newRow("crystal title bar is solid") << AppThemeKey::crystal << "titleBarBackground" << QRgb(0xFFF4F5FB);
-        QTest::newRow("crystal rail is the surface") << AppThemeKey::crystal << "railBackground" << QRgb(0xFFFFFFFF);
+        QTest::newRow("carbon text on secondary is black")
+            << AppThemeKey::carbon << "onSecondary" << QRgb(0xFF000000);
+        QTest::newRow("carbon text on primary is white")
+            << AppThemeKey::carbon << "onPrimary" << QRgb(0xFFFFFFFF);
+        QTest::newRow("aurora accent carries white")
+            << AppThemeKey::aurora << "onPrimary" << QRgb(0xFFFFFFFF);
+        QTest::newRow("crystal page is solid")
+            << AppThemeKey::crystal << "pageBackground" << QRgb(0xFFF4F5FB);
+        QTest::newRow("crystal title bar is solid")
+            << AppThemeKey::crystal << "titleBarBackground" << QRgb(0xFFF4F5FB);
+        QTest::newRow("crystal rail is the surface")
+            << AppThemeKey::crystal << "railBackground" << QRgb(0xFFFFFFFF);
         QTest::newRow("carbon page is solid") << AppThemeKey::carbon << "pageBackground" << QRgb(0xFF0C0C0F);
         QTest::newRow("midnight page is transparent") << AppThemeKey::midnight << "pageBackground" << QRgb(0);
         QTest::newRow("aurora page is transparent") << AppThemeKey::aurora << "pageBackground" << QRgb(0);
@@ -68,14 +74,21 @@ private slots:
         QTest::newRow("ocean rail is transparent") << AppThemeKey::ocean << "railBackground" << QRgb(0);
         // 0.55 of 255 rounds to 0x8C; the stored alpha 0x33 is replaced, not multiplied.
         QTest::newRow("aurora glass card") << AppThemeKey::aurora << "cardColor" << QRgb(0x8C172A3A);
-        QTest::newRow("aurora card border white 0.14") << AppThemeKey::aurora << "cardBorderColor" << QRgb(0x24FFFFFF);
-        QTest::newRow("midnight elevated card has no border") << AppThemeKey::midnight << "cardBorderColor" << QRgb(0);
-        QTest::newRow("ocean soft card shadow in accent") << AppThemeKey::ocean << "cardShadowColor" << QRgb(0x2E0EA5E9);
-        QTest::newRow("crystal flat message bar") << AppThemeKey::crystal << "messageBarBackground" << QRgb(0xFF23252F);
+        QTest::newRow("aurora card border white 0.14")
+            << AppThemeKey::aurora << "cardBorderColor" << QRgb(0x24FFFFFF);
+        QTest::newRow("midnight elevated card has no border")
+            << AppThemeKey::midnight << "cardBorderColor" << QRgb(0);
+        QTest::newRow("ocean soft card shadow in accent")
+            << AppThemeKey::ocean << "cardShadowColor" << QRgb(0x2E0EA5E9);
+        QTest::newRow("crystal flat message bar")
+            << AppThemeKey::crystal << "messageBarBackground" << QRgb(0xFF23252F);
         QTest::newRow("crystal input fill") << AppThemeKey::crystal << "inputFill" << QRgb(0xFFF0F1F7);
-        QTest::newRow("midnight input fill is the surface") << AppThemeKey::midnight << "inputFill" << QRgb(0xFF12141F);
-        QTest::newRow("carbon bordered chip border") << AppThemeKey::carbon << "chipBorderColor" << QRgb(0x33EDEEF5);
-        QTest::newRow("aurora bottom bar translucent") << AppThemeKey::aurora << "bottomBarBackground" << QRgb(0xEB070B16);
+        QTest::newRow("midnight input fill is the surface")
+            << AppThemeKey::midnight << "inputFill" << QRgb(0xFF12141F);
+        QTest::newRow("carbon bordered chip border")
+            << AppThemeKey::carbon << "chipBorderColor" << QRgb(0x33EDEEF5);
+        QTest::newRow("aurora bottom bar translucent")
+            << AppThemeKey::aurora << "bottomBarBackground" << QRgb(0xEB070B16);
     }
     void palette() {
         QFETCH(AppThemeKey, key);
@@ -107,7 +120,8 @@ private slots:
             << AppThemeKey::midnight << QRgb(0xFF6C5CE7) << QRgb(0xFF7C5CFF) << QRgb(0xFF00D2FF);
         QTest::newRow("ocean with another accent")
             << AppThemeKey::ocean << QRgb(0xFF6C5CE7) << QRgb(0xFF6C5CE7) << QRgb(0xFF2563EB);
-        QTest::newRow("crystal with red") << AppThemeKey::crystal << QRgb(0xFFFF0000) << QRgb(0xFFFF0000) << QRgb(0xFF7C3AED);
+        QTest::newRow("crystal with red")
+            << AppThemeKey::crystal << QRgb(0xFFFF0000) << QRgb(0xFFFF0000) << QRgb(0xFF7C3AED);
     }
     void withAccent() {
         QFETCH(AppThemeKey, key);
@@ -115,7 +129,8 @@ private slots:
         QFETCH(QRgb, first);
         QFETCH(QRgb, second);
         const SvTheme& base = byKey(key);
-        const SvTheme t = base.withAccent(accent == kNone ? std::nullopt : std::optional(QColor::fromRgba(accent)));
+        const SvTheme t =
+            base.withAccent(accent == kNone ? std::nullopt : std::optional(QColor::fromRgba(accent)));
         QCOMPARE(t.gradient.size(), 2);
         QCOMPARE(t.gradient[0].rgba(), first);
         QCOMPARE(t.gradient[1].rgba(), second);
@@ -128,9 +143,11 @@ private slots:
 
     void backdropTakesTheAccentOverride() {
         const SvTheme midnight = byKey(AppThemeKey::midnight);
-        QCOMPARE(backdropFor(midnight).gradientMiddle, blendColours(midnight.background, midnight.accent, 0.1));
+        QCOMPARE(backdropFor(midnight).gradientMiddle,
+                 blendColours(midnight.background, midnight.accent, 0.1));
         const QColor red = QColor::fromRgba(0xFFFF0000);
-        QCOMPARE(backdropFor(midnight.withAccent(red)).gradientMiddle, blendColours(midnight.background, red, 0.1));
+        QCOMPARE(backdropFor(midnight.withAccent(red)).gradientMiddle,
+                 blendColours(midnight.background, red, 0.1));
         QCOMPARE(backdropFor(byKey(AppThemeKey::ocean)).softGradientEnd,
                  blendColours(QColor::fromRgba(0xFF061A2B), QColor::fromRgba(0xFF2563EB), 0.28));
         QVERIFY(backdropFor(byKey(AppThemeKey::carbon)).grid);
@@ -145,16 +162,25 @@ private slots:
         QTest::addColumn<QRgb>("expectedAccent");
         QTest::addColumn<bool>("hasOverride");
 
-        QTest::newRow("first start") << QString() << QString() << AppThemeKey::midnight << QRgb(0xFF6C5CE7) << false;
-        QTest::newRow("stored style") << "ocean" << QString() << AppThemeKey::ocean << QRgb(0xFF0EA5E9) << false;
-        QTest::newRow("names compare exactly") << "Ocean" << QString() << AppThemeKey::midnight << QRgb(0xFF6C5CE7) << false;
-        QTest::newRow("unknown name") << "sunset" << QString() << AppThemeKey::midnight << QRgb(0xFF6C5CE7) << false;
-        QTest::newRow("empty accent is no override") << "aurora" << "" << AppThemeKey::aurora << QRgb(0xFF00D2FF) << false;
-        QTest::newRow("stored accent") << "carbon" << "4285291751" << AppThemeKey::carbon << QRgb(0xFF6C5CE7) << true;
+        QTest::newRow("first start") << QString() << QString() << AppThemeKey::midnight << QRgb(0xFF6C5CE7)
+                                     << false;
+        QTest::newRow("stored style")
+            << "ocean" << QString() << AppThemeKey::ocean << QRgb(0xFF0EA5E9) << false;
+        QTest::newRow("names compare exactly")
+            << "Ocean" << QString() << AppThemeKey::midnight << QRgb(0xFF6C5CE7) << false;
+        QTest::newRow("unknown name")
+            << "sunset" << QString() << AppThemeKey::midnight << QRgb(0xFF6C5CE7) << false;
+        QTest::newRow("empty accent is no override")
+            << "aurora"
+            << "" << AppThemeKey::aurora << QRgb(0xFF00D2FF) << false;
+        QTest::newRow("stored accent") << "carbon"
+                                       << "4285291751" << AppThemeKey::carbon << QRgb(0xFF6C5CE7) << true;
         QTest::newRow("accent that is not a number keeps midnight")
-            << "crystal" << "purple" << AppThemeKey::midnight << QRgb(0xFF6C5CE7) << false;
+            << "crystal"
+            << "purple" << AppThemeKey::midnight << QRgb(0xFF6C5CE7) << false;
         QTest::newRow("hex accent text is not a decimal number")
-            << "crystal" << "0xFF00FF00" << AppThemeKey::midnight << QRgb(0xFF6C5CE7) << false;
+            << "crystal"
+            << "0xFF00FF00" << AppThemeKey::midnight << QRgb(0xFF6C5CE7) << false;
     }
     void load() {
         QFETCH(QString, storedKey);
@@ -190,12 +216,14 @@ private slots:
             auto pending = controller.setAccent(QColor::fromRgba(0xFF6C5CE7));
             QCOMPARE(changes, 1); // before the write finishes
             await(std::move(pending));
-            QCOMPARE(await(db->getSetting(QStringLiteral("theme_accent"))), std::optional(QStringLiteral("4285291751")));
+            QCOMPARE(await(db->getSetting(QStringLiteral("theme_accent"))),
+                     std::optional(QStringLiteral("4285291751")));
             QCOMPARE(controller.theme().gradient[0].rgba(), QRgb(0xFF7C5CFF));
             QCOMPARE(controller.theme().gradient[1].rgba(), QRgb(0xFF00D2FF));
 
             await(controller.setTheme(AppThemeKey::ocean));
-            QCOMPARE(await(db->getSetting(QStringLiteral("theme_key"))), std::optional(QStringLiteral("ocean")));
+            QCOMPARE(await(db->getSetting(QStringLiteral("theme_key"))),
+                     std::optional(QStringLiteral("ocean")));
             QCOMPARE(controller.theme().gradient[0].rgba(), QRgb(0xFF6C5CE7));
             QCOMPARE(controller.theme().gradient[1].rgba(), QRgb(0xFF2563EB));
 

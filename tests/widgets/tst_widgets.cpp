@@ -69,9 +69,9 @@ private:
             status = "200 OK";
             body = "this is not an image";
         }
-        socket->write("HTTP/1.1 " + status + "\r\nContent-Type: " + type
-                      + "\r\nCache-Control: max-age=600\r\nContent-Length: " + QByteArray::number(body.size())
-                      + "\r\nConnection: close\r\n\r\n" + body);
+        socket->write("HTTP/1.1 " + status + "\r\nContent-Type: " + type +
+                      "\r\nCache-Control: max-age=600\r\nContent-Length: " + QByteArray::number(body.size()) +
+                      "\r\nConnection: close\r\n\r\n" + body);
         socket->disconnectFromHost();
     }
 
@@ -109,8 +109,7 @@ private:
         return item;
     }
 
-    template <typename T = QQuickItem>
-    static T* child(QQuickItem* root, const char* name) {
+    template <typename T = QQuickItem> static T* child(QQuickItem* root, const char* name) {
         return root->findChild<T*>(QString::fromLatin1(name));
     }
 
@@ -165,8 +164,10 @@ private slots:
         QFETCH(int, requests);
         m_server.hits.clear();
         const QString url = path.isEmpty() ? QString() : m_server.url(path);
-        auto poster = create(QStringLiteral("PosterImage { posterWidth: 130; posterHeight: 190; url: \"%1\" }")
-                                 .arg(url).toUtf8());
+        auto poster =
+            create(QStringLiteral("PosterImage { posterWidth: 130; posterHeight: 190; url: \"%1\" }")
+                       .arg(url)
+                       .toUtf8());
         QVERIFY(poster);
         auto* image = child(poster.get(), "posterImage");
         auto* fallback = child(poster.get(), "posterFallback");
@@ -207,9 +208,11 @@ private slots:
         QVERIFY(!child(error.get(), "emptyStateAction")->isVisible());
         QCOMPARE(child(error.get(), "emptyStateTitle")->property("text").toString(),
                  QStringLiteral("Something went wrong"));
-        QCOMPARE(child(error.get(), "emptyStateMessage")->property("text").toString(), QStringLiteral("Offline"));
+        QCOMPARE(child(error.get(), "emptyStateMessage")->property("text").toString(),
+                 QStringLiteral("Offline"));
 
-        auto retrying = create("ErrorView { property int retries: 0; message: \"Offline\"; retryAction: () => retries++ }");
+        auto retrying = create(
+            "ErrorView { property int retries: 0; message: \"Offline\"; retryAction: () => retries++ }");
         auto* retry = child(retrying.get(), "retryButton");
         QVERIFY(retry->isVisible());
         QCOMPARE(retry->property("text").toString(), QStringLiteral("Retry"));
@@ -222,7 +225,8 @@ private slots:
         auto header = create("SectionHeader { title: \"Movies\" }");
         QVERIFY(!child(header.get(), "seeAllButton")->isVisible());
         auto headerWithAction = create("SectionHeader { title: \"Movies\"; seeAllAction: () => {} }");
-        QCOMPARE(child(headerWithAction.get(), "seeAllButton")->property("text").toString(), QStringLiteral("See all"));
+        QCOMPARE(child(headerWithAction.get(), "seeAllButton")->property("text").toString(),
+                 QStringLiteral("See all"));
         QVERIFY(child(headerWithAction.get(), "seeAllButton")->isVisible());
 
         // Without an action the gradient button looks the same but ignores presses.

@@ -63,18 +63,18 @@ int main(int argc, char* argv[]) {
     parser.addHelpOption();
     parser.addOption({QStringLiteral("style"), QStringLiteral("Style key."), QStringLiteral("key"),
                       QStringLiteral("midnight")});
-    parser.addOption({QStringLiteral("lang"), QStringLiteral("Language (en or ar)."),
-                      QStringLiteral("code"), QStringLiteral("en")});
+    parser.addOption({QStringLiteral("lang"), QStringLiteral("Language (en or ar)."), QStringLiteral("code"),
+                      QStringLiteral("en")});
     parser.addOption({QStringLiteral("size"), QStringLiteral("Window size WxH."), QStringLiteral("size"),
                       QStringLiteral("1280x800")});
-    parser.addOption({QStringLiteral("accent"), QStringLiteral("Accent override, AARRGGBB."),
-                      QStringLiteral("argb")});
+    parser.addOption(
+        {QStringLiteral("accent"), QStringLiteral("Accent override, AARRGGBB."), QStringLiteral("argb")});
     parser.addOption({QStringLiteral("text-scale"), QStringLiteral("Text scale."), QStringLiteral("scale"),
                       QStringLiteral("1.0")});
     parser.addOption({QStringLiteral("scroll"), QStringLiteral("Scroll the page down by this many pixels."),
                       QStringLiteral("px"), QStringLiteral("0")});
-    parser.addOption({QStringLiteral("screenshot"), QStringLiteral("Write a PNG and quit."),
-                      QStringLiteral("file")});
+    parser.addOption(
+        {QStringLiteral("screenshot"), QStringLiteral("Write a PNG and quit."), QStringLiteral("file")});
     parser.process(arguments);
 
     const auto styleKey = themeKeyFromName(parser.value(QStringLiteral("style")));
@@ -107,7 +107,8 @@ int main(int argc, char* argv[]) {
         controller.setAccent(QColor::fromRgba(parser.value(QStringLiteral("accent")).toUInt(nullptr, 16)));
     }
 
-    AppStrings strings(QLocale(AppStrings::resolveLanguage(parser.value(QStringLiteral("lang")), QLocale::system())));
+    AppStrings strings(
+        QLocale(AppStrings::resolveLanguage(parser.value(QStringLiteral("lang")), QLocale::system())));
     auto* standIn = gallery::StandInApp::instance();
     standIn->setTheme(&theme);
     standIn->setStrings(&strings);

@@ -14,31 +14,91 @@ QColor argb(QRgb value) {
 
 QList<SvTheme> makeCatalogue() {
     QList<SvTheme> list;
-    list.append(SvTheme{
-        AppThemeKey::midnight, QStringLiteral("Midnight"), QStringLiteral("Cinematic dark"),
-        argb(0xFF6C5CE7), argb(0xFF0B0C14), argb(0xFF12141F), argb(0xFF181A28),
-        {argb(0xFF7C5CFF), argb(0xFF00D2FF)}, ThemeBrightness::dark, 16, CardStyle::elevated,
-        BgStyle::gradient, VisualDensity::standard, 1.0, 1.0, 0, 800});
-    list.append(SvTheme{
-        AppThemeKey::aurora, QStringLiteral("Aurora"), QStringLiteral("Frosted glass"),
-        argb(0xFF00D2FF), argb(0xFF070B16), argb(0x22132033), argb(0x33172A3A),
-        {argb(0xFF00D2FF), argb(0xFF7C5CFF)}, ThemeBrightness::dark, 26, CardStyle::glass,
-        BgStyle::mesh, VisualDensity::comfortable, 1.0, 0.55, 0, 800});
-    list.append(SvTheme{
-        AppThemeKey::carbon, QStringLiteral("Carbon"), QStringLiteral("Industrial grid"),
-        argb(0xFFFF6B6B), argb(0xFF0C0C0F), argb(0xFF141419), argb(0xFF17171D),
-        {argb(0xFFFF6B6B), argb(0xFFFFA36B)}, ThemeBrightness::dark, 5, CardStyle::bordered,
-        BgStyle::solid, VisualDensity::compact, 1.4, 1.0, 2.0, 900});
-    list.append(SvTheme{
-        AppThemeKey::ocean, QStringLiteral("Ocean"), QStringLiteral("Soft & rounded"),
-        argb(0xFF0EA5E9), argb(0xFF061A2B), argb(0xFF0B2338), argb(0xFF103049),
-        {argb(0xFF0EA5E9), argb(0xFF2563EB)}, ThemeBrightness::dark, 30, CardStyle::soft,
-        BgStyle::softGradient, VisualDensity::comfortable, 1.0, 1.0, 0, 800});
-    list.append(SvTheme{
-        AppThemeKey::crystal, QStringLiteral("Crystal"), QStringLiteral("Bright & minimal"),
-        argb(0xFF7C3AED), argb(0xFFF4F5FB), argb(0xFFFFFFFF), argb(0xFFFFFFFF),
-        {argb(0xFFA78BFA), argb(0xFF7C3AED)}, ThemeBrightness::light, 14, CardStyle::flat,
-        BgStyle::solid, VisualDensity::standard, 1.0, 1.0, 0, 800});
+    list.append(SvTheme{AppThemeKey::midnight,
+                        QStringLiteral("Midnight"),
+                        QStringLiteral("Cinematic dark"),
+                        argb(0xFF6C5CE7),
+                        argb(0xFF0B0C14),
+                        argb(0xFF12141F),
+                        argb(0xFF181A28),
+                        {argb(0xFF7C5CFF), argb(0xFF00D2FF)},
+                        ThemeBrightness::dark,
+                        16,
+                        CardStyle::elevated,
+                        BgStyle::gradient,
+                        VisualDensity::standard,
+                        1.0,
+                        1.0,
+                        0,
+                        800});
+    list.append(SvTheme{AppThemeKey::aurora,
+                        QStringLiteral("Aurora"),
+                        QStringLiteral("Frosted glass"),
+                        argb(0xFF00D2FF),
+                        argb(0xFF070B16),
+                        argb(0x22132033),
+                        argb(0x33172A3A),
+                        {argb(0xFF00D2FF), argb(0xFF7C5CFF)},
+                        ThemeBrightness::dark,
+                        26,
+                        CardStyle::glass,
+                        BgStyle::mesh,
+                        VisualDensity::comfortable,
+                        1.0,
+                        0.55,
+                        0,
+                        800});
+    list.append(SvTheme{AppThemeKey::carbon,
+                        QStringLiteral("Carbon"),
+                        QStringLiteral("Industrial grid"),
+                        argb(0xFFFF6B6B),
+                        argb(0xFF0C0C0F),
+                        argb(0xFF141419),
+                        argb(0xFF17171D),
+                        {argb(0xFFFF6B6B), argb(0xFFFFA36B)},
+                        ThemeBrightness::dark,
+                        5,
+                        CardStyle::bordered,
+                        BgStyle::solid,
+                        VisualDensity::compact,
+                        1.4,
+                        1.0,
+                        2.0,
+                        900});
+    list.append(SvTheme{AppThemeKey::ocean,
+                        QStringLiteral("Ocean"),
+                        QStringLiteral("Soft & rounded"),
+                        argb(0xFF0EA5E9),
+                        argb(0xFF061A2B),
+                        argb(0xFF0B2338),
+                        argb(0xFF103049),
+                        {argb(0xFF0EA5E9), argb(0xFF2563EB)},
+                        ThemeBrightness::dark,
+                        30,
+                        CardStyle::soft,
+                        BgStyle::softGradient,
+                        VisualDensity::comfortable,
+                        1.0,
+                        1.0,
+                        0,
+                        800});
+    list.append(SvTheme{AppThemeKey::crystal,
+                        QStringLiteral("Crystal"),
+                        QStringLiteral("Bright & minimal"),
+                        argb(0xFF7C3AED),
+                        argb(0xFFF4F5FB),
+                        argb(0xFFFFFFFF),
+                        argb(0xFFFFFFFF),
+                        {argb(0xFFA78BFA), argb(0xFF7C3AED)},
+                        ThemeBrightness::light,
+                        14,
+                        CardStyle::flat,
+                        BgStyle::solid,
+                        VisualDensity::standard,
+                        1.0,
+                        1.0,
+                        0,
+                        800});
     return list;
 }
 
@@ -70,13 +130,12 @@ bool SvTheme::operator==(const SvTheme& o) const {
         }
         return out;
     };
-    return key == o.key && name == o.name && tagline == o.tagline && accent.rgba() == o.accent.rgba()
-        && background.rgba() == o.background.rgba() && surface.rgba() == o.surface.rgba()
-        && card.rgba() == o.card.rgba() && rgbaList(gradient) == rgbaList(o.gradient)
-        && brightness == o.brightness && radius == o.radius && cardStyle == o.cardStyle
-        && bgStyle == o.bgStyle && density == o.density && borderWidth == o.borderWidth
-        && glassOpacity == o.glassOpacity && letterSpacing == o.letterSpacing
-        && titleWeight == o.titleWeight;
+    return key == o.key && name == o.name && tagline == o.tagline && accent.rgba() == o.accent.rgba() &&
+           background.rgba() == o.background.rgba() && surface.rgba() == o.surface.rgba() &&
+           card.rgba() == o.card.rgba() && rgbaList(gradient) == rgbaList(o.gradient) &&
+           brightness == o.brightness && radius == o.radius && cardStyle == o.cardStyle &&
+           bgStyle == o.bgStyle && density == o.density && borderWidth == o.borderWidth &&
+           glassOpacity == o.glassOpacity && letterSpacing == o.letterSpacing && titleWeight == o.titleWeight;
 }
 
 const QList<SvTheme>& themeCatalogue() {
@@ -95,11 +154,16 @@ const SvTheme& byKey(AppThemeKey key) {
 
 QString themeKeyName(AppThemeKey key) {
     switch (key) {
-    case AppThemeKey::midnight: return QStringLiteral("midnight");
-    case AppThemeKey::aurora: return QStringLiteral("aurora");
-    case AppThemeKey::carbon: return QStringLiteral("carbon");
-    case AppThemeKey::ocean: return QStringLiteral("ocean");
-    case AppThemeKey::crystal: return QStringLiteral("crystal");
+    case AppThemeKey::midnight:
+        return QStringLiteral("midnight");
+    case AppThemeKey::aurora:
+        return QStringLiteral("aurora");
+    case AppThemeKey::carbon:
+        return QStringLiteral("carbon");
+    case AppThemeKey::ocean:
+        return QStringLiteral("ocean");
+    case AppThemeKey::crystal:
+        return QStringLiteral("crystal");
     }
     return QStringLiteral("midnight");
 }
@@ -115,39 +179,54 @@ std::optional<AppThemeKey> themeKeyFromName(const QString& name) {
 
 QString cardStyleName(CardStyle style) {
     switch (style) {
-    case CardStyle::elevated: return QStringLiteral("elevated");
-    case CardStyle::glass: return QStringLiteral("glass");
-    case CardStyle::bordered: return QStringLiteral("bordered");
-    case CardStyle::soft: return QStringLiteral("soft");
-    case CardStyle::flat: return QStringLiteral("flat");
+    case CardStyle::elevated:
+        return QStringLiteral("elevated");
+    case CardStyle::glass:
+        return QStringLiteral("glass");
+    case CardStyle::bordered:
+        return QStringLiteral("bordered");
+    case CardStyle::soft:
+        return QStringLiteral("soft");
+    case CardStyle::flat:
+        return QStringLiteral("flat");
     }
     return {};
 }
 
 QString bgStyleName(BgStyle style) {
     switch (style) {
-    case BgStyle::gradient: return QStringLiteral("gradient");
-    case BgStyle::mesh: return QStringLiteral("mesh");
-    case BgStyle::solid: return QStringLiteral("solid");
-    case BgStyle::softGradient: return QStringLiteral("softGradient");
+    case BgStyle::gradient:
+        return QStringLiteral("gradient");
+    case BgStyle::mesh:
+        return QStringLiteral("mesh");
+    case BgStyle::solid:
+        return QStringLiteral("solid");
+    case BgStyle::softGradient:
+        return QStringLiteral("softGradient");
     }
     return {};
 }
 
 QString densityName(VisualDensity density) {
     switch (density) {
-    case VisualDensity::standard: return QStringLiteral("standard");
-    case VisualDensity::comfortable: return QStringLiteral("comfortable");
-    case VisualDensity::compact: return QStringLiteral("compact");
+    case VisualDensity::standard:
+        return QStringLiteral("standard");
+    case VisualDensity::comfortable:
+        return QStringLiteral("comfortable");
+    case VisualDensity::compact:
+        return QStringLiteral("compact");
     }
     return {};
 }
 
 int densityAdjustment(VisualDensity density) {
     switch (density) {
-    case VisualDensity::standard: return 0;
-    case VisualDensity::comfortable: return -1;
-    case VisualDensity::compact: return -2;
+    case VisualDensity::standard:
+        return 0;
+    case VisualDensity::comfortable:
+        return -1;
+    case VisualDensity::compact:
+        return -2;
     }
     return 0;
 }

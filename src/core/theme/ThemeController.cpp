@@ -13,8 +13,7 @@ namespace solvane {
 namespace {
 
 ThemeBrightness modeOf(const SvTheme& style) {
-    return style.brightness == ThemeBrightness::light ? ThemeBrightness::light
-                                                      : ThemeBrightness::dark;
+    return style.brightness == ThemeBrightness::light ? ThemeBrightness::light : ThemeBrightness::dark;
 }
 
 // Stored accents are the decimal text of the 32-bit ARGB value. Anything that is not an
@@ -53,8 +52,7 @@ QCoro::Task<> ThemeController::_load() {
         try {
             keyText = co_await m_database->getSetting(QString::fromLatin1(themeKeySetting));
             if (self && self->m_database) {
-                accentText =
-                    co_await self->m_database->getSetting(QString::fromLatin1(themeAccentSetting));
+                accentText = co_await self->m_database->getSetting(QString::fromLatin1(themeAccentSetting));
                 readOk = true;
             }
         } catch (const std::exception& e) {

@@ -19,8 +19,14 @@ QColor rgba(QRgb value) {
 const QColor kTransparent = QColor::fromRgba(0x00000000);
 const QColor kWhite = QColor::fromRgba(0xFFFFFFFF);
 
-#define SV_COLOUR(field) ThemePalette::ColourField{#field, &ThemePalette::field}
-#define SV_REAL(field) ThemePalette::RealField{#field, &ThemePalette::field}
+#define SV_COLOUR(field)                                                                                     \
+    ThemePalette::ColourField {                                                                              \
+#field, &ThemePalette::field                                                                         \
+    }
+#define SV_REAL(field)                                                                                       \
+    ThemePalette::RealField {                                                                                \
+#field, &ThemePalette::field                                                                         \
+    }
 
 const std::array kColourFields{
     SV_COLOUR(textColor),
@@ -123,10 +129,10 @@ bool ThemePalette::operator==(const ThemePalette& other) const {
             return false;
         }
     }
-    return titleBarFontWeight == other.titleBarFontWeight
-        && filledButtonFontWeight == other.filledButtonFontWeight
-        && railSelectedLabelWeight == other.railSelectedLabelWeight
-        && densityHorizontal == other.densityHorizontal && densityVertical == other.densityVertical;
+    return titleBarFontWeight == other.titleBarFontWeight &&
+           filledButtonFontWeight == other.filledButtonFontWeight &&
+           railSelectedLabelWeight == other.railSelectedLabelWeight &&
+           densityHorizontal == other.densityHorizontal && densityVertical == other.densityVertical;
 }
 
 ThemePalette toThemeData(const SvTheme& t) {

@@ -21,8 +21,7 @@ protected:
             return QNetworkAccessManager::createRequest(op, original, outgoingData);
         }
         QNetworkRequest request(original);
-        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
-                             QNetworkRequest::PreferCache);
+        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
         return QNetworkAccessManager::createRequest(op, request, outgoingData);
     }
 };

@@ -2,13 +2,14 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Solvane.App
 
-// A small icon drawn from a text glyph. `name` is one of the names in `glyphs`; anything
-// else is drawn as given (a single character).
-Text {
+// A small icon drawn from a text glyph in a square of `size`. `name` is one of the names in
+// `glyphs`; anything else is drawn as given (a single character).
+Item {
     id: root
 
     property string name
     property real size: 24
+    property color color: App.theme.onSurface
 
     readonly property var glyphs: ({
         "error": "\u26A0",
@@ -19,7 +20,7 @@ Text {
         "favorite": "\u2665",
         "play": "\u25B6",
         "refresh": "\u21BB",
-        "search": "\u2315",
+        "search": "\u26B2",
         "menu": "\u2630",
         "check": "\u2713",
         "close": "\u2715",
@@ -37,12 +38,16 @@ Text {
         "more": "\u2026"
     })
 
-    text: root.glyphs[root.name] !== undefined ? root.glyphs[root.name] : root.name
-    color: App.theme.onSurface
-    font.pixelSize: root.size
-    horizontalAlignment: Text.AlignHCenter
-    verticalAlignment: Text.AlignVCenter
-    width: root.size
-    height: root.size
+    implicitWidth: root.size
+    implicitHeight: root.size
     Accessible.ignored: true
+
+    Text {
+        anchors.centerIn: parent
+        text: root.glyphs[root.name] !== undefined ? root.glyphs[root.name] : root.name
+        color: root.color
+        font.pixelSize: root.size
+        // The neuter sign turned a quarter reads as a magnifying glass.
+        rotation: root.name === "search" ? -45 : 0
+    }
 }
