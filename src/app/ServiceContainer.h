@@ -18,6 +18,8 @@ class TokenProtector;
 class ThemeController;
 class Router;
 class ObservableString;
+class UpdatesRepository;
+class PairingRepository;
 
 // What tests (and only tests) change about the shared services.
 struct ContainerOptions {
@@ -56,6 +58,10 @@ public:
     ObservableString* localeProvider();
 
     // --- service providers of the service layer are declared below this line ---
+    // Repositories of single features; each is defined beside its service in the features
+    // library (src/features/<feature>/), the only code that uses it.
+    UpdatesRepository* updatesRepositoryProvider();
+    PairingRepository* pairingRepositoryProvider();
 
     // Names of the services created so far, in creation order (for tests and diagnostics).
     QStringList createdServices() const;
@@ -96,6 +102,8 @@ private:
     ObservableString* m_activeProfile = nullptr;
     ObservableString* m_locale = nullptr;
     // --- service layer slots below this line ---
+    UpdatesRepository* m_updatesRepository = nullptr;
+    PairingRepository* m_pairingRepository = nullptr;
 };
 
 } // namespace solvane

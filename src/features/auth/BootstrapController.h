@@ -1,0 +1,56 @@
+#pragma once
+
+#include "home/screen/ScreenController.h"
+#include "updates/UpdateGate.h"
+
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+
+namespace solvane {
+
+// The first page: brings the installation into a usable state (version facts, device
+// registration, remote configuration, the update and maintenance gate, a sync flush) and
+// then goes to "/welcome" when the user has no IPTV profile, else to "/home".
+class BootstrapController : public ScreenController {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString status READ status NOTIFY stateChanged)
+    Q_PROPERTY(bool failed READ failed NOTIFY stateChanged)
+public:
+    static const QString startingText;
+    static const QString preparingText;
+    static const QString failedText;
+    static const QString retryingText;
+
+    explicit BootstrapController(QObject* parent = nullptr);
+    explicit BootstrapController(ServiceContainer* container, QObject* parent = nullptr);
+    ~BootstrapController() override;
+
+    QString status() const { return m_status; }
+    bool failed() const { return m_failed; }
+    bool running() const { return m_running; }
+    UpdateGate& gate() { return *m_gate; }
+
+    // Runs the sequence once; called by the view after its first frame.
+    Q_INVOKABLE void start();
+    // Offered only in the failed state: runs the sequence again from its first step.
+    Q_INVOKABLE void retry();
+
+    // The sequence, awaitable for tests.
+    QCoro::Task<> _boot();
+
+signals:
+    void stateChanged();
+
+private:
+    void setState(const QString& status, bool failed);
+
+    std::unique_ptr<UpdateGate> m_gate;
+    QString m_status = startingText;
+    bool m_failed = false;
+    bool m_running = false;
+    bool m_started = false;
+};
+
+} // namespace solvane

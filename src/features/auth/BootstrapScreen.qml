@@ -1,0 +1,83 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Solvane.App
+import Solvane.Features
+import Solvane.Widgets
+
+// The first page: the mark, the name, a spinner and the status line while start-up works;
+// the failure line and "Retry" when the service cannot be reached.
+Page {
+    id: page
+
+    property var extra
+
+    background: null
+
+    BootstrapController {
+        id: controller
+    }
+    ScreenHost {
+        controller: controller
+    }
+    // Start-up begins once the first frame is on its way.
+    Component.onCompleted: Qt.callLater(controller.start)
+
+    ColumnLayout {
+        anchors.centerIn: parent
+        width: Math.min(page.width - 48, 420)
+        spacing: 0
+
+        BrandMark {
+            Layout.alignment: Qt.AlignHCenter
+            size: 96
+            radius: 28
+        }
+        Text {
+            objectName: "productName"
+            Layout.alignment: Qt.AlignHCenter
+            Layout.topMargin: 28
+            text: "Solvane"
+            color: App.theme.textColor
+            font.pixelSize: 40 * App.textScale
+            font.weight: Font.ExtraBold
+            font.letterSpacing: 0.5
+        }
+        Item {
+            Layout.alignment: Qt.AlignHCenter
+            Layout.topMargin: 28
+            implicitWidth: 28
+            implicitHeight: 28
+
+            SvBusyIndicator {
+                objectName: "bootSpinner"
+                anchors.centerIn: parent
+                visible: !controller.failed
+                running: visible
+                diameter: 28
+                strokeWidth: 3
+            }
+        }
+        Text {
+            objectName: "bootStatus"
+            Layout.fillWidth: true
+            Layout.topMargin: 16
+            text: controller.status
+            color: App.theme.mutedColor
+            font.pixelSize: 15 * App.textScale
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+        }
+        SvButton {
+            objectName: "retryButton"
+            Layout.alignment: Qt.AlignHCenter
+            Layout.topMargin: 20
+            visible: controller.failed
+            kind: "outlined"
+            iconName: "refresh"
+            text: "Retry"
+            onClicked: controller.retry()
+        }
+    }
+}

@@ -1,0 +1,22 @@
+#include "WelcomeController.h"
+
+#include "Router.h"
+#include "ServiceContainer.h"
+#include "core/network/ApiClient.h"
+
+namespace solvane {
+
+WelcomeController::WelcomeController(QObject* parent) : WelcomeController(ServiceContainer::current(), parent) {}
+
+WelcomeController::WelcomeController(ServiceContainer* container, QObject* parent)
+    : ScreenController(container, parent) {}
+
+bool WelcomeController::showPairing() const { return container()->apiClientProvider()->isTv(); }
+
+void WelcomeController::openPairing() { router()->push(QStringLiteral("/pairing")); }
+
+void WelcomeController::addProfile() { router()->push(QStringLiteral("/profiles/add")); }
+
+void WelcomeController::skip() { router()->go(QStringLiteral("/home")); }
+
+} // namespace solvane

@@ -1,0 +1,117 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Solvane.App
+import Solvane.Features
+import Solvane.Widgets
+
+// For a user without an IPTV profile: add one, sign a TV in by phone (TV devices only), or
+// skip to the home shell.
+Page {
+    id: page
+
+    property var extra
+
+    background: null
+
+    WelcomeController {
+        id: controller
+    }
+    ScreenHost {
+        controller: controller
+    }
+
+    Flickable {
+        id: flick
+
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: Math.max(height, column.implicitHeight + 64)
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        ColumnLayout {
+            id: column
+
+            width: Math.min(560, flick.width - 48)
+            x: (flick.width - width) / 2
+            y: Math.max(32, (flick.height - implicitHeight) / 2)
+            spacing: 0
+
+            BrandMark {
+                Layout.alignment: Qt.AlignHCenter
+                size: 84
+                radius: 24
+            }
+            Text {
+                objectName: "welcomeTitle"
+                Layout.fillWidth: true
+                Layout.topMargin: 28
+                text: App.t("welcome")
+                color: App.theme.textColor
+                font.pixelSize: 30 * App.textScale
+                font.weight: Font.Bold
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+            }
+            Text {
+                Layout.fillWidth: true
+                Layout.topMargin: 10
+                text: "Your premium IPTV & universal media player."
+                color: App.theme.mutedColor
+                font.pixelSize: 15 * App.textScale
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                Layout.topMargin: 32
+                spacing: 12
+
+                ChoiceTile {
+                    objectName: "tileScanWithPhone"
+                    Layout.fillWidth: true
+                    visible: controller.showPairing
+                    iconName: "\u25A6"
+                    title: App.t("scan_with_phone")
+                    subtitle: "Sign in instantly by scanning a QR code with your phone."
+                    onClicked: controller.openPairing()
+                }
+                ChoiceTile {
+                    objectName: "tileEnterCode"
+                    Layout.fillWidth: true
+                    visible: controller.showPairing
+                    iconName: "\u2317"
+                    title: App.t("enter_code")
+                    subtitle: "Enter a pairing code shown on another device."
+                    onClicked: controller.openPairing()
+                }
+                ChoiceTile {
+                    objectName: "tileXtream"
+                    Layout.fillWidth: true
+                    iconName: "\u2611"
+                    title: App.t("xtream_codes")
+                    subtitle: "Server URL, username and password."
+                    onClicked: controller.addProfile()
+                }
+                ChoiceTile {
+                    objectName: "tileM3u"
+                    Layout.fillWidth: true
+                    iconName: "\u26AD"
+                    title: App.t("m3u")
+                    subtitle: "Add an M3U URL or file."
+                    onClicked: controller.addProfile()
+                }
+            }
+            SvButton {
+                objectName: "skipButton"
+                Layout.alignment: Qt.AlignHCenter
+                Layout.topMargin: 20
+                kind: "text"
+                text: "Skip for now"
+                onClicked: controller.skip()
+            }
+        }
+    }
+}

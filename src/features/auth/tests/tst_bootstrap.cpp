@@ -1,0 +1,204 @@
+#include "home/tests/ScreenFixture.h"
+
+#include "auth/BootstrapController.h"
+#include "auth/WelcomeController.h"
+#include "core/sync/SyncEngine.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace solvane;
+using namespace solvane::test;
+
+namespace {
+FakeResponse registered() {
+    return FakeResponse::ok(QJsonObject{{"device_uuid", "dev-uuid"}, {"device_token", "dev-token"}});
+}
+QJsonObject profile(const QString& uuid) { return QJsonObject{{"uuid", uuid}, {"name", uuid}}; }
+
+// The status lines a controller went through, the initial one first.
+struct Statuses {
+    explicit Statuses(BootstrapController* c) : lines{c->status()} {
+        QObject::connect(c, &BootstrapController::stateChanged, c, [this, c] {
+            if (lines.last() != c->status()) {
+                lines.append(c->status());
+            }
+        });
+    }
+    QStringList lines;
+};
+} // namespace
+
+class TestBootstrap : public QObject {
+    Q_OBJECT
+private slots:
+    void firstStartOfflineThenRetry();
+    void storedTokenStartsOffline();
+    void routesByProfiles_data();
+    void routesByProfiles();
+    void maintenanceStopsAndRetryRunsAgain();
+    void mandatoryUpdateStops();
+    void closedScreenDoesNotRoute();
+    void welcomeActions();
+};
+
+void TestBootstrap::firstStartOfflineThenRetry() {
+    ScreenFixture f;
+    f.fake.on("POST", "/devices/register", FakeResponse::drop());
+    BootstrapController boot(f.container.get());
+    Statuses statuses(&boot);
+    QCOMPARE(boot.status(), QStringLiteral("Starting…"));
+    QVERIFY(!boot.failed());
+
+    boot.start();
+    QVERIFY(spinUntil([&] { return boot.failed(); }));
+    QCOMPARE(statuses.lines, (QStringList{"Starting…", "Preparing your device…",
+                                          "Could not reach Solvane. Check your connection."}));
+    QCOMPARE(f.fake.count("GET", "/config"), 0); // the sequence ended at the registration
+    QCOMPARE(f.router()->depth(), 0);
+
+    // The network is back.
+    f.fake.on("POST", "/devices/register", registered());
+    f.fake.on("GET", "/config", FakeResponse::ok(QJsonObject()));
+    f.fake.on("GET", "/app/version", FakeResponse::ok(QJsonObject()));
+    f.fake.on("GET", "/profiles", FakeResponse::ok(QJsonArray()));
+    QPointer<BootstrapController> alive(&boot);
+    boot.retry();
+    QCOMPARE(boot.status(), QStringLiteral("Retrying…"));
+    QVERIFY(!boot.failed());
+    QVERIFY(spinUntil([&] { return f.router()->depth() == 1; }));
+    QCOMPARE(f.router()->location(), QStringLiteral("/welcome"));
+    QCOMPARE(statuses.lines.mid(3), (QStringList{"Retrying…", "Preparing your device…"}));
+}
+
+void TestBootstrap::storedTokenStartsOffline() {
+    ScreenFixture f;
+    f.storeDeviceToken();
+    f.fake.setFallback([](const RecordedRequest&) { return FakeResponse::drop(); });
+    BootstrapController boot(f.container.get());
+    boot.start();
+    QVERIFY(spinUntil([&] { return f.router()->depth() == 1; }));
+    QCOMPARE(f.router()->location(), QStringLiteral("/welcome"));
+    QVERIFY(!boot.failed());
+    QCOMPARE(f.fake.count("POST", "/devices/register"), 0);
+    QVERIFY(f.fake.count("GET", "/config") >= 1);
+    QVERIFY(f.fake.count("GET", "/profiles") >= 1);
+}
+
+void TestBootstrap::routesByProfiles_data() {
+    QTest::addColumn<int>("profiles"); // -1: the query fails
+    QTest::addColumn<QString>("destination");
+    QTest::newRow("none") << 0 << "/welcome";
+    QTest::newRow("one") << 1 << "/home";
+    QTest::newRow("two") << 2 << "/home";
+    QTest::newRow("query fails") << -1 << "/welcome";
+}
+
+void TestBootstrap::routesByProfiles() {
+    QFETCH(int, profiles);
+    QFETCH(QString, destination);
+    ScreenFixture f;
+    f.storeDeviceToken();
+    f.fake.on("GET", "/config", FakeResponse::ok(QJsonObject()));
+    f.fake.on("GET", "/app/version", FakeResponse::ok(QJsonObject{{"update_available", true}}));
+    // The sync flush never finishes here: start-up must not wait for it.
+    f.fake.on("GET", "/sync", FakeResponse::noAnswer());
+    if (profiles < 0) {
+        f.fake.on("GET", "/profiles", FakeResponse::error(500, "ERROR", "Broken"));
+    } else {
+        QJsonArray list;
+        for (int i = 0; i < profiles; ++i) {
+            list.append(profile(QStringLiteral("p%1").arg(i)));
+        }
+        f.fake.on("GET", "/profiles", FakeResponse::ok(list));
+    }
+    f.router()->push(QStringLiteral("/settings")); // going replaces whatever is there
+    BootstrapController boot(f.container.get());
+    boot.start();
+    QVERIFY(spinUntil([&] { return f.router()->location() == destination; }));
+    QCOMPARE(f.router()->depth(), 1);
+    QVERIFY(spinUntil([&] { return f.fake.count("GET", "/sync") == 1; }));
+    QVERIFY(f.container->syncEngineProvider()->isBusy());
+}
+
+void TestBootstrap::maintenanceStopsAndRetryRunsAgain() {
+    ScreenFixture f;
+    f.fake.on("POST", "/devices/register", registered());
+    f.fake.on("GET", "/config", FakeResponse::ok(QJsonObject{{"maintenance", QJsonObject{{"enabled", true}}}}));
+    f.fake.on("GET", "/app/version", FakeResponse::ok(QJsonObject()));
+    f.fake.on("GET", "/profiles", FakeResponse::ok(QJsonArray{profile("p")}));
+    BootstrapController boot(f.container.get());
+    ScreenRecorder screen(&boot);
+    Statuses statuses(&boot);
+    boot.start();
+    QVERIFY(spinUntil([&] { return !screen.dialogs.isEmpty(); }));
+    QCOMPARE(screen.dialogs.first()->kind(), QStringLiteral("maintenance"));
+    QCOMPARE(screen.dialogs.first()->text(), QStringLiteral("Solvane is temporarily under maintenance."));
+    QTest::qWait(50);
+    // Behind the dialog: still preparing, spinner shown, nothing else asked for.
+    QCOMPARE(boot.status(), QStringLiteral("Preparing your device…"));
+    QVERIFY(!boot.failed());
+    QCOMPARE(f.fake.count("GET", "/app/version"), 0);
+    QCOMPARE(f.fake.count("GET", "/profiles"), 0);
+    QCOMPARE(f.router()->depth(), 0);
+
+    // Maintenance is over; "Retry" runs start-up again from its first step.
+    f.fake.on("GET", "/config", FakeResponse::ok(QJsonObject()));
+    screen.dialogs.first()->accept();
+    QVERIFY(spinUntil([&] { return f.router()->location() == QLatin1String("/home"); }));
+    QCOMPARE(f.fake.count("GET", "/config"), 2);
+    QCOMPARE(statuses.lines, (QStringList{"Starting…", "Preparing your device…", "Retrying…", "Preparing your device…"}));
+}
+
+void TestBootstrap::mandatoryUpdateStops() {
+    ScreenFixture f;
+    f.storeDeviceToken();
+    f.fake.on("GET", "/config", FakeResponse::ok(QJsonObject()));
+    f.fake.on("GET", "/app/version", FakeResponse::ok(QJsonObject{{"update_available", true}, {"mandatory", true}}));
+    f.fake.on("GET", "/profiles", FakeResponse::ok(QJsonArray{profile("p")}));
+    BootstrapController boot(f.container.get());
+    ScreenRecorder screen(&boot);
+    boot.start();
+    QVERIFY(spinUntil([&] { return !screen.dialogs.isEmpty(); }));
+    QCOMPARE(screen.dialogs.first()->title(), QStringLiteral("Update required"));
+    QTest::qWait(50);
+    QCOMPARE(boot.status(), QStringLiteral("Preparing your device…"));
+    QCOMPARE(f.fake.count("GET", "/profiles"), 0);
+    QCOMPARE(f.router()->depth(), 0);
+}
+
+void TestBootstrap::closedScreenDoesNotRoute() {
+    ScreenFixture f;
+    f.storeDeviceToken();
+    f.fake.on("GET", "/config", FakeResponse::ok(QJsonObject()));
+    f.fake.on("GET", "/app/version", FakeResponse::ok(QJsonObject()));
+    f.fake.on("GET", "/profiles", FakeResponse::ok(QJsonArray{profile("p")}).delayed(300));
+    auto* boot = new BootstrapController(f.container.get());
+    boot->start();
+    QVERIFY(spinUntil([&] { return f.fake.count("GET", "/profiles") == 1; }));
+    delete boot;
+    QTest::qWait(500);
+    QCOMPARE(f.router()->depth(), 0);
+}
+
+void TestBootstrap::welcomeActions() {
+    ScreenFixture f;
+    f.router()->go(QStringLiteral("/welcome"));
+    WelcomeController welcome(f.container.get());
+    QVERIFY(!welcome.showPairing()); // a desktop is no TV
+
+    welcome.addProfile();
+    QCOMPARE(f.router()->location(), QStringLiteral("/profiles/add"));
+    QCOMPARE(f.router()->depth(), 2);
+    QVERIFY(!f.router()->stack().last().extra.isValid()); // the first tab
+    f.router()->back();
+
+    welcome.skip();
+    QCOMPARE(f.router()->location(), QStringLiteral("/home"));
+    QCOMPARE(f.router()->depth(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestBootstrap)
+#include "tst_bootstrap.moc"

@@ -1,0 +1,242 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Layouts
+import Solvane.App
+import Solvane.Features
+import Solvane.Widgets
+
+// The main screen. Wide windows (720 and more): a navigation rail, a divider and the
+// selected tab. Narrow ones: a top bar, the selected tab and a bottom bar. The four tabs
+// are made once and stay alive; only the selected one is visible, so each keeps its state
+// when another is chosen or the window is resized across the threshold.
+Item {
+    id: shell
+
+    property var extra
+    readonly property bool wide: HomeShellController.isWide(shell.width)
+    readonly property var tabs: controller.tabs
+
+    HomeShellController {
+        id: controller
+    }
+    ScreenHost {
+        controller: controller
+    }
+    Component.onCompleted: Qt.callLater(controller.start)
+
+    // --- wide layout: the rail ---
+    Item {
+        id: rail
+
+        objectName: "navigationRail"
+        visible: shell.wide
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        anchors.left: parent.left
+        width: shell.wide ? 88 : 0
+
+        SvNavigationRail {
+            anchors.fill: parent
+
+            BrandMark {
+                anchors.horizontalCenter: parent.horizontalCenter
+                size: 44
+                radius: 12
+                glow: false
+            }
+            Item {
+                width: 1
+                height: 4
+            }
+            IconButton {
+                objectName: "railSearch"
+                anchors.horizontalCenter: parent.horizontalCenter
+                iconName: "search"
+                accessibleName: "Search"
+                onClicked: controller.openSearch()
+            }
+            Item {
+                width: 1
+                height: 4
+            }
+            Repeater {
+                model: shell.tabs
+
+                delegate: SvRailItem {
+                    id: item
+
+                    required property var modelData
+                    required property int index
+
+                    objectName: "railTab" + index
+                    anchors.horizontalCenter: parent ? parent.horizontalCenter : undefined
+                    iconName: item.modelData.icon
+                    text: App.t(item.modelData.key)
+                    checked: controller.currentTab === item.index
+                    onClicked: controller.currentTab = item.index
+                }
+            }
+        }
+        Column {
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 16
+            anchors.horizontalCenter: parent.horizontalCenter
+            spacing: 8
+
+            IconButton {
+                objectName: "railLocalMedia"
+                iconName: "\u2750"
+                accessibleName: "Local media"
+                onClicked: controller.openLocalMedia()
+            }
+            IconButton {
+                objectName: "railNotifications"
+                iconName: "\u237E"
+                accessibleName: "Notifications"
+                onClicked: controller.openNotifications()
+            }
+            IconButton {
+                objectName: "railSettings"
+                iconName: "settings"
+                accessibleName: "Settings"
+                onClicked: controller.openSettings()
+            }
+        }
+    }
+    Rectangle {
+        id: divider
+
+        visible: shell.wide
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        anchors.left: rail.right
+        width: shell.wide ? 1 : 0
+        color: App.theme.divider
+    }
+
+    // --- narrow layout: the top bar ---
+    Rectangle {
+        id: topBar
+
+        objectName: "topBar"
+        visible: !shell.wide
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        height: shell.wide ? 0 : 64
+        color: App.theme.titleBarBackground
+
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 20
+            anchors.rightMargin: 8
+            spacing: 4
+
+            Text {
+                objectName: "topBarTitle"
+                Layout.fillWidth: true
+                text: App.t(shell.tabs[controller.currentTab].key)
+                color: App.theme.titleBarForeground
+                font.pixelSize: 22 * App.textScale
+                font.weight: Font.ExtraBold
+                elide: Text.ElideRight
+                horizontalAlignment: Text.AlignLeft
+            }
+            IconButton {
+                objectName: "barSearch"
+                iconName: "search"
+                accessibleName: "Search"
+                onClicked: controller.openSearch()
+            }
+            IconButton {
+                objectName: "barNotifications"
+                iconName: "\u237E"
+                accessibleName: "Notifications"
+                onClicked: controller.openNotifications()
+            }
+            IconButton {
+                objectName: "barSettings"
+                iconName: "settings"
+                accessibleName: "Settings"
+                onClicked: controller.openSettings()
+            }
+        }
+    }
+
+    // --- the tabs, shared by both layouts ---
+    Item {
+        id: content
+
+        objectName: "tabContent"
+        anchors.top: topBar.bottom
+        anchors.bottom: bottomBar.top
+        anchors.left: divider.right
+        anchors.right: parent.right
+        clip: true
+
+        Repeater {
+            model: shell.tabs
+
+            delegate: Loader {
+                id: tabLoader
+
+                required property var modelData
+                required property int index
+
+                objectName: "tab_" + tabLoader.modelData.key
+                anchors.fill: parent
+                active: true
+                visible: controller.currentTab === tabLoader.index
+                // A tab whose screen does not exist yet shows a placeholder.
+                Component.onCompleted: {
+                    if (tabLoader.modelData.source.toString().length > 0)
+                        tabLoader.source = tabLoader.modelData.source;
+                    else
+                        tabLoader.sourceComponent = placeholder;
+                }
+
+                Component {
+                    id: placeholder
+
+                    Item {
+                        EmptyState {
+                            anchors.fill: parent
+                            icon: tabLoader.modelData.icon
+                            title: App.t(tabLoader.modelData.key)
+                            message: "Coming soon"
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    // --- narrow layout: the bottom bar ---
+    SvBottomBar {
+        id: bottomBar
+
+        objectName: "bottomBar"
+        visible: !shell.wide
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: shell.wide ? 0 : implicitHeight
+
+        Repeater {
+            model: shell.tabs
+
+            delegate: SvBottomBarItem {
+                id: barItem
+
+                required property var modelData
+                required property int index
+
+                objectName: "barTab" + index
+                iconName: barItem.modelData.icon
+                text: App.t(barItem.modelData.key)
+                checked: controller.currentTab === barItem.index
+                onClicked: controller.currentTab = barItem.index
+            }
+        }
+    }
+}

@@ -1,0 +1,103 @@
+#include "HomeShellController.h"
+
+#include "ObservableValue.h"
+#include "Router.h"
+#include "ServiceContainer.h"
+#include "services/ProfilesRepository.h"
+
+#include <QFile>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcHome, "solvane.home")
+
+namespace solvane {
+
+namespace {
+struct Tab {
+    const char* key;
+    const char* icon;
+    const char* qmlFile;
+};
+
+constexpr Tab tabTable[] = {
+    {"home", "home", "home/HomeTab.qml"},
+    {"live_tv", "live_tv", "live_tv/LiveTvScreen.qml"},
+    {"movies", "movie", "movies/MoviesScreen.qml"},
+    {"series", "series", "series/SeriesScreen.qml"},
+};
+} // namespace
+
+HomeShellController::HomeShellController(QObject* parent) : HomeShellController(ServiceContainer::current(), parent) {}
+
+HomeShellController::HomeShellController(ServiceContainer* container, QObject* parent)
+    : ScreenController(container, parent) {}
+
+void HomeShellController::setCurrentTab(int index) {
+    if (index < 0 || index >= int(std::size(tabTable)) || index == m_currentTab) {
+        return;
+    }
+    m_currentTab = index;
+    emit currentTabChanged();
+}
+
+QUrl HomeShellController::tabSource(const QString& qmlFile) {
+    const QString resource = QStringLiteral("/Solvane/Features/") + qmlFile;
+    if (!QFile::exists(QLatin1Char(':') + resource)) {
+        return {};
+    }
+    return QUrl(QStringLiteral("qrc:") + resource);
+}
+
+QVariantList HomeShellController::tabs() const {
+    QVariantList list;
+    for (const Tab& tab : tabTable) {
+        QVariantMap entry;
+        entry.insert(QStringLiteral("key"), QString::fromLatin1(tab.key));
+        entry.insert(QStringLiteral("icon"), QString::fromLatin1(tab.icon));
+        entry.insert(QStringLiteral("source"), tabSource(QString::fromLatin1(tab.qmlFile)));
+        list.append(entry);
+    }
+    return list;
+}
+
+void HomeShellController::start() {
+    if (!m_started) {
+        m_started = true;
+        _selectDefaultProfile();
+    }
+}
+
+void HomeShellController::openSearch() { router()->push(QStringLiteral("/search")); }
+void HomeShellController::openLocalMedia() { router()->push(QStringLiteral("/local")); }
+void HomeShellController::openNotifications() { router()->push(QStringLiteral("/notifications")); }
+void HomeShellController::openSettings() { router()->push(QStringLiteral("/settings")); }
+
+QCoro::Task<> HomeShellController::_selectDefaultProfile() {
+    QPointer<HomeShellController> self(this);
+    ObservableString* active = container()->activeProfileProvider();
+    if (active->isSet()) {
+        co_return;
+    }
+    QList<IptvProfileModel> profiles;
+    try {
+        profiles = co_await container()->profilesRepositoryProvider()->list();
+    } catch (const std::exception& error) {
+        // The tabs show their "no profile" views until one is chosen on the profiles screen.
+        qCInfo(lcHome) << "no default profile:" << error.what();
+        co_return;
+    }
+    // Someone may have opened a profile meanwhile: only an empty choice is filled.
+    if (!self || profiles.isEmpty() || active->isSet()) {
+        co_return;
+    }
+    const IptvProfileModel* chosen = &profiles.first();
+    for (const IptvProfileModel& profile : profiles) {
+        if (profile.isDefault) {
+            chosen = &profile;
+            break;
+        }
+    }
+    active->setValue(chosen->uuid);
+}
+
+} // namespace solvane

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "home/screen/ScreenController.h"
+
+#include <QUrl>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+namespace solvane {
+
+// The main screen: four catalogue tabs kept alive together, the ways to search, local
+// media, notifications and settings, and the choice of the default IPTV profile when none
+// is active yet.
+class HomeShellController : public ScreenController {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(int currentTab READ currentTab WRITE setCurrentTab NOTIFY currentTabChanged)
+    Q_PROPERTY(QVariantList tabs READ tabs CONSTANT)
+public:
+    // 720 logical pixels and wider: side rail; narrower: top bar and bottom bar.
+    static constexpr qreal wideFrom = 720;
+
+    explicit HomeShellController(QObject* parent = nullptr);
+    explicit HomeShellController(ServiceContainer* container, QObject* parent = nullptr);
+
+    Q_INVOKABLE static bool isWide(qreal width) { return width >= wideFrom; }
+
+    int currentTab() const { return m_currentTab; }
+    void setCurrentTab(int index);
+
+    // The four tabs in order: {key, icon, source}; `source` is empty while that tab's
+    // screen does not exist yet (the view shows a placeholder).
+    QVariantList tabs() const;
+    static QUrl tabSource(const QString& qmlFile);
+
+    // Runs once, after the shell's first frame.
+    Q_INVOKABLE void start();
+
+    Q_INVOKABLE void openSearch();
+    Q_INVOKABLE void openLocalMedia();
+    Q_INVOKABLE void openNotifications();
+    Q_INVOKABLE void openSettings();
+
+    // Makes the service's default profile (or the first one) active when none is.
+    QCoro::Task<> _selectDefaultProfile();
+
+signals:
+    void currentTabChanged();
+
+private:
+    int m_currentTab = 0;
+    bool m_started = false;
+};
+
+} // namespace solvane

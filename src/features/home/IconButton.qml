@@ -1,0 +1,30 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Templates as T
+import Solvane.App
+import Solvane.Widgets
+
+// A round button showing only an icon (no label, no tool tip); `accessibleName` is read by
+// screen readers.
+T.AbstractButton {
+    id: control
+
+    property string iconName
+    property string accessibleName
+    property color iconColor: App.theme.textColor
+
+    implicitWidth: 44
+    implicitHeight: 44
+    Accessible.name: control.accessibleName
+
+    contentItem: SvIcon {
+        name: control.iconName
+        size: 22
+        color: control.iconColor
+    }
+    background: Rectangle {
+        radius: width / 2
+        color: control.down ? App.theme.splash : App.theme.highlight
+        visible: control.down || control.hovered || control.visualFocus
+    }
+}

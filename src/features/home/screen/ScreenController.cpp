@@ -1,0 +1,45 @@
+#include "ScreenController.h"
+
+#include "DialogRequest.h"
+#include "ServiceContainer.h"
+
+#include <QCoro/QCoroSignal>
+
+namespace solvane {
+
+ScreenController::ScreenController(QObject* parent) : ScreenController(ServiceContainer::current(), parent) {}
+
+ScreenController::ScreenController(ServiceContainer* container, QObject* parent)
+    : QObject(parent), m_container(container) {
+    Q_ASSERT_X(m_container, "ScreenController", "no service container: set one with ServiceContainer::setCurrent");
+}
+
+Router* ScreenController::router() const { return m_container->routerProvider(); }
+
+void ScreenController::showMessage(const QString& text) { emit messageRequested(text); }
+
+void ScreenController::present(DialogRequest* request) {
+    request->setParent(this);
+    emit dialogRequested(request);
+}
+
+QCoro::Task<bool> ScreenController::ask(DialogRequest* request) {
+    QPointer<DialogRequest> guard(request);
+    present(request);
+    if (!guard) {
+        co_return false;
+    }
+    // Answered synchronously by whoever handled the signal (tests do that).
+    if (!request->isOpen()) {
+        const bool accepted = request->accepted();
+        request->deleteLater();
+        co_return accepted;
+    }
+    const bool accepted = co_await qCoro(request, &DialogRequest::finished);
+    if (guard) {
+        guard->deleteLater();
+    }
+    co_return accepted;
+}
+
+} // namespace solvane

@@ -1,0 +1,154 @@
+#include "home/tests/ScreenFixture.h"
+
+#include "home/HomeShellController.h"
+
+#include <QJsonArray>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace solvane;
+using namespace solvane::test;
+
+namespace {
+QJsonObject profile(const QString& uuid, bool isDefault) { return QJsonObject{{"uuid", uuid}, {"is_default", isDefault}}; }
+} // namespace
+
+class TestHomeShell : public QObject {
+    Q_OBJECT
+private slots:
+    void layoutThreshold_data();
+    void layoutThreshold();
+    void defaultProfile_data();
+    void defaultProfile();
+    void activeProfileKeepsWithoutQuery();
+    void choiceMadeMeanwhileWins();
+    void tabsAndButtons();
+    void dialogAnswers();
+};
+
+void TestHomeShell::layoutThreshold_data() {
+    QTest::addColumn<qreal>("width");
+    QTest::addColumn<bool>("wide");
+    QTest::newRow("719") << 719.0 << false;
+    QTest::newRow("719.5") << 719.5 << false;
+    QTest::newRow("720") << 720.0 << true;
+    QTest::newRow("1280") << 1280.0 << true;
+}
+
+void TestHomeShell::layoutThreshold() {
+    QFETCH(qreal, width);
+    QFETCH(bool, wide);
+    QCOMPARE(HomeShellController::isWide(width), wide);
+}
+
+void TestHomeShell::defaultProfile_data() {
+    QTest::addColumn<QJsonArray>("profiles"); // empty array with failing = true: the query fails
+    QTest::addColumn<bool>("failing");
+    QTest::addColumn<QString>("active");
+
+    QTest::newRow("none marked: the first") << QJsonArray{profile("a", false), profile("b", false)} << false << "a";
+    QTest::newRow("two marked: the first of them")
+        << QJsonArray{profile("a", false), profile("b", true), profile("c", true)} << false << "b";
+    QTest::newRow("only true counts") << QJsonArray{profile("a", false), QJsonObject{{"uuid", "b"}, {"is_default", 1}}}
+                                      << false << "a";
+    QTest::newRow("no profiles") << QJsonArray() << false << "";
+    QTest::newRow("query fails") << QJsonArray() << true << "";
+}
+
+void TestHomeShell::defaultProfile() {
+    QFETCH(QJsonArray, profiles);
+    QFETCH(bool, failing);
+    QFETCH(QString, active);
+    ScreenFixture f;
+    f.fake.on("GET", "/profiles", failing ? FakeResponse::drop() : FakeResponse::ok(profiles));
+    HomeShellController shell(f.container.get());
+    ScreenRecorder screen(&shell);
+    await(shell._selectDefaultProfile());
+    QCOMPARE(f.activeProfile()->value(), active);
+    QVERIFY(screen.messages.isEmpty()); // a failure is silent
+}
+
+void TestHomeShell::activeProfileKeepsWithoutQuery() {
+    ScreenFixture f;
+    f.fake.on("GET", "/profiles", FakeResponse::ok(QJsonArray{profile("a", true)}));
+    f.activeProfile()->setValue("chosen");
+    HomeShellController shell(f.container.get());
+    shell.start();
+    shell.start();
+    QTest::qWait(100);
+    QCOMPARE(f.activeProfile()->value(), QStringLiteral("chosen"));
+    QVERIFY(f.fake.requests().isEmpty());
+}
+
+void TestHomeShell::choiceMadeMeanwhileWins() {
+    ScreenFixture f;
+    f.fake.on("GET", "/profiles", FakeResponse::ok(QJsonArray{profile("a", true)}).delayed(200));
+    HomeShellController shell(f.container.get());
+    shell.start();
+    QVERIFY(spinUntil([&] { return f.fake.count("GET", "/profiles") == 1; }));
+    f.activeProfile()->setValue("opened"); // on the profiles screen, while the list was on its way
+    QTest::qWait(400);
+    QCOMPARE(f.activeProfile()->value(), QStringLiteral("opened"));
+}
+
+void TestHomeShell::tabsAndButtons() {
+    ScreenFixture f;
+    f.router()->go("/home");
+    HomeShellController shell(f.container.get());
+    const QVariantList tabs = shell.tabs();
+    QCOMPARE(tabs.size(), 4);
+    QStringList keys;
+    for (const QVariant& tab : tabs) {
+        keys << tab.toMap().value("key").toString();
+    }
+    QCOMPARE(keys, (QStringList{"home", "live_tv", "movies", "series"}));
+    QCOMPARE(shell.currentTab(), 0);
+
+    QSignalSpy changed(&shell, &HomeShellController::currentTabChanged);
+    shell.setCurrentTab(3);
+    shell.setCurrentTab(4);
+    shell.setCurrentTab(-1);
+    QCOMPARE(shell.currentTab(), 3);
+    QCOMPARE(changed.size(), 1);
+
+    const QList<QPair<std::function<void()>, QString>> buttons{
+        {[&] { shell.openSearch(); }, "/search"},
+        {[&] { shell.openLocalMedia(); }, "/local"},
+        {[&] { shell.openNotifications(); }, "/notifications"},
+        {[&] { shell.openSettings(); }, "/settings"},
+    };
+    for (const auto& [press, location] : buttons) {
+        press();
+        QCOMPARE(f.router()->location(), location);
+        QCOMPARE(f.router()->depth(), 2); // on top of the shell
+        f.router()->back();
+    }
+}
+
+// The shared dialog mechanism: answers arrive once, a closed screen never resumes.
+void TestHomeShell::dialogAnswers() {
+    ScreenFixture f;
+    auto* screen = new ScreenController(f.container.get());
+    QList<QPointer<DialogRequest>> shown;
+    QObject::connect(screen, &ScreenController::dialogRequested, [&](DialogRequest* r) { shown << r; });
+
+    std::optional<bool> answer;
+    auto ask = [&](DialogRequest* request) -> QCoro::Task<> { answer = co_await screen->ask(request); };
+    auto first = ask(DialogRequest::confirm("Title", "Text", "Yes"));
+    QVERIFY(!answer);
+    shown.last()->accept();
+    shown.last()->reject(); // too late: already answered
+    QVERIFY(spinUntil([&] { return answer.has_value(); }));
+    QCOMPARE(*answer, true);
+    QVERIFY(spinUntil([&] { return shown.last().isNull(); })); // deleted once answered
+
+    answer.reset();
+    auto second = ask(DialogRequest::message("Title", "Text"));
+    QVERIFY(shown.last()->rejectText().isEmpty());
+    delete screen; // the page closes with its dialog open
+    QTest::qWait(20);
+    QVERIFY(!answer);
+}
+
+QTEST_GUILESS_MAIN(TestHomeShell)
+#include "tst_home_shell.moc"

@@ -1,0 +1,125 @@
+#include "AddProfileController.h"
+
+#include "Router.h"
+#include "ServiceContainer.h"
+#include "core/models/Json.h"
+#include "core/network/ApiFailure.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcAddProfile, "solvane.profiles")
+
+namespace solvane {
+
+AddProfileController::AddProfileController(QObject* parent)
+    : AddProfileController(ServiceContainer::current(), parent) {}
+
+AddProfileController::AddProfileController(ServiceContainer* container, QObject* parent)
+    : ScreenController(container, parent) {}
+
+void AddProfileController::setTab(int tab) {
+    tab = tab == M3uTab ? M3uTab : XtreamTab;
+    if (tab != m_tab) {
+        m_tab = tab;
+        emit tabChanged();
+    }
+}
+
+QString AddProfileController::type() const {
+    return m_tab == XtreamTab ? QStringLiteral("xtream") : QStringLiteral("m3u_url");
+}
+
+QString AddProfileController::saveLabel() const {
+    return m_saving ? QStringLiteral("Saving…") : QStringLiteral("Save & Import");
+}
+
+void AddProfileController::setSaving(bool saving) {
+    if (saving != m_saving) {
+        m_saving = saving;
+        emit savingChanged();
+    }
+}
+
+QString AddProfileController::inputProblem() const {
+    if (m_name.trimmed().isEmpty()) {
+        return QStringLiteral("Please enter a profile name.");
+    }
+    if (m_tab == XtreamTab) {
+        // Checked as typed: a field of spaces passes here and is sent trimmed.
+        if (m_serverUrl.isEmpty() || m_username.isEmpty() || m_password.isEmpty()) {
+            return QStringLiteral("Server URL, username and password are required.");
+        }
+    } else if (m_m3uUrl.trimmed().isEmpty()) {
+        return QStringLiteral("Please enter an M3U URL.");
+    }
+    return {};
+}
+
+ProfileSource AddProfileController::source() const {
+    ProfileSource source;
+    if (m_tab == XtreamTab) {
+        source.serverUrl = m_serverUrl.trimmed();
+        source.username = m_username.trimmed();
+        source.password = m_password; // spaces may belong to a password
+    } else {
+        source.m3uUrl = m_m3uUrl.trimmed();
+    }
+    return source;
+}
+
+void AddProfileController::testConnection() {
+    if (!m_saving) {
+        _save(true);
+    }
+}
+
+void AddProfileController::save() {
+    if (!m_saving) {
+        _save(false);
+    }
+}
+
+QCoro::Task<> AddProfileController::_save(bool testOnly) {
+    QPointer<AddProfileController> self(this);
+    const QString problem = inputProblem();
+    if (!problem.isEmpty()) {
+        showMessage(problem);
+        co_return;
+    }
+    setSaving(true);
+    ProfilesRepository* profiles = container()->profilesRepositoryProvider();
+    QString outcome;
+    bool created = false;
+    try {
+        const QJsonObject verdict = co_await profiles->validate(type(), source());
+        if (!self) {
+            co_return;
+        }
+        if (verdict.value(QStringLiteral("valid")) != QJsonValue(true)) {
+            outcome = QStringLiteral("Source validation failed.");
+        } else if (testOnly) {
+            outcome = QStringLiteral("Connection successful.");
+        } else {
+            // The inputs are read again: they may have changed while the service answered.
+            co_await profiles->create(m_name.trimmed(), type(), m_makeDefault, source());
+            created = true;
+            outcome = QStringLiteral("Profile added — importing your playlist in the background.");
+        }
+    } catch (const ApiFailure& failure) {
+        outcome = failure.message();
+    } catch (const std::exception& error) {
+        qCWarning(lcAddProfile) << "adding a profile failed:" << error.what();
+        outcome = QStringLiteral("Could not add profile: ") + QString::fromUtf8(error.what());
+    }
+    if (!self) {
+        co_return;
+    }
+    setSaving(false);
+    showMessage(outcome);
+    if (created) {
+        // Back to the page below; this controller goes with its page.
+        router()->back();
+    }
+}
+
+} // namespace solvane

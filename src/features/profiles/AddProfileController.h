@@ -1,0 +1,74 @@
+#pragma once
+
+#include "home/screen/ScreenController.h"
+#include "services/ProfilesRepository.h"
+
+#include <QtQml/qqmlregistration.h>
+
+namespace solvane {
+
+// A new IPTV source: an Xtream Codes account or an M3U playlist URL. "Test connection" has
+// the service validate it; "Save & Import" validates and then creates the profile, after
+// which the screen closes. The inputs of the tab not shown keep their text but are not sent.
+class AddProfileController : public ScreenController {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(int tab READ tab WRITE setTab NOTIFY tabChanged)
+    Q_PROPERTY(QString type READ type NOTIFY tabChanged)
+    Q_PROPERTY(QString name MEMBER m_name NOTIFY inputsChanged)
+    Q_PROPERTY(QString serverUrl MEMBER m_serverUrl NOTIFY inputsChanged)
+    Q_PROPERTY(QString username MEMBER m_username NOTIFY inputsChanged)
+    Q_PROPERTY(QString password MEMBER m_password NOTIFY inputsChanged)
+    Q_PROPERTY(QString m3uUrl MEMBER m_m3uUrl NOTIFY inputsChanged)
+    Q_PROPERTY(bool makeDefault MEMBER m_makeDefault NOTIFY inputsChanged)
+    Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
+    Q_PROPERTY(QString saveLabel READ saveLabel NOTIFY savingChanged)
+public:
+    enum Tab { XtreamTab = 0, M3uTab = 1 };
+
+    explicit AddProfileController(QObject* parent = nullptr);
+    explicit AddProfileController(ServiceContainer* container, QObject* parent = nullptr);
+
+    int tab() const { return m_tab; }
+    void setTab(int tab);
+    QString type() const;
+    bool saving() const { return m_saving; }
+    QString saveLabel() const;
+
+    void setName(const QString& v) { m_name = v; }
+    void setServerUrl(const QString& v) { m_serverUrl = v; }
+    void setUsername(const QString& v) { m_username = v; }
+    void setPassword(const QString& v) { m_password = v; }
+    void setM3uUrl(const QString& v) { m_m3uUrl = v; }
+    void setMakeDefault(bool v) { m_makeDefault = v; }
+
+    Q_INVOKABLE void testConnection();
+    Q_INVOKABLE void save();
+
+    // The save procedure; `testOnly` validates without creating. Awaitable for tests.
+    QCoro::Task<> _save(bool testOnly);
+
+    // What is sent for the current tab: trimmed addresses and user name, the password as typed.
+    ProfileSource source() const;
+    // Why the inputs cannot be sent, or empty when they can.
+    QString inputProblem() const;
+
+signals:
+    void tabChanged();
+    void inputsChanged();
+    void savingChanged();
+
+private:
+    void setSaving(bool saving);
+
+    int m_tab = XtreamTab;
+    QString m_name;
+    QString m_serverUrl;
+    QString m_username;
+    QString m_password;
+    QString m_m3uUrl;
+    bool m_makeDefault = true;
+    bool m_saving = false;
+};
+
+} // namespace solvane

@@ -1,0 +1,200 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Solvane.App
+import Solvane.Features
+import Solvane.Widgets
+
+// A new IPTV source, by Xtream Codes account or M3U URL, tested or saved with the service.
+Page {
+    id: page
+
+    property var extra
+
+    background: null
+
+    AddProfileController {
+        id: controller
+    }
+    ScreenHost {
+        controller: controller
+    }
+
+    header: Column {
+        PageHeader {
+            width: parent.width
+            title: "Add IPTV Profile"
+        }
+        Rectangle {
+            width: parent.width
+            height: 48
+            color: App.theme.titleBarBackground
+
+            Row {
+                anchors.fill: parent
+
+                Repeater {
+                    model: ["Xtream Codes", "M3U URL"]
+
+                    delegate: T.TabButton {
+                        id: tab
+
+                        required property string modelData
+                        required property int index
+
+                        objectName: "tab" + index
+                        width: parent.width / 2
+                        height: parent.height
+                        checked: controller.tab === tab.index
+                        text: tab.modelData
+                        font.pixelSize: 14 * App.textScale
+                        font.weight: tab.checked ? Font.Bold : Font.Medium
+                        onClicked: controller.tab = tab.index
+
+                        contentItem: Text {
+                            text: tab.text
+                            font: tab.font
+                            color: tab.checked ? App.theme.primary : App.theme.mutedColor
+                            horizontalAlignment: Text.AlignHCenter
+                            verticalAlignment: Text.AlignVCenter
+                        }
+                        background: Rectangle {
+                            color: tab.hovered ? App.theme.highlight : "transparent"
+                            Rectangle {
+                                anchors.bottom: parent.bottom
+                                anchors.horizontalCenter: parent.horizontalCenter
+                                width: parent.width
+                                height: 3
+                                color: App.theme.primary
+                                visible: tab.checked
+                            }
+                        }
+                    }
+                }
+            }
+            Rectangle {
+                anchors.bottom: parent.bottom
+                width: parent.width
+                height: 1
+                color: App.theme.divider
+            }
+        }
+    }
+
+    Flickable {
+        id: flick
+
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: form.implicitHeight + 48
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        ScrollBar.vertical: ScrollBar {}
+
+        ColumnLayout {
+            id: form
+
+            width: Math.min(640, flick.width - 40)
+            x: (flick.width - width) / 2
+            y: 24
+            spacing: 14
+
+            IconTextField {
+                objectName: "nameField"
+                Layout.fillWidth: true
+                iconName: "\u2616"
+                label: "Profile Name"
+                placeholderText: "e.g. Home IPTV"
+                text: controller.name
+                onTextEdited: controller.name = text
+            }
+            IconTextField {
+                objectName: "serverField"
+                Layout.fillWidth: true
+                visible: controller.tab === 0
+                iconName: "\u2637"
+                label: "Server URL"
+                placeholderText: "http://example.com:8080"
+                inputMethodHints: Qt.ImhUrlCharactersOnly
+                text: controller.serverUrl
+                onTextEdited: controller.serverUrl = text
+            }
+            IconTextField {
+                objectName: "usernameField"
+                Layout.fillWidth: true
+                visible: controller.tab === 0
+                iconName: "\u263A"
+                label: "Username"
+                text: controller.username
+                onTextEdited: controller.username = text
+            }
+            IconTextField {
+                objectName: "passwordField"
+                Layout.fillWidth: true
+                visible: controller.tab === 0
+                iconName: "\u26BF"
+                label: "Password"
+                echoMode: TextInput.Password
+                passwordCharacter: "\u2022"
+                text: controller.password
+                onTextEdited: controller.password = text
+            }
+            IconTextField {
+                objectName: "m3uField"
+                Layout.fillWidth: true
+                visible: controller.tab === 1
+                iconName: "\u26AD"
+                label: "M3U URL"
+                placeholderText: "http://example.com/get.php?..."
+                inputMethodHints: Qt.ImhUrlCharactersOnly
+                text: controller.m3uUrl
+                onTextEdited: controller.m3uUrl = text
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 12
+
+                Text {
+                    Layout.fillWidth: true
+                    text: "Set as default profile"
+                    color: App.theme.textColor
+                    font.pixelSize: 15 * App.textScale
+                    horizontalAlignment: Text.AlignLeft
+                }
+                Switch {
+                    objectName: "defaultSwitch"
+                    checked: controller.makeDefault
+                    onToggled: controller.makeDefault = checked
+                }
+            }
+            SvButton {
+                objectName: "testButton"
+                Layout.fillWidth: true
+                kind: "outlined"
+                iconName: "\u2301"
+                text: "Test connection"
+                enabled: !controller.saving
+                onClicked: controller.testConnection()
+            }
+            GradientButton {
+                objectName: "saveButton"
+                expand: true
+                iconName: "\u2913"
+                label: controller.saveLabel
+                pressAction: controller.saving ? null : () => controller.save()
+            }
+            Text {
+                Layout.fillWidth: true
+                Layout.topMargin: 4
+                text: "Your credentials are encrypted at rest and never leave our servers. Solvane does not provide any channels — you supply your own sources."
+                color: App.theme.mutedColor
+                opacity: 0.8
+                font.pixelSize: 12 * App.textScale
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignHCenter
+            }
+        }
+    }
+}

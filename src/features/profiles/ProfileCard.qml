@@ -1,0 +1,232 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Layouts
+import Solvane.App
+import Solvane.Widgets
+
+// One IPTV profile: name, type, status, what it imported, when it last synchronised, and
+// its actions.
+SvCard {
+    id: card
+
+    required property string uuid
+    required property string name
+    required property string typeLabel
+    required property bool active
+    required property string statusLabel
+    required property bool isDefault
+    required property string channelCount
+    required property string movieCount
+    required property string seriesCount
+    required property string lastSync
+
+    signal openClicked()
+    signal refreshClicked()
+    signal setDefaultClicked()
+    signal deleteClicked()
+
+    readonly property color green: "#2E9D5B"
+    readonly property color grey: "#8A8F98"
+
+    padding: 18
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 14
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 14
+
+            Rectangle {
+                implicitWidth: 48
+                implicitHeight: 48
+                radius: 24
+                color: Qt.rgba(App.theme.primary.r, App.theme.primary.g, App.theme.primary.b, 0.14)
+
+                SvIcon {
+                    anchors.centerIn: parent
+                    name: "live_tv"
+                    size: 22
+                    color: App.theme.primary
+                }
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 3
+
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 8
+
+                    Text {
+                        objectName: "profileName"
+                        Layout.fillWidth: implicitWidth > width
+                        Layout.maximumWidth: implicitWidth
+                        Layout.minimumWidth: 40
+                        text: card.name
+                        color: App.theme.textColor
+                        font.pixelSize: 17 * App.textScale
+                        font.weight: Font.Bold
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        horizontalAlignment: Text.AlignLeft
+                    }
+                    Rectangle {
+                        objectName: "defaultBadge"
+                        visible: card.isDefault
+                        implicitWidth: badgeText.implicitWidth + 14
+                        implicitHeight: badgeText.implicitHeight + 4
+                        radius: height / 2
+                        color: Qt.rgba(App.theme.primary.r, App.theme.primary.g, App.theme.primary.b, 0.16)
+
+                        Text {
+                            id: badgeText
+
+                            anchors.centerIn: parent
+                            text: "Default"
+                            color: App.theme.primary
+                            font.pixelSize: 11 * App.textScale
+                            font.weight: Font.Bold
+                        }
+                    }
+                    Item {
+                        Layout.fillWidth: true
+                    }
+                }
+                Text {
+                    objectName: "typeLabel"
+                    text: card.typeLabel
+                    color: App.theme.mutedColor
+                    font.pixelSize: 13 * App.textScale
+                    horizontalAlignment: Text.AlignLeft
+                }
+            }
+            Rectangle {
+                objectName: "statusChip"
+                Layout.alignment: Qt.AlignTop
+                implicitWidth: statusText.implicitWidth + 20
+                implicitHeight: statusText.implicitHeight + 8
+                radius: height / 2
+                readonly property color tone: card.active ? card.green : card.grey
+                color: Qt.rgba(tone.r, tone.g, tone.b, 0.16)
+                border.width: 1
+                border.color: Qt.rgba(tone.r, tone.g, tone.b, 0.5)
+
+                Text {
+                    id: statusText
+
+                    anchors.centerIn: parent
+                    text: card.statusLabel
+                    color: parent.tone
+                    font.pixelSize: 12 * App.textScale
+                    font.weight: Font.DemiBold
+                }
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 0
+
+            Repeater {
+                model: [
+                    { value: card.channelCount, caption: "Channels" },
+                    { value: card.movieCount, caption: "Movies" },
+                    { value: card.seriesCount, caption: "Series" }
+                ]
+                delegate: ColumnLayout {
+                    id: stat
+
+                    required property var modelData
+
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    spacing: 2
+
+                    Text {
+                        Layout.alignment: Qt.AlignHCenter
+                        text: stat.modelData.value
+                        color: App.theme.textColor
+                        font.pixelSize: 22 * App.textScale
+                        font.weight: Font.Bold
+                    }
+                    Text {
+                        Layout.alignment: Qt.AlignHCenter
+                        text: stat.modelData.caption
+                        color: App.theme.mutedColor
+                        font.pixelSize: 12 * App.textScale
+                    }
+                }
+            }
+        }
+
+        Text {
+            objectName: "lastSync"
+            Layout.fillWidth: true
+            text: card.lastSync
+            color: App.theme.mutedColor
+            font.pixelSize: 12 * App.textScale
+            horizontalAlignment: Text.AlignLeft
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: 1
+            color: App.theme.divider
+        }
+
+        Flow {
+            Layout.fillWidth: true
+            spacing: 8
+
+            SvButton {
+                objectName: "openButton"
+                kind: "filled"
+                iconName: "play"
+                text: "Open"
+                onClicked: card.openClicked()
+            }
+            SvButton {
+                objectName: "refreshButton"
+                kind: "outlined"
+                iconName: "refresh"
+                text: "Refresh"
+                onClicked: card.refreshClicked()
+            }
+            SvButton {
+                objectName: "setDefaultButton"
+                visible: !card.isDefault
+                kind: "outlined"
+                iconName: "star_outline"
+                text: "Set Default"
+                onClicked: card.setDefaultClicked()
+            }
+            SvButton {
+                id: deleteButton
+
+                objectName: "deleteButton"
+                kind: "outlined"
+                text: "Delete"
+                onClicked: card.deleteClicked()
+
+                contentItem: Row {
+                    spacing: deleteButton.spacing
+
+                    SvIcon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "\u2716"
+                        size: 15 * App.textScale
+                        color: App.theme.error
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: deleteButton.text
+                        font: deleteButton.font
+                        color: App.theme.error
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,124 @@
+#include "ProfileListModel.h"
+
+#include <QLocale>
+#include <QSet>
+
+namespace solvane {
+
+int ProfileListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_items.size()); }
+
+QVariant ProfileListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= m_items.size()) {
+        return {};
+    }
+    const IptvProfileModel& p = m_items.at(index.row());
+    switch (role) {
+    case UuidRole:
+        return p.uuid;
+    case NameRole:
+        return p.name;
+    case TypeLabelRole:
+        return typeLabel(p.type);
+    case ActiveRole:
+        return p.isActive();
+    case StatusLabelRole:
+        return p.isActive() ? QStringLiteral("Active") : QStringLiteral("Disabled");
+    case IsDefaultRole:
+        return p.isDefault;
+    case ChannelCountRole:
+        return QString::number(p.channelCount);
+    case MovieCountRole:
+        return QString::number(p.movieCount);
+    case SeriesCountRole:
+        return QString::number(p.seriesCount);
+    case LastSyncRole:
+        return lastSyncText(p.lastSyncAt);
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> ProfileListModel::roleNames() const {
+    return {
+        {UuidRole, "uuid"},
+        {NameRole, "name"},
+        {TypeLabelRole, "typeLabel"},
+        {ActiveRole, "active"},
+        {StatusLabelRole, "statusLabel"},
+        {IsDefaultRole, "isDefault"},
+        {ChannelCountRole, "channelCount"},
+        {MovieCountRole, "movieCount"},
+        {SeriesCountRole, "seriesCount"},
+        {LastSyncRole, "lastSync"},
+    };
+}
+
+std::optional<IptvProfileModel> ProfileListModel::find(const QString& uuid) const {
+    for (const IptvProfileModel& p : m_items) {
+        if (p.uuid == uuid) {
+            return p;
+        }
+    }
+    return std::nullopt;
+}
+
+void ProfileListModel::assign(const QList<IptvProfileModel>& items) {
+    QSet<QString> incoming;
+    for (const IptvProfileModel& p : items) {
+        incoming.insert(p.uuid);
+    }
+    for (int row = int(m_items.size()) - 1; row >= 0; --row) {
+        if (!incoming.contains(m_items.at(row).uuid)) {
+            beginRemoveRows({}, row, row);
+            m_items.removeAt(row);
+            endRemoveRows();
+        }
+    }
+    // What stays must keep its order; a reordered list is simply replaced.
+    int kept = 0;
+    for (const IptvProfileModel& p : items) {
+        if (kept < m_items.size() && m_items.at(kept).uuid == p.uuid) {
+            ++kept;
+        }
+    }
+    if (kept != m_items.size()) {
+        beginResetModel();
+        m_items = items;
+        endResetModel();
+        return;
+    }
+    for (int row = 0; row < items.size(); ++row) {
+        if (row < m_items.size() && m_items.at(row).uuid == items.at(row).uuid) {
+            m_items[row] = items.at(row);
+            emit dataChanged(index(row), index(row));
+        } else {
+            beginInsertRows({}, row, row);
+            m_items.insert(row, items.at(row));
+            endInsertRows();
+        }
+    }
+}
+
+QString ProfileListModel::typeLabel(const QString& type) {
+    if (type == QLatin1String("xtream")) {
+        return QStringLiteral("Xtream Codes");
+    }
+    if (type == QLatin1String("m3u_url")) {
+        return QStringLiteral("M3U URL");
+    }
+    if (type == QLatin1String("m3u_file")) {
+        return QStringLiteral("M3U File");
+    }
+    return type;
+}
+
+QString ProfileListModel::lastSyncText(const std::optional<QDateTime>& lastSyncAt) {
+    if (!lastSyncAt || !lastSyncAt->isValid()) {
+        return QStringLiteral("Last sync: Never");
+    }
+    // Always US English, whatever the display language.
+    static const QLocale us(QLocale::English, QLocale::UnitedStates);
+    return QStringLiteral("Last sync: ") + us.toString(lastSyncAt->toLocalTime(), QStringLiteral("MMM d, yyyy h:mm AP"));
+}
+
+} // namespace solvane

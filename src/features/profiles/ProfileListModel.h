@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core/models/IptvProfileModel.h"
+
+#include <QAbstractListModel>
+#include <QList>
+
+#include <optional>
+
+namespace solvane {
+
+// The profile cards' data. A new list is merged in: cards that stay keep their delegates
+// (and the scroll position), removed ones go, new ones are inserted where they belong.
+class ProfileListModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum Role {
+        UuidRole = Qt::UserRole + 1,
+        NameRole,
+        TypeLabelRole,
+        ActiveRole,
+        StatusLabelRole,
+        IsDefaultRole,
+        ChannelCountRole,
+        MovieCountRole,
+        SeriesCountRole,
+        LastSyncRole,
+    };
+
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    const QList<IptvProfileModel>& items() const { return m_items; }
+    std::optional<IptvProfileModel> find(const QString& uuid) const;
+    void assign(const QList<IptvProfileModel>& items);
+
+    // "Xtream Codes", "M3U URL", "M3U File", or the type as the service sent it.
+    static QString typeLabel(const QString& type);
+    // "Last sync: " and the time in US English, local time ("Mar 4, 2025 5:07 PM"), or "Never".
+    static QString lastSyncText(const std::optional<QDateTime>& lastSyncAt);
+
+private:
+    QList<IptvProfileModel> m_items;
+};
+
+} // namespace solvane

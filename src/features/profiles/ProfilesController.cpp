@@ -1,0 +1,162 @@
+#include "ProfilesController.h"
+
+#include "ObservableValue.h"
+#include "Router.h"
+#include "ServiceContainer.h"
+#include "core/network/ApiFailure.h"
+#include "home/screen/DialogRequest.h"
+#include "services/ProfilesRepository.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcProfiles, "solvane.profiles")
+
+namespace solvane {
+
+const QString ProfilesController::refreshingText = QStringLiteral("Refreshing playlist in the background…");
+
+namespace {
+QString textOf(const std::exception& error) {
+    if (const auto* failure = dynamic_cast<const ApiFailure*>(&error)) {
+        return failure->message();
+    }
+    return QString::fromUtf8(error.what());
+}
+} // namespace
+
+ProfilesController::ProfilesController(QObject* parent) : ProfilesController(ServiceContainer::current(), parent) {}
+
+ProfilesController::ProfilesController(ServiceContainer* container, QObject* parent)
+    : ScreenController(container, parent), m_model(new ProfileListModel(this)) {
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &ProfilesController::stateChanged);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &ProfilesController::stateChanged);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &ProfilesController::stateChanged);
+}
+
+void ProfilesController::start() {
+    if (!m_started) {
+        m_started = true;
+        invalidate();
+    }
+}
+
+void ProfilesController::invalidate() { _load(); }
+
+QCoro::Task<> ProfilesController::_load() {
+    QPointer<ProfilesController> self(this);
+    const int generation = ++m_generation;
+    ++m_pending;
+    std::optional<QList<IptvProfileModel>> list;
+    QString error;
+    try {
+        list = co_await container()->profilesRepositoryProvider()->list();
+    } catch (const std::exception& failure) {
+        // The error view shows the failure's text form.
+        error = QString::fromUtf8(failure.what());
+    }
+    if (!self) {
+        co_return;
+    }
+    --m_pending;
+    if (generation != m_generation) {
+        co_return; // a newer query is on its way
+    }
+    if (list) {
+        m_model->assign(*list);
+        m_state = Data;
+        m_errorText.clear();
+    } else {
+        m_state = Error;
+        m_errorText = error;
+    }
+    emit stateChanged();
+}
+
+void ProfilesController::addProfile() {
+    Router* routes = router();
+    const int below = routes->depth();
+    routes->push(QStringLiteral("/profiles/add"));
+    // However the add page closes (created, back button, Escape), the list is queried again.
+    auto watch = std::make_shared<QMetaObject::Connection>();
+    *watch = connect(routes, &Router::stackChanged, this, [this, routes, below, watch] {
+        if (routes->depth() <= below) {
+            disconnect(*watch);
+            invalidate();
+        }
+    });
+}
+
+void ProfilesController::open(const QString& uuid) {
+    container()->activeProfileProvider()->setValue(uuid);
+    router()->go(QStringLiteral("/home"));
+}
+
+void ProfilesController::refresh(const QString& uuid) { _refresh(uuid); }
+void ProfilesController::setDefault(const QString& uuid) { _setDefault(uuid); }
+void ProfilesController::remove(const QString& uuid) { _remove(uuid); }
+
+void ProfilesController::fail(const std::exception& error, const char* action) {
+    qCWarning(lcProfiles) << action << "failed:" << error.what();
+    // Shown rather than lost: the card stays as it was and the list is not queried again.
+    showMessage(textOf(error));
+}
+
+QCoro::Task<> ProfilesController::_refresh(QString uuid) {
+    QPointer<ProfilesController> self(this);
+    try {
+        co_await container()->profilesRepositoryProvider()->refresh(uuid);
+        if (self) {
+            showMessage(refreshingText);
+        }
+    } catch (const std::exception& error) {
+        if (self) {
+            fail(error, "refresh");
+        }
+    }
+}
+
+QCoro::Task<> ProfilesController::_setDefault(QString uuid) {
+    QPointer<ProfilesController> self(this);
+    try {
+        co_await container()->profilesRepositoryProvider()->setDefault(uuid);
+        if (self) {
+            invalidate();
+        }
+    } catch (const std::exception& error) {
+        if (self) {
+            fail(error, "set default");
+        }
+    }
+}
+
+DialogRequest* ProfilesController::deleteConfirmation(const QString& profileName) {
+    return DialogRequest::confirm(QStringLiteral("Delete profile?"),
+                                  QStringLiteral("This removes \"") + profileName +
+                                      QStringLiteral("\" and its cached content. Cloud favorites remain in your account."),
+                                  QStringLiteral("Delete"))
+        ->setDestructive(true);
+}
+
+QCoro::Task<> ProfilesController::_remove(QString uuid) {
+    QPointer<ProfilesController> self(this);
+    const std::optional<IptvProfileModel> profile = m_model->find(uuid);
+    if (!profile) {
+        co_return;
+    }
+    const bool confirmed = co_await ask(deleteConfirmation(profile->name));
+    if (!self || !confirmed) {
+        co_return;
+    }
+    try {
+        co_await container()->profilesRepositoryProvider()->deleteProfile(uuid);
+        if (self) {
+            invalidate();
+        }
+    } catch (const std::exception& error) {
+        if (self) {
+            fail(error, "delete");
+        }
+    }
+}
+
+} // namespace solvane

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "home/screen/ScreenController.h"
+#include "profiles/ProfileListModel.h"
+
+#include <QtQml/qqmlregistration.h>
+
+namespace solvane {
+
+// The user's IPTV profiles as the service knows them, one card each. The list is queried
+// when the screen opens and again whenever it is invalidated (after an action, or when the
+// add profile page above it closes); while it reloads the previous content stays, and only
+// the first query shows the loading view.
+class ProfilesController : public ScreenController {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(State state READ state NOTIFY stateChanged)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY stateChanged)
+    Q_PROPERTY(bool empty READ empty NOTIFY stateChanged)
+    Q_PROPERTY(QAbstractItemModel* profiles READ profiles CONSTANT)
+public:
+    enum State { Loading, Data, Error };
+    Q_ENUM(State)
+
+    static const QString refreshingText;
+
+    explicit ProfilesController(QObject* parent = nullptr);
+    explicit ProfilesController(ServiceContainer* container, QObject* parent = nullptr);
+
+    State state() const { return m_state; }
+    QString errorText() const { return m_errorText; }
+    bool empty() const { return m_model->rowCount() == 0; }
+    ProfileListModel* profiles() const { return m_model; }
+    bool reloading() const { return m_pending > 0; }
+
+    // Queries the list for the first time; called by the view once it is shown.
+    Q_INVOKABLE void start();
+    // Queries the list again (the error view's retry, and after every change).
+    Q_INVOKABLE void invalidate();
+
+    Q_INVOKABLE void addProfile();
+    Q_INVOKABLE void open(const QString& uuid);
+    Q_INVOKABLE void refresh(const QString& uuid);
+    Q_INVOKABLE void setDefault(const QString& uuid);
+    Q_INVOKABLE void remove(const QString& uuid);
+
+    // The steps behind the invokables, awaitable for tests.
+    QCoro::Task<> _load();
+    QCoro::Task<> _refresh(QString uuid);
+    QCoro::Task<> _setDefault(QString uuid);
+    QCoro::Task<> _remove(QString uuid);
+
+    static DialogRequest* deleteConfirmation(const QString& profileName);
+
+signals:
+    void stateChanged();
+
+private:
+    void fail(const std::exception& error, const char* action);
+
+    ProfileListModel* m_model;
+    State m_state = Loading;
+    QString m_errorText;
+    int m_generation = 0;
+    int m_pending = 0;
+    bool m_started = false;
+};
+
+} // namespace solvane

@@ -1,0 +1,242 @@
+#include "home/tests/ScreenFixture.h"
+
+#include "profiles/AddProfileController.h"
+
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTest>
+
+Q_DECLARE_METATYPE(solvane::test::FakeResponse)
+
+using namespace solvane;
+using namespace solvane::test;
+
+namespace {
+const QJsonObject createdProfile{{"uuid", "new-uuid"}, {"name", "Home"}};
+
+// The add screen as it is reached: pushed over another page.
+struct AddScreen {
+    explicit AddScreen(ScreenFixture& f) {
+        f.router()->go(QStringLiteral("/profiles"));
+        f.router()->push(QStringLiteral("/profiles/add"));
+        controller = new AddProfileController(f.container.get());
+        screen = std::make_unique<ScreenRecorder>(controller);
+    }
+    ~AddScreen() { delete controller; }
+    // Runs the save procedure to its end.
+    void run(bool testOnly) { await(controller->_save(testOnly)); }
+
+    QPointer<AddProfileController> controller;
+    std::unique_ptr<ScreenRecorder> screen;
+};
+} // namespace
+
+class TestAddProfile : public QObject {
+    Q_OBJECT
+private slots:
+    void inputsRefused_data();
+    void inputsRefused();
+    void xtreamSentTrimmedExceptPassword();
+    void m3uTabSendsOnlyItsOwnMembers();
+    void invalidSourceNeverCreates();
+    void testConnectionCreatesNothing();
+    void failures_data();
+    void failures();
+    void busyWhileSaving();
+    void closedWhileAnswering();
+};
+
+void TestAddProfile::inputsRefused_data() {
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("xtream"); // server, username, password
+    QTest::addColumn<QString>("m3u");
+    QTest::addColumn<bool>("testOnly");
+    QTest::addColumn<QString>("message");
+
+    const QStringList full{"http://host:8080", "user", "pass"};
+    QTest::newRow("test needs a name too") << 0 << "" << full << "" << true << "Please enter a profile name.";
+    QTest::newRow("name of spaces") << 1 << "   " << full << "http://x/list.m3u" << false << "Please enter a profile name.";
+    QTest::newRow("no server") << 0 << "Home" << QStringList{"", "user", "pass"} << "" << false
+                               << "Server URL, username and password are required.";
+    QTest::newRow("no password") << 0 << "Home" << QStringList{"http://h", "user", ""} << "" << true
+                                 << "Server URL, username and password are required.";
+    QTest::newRow("m3u blank") << 1 << "Home" << full << "  \t " << false << "Please enter an M3U URL.";
+    QTest::newRow("m3u tab ignores xtream fields") << 1 << "Home" << QStringList{"", "", ""} << "" << false
+                                                   << "Please enter an M3U URL.";
+}
+
+void TestAddProfile::inputsRefused() {
+    QFETCH(int, tab);
+    QFETCH(QString, name);
+    QFETCH(QStringList, xtream);
+    QFETCH(QString, m3u);
+    QFETCH(bool, testOnly);
+    QFETCH(QString, message);
+
+    ScreenFixture f;
+    AddScreen add(f);
+    add.controller->setTab(tab);
+    add.controller->setName(name);
+    add.controller->setServerUrl(xtream[0]);
+    add.controller->setUsername(xtream[1]);
+    add.controller->setPassword(xtream[2]);
+    add.controller->setM3uUrl(m3u);
+    add.run(testOnly);
+    QCOMPARE(add.screen->messages, QStringList{message});
+    QVERIFY(!add.controller->saving());
+    QVERIFY(f.fake.requests().isEmpty());
+}
+
+void TestAddProfile::xtreamSentTrimmedExceptPassword() {
+    ScreenFixture f;
+    f.fake.on("POST", "/profiles/validate", FakeResponse::ok(QJsonObject{{"valid", true}}));
+    f.fake.on("POST", "/profiles", FakeResponse::ok(createdProfile));
+    AddScreen add(f);
+    add.controller->setName("  Home IPTV ");
+    add.controller->setServerUrl(" http://host:8080 ");
+    add.controller->setUsername("   "); // passes the check, is sent trimmed (empty)
+    add.controller->setPassword(" secret ");
+    add.controller->setMakeDefault(false);
+    add.run(false);
+
+    const QList<RecordedRequest> requests = f.fake.requests();
+    QCOMPARE(requests.size(), 2);
+    QCOMPARE(requests[0].body,
+             QByteArray("{\"type\":\"xtream\",\"server_url\":\"http://host:8080\",\"username\":\"\",\"password\":\" secret \"}"));
+    QCOMPARE(requests[1].body, QByteArray("{\"name\":\"Home IPTV\",\"type\":\"xtream\",\"server_url\":\"http://host:8080\","
+                                          "\"username\":\"\",\"password\":\" secret \",\"is_default\":false}"));
+    QCOMPARE(add.screen->messages,
+             QStringList{QStringLiteral("Profile added — importing your playlist in the background.")});
+    // Closed, back to the page below.
+    QCOMPARE(f.router()->location(), QStringLiteral("/profiles"));
+}
+
+void TestAddProfile::m3uTabSendsOnlyItsOwnMembers() {
+    ScreenFixture f;
+    f.fake.on("POST", "/profiles/validate", FakeResponse::ok(QJsonObject{{"valid", true}}));
+    f.fake.on("POST", "/profiles", FakeResponse::ok(createdProfile));
+    AddScreen add(f);
+    add.controller->setName("List");
+    add.controller->setServerUrl("http://host:8080");
+    add.controller->setUsername("user");
+    add.controller->setPassword("pass");
+    QSignalSpy tabChanged(add.controller, &AddProfileController::tabChanged);
+    add.controller->setTab(AddProfileController::M3uTab);
+    QCOMPARE(tabChanged.size(), 1);
+    QCOMPARE(add.controller->type(), QStringLiteral("m3u_url"));
+    add.controller->setM3uUrl(" http://lists.example/get.php?u=1 ");
+    add.run(false);
+
+    const QList<RecordedRequest> requests = f.fake.requests();
+    QCOMPARE(requests.size(), 2);
+    QCOMPARE(requests[0].body, QByteArray("{\"type\":\"m3u_url\",\"m3u_url\":\"http://lists.example/get.php?u=1\"}"));
+    QCOMPARE(requests[1].body, QByteArray("{\"name\":\"List\",\"type\":\"m3u_url\",\"m3u_url\":\"http://lists.example/get.php?u=1\","
+                                          "\"is_default\":true}"));
+    // The other tab's inputs were kept.
+    add.controller->setTab(AddProfileController::XtreamTab);
+    QCOMPARE(add.controller->property("username").toString(), QStringLiteral("user"));
+}
+
+void TestAddProfile::invalidSourceNeverCreates() {
+    ScreenFixture f;
+    f.fake.on("POST", "/profiles/validate", FakeResponse::ok(QJsonObject{{"valid", "true"}})); // not the boolean
+    f.fake.on("POST", "/profiles", FakeResponse::ok(createdProfile));
+    AddScreen add(f);
+    add.controller->setName("Home");
+    add.controller->setTab(AddProfileController::M3uTab);
+    add.controller->setM3uUrl("http://x/list.m3u");
+    add.run(false);
+    QCOMPARE(add.screen->messages, QStringList{QStringLiteral("Source validation failed.")});
+    QCOMPARE(f.fake.count("POST", "/profiles"), 0);
+    QVERIFY(!add.controller->saving());
+    QCOMPARE(f.router()->location(), QStringLiteral("/profiles/add"));
+}
+
+void TestAddProfile::testConnectionCreatesNothing() {
+    ScreenFixture f;
+    f.fake.on("POST", "/profiles/validate", FakeResponse::ok(QJsonObject{{"valid", true}}));
+    AddScreen add(f);
+    add.controller->setName("Home");
+    add.controller->setServerUrl("http://h");
+    add.controller->setUsername("u");
+    add.controller->setPassword("p");
+    add.run(true);
+    QCOMPARE(add.screen->messages, QStringList{QStringLiteral("Connection successful.")});
+    QCOMPARE(f.fake.requests().size(), 1);
+    QCOMPARE(f.router()->location(), QStringLiteral("/profiles/add"));
+}
+
+void TestAddProfile::failures_data() {
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<FakeResponse>("answer");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("service refuses the source")
+        << QByteArray("/profiles/validate") << FakeResponse::error(422, "INVALID_SOURCE", "The server did not answer.")
+        << "The server did not answer.";
+    QTest::newRow("no connection") << QByteArray("/profiles/validate") << FakeResponse::drop()
+                                   << "No internet connection. Please check your network.";
+    QTest::newRow("created profile unreadable")
+        << QByteArray("/profiles") << FakeResponse::ok(QJsonArray{1})
+        << "Could not add profile: ";
+}
+
+void TestAddProfile::failures() {
+    QFETCH(QByteArray, path);
+    QFETCH(FakeResponse, answer);
+    QFETCH(QString, message);
+    ScreenFixture f;
+    f.fake.on("POST", "/profiles/validate", FakeResponse::ok(QJsonObject{{"valid", true}}));
+    f.fake.on("POST", path, answer);
+    AddScreen add(f);
+    add.controller->setName("Home");
+    add.controller->setTab(AddProfileController::M3uTab);
+    add.controller->setM3uUrl("http://x/list.m3u");
+    add.run(false);
+    QCOMPARE(add.screen->messages.size(), 1);
+    QVERIFY2(add.screen->messages.first().startsWith(message), qPrintable(add.screen->messages.first()));
+    QVERIFY(add.screen->messages.first().size() > message.size() || !message.endsWith(u' '));
+    QVERIFY(!add.controller->saving());
+    QCOMPARE(add.controller->property("m3uUrl").toString(), QStringLiteral("http://x/list.m3u"));
+    QCOMPARE(f.router()->location(), QStringLiteral("/profiles/add"));
+}
+
+void TestAddProfile::busyWhileSaving() {
+    ScreenFixture f;
+    f.fake.on("POST", "/profiles/validate", FakeResponse::ok(QJsonObject{{"valid", true}}).delayed(200));
+    AddScreen add(f);
+    add.controller->setName("Home");
+    add.controller->setTab(AddProfileController::M3uTab);
+    add.controller->setM3uUrl("http://x/list.m3u");
+    QCOMPARE(add.controller->saveLabel(), QStringLiteral("Save & Import"));
+    add.controller->testConnection();
+    QVERIFY(add.controller->saving());
+    QCOMPARE(add.controller->saveLabel(), QStringLiteral("Saving…"));
+    add.controller->testConnection();
+    add.controller->save();
+    QVERIFY(spinUntil([&] { return !add.controller->saving(); }));
+    QCOMPARE(f.fake.requests().size(), 1);
+    QCOMPARE(add.screen->messages, QStringList{QStringLiteral("Connection successful.")});
+}
+
+void TestAddProfile::closedWhileAnswering() {
+    ScreenFixture f;
+    f.fake.on("POST", "/profiles/validate", FakeResponse::ok(QJsonObject{{"valid", true}}).delayed(200));
+    f.fake.on("POST", "/profiles", FakeResponse::ok(createdProfile));
+    AddScreen add(f);
+    QStringList messages;
+    QObject::connect(add.controller, &ScreenController::messageRequested, [&](const QString& m) { messages << m; });
+    add.controller->setName("Home");
+    add.controller->setTab(AddProfileController::M3uTab);
+    add.controller->setM3uUrl("http://x/list.m3u");
+    add.controller->save();
+    f.router()->back();
+    delete add.controller;
+    QTest::qWait(400);
+    QVERIFY(messages.isEmpty());
+    QCOMPARE(f.fake.count("POST", "/profiles"), 0);
+    QCOMPARE(f.router()->location(), QStringLiteral("/profiles"));
+}
+
+QTEST_GUILESS_MAIN(TestAddProfile)
+#include "tst_add_profile.moc"

@@ -1,0 +1,308 @@
+#include "home/tests/ScreenFixture.h"
+
+#include "profiles/ProfileListModel.h"
+#include "profiles/ProfilesController.h"
+
+#include <QJsonArray>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimeZone>
+
+using namespace solvane;
+using namespace solvane::test;
+
+namespace {
+QJsonObject profile(const QString& uuid, const QString& name, bool isDefault = false) {
+    return QJsonObject{{"uuid", uuid}, {"name", name}, {"is_default", isDefault}};
+}
+QStringList names(const ProfileListModel* model) {
+    QStringList out;
+    for (const IptvProfileModel& p : model->items()) {
+        out << p.name;
+    }
+    return out;
+}
+
+struct ProfilesScreen {
+    explicit ProfilesScreen(ScreenFixture& f) {
+        f.router()->go(QStringLiteral("/home"));
+        f.router()->push(QStringLiteral("/profiles"));
+        controller = new ProfilesController(f.container.get());
+        screen = std::make_unique<ScreenRecorder>(controller);
+    }
+    ~ProfilesScreen() { delete controller; }
+    // Opens the screen and waits for its first list.
+    void open() {
+        controller->start();
+        QVERIFY(spinUntil([&] { return controller->state() != ProfilesController::Loading; }));
+    }
+    QPointer<ProfilesController> controller;
+    std::unique_ptr<ScreenRecorder> screen;
+};
+} // namespace
+
+class TestProfilesScreen : public QObject {
+    Q_OBJECT
+private slots:
+    void typeLabels_data();
+    void typeLabels();
+    void lastSync_data();
+    void lastSync();
+    void cardValues();
+    void emptyThenAddedProfileAppears();
+    void previousContentStaysWhileReloading();
+    void errorViewAndRetry();
+    void deleteAskedFirst();
+    void actionFailuresAreShown_data();
+    void actionFailuresAreShown();
+    void refreshAndSetDefault();
+    void openMakesActiveAndGoesHome();
+    void mergeKeepsRows();
+};
+
+void TestProfilesScreen::typeLabels_data() {
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("xtream") << "xtream" << "Xtream Codes";
+    QTest::newRow("m3u url") << "m3u_url" << "M3U URL";
+    QTest::newRow("m3u file") << "m3u_file" << "M3U File";
+    QTest::newRow("unknown shown as is") << "stalker_portal" << "stalker_portal";
+}
+
+void TestProfilesScreen::typeLabels() {
+    QFETCH(QString, type);
+    QFETCH(QString, label);
+    QCOMPARE(ProfileListModel::typeLabel(type), label);
+}
+
+void TestProfilesScreen::lastSync_data() {
+    QTest::addColumn<std::optional<QDateTime>>("at");
+    QTest::addColumn<QString>("text");
+    const QTimeZone local = QTimeZone::systemTimeZone();
+    QTest::newRow("never") << std::optional<QDateTime>() << "Last sync: Never";
+    QTest::newRow("afternoon") << std::optional(QDateTime(QDate(2025, 3, 4), QTime(17, 7), local))
+                               << "Last sync: Mar 4, 2025 5:07 PM";
+    QTest::newRow("just after midnight") << std::optional(QDateTime(QDate(2024, 12, 25), QTime(0, 30), local))
+                                         << "Last sync: Dec 25, 2024 12:30 AM";
+    // A UTC instant is shown in local time.
+    const QDateTime utc(QDate(2025, 7, 1), QTime(9, 0), Qt::UTC);
+    const QDateTime asLocal = utc.toLocalTime();
+    QTest::newRow("utc instant") << std::optional(utc)
+                                 << "Last sync: " + QLocale(QLocale::English, QLocale::UnitedStates)
+                                                        .toString(asLocal, QStringLiteral("MMM d, yyyy h:mm AP"));
+}
+
+void TestProfilesScreen::lastSync() {
+    QFETCH(std::optional<QDateTime>, at);
+    QFETCH(QString, text);
+    QCOMPARE(ProfileListModel::lastSyncText(at), text);
+}
+
+void TestProfilesScreen::cardValues() {
+    ScreenFixture f;
+    f.fake.on("GET", "/profiles",
+              FakeResponse::ok(QJsonArray{
+                  QJsonObject{{"uuid", "a"}, {"name", "Main"}, {"type", "m3u_file"}, {"status", "active"}, {"is_default", true},
+                              {"counts", QJsonObject{{"channels", 12345}, {"movies", 7}, {"series", 0}}}},
+                  QJsonObject{{"uuid", "b"}, {"status", "suspended"}},
+              }));
+    ProfilesScreen s(f);
+    s.open();
+    const ProfileListModel* model = s.controller->profiles();
+    QCOMPARE(model->rowCount(), 2);
+    auto value = [&](int row, int role) { return model->data(model->index(row), role); };
+    QCOMPARE(value(0, ProfileListModel::TypeLabelRole).toString(), QStringLiteral("M3U File"));
+    QCOMPARE(value(0, ProfileListModel::StatusLabelRole).toString(), QStringLiteral("Active"));
+    QCOMPARE(value(0, ProfileListModel::IsDefaultRole).toBool(), true);
+    QCOMPARE(value(0, ProfileListModel::ChannelCountRole).toString(), QStringLiteral("12345")); // no grouping
+    QCOMPARE(value(1, ProfileListModel::NameRole).toString(), QStringLiteral("Profile"));
+    QCOMPARE(value(1, ProfileListModel::StatusLabelRole).toString(), QStringLiteral("Disabled"));
+    QCOMPARE(value(1, ProfileListModel::ActiveRole).toBool(), false);
+    QCOMPARE(value(1, ProfileListModel::IsDefaultRole).toBool(), false);
+    QCOMPARE(value(1, ProfileListModel::LastSyncRole).toString(), QStringLiteral("Last sync: Never"));
+}
+
+void TestProfilesScreen::emptyThenAddedProfileAppears() {
+    ScreenFixture f;
+    f.fake.on("GET", "/profiles", FakeResponse::ok(QJsonArray()));
+    ProfilesScreen s(f);
+    s.open();
+    QCOMPARE(s.controller->state(), ProfilesController::Data);
+    QVERIFY(s.controller->empty());
+
+    s.controller->addProfile();
+    QCOMPARE(f.router()->location(), QStringLiteral("/profiles/add"));
+    QCOMPARE(f.fake.count("GET", "/profiles"), 1); // nothing while the add page is open
+    f.fake.on("GET", "/profiles", FakeResponse::ok(QJsonArray{profile("n", "New", true)}));
+    f.router()->back(); // by any means, here without adding
+    QVERIFY(spinUntil([&] { return !s.controller->empty(); }));
+    QCOMPARE(f.fake.count("GET", "/profiles"), 2);
+    QCOMPARE(names(s.controller->profiles()), QStringList{"New"});
+
+    // Only the add page's closing counts, once.
+    f.router()->push(QStringLiteral("/search"));
+    f.router()->back();
+    QTest::qWait(100);
+    QCOMPARE(f.fake.count("GET", "/profiles"), 2);
+}
+
+void TestProfilesScreen::previousContentStaysWhileReloading() {
+    ScreenFixture f;
+    f.fake.on("GET", "/profiles", FakeResponse::ok(QJsonArray{profile("a", "A")}));
+    ProfilesScreen s(f);
+    s.open();
+    f.fake.on("GET", "/profiles", FakeResponse::ok(QJsonArray{profile("a", "A"), profile("b", "B")}).delayed(300));
+    QSignalSpy states(s.controller, &ProfilesController::stateChanged);
+    s.controller->invalidate();
+    QVERIFY(spinUntil([&] { return f.fake.count("GET", "/profiles") == 2; }));
+    QCOMPARE(s.controller->state(), ProfilesController::Data); // never back to loading
+    QCOMPARE(names(s.controller->profiles()), QStringList{"A"});
+    QVERIFY(spinUntil([&] { return s.controller->profiles()->rowCount() == 2; }));
+    QCOMPARE(names(s.controller->profiles()), (QStringList{"A", "B"}));
+}
+
+void TestProfilesScreen::errorViewAndRetry() {
+    ScreenFixture f;
+    f.fake.on("GET", "/profiles", FakeResponse::error(500, "SERVER_ERROR", "Try later."));
+    ProfilesScreen s(f);
+    s.open();
+    QCOMPARE(s.controller->state(), ProfilesController::Error);
+    QCOMPARE(s.controller->errorText(), QStringLiteral("ApiFailure(SERVER_ERROR, Try later.)"));
+
+    f.fake.on("GET", "/profiles", FakeResponse::ok(QJsonArray{profile("a", "A")}).delayed(200));
+    s.controller->invalidate();
+    QVERIFY(spinUntil([&] { return f.fake.count("GET", "/profiles") == 2; }));
+    QCOMPARE(s.controller->state(), ProfilesController::Error); // the error view stays meanwhile
+    QVERIFY(spinUntil([&] { return s.controller->state() == ProfilesController::Data; }));
+    QCOMPARE(s.controller->profiles()->rowCount(), 1);
+}
+
+void TestProfilesScreen::deleteAskedFirst() {
+    ScreenFixture f;
+    f.fake.on("GET", "/profiles", FakeResponse::ok(QJsonArray{profile("a", "Living room"), profile("b", "B")}));
+    f.fake.on("DELETE", "/profiles/a", FakeResponse::ok());
+    f.activeProfile()->setValue("a");
+    ProfilesScreen s(f);
+    s.open();
+    f.fake.clearRequests();
+
+    // Cancel (or a tap outside) sends nothing.
+    s.screen->answer = [](DialogRequest* r) { r->reject(); };
+    await(s.controller->_remove("a"));
+    QCOMPARE(s.screen->dialogs.size(), 1);
+    QVERIFY(f.fake.requests().isEmpty());
+
+    bool asked = false;
+    s.screen->answer = [&](DialogRequest* r) {
+        asked = true;
+        QCOMPARE(r->title(), QStringLiteral("Delete profile?"));
+        QCOMPARE(r->text(), QStringLiteral("This removes \"Living room\" and its cached content. "
+                                           "Cloud favorites remain in your account."));
+        QCOMPARE(r->acceptText(), QStringLiteral("Delete"));
+        QCOMPARE(r->rejectText(), QStringLiteral("Cancel"));
+        f.fake.on("GET", "/profiles", FakeResponse::ok(QJsonArray{profile("b", "B")}));
+        r->accept();
+    };
+    await(s.controller->_remove("a"));
+    QVERIFY(asked);
+    QCOMPARE(f.fake.count("DELETE", "/profiles/a"), 1);
+    QVERIFY(spinUntil([&] { return s.controller->profiles()->rowCount() == 1; }));
+    QCOMPARE(f.activeProfile()->value(), QStringLiteral("a")); // left as it was
+}
+
+void TestProfilesScreen::actionFailuresAreShown_data() {
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<QString>("action");
+    QTest::newRow("refresh") << QByteArray("POST") << QByteArray("/profiles/a/refresh") << "refresh";
+    QTest::newRow("set default") << QByteArray("POST") << QByteArray("/profiles/a/set-default") << "setDefault";
+    QTest::newRow("delete") << QByteArray("DELETE") << QByteArray("/profiles/a") << "remove";
+}
+
+void TestProfilesScreen::actionFailuresAreShown() {
+    QFETCH(QByteArray, method);
+    QFETCH(QByteArray, path);
+    QFETCH(QString, action);
+    ScreenFixture f;
+    f.fake.on("GET", "/profiles", FakeResponse::ok(QJsonArray{profile("a", "A")}));
+    f.fake.on(method, path, FakeResponse::error(409, "IMPORT_RUNNING", "An import is already running."));
+    ProfilesScreen s(f);
+    s.open();
+    s.screen->answer = [](DialogRequest* r) { r->accept(); };
+    if (action == QLatin1String("refresh")) {
+        await(s.controller->_refresh("a"));
+    } else if (action == QLatin1String("setDefault")) {
+        await(s.controller->_setDefault("a"));
+    } else {
+        await(s.controller->_remove("a"));
+    }
+    QCOMPARE(s.screen->messages, QStringList{QStringLiteral("An import is already running.")});
+    QTest::qWait(50);
+    QCOMPARE(f.fake.count("GET", "/profiles"), 1); // not queried again
+    QCOMPARE(s.controller->profiles()->rowCount(), 1);
+}
+
+void TestProfilesScreen::refreshAndSetDefault() {
+    ScreenFixture f;
+    f.fake.on("GET", "/profiles", FakeResponse::ok(QJsonArray{profile("a", "A")}));
+    f.fake.on("POST", "/profiles/a/refresh", FakeResponse::ok());
+    f.fake.on("POST", "/profiles/a/set-default", FakeResponse::ok());
+    ProfilesScreen s(f);
+    s.open();
+
+    await(s.controller->_refresh("a"));
+    QCOMPARE(s.screen->messages, QStringList{QStringLiteral("Refreshing playlist in the background…")});
+    QCOMPARE(f.fake.requests().last().body, QByteArray());
+    QTest::qWait(50);
+    QCOMPARE(f.fake.count("GET", "/profiles"), 1); // a refresh does not reload
+
+    await(s.controller->_setDefault("a"));
+    QVERIFY(spinUntil([&] { return f.fake.count("GET", "/profiles") == 2; }));
+}
+
+void TestProfilesScreen::openMakesActiveAndGoesHome() {
+    ScreenFixture f;
+    f.fake.on("GET", "/profiles", FakeResponse::ok(QJsonArray{profile("a", "A"), profile("b", "B")}));
+    f.activeProfile()->setValue("a");
+    ProfilesScreen s(f);
+    s.open();
+    s.controller->open("b");
+    QCOMPARE(f.activeProfile()->value(), QStringLiteral("b"));
+    QCOMPARE(f.router()->location(), QStringLiteral("/home"));
+    QCOMPARE(f.router()->depth(), 1);
+}
+
+void TestProfilesScreen::mergeKeepsRows() {
+    auto make = [](const QStringList& uuids) {
+        QList<IptvProfileModel> list;
+        for (const QString& uuid : uuids) {
+            IptvProfileModel p;
+            p.uuid = uuid;
+            p.name = uuid.toUpper();
+            list << p;
+        }
+        return list;
+    };
+    ProfileListModel model;
+    model.assign(make({"a", "b", "c"}));
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+
+    model.assign(make({"a", "c", "d"}));
+    QCOMPARE(resets.size(), 0);
+    QCOMPARE(removed.size(), 1);
+    QCOMPARE(inserted.size(), 1);
+    QCOMPARE(names(&model), (QStringList{"A", "C", "D"}));
+
+    model.assign(make({"x", "a", "d"}));
+    QCOMPARE(resets.size(), 0);
+    QCOMPARE(names(&model), (QStringList{"X", "A", "D"}));
+
+    model.assign(make({"d", "a"})); // reordered: replaced
+    QCOMPARE(resets.size(), 1);
+    QCOMPARE(names(&model), (QStringList{"D", "A"}));
+}
+
+QTEST_GUILESS_MAIN(TestProfilesScreen)
+#include "tst_profiles_screen.moc"

@@ -1,0 +1,61 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Layouts
+import Solvane.App
+import Solvane.Features
+import Solvane.Widgets
+
+// The service is under maintenance: cannot be dismissed; "Retry" closes it.
+RequestPopup {
+    id: dialog
+
+    objectName: "maintenanceDialog"
+
+    contentItem: ColumnLayout {
+        spacing: 16
+
+        Rectangle {
+            Layout.alignment: Qt.AlignHCenter
+            implicitWidth: 64
+            implicitHeight: 64
+            radius: 32
+            color: Qt.rgba(App.theme.primary.r, App.theme.primary.g, App.theme.primary.b, 0.16)
+
+            SvIcon {
+                anchors.centerIn: parent
+                name: "\u2692" // hammer and pick: work in progress
+                size: 30
+                color: App.theme.primary
+            }
+        }
+        Text {
+            objectName: "dialogTitle"
+            Layout.fillWidth: true
+            text: dialog.request.title
+            color: App.theme.textColor
+            font.pixelSize: 20 * App.textScale
+            font.weight: Font.Bold
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+        }
+        Text {
+            objectName: "dialogText"
+            Layout.fillWidth: true
+            text: dialog.request.text
+            color: App.theme.mutedColor
+            font.pixelSize: 15 * App.textScale
+            lineHeight: 1.2
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+        }
+        SvButton {
+            objectName: "dialogAccept"
+            Layout.alignment: Qt.AlignHCenter
+            Layout.topMargin: 8
+            kind: "filled"
+            iconName: "refresh"
+            text: dialog.request.acceptText
+            onClicked: dialog.request.accept()
+        }
+    }
+}

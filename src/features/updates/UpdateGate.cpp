@@ -1,0 +1,118 @@
+#include "UpdateGate.h"
+
+#include "home/screen/DialogRequest.h"
+#include "home/screen/ScreenController.h"
+#include "updates/UpdatesRepository.h"
+
+#include "core/models/Json.h"
+
+#include <QDesktopServices>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcUpdates, "solvane.updates")
+
+namespace solvane {
+
+const QString UpdateGate::maintenanceDefaultText = QStringLiteral("Solvane is temporarily under maintenance.");
+const QString UpdateGate::checkFailedText = QStringLiteral("Could not check for updates. Please try again.");
+
+namespace {
+// The maintenance notice: only an object whose "enabled" is exactly true counts.
+std::optional<QString> maintenanceText(const QJsonObject& config) {
+    const QJsonValue maintenance = config.value(QStringLiteral("maintenance"));
+    if (!maintenance.isObject()) {
+        return std::nullopt;
+    }
+    const QJsonObject notice = maintenance.toObject();
+    if (notice.value(QStringLiteral("enabled")) != QJsonValue(true)) {
+        return std::nullopt;
+    }
+    const QString message = json::optionalText(notice.value(QStringLiteral("message"))).value_or(QString());
+    return message.isEmpty() ? UpdateGate::maintenanceDefaultText : message;
+}
+} // namespace
+
+UpdateGate::UpdateGate(UpdatesRepository* repository)
+    : m_repository(repository), m_openUrl([](const QUrl& url) { QDesktopServices::openUrl(url); }) {}
+
+DialogRequest* UpdateGate::maintenanceDialog(const QString& message) {
+    auto* request = new DialogRequest(QStringLiteral("maintenance"));
+    return request->setTitle(QStringLiteral("Under maintenance"))
+        ->setText(message)
+        ->setButtons(QStringLiteral("Retry"), QString())
+        ->setDismissible(false);
+}
+
+DialogRequest* UpdateGate::updateSheet(const AppVersionInfo& info, bool mandatory) {
+    auto* request = new DialogRequest(QStringLiteral("update"));
+    request->setTitle(mandatory ? QStringLiteral("Update required") : QStringLiteral("Update available"))
+        ->setText(info.releaseNotes.value_or(QString()))
+        ->setButtons(QStringLiteral("Update now"), mandatory ? QString() : QStringLiteral("Later"))
+        ->setDismissible(!mandatory)
+        ->setDetail(QStringLiteral("versionLine"), info.versionLine())
+        ->setDetail(QStringLiteral("mandatory"), mandatory);
+    return request;
+}
+
+DialogRequest* UpdateGate::sheetFor(const AppVersionInfo& info, bool mandatory) const {
+    DialogRequest* sheet = updateSheet(info, mandatory);
+    const std::optional<QUrl> target = info.updateUrl();
+    QObject::connect(sheet, &DialogRequest::actionTriggered, sheet, [open = m_openUrl, target](const QString& action) {
+        // Without an address the button does nothing; the sheet stays open either way.
+        if (action == QLatin1String("update") && target) {
+            open(*target);
+        }
+    });
+    return sheet;
+}
+
+QCoro::Task<GateOutcome> UpdateGate::check(ScreenController* context, QJsonObject config) {
+    QPointer<ScreenController> screen(context);
+    if (const std::optional<QString> notice = maintenanceText(config)) {
+        co_await screen->ask(maintenanceDialog(*notice));
+        co_return GateOutcome::Maintenance;
+    }
+
+    std::optional<AppVersionInfo> info;
+    try {
+        info = co_await m_repository->check();
+    } catch (const std::exception& error) {
+        // A version query that fails never keeps the user out.
+        qCInfo(lcUpdates) << "version check failed:" << error.what();
+    }
+    if (!info || !info->mandatory || !info->updateAvailable || !screen) {
+        co_return GateOutcome::Proceed;
+    }
+    // The mandatory sheet never closes: this only returns if the screen goes away.
+    co_await screen->ask(sheetFor(*info, true));
+    co_return GateOutcome::UpdateRequired;
+}
+
+QCoro::Task<> UpdateGate::checkForUpdate(ScreenController* context) {
+    QPointer<ScreenController> screen(context);
+    QPointer<DialogRequest> progress = DialogRequest::progress();
+    screen->present(progress);
+
+    std::optional<AppVersionInfo> info;
+    try {
+        info = co_await m_repository->check();
+    } catch (const std::exception& error) {
+        qCInfo(lcUpdates) << "update check failed:" << error.what();
+    }
+    if (!screen) {
+        co_return;
+    }
+    if (progress) {
+        progress->reject();
+    }
+    if (!info) {
+        screen->showMessage(checkFailedText);
+    } else if (!info->updateAvailable) {
+        co_await screen->ask(DialogRequest::message(QStringLiteral("Up to date"),
+                                                    QStringLiteral("You are running the latest version of Solvane.")));
+    } else {
+        co_await screen->ask(sheetFor(*info, info->mandatory));
+    }
+}
+
+} // namespace solvane
