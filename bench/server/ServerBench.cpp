@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <sys/resource.h>
+#include <unistd.h>
 
 using namespace solvane::server;
 
@@ -72,6 +73,18 @@ long maxRssKb() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return u.ru_maxrss;
+}
+
+// User plus system CPU time of a process, in milliseconds.
+double processCpuMs(qint64 pid) {
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    const QByteArray s = f.readAll();
+    const QList<QByteArray> fields = s.mid(s.lastIndexOf(')') + 2).split(' ');
+    const double ticks = fields.value(11).toDouble() + fields.value(12).toDouble();  // utime, stime
+    return ticks * 1000.0 / double(sysconf(_SC_CLK_TCK));
 }
 
 long processPeakKb(qint64 pid) {
@@ -408,9 +421,16 @@ int main(int argc, char* argv[]) {
     const QList<QByteArray> paths = {base + "/channels?page=1", base + "/channels?page=100",
                                      base + "/channels?page=" + QByteArray::number(lastPage - 1),
                                      base + "/movies?page=7", base + "/series?page=2"};
+    const double cpuBefore = processCpuMs(server.processId());
     const LoadResult r = load(port, paths, http.token, connections, seconds);
+    const double cpuMs = processCpuMs(server.processId()) - cpuBefore;
     std::printf("load: %d connections, %lld requests in %.1f s = %.0f requests/s (%lld errors)\n", connections,
                 r.requests, r.seconds, double(r.requests) / r.seconds, r.errors);
+    // The machine may be shared: the server's own CPU time per request says what
+    // two dedicated cores would sustain.
+    const double perRequestUs = cpuMs * 1000.0 / double(qMax<qint64>(1, r.requests));
+    std::printf("load: server CPU %.0f us per request -> %.0f requests/s per core, %.0f on 2 cores\n", perRequestUs,
+                1e6 / perRequestUs, 2e6 / perRequestUs);
 
     server.terminate();
     server.waitForFinished(10000);

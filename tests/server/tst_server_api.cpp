@@ -5,6 +5,7 @@
 #include "ServerTestKit.h"
 
 #include <QSignalSpy>
+#include <QTcpSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -91,7 +92,7 @@ private slots:
             {"POST", "/sync", "{not json", m_alice->token(), 400, "BAD_REQUEST"},
             {"POST", "/sync", "[1,2]", m_alice->token(), 400, "BAD_REQUEST"},
             {"POST", "/devices/register", "{}", {}, 422, "VALIDATION_ERROR"},
-            {"POST", "/sync", QByteArray(1200 * 1024, ' '), m_alice->token(), 413, "PAYLOAD_TOO_LARGE"},
+            {"POST", "/sync", QByteArray(1050 * 1024, ' '), m_alice->token(), 413, "PAYLOAD_TOO_LARGE"},
         };
         for (const Case& c : cases) {
             anon.setToken(c.token);
@@ -101,6 +102,22 @@ private slots:
             QCOMPARE(r.code(), c.code);
             QVERIFY(!r.body.value(QLatin1String("error")).toObject().value(QLatin1String("message")).toString().isEmpty());
         }
+        // A body far over the limit is not buffered: the server answers 413 and closes.
+        // (The server accepts on this thread, so wait with the event loop running.)
+        QTcpSocket raw;
+        const QUrl url(base());
+        raw.connectToHost(QHostAddress::LocalHost, quint16(url.port()));
+        QTRY_VERIFY_WITH_TIMEOUT(raw.state() == QAbstractSocket::ConnectedState, 5000);
+        raw.write("POST /api/v2/sync HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
+                  "Content-Length: 50000000\r\n\r\n");
+        raw.write(QByteArray(64 * 1024, 'x'));
+        QByteArray answer;
+        for (int i = 0; i < 100 && !answer.contains("\r\n\r\n"); ++i) {
+            QTest::qWait(50);
+            answer += raw.readAll();
+        }
+        QVERIFY2(answer.startsWith("HTTP/1.1 413"), answer.left(40).constData());
+
         // Outside the API base as well.
         QNetworkAccessManager nam;
         QNetworkReply* reply = nam.get(QNetworkRequest(QUrl(QString(base()).replace(QLatin1String("/api/v2"), QString()) +

@@ -10,6 +10,7 @@
 #include <QMetaEnum>
 #include <QTcpSocket>
 #include <QThread>
+#include <QTimer>
 
 #include <mutex>
 
@@ -90,19 +91,35 @@ public:
         }
         const qint64 limit = m_options.maxBodyBytes + 64 * 1024;
         // Connected before the parser's own slot, so it sees every chunk first.
-        connect(socket, &QTcpSocket::readyRead, socket, [socket, limit] {
+        const qint64 maxBody = m_options.maxBodyBytes;
+        connect(socket, &QTcpSocket::readyRead, socket, [socket, limit, maxBody] {
             if (socket->rejected) {
                 socket->readAll();
                 return;
             }
+            // At the start of a request, an announced body over the limit is refused
+            // before any of it is read.
+            bool tooLarge = false;
+            if (socket->received == 0) {
+                const QByteArray head = socket->peek(16 * 1024).toLower();
+                const qsizetype cl = head.indexOf("\r\ncontent-length:");
+                const qsizetype end = head.indexOf("\r\n\r\n");
+                if (cl >= 0 && (end < 0 || cl < end)) {
+                    const qsizetype eol = head.indexOf("\r\n", cl + 2);
+                    tooLarge = head.mid(cl + 17, eol < 0 ? -1 : eol - cl - 17).trimmed().toLongLong() > maxBody;
+                }
+            }
             socket->received += socket->bytesAvailable();
-            if (socket->received > limit) {
+            if (tooLarge || socket->received > limit) {
                 socket->rejected = true;
                 socket->readAll();
                 socket->write(rawEnvelope(413, "Payload Too Large",
                                           fail(413, QStringLiteral("PAYLOAD_TOO_LARGE"),
                                                QStringLiteral("The request body is too large."))));
-                socket->disconnectFromHost();
+                socket->flush();
+                // Give the client a moment to read the answer while we discard the
+                // rest of its upload, then drop the connection.
+                QTimer::singleShot(10000, socket, [socket] { socket->abort(); });
             }
         });
         m_feeder->adopt(socket);

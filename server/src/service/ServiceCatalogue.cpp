@@ -3,65 +3,26 @@
 #include "importers/CatalogueWriter.h"
 #include "importers/xtream/Xtream.h"
 #include "store/Db.h"
+#include "store/RawStatement.h"
+#include "util/JsonWriter.h"
 #include "util/Json.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
+#include <QMutex>
+
+#include <memory>
+#include <vector>
 
 namespace solvane::server {
 
 namespace {
 
-const char* const kItemColumns = "i.id, i.external_id, i.name, i.image, i.year, i.rating, i.category_id, i.epg_id, i.extra";
-
-QJsonObject itemJson(const QSqlQuery& q, int kind) {
-    const QString ref = q.value(1).toString();
-    const QString name = q.value(2).toString();
-    const QJsonValue image = json::orNull(q.value(3).toString());
-    const QJsonValue category = json::orNull(q.value(6).toString());
-    if (kind == KindLive) {
-        return QJsonObject{{QStringLiteral("id"), q.value(0).toLongLong()},
-                           {QStringLiteral("external_id"), ref},
-                           {QStringLiteral("name"), name},
-                           {QStringLiteral("logo"), image},
-                           {QStringLiteral("epg_channel_id"), json::orNull(q.value(7).toString())},
-                           {QStringLiteral("category_id"), category}};
-    }
-    QJsonObject o{{QStringLiteral("id"), q.value(0).toLongLong()},
-                  {QStringLiteral("external_id"), ref},
-                  {QStringLiteral("title"), name},
-                  {QStringLiteral("name"), name},
-                  {QStringLiteral("year"), json::orNull(q.value(4))},
-                  {QStringLiteral("poster"), image},
-                  {QStringLiteral("rating"), json::orNull(q.value(5))},
-                  {QStringLiteral("category_id"), category}};
-    const QString extra = q.value(8).toString();
-    if (!extra.isEmpty()) {
-        const QJsonObject e = QJsonDocument::fromJson(extra.toUtf8()).object();
-        if (e.contains(QLatin1String("backdrop"))) {
-            o.insert(QStringLiteral("backdrop"), e.value(QLatin1String("backdrop")));
-        }
-        if (kind == KindMovie && e.contains(QLatin1String("tmdb_id"))) {
-            o.insert(QStringLiteral("tmdb_id"), e.value(QLatin1String("tmdb_id")));
-        }
-        if (kind == KindSeries && e.contains(QLatin1String("plot"))) {
-            o.insert(QStringLiteral("plot"), e.value(QLatin1String("plot")));
-        }
-    }
-    return o;
-}
 
 QString kindName(int kind) {
     return categoryKindName(kind);
 }
 
-// Quotes a search text as one FTS5 string; the trigram tokenizer then matches
-// it as a substring, case-insensitively.
-QString ftsPhrase(const QString& s) {
-    QString q = s;
-    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
-}
 
 QString likePattern(const QString& s) {
     QString q = s;
@@ -71,12 +32,85 @@ QString likePattern(const QString& s) {
     return QLatin1Char('%') + q + QLatin1Char('%');
 }
 
-QJsonObject pagination(int page, int perPage, qint64 total) {
-    const qint64 last = qMax<qint64>(1, (total + perPage - 1) / perPage);
-    return QJsonObject{{QStringLiteral("pagination"), QJsonObject{{QStringLiteral("current_page"), page},
-                                                                  {QStringLiteral("last_page"), last},
-                                                                  {QStringLiteral("per_page"), perPage},
-                                                                  {QStringLiteral("total"), total}}}};
+
+} // namespace
+
+namespace {
+
+// Ids of the items that match a search, in catalogue order, per profile import.
+// Paging through a search then costs one lookup per item instead of a full
+// index query per page.
+class SearchCache {
+public:
+    using Ids = std::shared_ptr<const std::vector<qint64>>;
+
+    Ids find(const QString& key) {
+        QMutexLocker lock(&m_mutex);
+        return m_entries.value(key);
+    }
+    void insert(const QString& key, Ids ids) {
+        QMutexLocker lock(&m_mutex);
+        if (m_entries.size() >= 512) {
+            m_entries.clear();  // crude, but bounded; entries are cheap to rebuild
+        }
+        m_entries.insert(key, std::move(ids));
+    }
+
+private:
+    QMutex m_mutex;
+    QHash<QString, Ids> m_entries;
+};
+
+SearchCache& searchCache() {
+    static SearchCache cache;
+    return cache;
+}
+
+// Columns: id, external_id, name, image, year, rating, category_id, epg_id, extra
+#define SV_ITEM_COLUMNS "i.id, i.external_id, i.name, i.image, i.year, i.rating, i.category_id, i.epg_id, i.extra"
+
+void writeItem(JsonWriter& w, const RawStatement& q, int kind) {
+    w.beginObject();
+    w.key("id").number(q.int64(0));
+    w.key("external_id").string(q.utf8(1));
+    if (kind == KindLive) {
+        w.key("name").string(q.utf8(2));
+        w.key("logo").stringOrNull(q.utf8(3));
+        w.key("epg_channel_id").stringOrNull(q.utf8(7));
+        w.key("category_id").stringOrNull(q.utf8(6));
+        w.endObject();
+        return;
+    }
+    w.key("title").string(q.utf8(2));
+    w.key("name").string(q.utf8(2));
+    w.key("year");
+    if (q.isNull(4)) {
+        w.null();
+    } else {
+        w.number(q.int64(4));
+    }
+    w.key("poster").stringOrNull(q.utf8(3));
+    w.key("rating");
+    if (q.isNull(5)) {
+        w.null();
+    } else {
+        w.number(q.real(5));
+    }
+    w.key("category_id").stringOrNull(q.utf8(6));
+    const QByteArrayView extra = q.utf8(8);
+    if (!extra.isEmpty()) {
+        const QJsonObject e = QJsonDocument::fromJson(extra.toByteArray()).object();
+        const char* keys[] = {"backdrop", kind == KindMovie ? "tmdb_id" : "plot"};
+        for (const char* k : keys) {
+            const QJsonValue v = e.value(QLatin1String(k));
+            if (v.isString()) {
+                w.key(k).string(v.toString());
+            } else if (v.isDouble()) {
+                w.key(k).number(qint64(v.toDouble()));
+            }
+        }
+    }
+    w.endObject();
 }
 
 } // namespace
@@ -98,80 +132,108 @@ Response Service::page(Request& req, int kind) {
     const bool hasCategory = req.hasQuery(QStringLiteral("category"));
     const QString category = req.queryValue(QStringLiteral("category"));
     const QString search = req.queryValue(QStringLiteral("search")).trimmed().left(200);
-    const QString cols = QString::fromLatin1(kItemColumns);
 
-    qint64 categoryRow = 0;
-    if (hasCategory) {
-        QSqlQuery& c = db.run(QStringLiteral("SELECT id, item_count FROM categories WHERE profile_id=? AND kind=? "
-                                             "AND external_id=?"),
-                              {p.id, kindName(kind), category});
-        if (!c.next()) {
-            c.finish();
-            return ok(QJsonArray(), pagination(pageNo, size, 0));
-        }
-        categoryRow = c.value(0).toLongLong();
-        c.finish();
-    }
-
-    QJsonArray items;
+    JsonWriter w(size * 260 + 256);
+    w.beginObject().key("success").boolean(true).key("data").beginArray();
     qint64 total = 0;
-    if (search.isEmpty()) {
-        // Positions are dense, so every page is a range lookup however deep it is.
-        if (hasCategory) {
-            total = db.scalar(QStringLiteral("SELECT item_count FROM categories WHERE id=?"), {categoryRow}).toLongLong();
-            QSqlQuery& q = db.run(QStringLiteral("SELECT ") + cols +
-                                      QStringLiteral(" FROM item_categories c JOIN items i ON i.id=c.item_id "
-                                                     "WHERE c.category_id=? AND c.position>=? AND c.position<? "
-                                                     "ORDER BY c.position"),
-                                  {categoryRow, offset, offset + size});
-            while (q.next()) {
-                items.append(itemJson(q, kind));
-            }
-            q.finish();
+    qint64 categoryRow = 0;
+    bool emptyCategory = false;
+    if (hasCategory) {
+        RawStatement& c = db.raw("SELECT id, item_count FROM categories WHERE profile_id=? AND kind=? AND external_id=?");
+        const QString kindText = kindName(kind);
+        c.integer(1, p.id);
+        c.text(2, kindText, false);
+        c.text(3, category, false);
+        if (c.step()) {
+            categoryRow = c.int64(0);
+            total = c.int64(1);
         } else {
-            const char* column = kind == KindLive ? "channels" : kind == KindMovie ? "movies" : "series";
-            total = db.scalar(QStringLiteral("SELECT %1 FROM profiles WHERE id=?").arg(QLatin1String(column)), {p.id})
-                        .toLongLong();
-            QSqlQuery& q = db.run(QStringLiteral("SELECT ") + cols +
-                                      QStringLiteral(" FROM items i WHERE i.profile_id=? AND i.kind=? "
-                                                     "AND i.position>=? AND i.position<? ORDER BY i.position"),
-                                  {p.id, kind, offset, offset + size});
-            while (q.next()) {
-                items.append(itemJson(q, kind));
-            }
-            q.finish();
+            emptyCategory = true;
         }
-        return ok(items, pagination(pageNo, size, total));
+        c.reset();
     }
 
-    const bool trigram = Db::hasTrigramSearch() && search.size() >= 3;
-    QString from;
-    QVariantList binds;
-    if (trigram) {
-        from = QStringLiteral(" FROM items i WHERE i.id IN (SELECT rowid FROM items_fts WHERE items_fts MATCH ?) "
-                              "AND i.profile_id=? AND i.kind=?");
-        binds = {ftsPhrase(search), p.id, kind};
-    } else {
-        from = QStringLiteral(" FROM items i WHERE i.profile_id=? AND i.kind=? AND i.name LIKE ? ESCAPE '\\'");
-        binds = {p.id, kind, likePattern(search)};
-    }
-    if (hasCategory) {
-        from += QStringLiteral(" AND i.id IN (SELECT item_id FROM item_categories WHERE category_id=?)");
-        binds.append(categoryRow);
-    }
-    total = db.scalar(QStringLiteral("SELECT count(*)") + from, binds).toLongLong();
-    if (offset < total) {
-        QVariantList pageBinds = binds;
-        pageBinds << size << offset;
-        QSqlQuery& q = db.run(QStringLiteral("SELECT ") + cols + from +
-                                  QStringLiteral(" ORDER BY i.position LIMIT ? OFFSET ?"),
-                              pageBinds);
-        while (q.next()) {
-            items.append(itemJson(q, kind));
+    if (emptyCategory) {
+        total = 0;
+    } else if (search.isEmpty()) {
+        // Positions are dense, so every page is a range lookup however deep it is.
+        RawStatement* q = nullptr;
+        if (hasCategory) {
+            q = &db.raw("SELECT " SV_ITEM_COLUMNS " FROM item_categories c JOIN items i ON i.id=c.item_id "
+                        "WHERE c.category_id=? AND c.position>=? AND c.position<? ORDER BY c.position");
+            q->integer(1, categoryRow);
+        } else {
+            total = p.counts[kind];
+            q = &db.raw("SELECT " SV_ITEM_COLUMNS " FROM items i WHERE i.profile_id=?4 AND i.kind=?1 "
+                        "AND i.position>=?2 AND i.position<?3 ORDER BY i.position");
+            q->integer(1, kind);
+            q->integer(4, p.id);
         }
-        q.finish();
+        q->integer(2, offset);
+        q->integer(3, offset + size);
+        while (q->step()) {
+            writeItem(w, *q, kind);
+        }
+        q->reset();
+    } else {
+        const QString key = QStringLiteral("%1|%2|%3|%4|").arg(p.id).arg(p.generation).arg(kind).arg(categoryRow) +
+                            search.toCaseFolded();
+        SearchCache::Ids ids = searchCache().find(key);
+        if (!ids) {
+            const bool trigram = Db::hasTrigramSearch() && search.size() >= 3;
+            RawStatement* q = nullptr;
+            QString pattern;
+            if (trigram) {
+                pattern = search;
+                pattern.replace(QLatin1Char('"'), QLatin1String("\"\""));
+                pattern = QLatin1Char('"') + pattern + QLatin1Char('"');
+                q = hasCategory
+                        ? &db.raw("SELECT i.id FROM items i WHERE i.id IN (SELECT rowid FROM items_fts WHERE items_fts "
+                                  "MATCH ?1) AND i.profile_id=?2 AND i.kind=?3 AND i.id IN (SELECT item_id FROM "
+                                  "item_categories WHERE category_id=?4) ORDER BY i.position")
+                        : &db.raw("SELECT i.id FROM items i WHERE i.id IN (SELECT rowid FROM items_fts WHERE items_fts "
+                                  "MATCH ?1) AND i.profile_id=?2 AND i.kind=?3 ORDER BY i.position");
+            } else {
+                pattern = likePattern(search);
+                q = hasCategory
+                        ? &db.raw("SELECT i.id FROM items i WHERE i.name LIKE ?1 ESCAPE '\\' AND i.profile_id=?2 AND "
+                                  "i.kind=?3 AND i.id IN (SELECT item_id FROM item_categories WHERE category_id=?4) "
+                                  "ORDER BY i.position")
+                        : &db.raw("SELECT i.id FROM items i WHERE i.name LIKE ?1 ESCAPE '\\' AND i.profile_id=?2 AND "
+                                  "i.kind=?3 ORDER BY i.position");
+            }
+            q->text(1, pattern, false);
+            q->integer(2, p.id);
+            q->integer(3, kind);
+            if (hasCategory) {
+                q->integer(4, categoryRow);
+            }
+            auto list = std::make_shared<std::vector<qint64>>();
+            while (q->step()) {
+                list->push_back(q->int64(0));
+            }
+            q->reset();
+            ids = list;
+            searchCache().insert(key, ids);
+        }
+        total = qint64(ids->size());
+        RawStatement& one = db.raw("SELECT " SV_ITEM_COLUMNS " FROM items i WHERE i.id=?");
+        for (qint64 i = offset; i < qMin<qint64>(total, offset + size); ++i) {
+            one.integer(1, (*ids)[size_t(i)]);
+            if (one.step()) {
+                writeItem(w, one, kind);
+            }
+            one.reset();
+        }
     }
-    return ok(items, pagination(pageNo, size, total));
+    const qint64 last = qMax<qint64>(1, (total + size - 1) / size);
+    w.endArray().key("meta").beginObject().key("pagination").beginObject();
+    w.key("current_page").number(qint64(pageNo)).key("last_page").number(last);
+    w.key("per_page").number(qint64(size)).key("total").number(total);
+    w.endObject().endObject().endObject();
+    Response r;
+    r.body = w.take();
+    return r;
 }
 
 Response Service::categories(Request& req) {

@@ -1,6 +1,7 @@
 #include "service/Service.h"
 
 #include "store/Db.h"
+#include "store/RawStatement.h"
 #include "util/Json.h"
 
 #include <QDir>
@@ -91,17 +92,18 @@ bool Service::authenticate(Request& req) {
         return false;
     }
     Db db(dbPath());
-    QSqlQuery& q = db.run(QStringLiteral("SELECT d.id, d.uuid, d.account_id, t.kind FROM tokens t "
-                                         "JOIN devices d ON d.id=t.device_id WHERE t.hash=?"),
-                          {Secrets::hashToken(token)});
-    if (!q.next()) {
+    RawStatement& q = db.raw("SELECT d.id, d.uuid, d.account_id, t.kind FROM tokens t "
+                             "JOIN devices d ON d.id=t.device_id WHERE t.hash=?");
+    const QByteArray hash = Secrets::hashToken(token);
+    q.blob(1, hash);
+    if (!q.step()) {
         return false;
     }
-    req.caller.deviceId = q.value(0).toLongLong();
-    req.caller.deviceUuid = q.value(1).toString();
-    req.caller.accountId = q.value(2).toLongLong();
-    req.caller.tokenKind = q.value(3).toString();
-    q.finish();
+    req.caller.deviceId = q.int64(0);
+    req.caller.deviceUuid = q.string(1);
+    req.caller.accountId = q.int64(2);
+    req.caller.tokenKind = q.string(3);
+    q.reset();
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "importers/m3u/M3uParser.h"
 #include "importers/xtream/Xtream.h"
 #include "store/Db.h"
+#include "store/RawStatement.h"
 #include "util/Json.h"
 
 namespace solvane::server {
@@ -44,14 +45,22 @@ bool isHttpUrl(const QString& s) {
 } // namespace
 
 Service::ProfileRef Service::profileFor(Db& db, const Request& req, const QString& uuid) {
-    QSqlQuery& q = db.run(QStringLiteral("SELECT id, type FROM profiles WHERE uuid=? AND account_id=? "
-                                         "AND status!='deleted'"),
-                          {uuid, req.caller.accountId});
-    if (!q.next()) {
+    RawStatement& q = db.raw("SELECT id, type, import_generation, channels, movies, series FROM profiles "
+                             "WHERE uuid=? AND account_id=? AND status!='deleted'");
+    q.text(1, uuid, false);
+    q.integer(2, req.caller.accountId);
+    if (!q.step()) {
         throw errors::notFound(QStringLiteral("This profile does not exist."));
     }
-    ProfileRef p{q.value(0).toLongLong(), uuid, q.value(1).toString()};
-    q.finish();
+    ProfileRef p;
+    p.id = q.int64(0);
+    p.uuid = uuid;
+    p.type = q.string(1);
+    p.generation = q.int64(2);
+    for (int i = 0; i < 3; ++i) {
+        p.counts[i] = q.int64(3 + i);
+    }
+    q.reset();
     return p;
 }
 

@@ -1,5 +1,7 @@
 #include "store/Db.h"
 
+#include "store/RawStatement.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QSqlError>
@@ -12,6 +14,8 @@ namespace solvane::server {
 struct Connection {
     QString name;
     QHash<QString, QSqlQuery> statements;
+    QHash<const char*, RawStatement*> raw;
+    ~Connection() { qDeleteAll(raw); }
 };
 
 namespace {
@@ -26,6 +30,8 @@ struct ThreadConnections {
     void closeAll() {
         for (Connection* c : std::as_const(byPath)) {
             c->statements.clear();
+            qDeleteAll(c->raw);
+            c->raw.clear();
             {
                 QSqlDatabase db = QSqlDatabase::database(c->name, false);
                 db.close();
@@ -96,6 +102,15 @@ QSqlQuery& Db::run(const QString& sql, const QVariantList& binds) {
     return q;
 }
 
+RawStatement& Db::raw(const char* sql) {
+    RawStatement*& st = m_conn->raw[sql];
+    if (!st) {
+        st = new RawStatement(*this, sql);
+    }
+    st->reset();
+    return *st;
+}
+
 void Db::exec(const QString& sql) {
     QSqlQuery q(m_db);
     if (!q.exec(sql)) {
@@ -123,6 +138,9 @@ void Db::commit() {
     // A statement left mid-result would make COMMIT fail.
     for (QSqlQuery& q : m_conn->statements) {
         q.finish();
+    }
+    for (RawStatement* r : std::as_const(m_conn->raw)) {
+        r->reset();
     }
     exec(QStringLiteral("COMMIT"));
 }

@@ -10,6 +10,7 @@
 namespace solvane::server {
 
 struct Connection;
+class RawStatement;
 
 struct DbError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -28,6 +29,9 @@ public:
     // Throws DbError on failure. The reference stays valid until the next call
     // with the same SQL on this thread.
     QSqlQuery& run(const QString& sql, const QVariantList& binds = {});
+    // A cached statement on the raw SQLite handle, reset and ready to bind. For
+    // the hot request paths, where QSqlQuery's QVariant traffic dominates.
+    RawStatement& raw(const char* sql);
     // Runs an unprepared statement (schema, pragmas).
     void exec(const QString& sql);
     // First column of the first row, or an invalid variant.

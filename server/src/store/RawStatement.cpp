@@ -31,6 +31,10 @@ void RawStatement::text(int i, const QString& s, bool nullIfEmpty) {
     }
 }
 
+void RawStatement::blob(int i, const QByteArray& b) {
+    sqlite3_bind_blob(m_stmt, i, b.constData(), int(b.size()), SQLITE_STATIC);
+}
+
 void RawStatement::integer(int i, qint64 v) {
     sqlite3_bind_int64(m_stmt, i, v);
 }
@@ -61,6 +65,46 @@ qint64 RawStatement::exec() {
         throw DbError(std::string("statement failed: ") + sqlite3_errmsg(m_db));
     }
     return sqlite3_last_insert_rowid(m_db);
+}
+
+bool RawStatement::step() {
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW) {
+        return true;
+    }
+    if (rc != SQLITE_DONE) {
+        const std::string err = sqlite3_errmsg(m_db);
+        sqlite3_reset(m_stmt);
+        throw DbError("query failed: " + err);
+    }
+    return false;
+}
+
+void RawStatement::reset() {
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+}
+
+bool RawStatement::isNull(int col) const {
+    return sqlite3_column_type(m_stmt, col) == SQLITE_NULL;
+}
+
+qint64 RawStatement::int64(int col) const {
+    return sqlite3_column_int64(m_stmt, col);
+}
+
+double RawStatement::real(int col) const {
+    return sqlite3_column_double(m_stmt, col);
+}
+
+QByteArrayView RawStatement::utf8(int col) const {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, col));
+    return text ? QByteArrayView(text, sqlite3_column_bytes(m_stmt, col)) : QByteArrayView();
+}
+
+QString RawStatement::string(int col) const {
+    const QByteArrayView v = utf8(col);
+    return QString::fromUtf8(v.data(), v.size());
 }
 
 } // namespace solvane::server

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QVariant>
 
@@ -21,12 +22,23 @@ public:
 
     // 1-based like SQLite. Text is bound without copying; keep it alive until exec().
     void text(int i, const QString& s, bool nullIfEmpty = true);
+    void blob(int i, const QByteArray& b);  // not copied either
     void integer(int i, qint64 v);
     void real(int i, double v);
     void null(int i);
     void variant(int i, const QVariant& v);
     // Runs the statement, resets it and returns the last inserted row id.
     qint64 exec();
+
+    // Reading: step() until it returns false, then reset() (also done by exec()
+    // and by the next bind through Db::raw()).
+    bool step();
+    void reset();
+    bool isNull(int col) const;
+    qint64 int64(int col) const;
+    double real(int col) const;
+    QByteArrayView utf8(int col) const;  // valid until the next step()
+    QString string(int col) const;
 
 private:
     sqlite3* m_db = nullptr;
