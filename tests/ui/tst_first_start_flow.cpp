@@ -41,6 +41,12 @@ QQuickItem* findVisible(QQuickItem* root, const QString& name) {
     }
     return nullptr;
 }
+
+void typeText(QWindow* window, const char* text) {
+    for (const char* c = text; *c; ++c) {
+        QTest::keyClick(window, *c);
+    }
+}
 } // namespace
 
 class TestFirstStartFlow : public QObject {
@@ -54,7 +60,7 @@ private:
     QQuickItem* waitFor(const QString& name);
     QString textOf(const QString& name);
     void click(const QString& name);
-    void waitForPage(const QString& location);
+    bool waitForPage(const QString& location);
 
     QTemporaryDir m_dir;
     FakeService m_fake;
@@ -125,18 +131,20 @@ void TestFirstStartFlow::click(const QString& name) {
     QTest::mouseClick(m_window, Qt::LeftButton, {}, centre.toPoint());
 }
 
-void TestFirstStartFlow::waitForPage(const QString& location) {
+bool TestFirstStartFlow::waitForPage(const QString& location) {
     Router* router = m_container->routerProvider();
-    QVERIFY2(spinUntil([&] { return router->location() == location; }, 15000), qPrintable(router->location()));
+    if (!spinUntil([&] { return router->location() == location; }, 15000)) {
+        qWarning() << "still on" << router->location() << "instead of" << location;
+        return false;
+    }
     // Let the page's transition end before touching it.
-    QQuickItem* stack = m_window->contentItem()->findChild<QQuickItem*>("pageStack");
-    QVERIFY(stack);
-    QVERIFY(spinUntil([&] { return !stack->property("busy").toBool(); }));
+    QQuickItem* stack = findVisible(m_window->contentItem(), QStringLiteral("pageStack"));
+    return stack && spinUntil([&] { return !stack->property("busy").toBool(); });
 }
 
 void TestFirstStartFlow::welcomeAddProfileSkipHome() {
     // First start: registration, then no profile yet.
-    waitForPage("/welcome");
+    QVERIFY(waitForPage("/welcome"));
     QCOMPARE(m_fake.count("POST", "/devices/register"), 1);
     QCOMPARE(textOf("welcomeTitle"), QStringLiteral("Welcome to Solvane"));
     QVERIFY(waitFor("tileXtream"));
@@ -146,31 +154,31 @@ void TestFirstStartFlow::welcomeAddProfileSkipHome() {
 
     // Add an M3U profile.
     click("tileM3u");
-    waitForPage("/profiles/add");
+    QVERIFY(waitForPage("/profiles/add"));
     QVERIFY(waitFor("serverField")); // the first tab is selected
     click("tab1");
     QVERIFY(waitFor("m3uField"));
     QVERIFY(!findVisible(m_window->contentItem(), "serverField"));
     click("nameField");
-    QTest::keyClicks(m_window, "  Family list ");
+    typeText(m_window, "  Family list ");
     click("m3uField");
-    QTest::keyClicks(m_window, "http://lists.example/family.m3u");
+    typeText(m_window, "http://lists.example/family.m3u");
     QCOMPARE(textOf("saveButton"), QStringLiteral("Save & Import"));
     click("saveButton");
 
     // Closed after the creation, back on the welcome screen, unchanged.
-    waitForPage("/welcome");
+    QVERIFY(waitForPage("/welcome"));
     QCOMPARE(m_container->routerProvider()->depth(), 1);
     const QList<RecordedRequest> creates = m_fake.requests("POST", "/profiles");
     QCOMPARE(creates.size(), 1);
-    QCOMPARE(creates.first().body, QByteArray(R"({"name":"Family list","type":"m3u_url",)"
-                                              R"("m3u_url":"http://lists.example/family.m3u","is_default":true})"));
+    QCOMPARE(creates.first().body, QByteArray("{\"name\":\"Family list\",\"type\":\"m3u_url\","
+                                              "\"m3u_url\":\"http://lists.example/family.m3u\",\"is_default\":true}"));
     QCOMPARE(textOf("messageBar"), QStringLiteral("Profile added — importing your playlist in the background."));
     QVERIFY(waitFor("tileM3u"));
 
     // Skip to the home shell, which takes the new profile as the active one.
     click("skipButton");
-    waitForPage("/home");
+    QVERIFY(waitForPage("/home"));
     QCOMPARE(m_container->routerProvider()->depth(), 1);
     QVERIFY(waitFor("navigationRail"));
     QVERIFY(!findVisible(m_window->contentItem(), "bottomBar"));

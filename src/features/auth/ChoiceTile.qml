@@ -6,17 +6,18 @@ import Solvane.App
 import Solvane.Widgets
 
 // One way in on the welcome screen: a card with a round icon, a bold title, a subtitle and
-// a chevron; the whole card is the button.
-T.AbstractButton {
+// a chevron; the whole card is the button. The button lies over the card, because a card
+// (a Frame) keeps the presses that reach it.
+Item {
     id: tile
 
     property string iconName
     property string title
     property string subtitle
+    signal clicked()
 
     implicitWidth: 360
     implicitHeight: card.implicitHeight
-    Accessible.name: tile.title
 
     SvCard {
         id: card
@@ -72,10 +73,17 @@ T.AbstractButton {
             }
         }
     }
-    Rectangle {
+    T.AbstractButton {
+        id: button
+
         anchors.fill: parent
-        radius: App.theme.cardRadius
-        color: tile.down ? App.theme.splash : App.theme.highlight
-        visible: tile.down || tile.hovered || tile.visualFocus
+        Accessible.name: tile.title
+        onClicked: tile.clicked()
+
+        background: Rectangle {
+            radius: App.theme.cardRadius
+            color: button.down ? App.theme.splash : App.theme.highlight
+            visible: button.down || button.hovered || button.visualFocus
+        }
     }
 }

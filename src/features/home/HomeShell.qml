@@ -13,7 +13,7 @@ Item {
     id: shell
 
     property var extra
-    readonly property bool wide: HomeShellController.isWide(shell.width)
+    readonly property bool wide: controller.isWide(shell.width)
     readonly property var tabs: controller.tabs
 
     HomeShellController {
@@ -192,20 +192,8 @@ Item {
                     if (tabLoader.modelData.source.toString().length > 0)
                         tabLoader.source = tabLoader.modelData.source;
                     else
-                        tabLoader.sourceComponent = placeholder;
-                }
-
-                Component {
-                    id: placeholder
-
-                    Item {
-                        EmptyState {
-                            anchors.fill: parent
-                            icon: tabLoader.modelData.icon
-                            title: App.t(tabLoader.modelData.key)
-                            message: "Coming soon"
-                        }
-                    }
+                        tabLoader.setSource(Qt.resolvedUrl("TabPlaceholder.qml"),
+                                            { key: tabLoader.modelData.key, icon: tabLoader.modelData.icon });
                 }
             }
         }

@@ -1,0 +1,19 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Solvane.App
+import Solvane.Widgets
+
+// Stands in for a tab whose screen is not there yet.
+Item {
+    id: placeholder
+
+    property string key
+    property string icon
+
+    EmptyState {
+        anchors.fill: parent
+        icon: placeholder.icon
+        title: App.t(placeholder.key)
+        message: "Coming soon"
+    }
+}
