@@ -368,6 +368,7 @@ int main(int argc, char* argv[]) {
                                       {{QStringLiteral("install_id"), QStringLiteral("bench")}});
     http.token = reg.value(QLatin1String("data")).toObject().value(QLatin1String("device_token")).toString().toLatin1();
 
+    const double importCpuBefore = processCpuMs(server.processId());
     QElapsedTimer t;
     t.start();
     const QJsonObject created = http.call(
@@ -389,11 +390,14 @@ int main(int argc, char* argv[]) {
     }
     const double importSecs = double(t.nsecsElapsed()) / 1e9;
     const long peakKb = processPeakKb(server.processId());
+    const double importCpuMs = processCpuMs(server.processId()) - importCpuBefore;
     std::printf("playlist: %d entries, %.1f MB\n", entries, double(playlist.size()) / 1048576.0);
     std::printf("import: %.2f s wall (create to done, incl. download), %.0f entries/s, server peak RSS %ld MB "
                 "(idle %ld MB); %s\n",
                 importSecs, entries / importSecs, peakKb / 1024, idleKb / 1024,
                 qPrintable(profile.value(QLatin1String("import")).toObject().value(QLatin1String("message")).toString()));
+    std::printf("import: server CPU %.2f s (user+system; the wall time above also waits for a shared machine)\n",
+                importCpuMs / 1000.0);
 
     const int channels = profile.value(QLatin1String("counts")).toObject().value(QLatin1String("channels")).toInt();
     const int lastPage = qMax(1, (channels + 49) / 50);
@@ -402,15 +406,28 @@ int main(int argc, char* argv[]) {
         const char* name;
         QByteArray path;
     };
+    const QJsonArray cats = http.call("GET", QStringLiteral("/profiles/") + uuid + QStringLiteral("/categories?kind=live"))
+                                .value(QLatin1String("data")).toArray();
+    const QByteArray category = cats.isEmpty() ? QByteArray("none")
+                                               : cats.at(cats.size() / 2).toObject().value(QLatin1String("external_id"))
+                                                     .toString().toLatin1();
     const QList<Case> cases = {
         {"page 1", base + "/channels?page=1"},
         {"deep page", base + "/channels?page=" + QByteArray::number(lastPage - 1)},
-        {"category page 1", base + "/channels?category=" +
-                                QJsonDocument::fromJson("[]").toJson().left(0) + "x&page=1"},
-        {"search page 1", base + "/channels?search=nnel%2012&page=1"},
-        {"search deep page", base + "/channels?search=nnel%2012&page=20"},
+        {"category page 1", base + "/channels?category=" + category + "&page=1"},
+        {"category deep", base + "/channels?category=" + category + "&page=10"},
+        {"search rare p1", base + "/channels?search=annel%2012345&page=1"},
+        {"search common p1", base + "/channels?search=news&page=1"},
+        {"search common p40", base + "/channels?search=news&page=40"},
         {"movies search", base + "/movies?search=title%201&page=3"},
     };
+    // The first answer of a search is not cached; measure it on its own.
+    for (const char* term : {"annel%2099", "news%20x", "channel%201"}) {
+        QElapsedTimer first;
+        first.start();
+        latencies(port, base + "/channels?search=" + term + "&page=1", http.token, 1);
+        std::printf("latency first search %-12s %.2f ms\n", term, double(first.nsecsElapsed()) / 1e6);
+    }
     for (const Case& c : cases) {
         latencies(port, c.path, http.token, 50);  // warm-up
         const std::vector<double> l = latencies(port, c.path, http.token, requests);
