@@ -13,7 +13,7 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
-#include <QProcess>
+#include <QOpenGLFunctions>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -82,11 +82,18 @@ Figures runEngine(const QString& url, int playMs) {
         f.firstFrameMs = clock.nsecsElapsed() / 1e6;
         first = true;
     });
+    double firstPositionMs = -1;
+    QObject::connect(&engine, &MediaPlayerEngine::positionChanged, [&] {
+        if (firstPositionMs < 0) {
+            firstPositionMs = clock.nsecsElapsed() / 1e6;
+        }
+    });
     clock.start();
     auto opening = engine.open(url);
     if (!spin([&] { return first; }, 20000)) {
         return f;
     }
+    std::printf("  (engine: first position after %.0f ms)\n", firstPositionMs);
     const double cpu0 = cpuSeconds();
     QElapsedTimer wall;
     wall.start();
@@ -191,21 +198,6 @@ Figures runBare(const QString& url, int playMs) {
     return f;
 }
 
-// The mpv program itself: wall time of a run that stops after its first frame. This includes
-// its own start-up, so it is shown for reference only.
-double runMpvProgram(const QString& url) {
-    QProcess mpv;
-    QElapsedTimer clock;
-    clock.start();
-    mpv.start(QStringLiteral("mpv"), {"--no-config", "--really-quiet", "--ao=null", "--vo=gpu", "--frames=1",
-                                      "--geometry=1280x720", url});
-    if (!mpv.waitForFinished(30000) || mpv.exitCode() != 0) {
-        mpv.kill();
-        return -1;
-    }
-    return clock.nsecsElapsed() / 1e6;
-}
-
 double median(QList<double> v) {
     v.removeIf([](double x) { return x < 0; });
     if (v.isEmpty()) {
@@ -237,7 +229,7 @@ int main(int argc, char** argv) {
     }
     const QString url = server.url(QStringLiteral("index.m3u8"));
 
-    QList<double> engineMs, bareMs, mpvMs;
+    QList<double> engineMs, bareMs;
     Figures engineLast, bareLast;
     for (int i = 0; i < rounds; ++i) {
         // Alternate so that warm caches and machine load fall on both alike.
@@ -246,16 +238,14 @@ int main(int argc, char** argv) {
         bareLast = runBare(url, last ? 8000 : 300);
         engineMs << engineLast.firstFrameMs;
         bareMs << bareLast.firstFrameMs;
-        mpvMs << runMpvProgram(url);
-        std::printf("round %d: engine %.0f ms, bare libmpv %.0f ms, mpv program %.0f ms\n", i + 1,
-                    engineLast.firstFrameMs, bareLast.firstFrameMs, mpvMs.last());
+        std::printf("round %d: engine %.0f ms, bare libmpv %.0f ms\n", i + 1, engineLast.firstFrameMs,
+                    bareLast.firstFrameMs);
         std::fflush(stdout);
     }
     const double e = median(engineMs), b = median(bareMs);
     std::printf("\nopen -> first rendered frame, median of %d (720p HLS on 127.0.0.1)\n", rounds);
     std::printf("  Solvane engine + video item : %8.1f ms\n", e);
     std::printf("  bare libmpv (render API)    : %8.1f ms\n", b);
-    std::printf("  mpv program, whole run      : %8.1f ms (includes its start-up; reference only)\n", median(mpvMs));
     std::printf("  ratio engine / bare         : %8.2f\n", b > 0 && e > 0 ? e / b : -1.0);
     std::printf("\nCPU while playing (8 s, share of one core, software decoding and rendering)\n");
     std::printf("  Solvane engine + video item : %8.2f\n", engineLast.cpuShare);

@@ -105,7 +105,7 @@ void LibmpvEngineTest::initTestCase() {
     }
     QVERIFY(m_dir.isValid());
     m_clip = m_dir.filePath(QStringLiteral("clip.mkv"));
-    QVERIFY(test::media::makeClipWithTracks(m_clip));
+    QVERIFY(test::media::makeClipWithTracks(m_clip, 20));
     m_hls = m_dir.filePath(QStringLiteral("hls"));
     QVERIFY(test::media::makeHls(m_hls, 40));
 }
@@ -138,9 +138,10 @@ void LibmpvEngineTest::rendersAPicture() {
 void LibmpvEngineTest::listsAndSelectsTracks() {
     LibmpvPlayerEngine engine(Timings{}, headless());
     await(engine.open(m_clip));
+    engine.pause(); // the list goes when the media ends; keep it
     const bool listed =
         spinUntil([&] { return engine.audioTracks().size() == 4 && engine.subtitleTracks().size() == 3; }, 30000);
-    QVERIFY(listed);
+    QVERIFY2(listed, qPrintable(QStringLiteral("%1 audio, %2 subtitle options").arg(engine.audioTracks().size()).arg(engine.subtitleTracks().size())));
 
     const QList<TrackOption> audio{{"auto", "auto"}, {"no", "no"}, {"1", "eng"}, {"2", "Commentary"}};
     QCOMPARE(engine.audioTracks(), audio);
@@ -154,7 +155,11 @@ void LibmpvEngineTest::listsAndSelectsTracks() {
     engine.setSubtitleTrack({"1", "fre"});
     QVERIFY(spinUntil([&] { return mpvProperty(engine, "sid") == QLatin1String("1"); }));
     engine.setAudioTrack({"9", "gone"});
-    QVERIFY(spinUntil([&] { return mpvProperty(engine, "aid") == QLatin1String("auto"); }));
+    // Automatic choice: mpv reads back "auto" or the track it picked, the first one here.
+    QVERIFY(spinUntil([&] {
+        const QString aid = mpvProperty(engine, "aid");
+        return aid == QLatin1String("auto") || aid == QLatin1String("1");
+    }));
 }
 
 void LibmpvEngineTest::reconnectsWhenTheServerComesBack_data() {

@@ -216,9 +216,6 @@ QString MpvBackend::errorText(int error) const {
 }
 
 void MpvBackend::handle(const mpv_event& event) {
-    if (event.event_id != MPV_EVENT_PROPERTY_CHANGE && event.event_id != MPV_EVENT_LOG_MESSAGE) {
-        qCDebug(lcPlayer) << "mpv event" << mpv_event_name(event.event_id) << event.error;
-    }
     switch (event.event_id) {
     case MPV_EVENT_PROPERTY_CHANGE: {
         const auto* p = static_cast<const mpv_event_property*>(event.data);

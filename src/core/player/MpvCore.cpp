@@ -52,7 +52,9 @@ std::shared_ptr<MpvCore> MpvCore::create(const MpvConfig& config) {
     if (!config.audioOutput.isEmpty()) {
         setOption(h, "ao", config.audioOutput);
     }
-    setOption(h, "hwdec", QStringLiteral("auto-safe"));
+    // The render context is made without a display handle, so hardware frames could not be
+    // shown directly; probing decoders on every open only delays the first frame.
+    setOption(h, "hwdec", QStringLiteral("no"));
     // Subtitles: white on a translucent black box, near the bottom.
     setOption(h, "sub-font-size", QStringLiteral("32"));
     setOption(h, "sub-color", QStringLiteral("#FFFFFFFF"));

@@ -77,6 +77,15 @@ public:
             gl->glClear(GL_COLOR_BUFFER_BIT);
             return;
         }
+        // Only draw when mpv has something new, or into a framebuffer that is new itself:
+        // the framebuffer keeps the last picture, and each redraw costs a full frame.
+        const uint64_t flags = mpv_render_context_update(m_context);
+        const bool newTarget = fbo != m_lastTarget || fbo->size() != m_lastSize;
+        if (!(flags & MPV_RENDER_UPDATE_FRAME) && !newTarget) {
+            return;
+        }
+        m_lastTarget = fbo;
+        m_lastSize = fbo->size();
         mpv_render_frame_info info{};
         mpv_render_param infoParam{MPV_RENDER_PARAM_NEXT_FRAME_INFO, &info};
         const bool fresh = mpv_render_context_get_info(m_context, infoParam) >= 0 &&
@@ -104,6 +113,7 @@ private:
             {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &glInit},
             {MPV_RENDER_PARAM_INVALID, nullptr},
         };
+        m_lastTarget = nullptr;
         if (mpv_render_context_create(&m_context, m_core->handle(), params) < 0) {
             qWarning("the video view could not attach to the player");
             m_context = nullptr;
@@ -125,6 +135,8 @@ private:
     std::shared_ptr<MpvCore> m_core;
     std::shared_ptr<MpvFrameSink> m_sink;
     mpv_render_context* m_context = nullptr;
+    QOpenGLFramebufferObject* m_lastTarget = nullptr;
+    QSize m_lastSize;
     bool m_failed = false;
 };
 

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-Q_LOGGING_CATEGORY(lcPlayer, "solvane.player")
+Q_LOGGING_CATEGORY(lcPlayer, "solvane.player", QtInfoMsg)
 
 namespace solvane {
 

@@ -32,7 +32,10 @@ bool ffmpegAvailable() {
 }
 
 bool makeClipWithTracks(const QString& path, int seconds) {
-    const QString subs = path + QStringLiteral(".srt");
+    // Kept away from the clip, or players would load it as an external subtitle as well.
+    const QString subsDir = QFileInfo(path).absolutePath() + QStringLiteral("/subtitle-source");
+    QDir().mkpath(subsDir);
+    const QString subs = subsDir + QStringLiteral("/") + QFileInfo(path).completeBaseName() + QStringLiteral(".srt");
     QFile srt(subs);
     if (!srt.open(QIODevice::WriteOnly)) {
         return false;
