@@ -50,15 +50,19 @@ public:
     }
     void insert(const QString& key, Ids ids) {
         QMutexLocker lock(&m_mutex);
-        if (m_entries.size() >= 512) {
-            m_entries.clear();  // crude, but bounded; entries are cheap to rebuild
+        // Crude but bounded (about 16 MB of ids); entries are cheap to rebuild.
+        if (m_entries.size() >= 512 || m_totalIds + ids->size() > 2'000'000) {
+            m_entries.clear();
+            m_totalIds = 0;
         }
+        m_totalIds += ids->size();
         m_entries.insert(key, std::move(ids));
     }
 
 private:
     QMutex m_mutex;
     QHash<QString, Ids> m_entries;
+    size_t m_totalIds = 0;
 };
 
 SearchCache& searchCache() {
@@ -176,7 +180,7 @@ Response Service::page(Request& req, int kind) {
         }
         q->reset();
     } else {
-        const QString key = QStringLiteral("%1|%2|%3|%4|").arg(p.id).arg(p.generation).arg(kind).arg(categoryRow) +
+        const QString key = dbPath() + QStringLiteral("|%1|%2|%3|%4|").arg(p.id).arg(p.generation).arg(kind).arg(categoryRow) +
                             search.toCaseFolded();
         SearchCache::Ids ids = searchCache().find(key);
         if (!ids) {
