@@ -8,6 +8,8 @@
 #include "ObservableValue.h"
 #include "Router.h"
 #include "ServiceContainer.h"
+#include "core/database/SecureStore.h"
+#include "core/theme/ThemeController.h"
 
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -55,8 +57,11 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void welcomeAddProfileSkipHome();
+    void deleteAsksFirst();
+    void startUpStops();
 
 private:
+    void shoot(const QString& name);
     QQuickItem* waitFor(const QString& name);
     QString textOf(const QString& name);
     void click(const QString& name);
@@ -151,6 +156,7 @@ void TestFirstStartFlow::welcomeAddProfileSkipHome() {
     QVERIFY(waitFor("tileM3u"));
     QVERIFY(!findVisible(m_window->contentItem(), "tileScanWithPhone"));
     QVERIFY(waitFor("skipButton"));
+    shoot("welcome");
 
     // Add an M3U profile.
     click("tileM3u");
@@ -164,6 +170,7 @@ void TestFirstStartFlow::welcomeAddProfileSkipHome() {
     click("m3uField");
     typeText(m_window, "http://lists.example/family.m3u");
     QCOMPARE(textOf("saveButton"), QStringLiteral("Save & Import"));
+    shoot("add-profile-m3u");
     click("saveButton");
 
     // Closed after the creation, back on the welcome screen, unchanged.
@@ -184,6 +191,7 @@ void TestFirstStartFlow::welcomeAddProfileSkipHome() {
     QVERIFY(!findVisible(m_window->contentItem(), "bottomBar"));
     QVERIFY(waitFor("tab_home"));
     QVERIFY(spinUntil([&] { return m_container->activeProfileProvider()->value() == QLatin1String("p-1"); }));
+    shoot("home");
 
     // Narrow window: bars instead of the rail, the same tab still selected.
     click("railTab2");
@@ -195,6 +203,106 @@ void TestFirstStartFlow::welcomeAddProfileSkipHome() {
     QCOMPARE(textOf("topBarTitle"), QStringLiteral("Movies"));
     QVERIFY(waitFor("tab_movies"));
     QVERIFY(!findVisible(m_window->contentItem(), "railLocalMedia"));
+}
+
+// A profile card's Delete opens the confirmation dialog; Cancel sends nothing, Delete does.
+void TestFirstStartFlow::deleteAsksFirst() {
+    m_window->resize(1280, 800);
+    m_fake.on("DELETE", "/profiles/p-1", [this](const RecordedRequest&) {
+        m_profiles = QJsonArray();
+        return FakeResponse::ok();
+    });
+    m_container->routerProvider()->go("/profiles");
+    QVERIFY(waitForPage("/profiles"));
+    QCOMPARE(textOf("profileName"), QStringLiteral("Family list"));
+    QCOMPARE(textOf("typeLabel"), QStringLiteral("M3U URL"));
+    QVERIFY(!findVisible(m_window->contentItem(), "setDefaultButton")); // it is the default
+    shoot("profiles");
+
+    click("deleteButton");
+    QCOMPARE(textOf("dialogTitle"), QStringLiteral("Delete profile?"));
+    QCOMPARE(textOf("dialogText"), QStringLiteral("This removes \"Family list\" and its cached content. "
+                                                  "Cloud favorites remain in your account."));
+    shoot("delete-dialog");
+    click("dialogReject");
+    QVERIFY(spinUntil([&] { return !findVisible(m_window->contentItem(), "dialogTitle"); }));
+    QCOMPARE(m_fake.count("DELETE", "/profiles/p-1"), 0);
+
+    click("deleteButton");
+    click("dialogAccept");
+    QVERIFY(waitFor("profilesEmpty"));
+    QCOMPARE(m_fake.count("DELETE", "/profiles/p-1"), 1);
+    shoot("profiles-empty");
+}
+
+// Start-up without the service, then under maintenance, then with a mandatory update.
+void TestFirstStartFlow::startUpStops() {
+    await(m_container->secureStoreProvider()->setDeviceToken(std::nullopt));
+    m_fake.on("POST", "/devices/register", FakeResponse::drop());
+    m_container->routerProvider()->go("/");
+    QVERIFY(waitForPage("/"));
+    QVERIFY(spinUntil([&] { return textOf("bootStatus") == QLatin1String("Could not reach Solvane. Check your connection."); }));
+    QVERIFY(!findVisible(m_window->contentItem(), "bootSpinner"));
+    QCOMPARE(textOf("productName"), QStringLiteral("Solvane"));
+    shoot("bootstrap-failed");
+
+    m_fake.on("POST", "/devices/register",
+              FakeResponse::ok(QJsonObject{{"device_uuid", "dev"}, {"device_token", "dev-token"}}));
+    m_fake.on("GET", "/config", FakeResponse::ok(QJsonObject{{"maintenance", QJsonObject{{"enabled", true}}}}));
+    click("retryButton");
+    QCOMPARE(textOf("dialogTitle"), QStringLiteral("Under maintenance"));
+    QCOMPARE(textOf("dialogText"), QStringLiteral("Solvane is temporarily under maintenance."));
+    QCOMPARE(textOf("bootStatus"), QStringLiteral("Preparing your device…"));
+    QVERIFY(waitFor("bootSpinner"));
+    // Neither Escape nor a tap outside closes it.
+    QTest::keyClick(m_window, Qt::Key_Escape);
+    QTest::mouseClick(m_window, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::qWait(200);
+    QVERIFY(waitFor("dialogTitle"));
+    shoot("maintenance");
+
+    m_fake.on("GET", "/config", FakeResponse::ok(QJsonObject()));
+    m_fake.on("GET", "/app/version",
+              FakeResponse::ok(QJsonObject{{"latest_version", "2.4.0"}, {"latest_build", 240}, {"update_available", true},
+                                           {"mandatory", true}, {"release_notes", "Faster channel switching."}}));
+    click("dialogAccept"); // "Retry": start-up again from its first step
+    QVERIFY(spinUntil([&] { return textOf("dialogTitle") == QLatin1String("Update required"); }));
+    QCOMPARE(textOf("versionLine"), QStringLiteral("Version 2.4.0 (build 240)"));
+    QCOMPARE(textOf("releaseNotes"), QStringLiteral("Faster channel switching."));
+    QVERIFY(!findVisible(m_window->contentItem(), "laterButton"));
+    QVERIFY(!findVisible(m_window->contentItem(), "dragHandle"));
+    shoot("update-required");
+    QCOMPARE(m_container->routerProvider()->location(), QStringLiteral("/"));
+}
+
+// With SOLVANE_SHOT_DIR set, the window at interesting moments is written there as PNG, at
+// two sizes, in a dark and the light style, in English and Arabic.
+void TestFirstStartFlow::shoot(const QString& name) {
+    const QString dir = qEnvironmentVariable("SOLVANE_SHOT_DIR");
+    if (dir.isEmpty()) {
+        return;
+    }
+    ThemeController* theme = m_container->themeControllerProvider();
+    ObservableString* locale = m_container->localeProvider();
+    const QSize size = m_window->size();
+    for (const QSize shot : {QSize(1280, 800), QSize(800, 600)}) {
+        for (const char* style : {"midnight", "crystal"}) {
+            for (const char* language : {"en", "ar"}) {
+                m_window->resize(shot);
+                theme->chooseTheme(QString::fromLatin1(style));
+                locale->setValue(QString::fromLatin1(language));
+                QTest::qWait(400); // layout, images and the dialog's opening transition
+                m_window->grabWindow().save(QStringLiteral("%1/%2-%3-%4-%5x%6.png")
+                                                .arg(dir, name, QLatin1String(style), QLatin1String(language))
+                                                .arg(shot.width())
+                                                .arg(shot.height()));
+            }
+        }
+    }
+    theme->chooseTheme(QStringLiteral("midnight"));
+    locale->setValue(QStringLiteral("en"));
+    m_window->resize(size);
+    QTest::qWait(100);
 }
 
 int main(int argc, char* argv[]) {

@@ -28,6 +28,31 @@ SvCard {
     readonly property color green: "#2E9D5B"
     readonly property color grey: "#8A8F98"
 
+    component Statistic: Column {
+        id: stat
+
+        property string value
+        property string caption
+
+        spacing: 2
+
+        Text {
+            width: stat.width
+            text: stat.value
+            color: App.theme.textColor
+            font.pixelSize: 22 * App.textScale
+            font.weight: Font.Bold
+            horizontalAlignment: Text.AlignHCenter
+        }
+        Text {
+            width: stat.width
+            text: stat.caption
+            color: App.theme.mutedColor
+            font.pixelSize: 12 * App.textScale
+            horizontalAlignment: Text.AlignHCenter
+        }
+    }
+
     padding: 18
 
     ColumnLayout {
@@ -125,39 +150,29 @@ SvCard {
             }
         }
 
-        RowLayout {
+        // Three columns of equal width: a number over its caption.
+        Item {
             Layout.fillWidth: true
-            spacing: 0
+            implicitHeight: channels.implicitHeight
 
-            Repeater {
-                model: [
-                    { value: card.channelCount, caption: "Channels" },
-                    { value: card.movieCount, caption: "Movies" },
-                    { value: card.seriesCount, caption: "Series" }
-                ]
-                delegate: ColumnLayout {
-                    id: stat
+            Statistic {
+                id: channels
 
-                    required property var modelData
-
-                    Layout.fillWidth: true
-                    Layout.preferredWidth: 1
-                    spacing: 2
-
-                    Text {
-                        Layout.alignment: Qt.AlignHCenter
-                        text: stat.modelData.value
-                        color: App.theme.textColor
-                        font.pixelSize: 22 * App.textScale
-                        font.weight: Font.Bold
-                    }
-                    Text {
-                        Layout.alignment: Qt.AlignHCenter
-                        text: stat.modelData.caption
-                        color: App.theme.mutedColor
-                        font.pixelSize: 12 * App.textScale
-                    }
-                }
+                width: parent.width / 3
+                value: card.channelCount
+                caption: "Channels"
+            }
+            Statistic {
+                x: parent.width / 3
+                width: parent.width / 3
+                value: card.movieCount
+                caption: "Movies"
+            }
+            Statistic {
+                x: 2 * parent.width / 3
+                width: parent.width / 3
+                value: card.seriesCount
+                caption: "Series"
             }
         }
 
@@ -182,12 +197,16 @@ SvCard {
 
             SvButton {
                 objectName: "openButton"
+                // As tall as its outlined neighbours.
+                implicitHeight: refreshButton.implicitHeight
                 kind: "filled"
                 iconName: "play"
                 text: "Open"
                 onClicked: card.openClicked()
             }
             SvButton {
+                id: refreshButton
+
                 objectName: "refreshButton"
                 kind: "outlined"
                 iconName: "refresh"

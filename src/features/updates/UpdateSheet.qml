@@ -18,7 +18,7 @@ RequestPopup {
     objectName: "updateSheet"
     anchors.centerIn: undefined
     x: parent ? (parent.width - width) / 2 : 0
-    y: parent ? parent.height - height + dragOffset : 0
+    y: parent ? parent.height - implicitHeight + dragOffset : 0
     width: parent ? Math.min(640, parent.width) : 640
     topPadding: sheet.mandatory ? 28 : 12
     bottomPadding: 28

@@ -49,6 +49,11 @@ DialogRequest* DialogRequest::setDetail(const QString& key, const QVariant& valu
     return this;
 }
 
+void DialogRequest::release() {
+    finish(false);
+    deleteLater();
+}
+
 void DialogRequest::finish(bool accepted) {
     if (!m_open) {
         return;

@@ -64,6 +64,8 @@ public:
     Q_INVOKABLE void reject() { finish(false); }
     // A button that acts without closing.
     Q_INVOKABLE void trigger(const QString& action) { emit actionTriggered(action); }
+    // The view is done with it (its dialog has closed): answers no if still open, then goes.
+    Q_INVOKABLE void release();
 
 signals:
     void finished(bool accepted);

@@ -46,9 +46,11 @@ Popup {
         }
     }
 
+    // The popup goes first, then the request it reads from.
     onClosed: {
-        if (popup.request)
-            popup.request.reject();
+        const request = popup.request;
         popup.destroy();
+        if (request)
+            request.release();
     }
 }

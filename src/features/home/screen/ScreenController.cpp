@@ -31,15 +31,9 @@ QCoro::Task<bool> ScreenController::ask(DialogRequest* request) {
     }
     // Answered synchronously by whoever handled the signal (tests do that).
     if (!request->isOpen()) {
-        const bool accepted = request->accepted();
-        request->deleteLater();
-        co_return accepted;
+        co_return request->accepted();
     }
-    const bool accepted = co_await qCoro(request, &DialogRequest::finished);
-    if (guard) {
-        guard->deleteLater();
-    }
-    co_return accepted;
+    co_return co_await qCoro(request, &DialogRequest::finished);
 }
 
 } // namespace solvane

@@ -41,8 +41,8 @@ public:
 
     // Shows the dialog described by `request` and completes with its answer: true when
     // accepted, false when refused, dismissed or closed from code. The request becomes a
-    // child of this controller and is deleted once answered. A screen that closes while its
-    // dialog is open never resumes the caller.
+    // child of this controller; the view releases it once its dialog has gone. A screen that
+    // closes while its dialog is open never resumes the caller.
     QCoro::Task<bool> ask(DialogRequest* request);
 
 signals:

@@ -140,7 +140,8 @@ void TestHomeShell::dialogAnswers() {
     shown.last()->reject(); // too late: already answered
     QVERIFY(spinUntil([&] { return answer.has_value(); }));
     QCOMPARE(*answer, true);
-    QVERIFY(spinUntil([&] { return shown.last().isNull(); })); // deleted once answered
+    shown.last()->release(); // the view is done with it
+    QVERIFY(spinUntil([&] { return shown.last().isNull(); }));
 
     answer.reset();
     auto second = ask(DialogRequest::message("Title", "Text"));
