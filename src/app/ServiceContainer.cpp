@@ -6,7 +6,14 @@
 #include "core/database/AppDatabase.h"
 #include "core/database/SecureStore.h"
 #include "core/database/TokenProtector.h"
+#include "core/network/ApiClient.h"
+#include "core/sync/SyncEngine.h"
 #include "core/theme/ThemeController.h"
+#include "services/AuthRepository.h"
+#include "services/ConfigRepository.h"
+#include "services/ContentRepository.h"
+#include "services/DeviceService.h"
+#include "services/ProfilesRepository.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -96,5 +103,57 @@ ObservableString* ServiceContainer::localeProvider() {
 }
 
 // --- service layer providers below this line ---
+
+ApiClient* ServiceContainer::apiClientProvider() {
+    return provide<ApiClient>(m_apiClient, "apiClient", [this] {
+        return std::make_unique<ApiClient>(secureStoreProvider(), apiBaseUrl(), m_options.timings);
+    });
+}
+
+ContentRepository* ServiceContainer::contentRepositoryProvider() {
+    return provide<ContentRepository>(m_contentRepository, "contentRepository",
+                                      [this] { return std::make_unique<ContentRepository>(apiClientProvider()); });
+}
+
+ProfilesRepository* ServiceContainer::profilesRepositoryProvider() {
+    return provide<ProfilesRepository>(m_profilesRepository, "profilesRepository", [this] {
+        ApiClient* api = apiClientProvider();
+        databaseProvider(); // read at creation, not kept
+        return std::make_unique<ProfilesRepository>(api);
+    });
+}
+
+ConfigRepository* ServiceContainer::configRepositoryProvider() {
+    return provide<ConfigRepository>(m_configRepository, "configRepository",
+                                     [this] { return std::make_unique<ConfigRepository>(apiClientProvider()); });
+}
+
+DeviceService* ServiceContainer::deviceServiceProvider() {
+    return provide<DeviceService>(m_deviceService, "deviceService", [this] {
+        ApiClient* api = apiClientProvider();
+        SecureStore* store = secureStoreProvider();
+        return std::make_unique<DeviceService>(api, store);
+    });
+}
+
+AuthRepository* ServiceContainer::authRepositoryProvider() {
+    return provide<AuthRepository>(m_authRepository, "authRepository", [this] {
+        ApiClient* api = apiClientProvider();
+        SecureStore* store = secureStoreProvider();
+        return std::make_unique<AuthRepository>(api, store);
+    });
+}
+
+SyncEngine* ServiceContainer::syncEngineProvider() {
+    return provide<SyncEngine>(
+        m_syncEngine, "syncEngine",
+        [this] {
+            ApiClient* api = apiClientProvider();
+            AppDatabase* database = databaseProvider();
+            SecureStore* store = secureStoreProvider();
+            return std::make_unique<SyncEngine>(api, database, store, m_options.timings);
+        },
+        [](SyncEngine* engine) { engine->dispose(); });
+}
 
 } // namespace solvane

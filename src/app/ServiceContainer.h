@@ -18,6 +18,13 @@ class TokenProtector;
 class ThemeController;
 class Router;
 class ObservableString;
+class ApiClient;
+class ContentRepository;
+class ProfilesRepository;
+class ConfigRepository;
+class DeviceService;
+class AuthRepository;
+class SyncEngine;
 class UpdatesRepository;
 class PairingRepository;
 
@@ -58,6 +65,14 @@ public:
     ObservableString* localeProvider();
 
     // --- service providers of the service layer are declared below this line ---
+    ApiClient* apiClientProvider();
+    ContentRepository* contentRepositoryProvider();
+    ProfilesRepository* profilesRepositoryProvider();
+    ConfigRepository* configRepositoryProvider();
+    DeviceService* deviceServiceProvider();
+    AuthRepository* authRepositoryProvider();
+    // Starts its timer and its connectivity watch when created; disposed at tear-down.
+    SyncEngine* syncEngineProvider();
     // Repositories of single features; each is defined beside its service in the features
     // library (src/features/<feature>/), the only code that uses it.
     UpdatesRepository* updatesRepositoryProvider();
@@ -102,6 +117,13 @@ private:
     ObservableString* m_activeProfile = nullptr;
     ObservableString* m_locale = nullptr;
     // --- service layer slots below this line ---
+    ApiClient* m_apiClient = nullptr;
+    ContentRepository* m_contentRepository = nullptr;
+    ProfilesRepository* m_profilesRepository = nullptr;
+    ConfigRepository* m_configRepository = nullptr;
+    DeviceService* m_deviceService = nullptr;
+    AuthRepository* m_authRepository = nullptr;
+    SyncEngine* m_syncEngine = nullptr;
     UpdatesRepository* m_updatesRepository = nullptr;
     PairingRepository* m_pairingRepository = nullptr;
 };

@@ -217,6 +217,10 @@ QCoro::Task<std::optional<QString>> AppDatabase::getSetting(QString key) {
 }
 
 QCoro::Task<> AppDatabase::setSetting(QString key, QString value) {
+    // A null QString would bind as SQL NULL; an empty value is still a value.
+    if (value.isNull()) {
+        value = QString::fromLatin1("");
+    }
     co_await execute(upsertSetting, bindList(key, value));
 }
 
