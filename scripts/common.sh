@@ -1,6 +1,8 @@
 # Shared by the scripts: where things are and how to configure and build.
 SOLVANE_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 SOLVANE_BUILD="${SOLVANE_BUILD:-$SOLVANE_ROOT/build/default}"
+# Let ccache reuse objects across checkouts of the tree in other folders.
+export CCACHE_BASEDIR="$SOLVANE_ROOT" CCACHE_NOHASHDIR=true
 
 solvane_build() {
     cmake -S "$SOLVANE_ROOT" -B "$SOLVANE_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
