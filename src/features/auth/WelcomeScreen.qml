@@ -48,7 +48,7 @@ Page {
                 objectName: "welcomeTitle"
                 Layout.fillWidth: true
                 Layout.topMargin: 28
-                text: App.t("welcome")
+                text: App.strings.t("welcome")
                 color: App.theme.textColor
                 font.pixelSize: 30 * App.textScale
                 font.weight: Font.Bold
@@ -74,7 +74,7 @@ Page {
                     Layout.fillWidth: true
                     visible: controller.showPairing
                     iconName: "\u25A6"
-                    title: App.t("scan_with_phone")
+                    title: App.strings.t("scan_with_phone")
                     subtitle: "Sign in instantly by scanning a QR code with your phone."
                     onClicked: controller.openPairing()
                 }
@@ -83,7 +83,7 @@ Page {
                     Layout.fillWidth: true
                     visible: controller.showPairing
                     iconName: "\u2317"
-                    title: App.t("enter_code")
+                    title: App.strings.t("enter_code")
                     subtitle: "Enter a pairing code shown on another device."
                     onClicked: controller.openPairing()
                 }
@@ -91,7 +91,7 @@ Page {
                     objectName: "tileXtream"
                     Layout.fillWidth: true
                     iconName: "\u2611"
-                    title: App.t("xtream_codes")
+                    title: App.strings.t("xtream_codes")
                     subtitle: "Server URL, username and password."
                     onClicked: controller.addProfile()
                 }
@@ -99,7 +99,7 @@ Page {
                     objectName: "tileM3u"
                     Layout.fillWidth: true
                     iconName: "\u26AD"
-                    title: App.t("m3u")
+                    title: App.strings.t("m3u")
                     subtitle: "Add an M3U URL or file."
                     onClicked: controller.addProfile()
                 }

@@ -71,7 +71,7 @@ Item {
                     objectName: "railTab" + index
                     anchors.horizontalCenter: parent ? parent.horizontalCenter : undefined
                     iconName: item.modelData.icon
-                    text: App.t(item.modelData.key)
+                    text: App.strings.t(item.modelData.key)
                     checked: controller.currentTab === item.index
                     onClicked: controller.currentTab = item.index
                 }
@@ -85,13 +85,13 @@ Item {
 
             IconButton {
                 objectName: "railLocalMedia"
-                iconName: "\u2750"
+                drawnIcon: "folder"
                 accessibleName: "Local media"
                 onClicked: controller.openLocalMedia()
             }
             IconButton {
                 objectName: "railNotifications"
-                iconName: "\u237E"
+                drawnIcon: "bell"
                 accessibleName: "Notifications"
                 onClicked: controller.openNotifications()
             }
@@ -135,7 +135,7 @@ Item {
             Text {
                 objectName: "topBarTitle"
                 Layout.fillWidth: true
-                text: App.t(shell.tabs[controller.currentTab].key)
+                text: App.strings.t(shell.tabs[controller.currentTab].key)
                 color: App.theme.titleBarForeground
                 font.pixelSize: 22 * App.textScale
                 font.weight: Font.ExtraBold
@@ -150,7 +150,7 @@ Item {
             }
             IconButton {
                 objectName: "barNotifications"
-                iconName: "\u237E"
+                drawnIcon: "bell"
                 accessibleName: "Notifications"
                 onClicked: controller.openNotifications()
             }
@@ -221,7 +221,7 @@ Item {
 
                 objectName: "barTab" + index
                 iconName: barItem.modelData.icon
-                text: App.t(barItem.modelData.key)
+                text: App.strings.t(barItem.modelData.key)
                 checked: controller.currentTab === barItem.index
                 onClicked: controller.currentTab = barItem.index
             }

@@ -10,6 +10,8 @@ T.AbstractButton {
     id: control
 
     property string iconName
+    // "bell" or "folder": drawn instead of a font glyph.
+    property string drawnIcon
     property string accessibleName
     property color iconColor: App.theme.textColor
 
@@ -17,10 +19,21 @@ T.AbstractButton {
     implicitHeight: 44
     Accessible.name: control.accessibleName
 
-    contentItem: SvIcon {
-        name: control.iconName
-        size: 22
-        color: control.iconColor
+    contentItem: Item {
+        SvIcon {
+            anchors.centerIn: parent
+            visible: control.drawnIcon.length === 0
+            name: control.iconName
+            size: 22
+            color: control.iconColor
+        }
+        LineGlyph {
+            anchors.centerIn: parent
+            visible: control.drawnIcon.length > 0
+            shape: control.drawnIcon
+            size: 22
+            color: control.iconColor
+        }
     }
     background: Rectangle {
         radius: width / 2

@@ -13,7 +13,7 @@ Item {
     EmptyState {
         anchors.fill: parent
         icon: placeholder.icon
-        title: App.t(placeholder.key)
+        title: App.strings.t(placeholder.key)
         message: "Coming soon"
     }
 }

@@ -163,15 +163,43 @@ Page {
                     font.pixelSize: 15 * App.textScale
                     horizontalAlignment: Text.AlignLeft
                 }
-                Switch {
+                T.Switch {
+                    id: defaultSwitch
+
                     objectName: "defaultSwitch"
                     checked: controller.makeDefault
                     onToggled: controller.makeDefault = checked
+                    implicitWidth: 52
+                    implicitHeight: 32
+
+                    indicator: Rectangle {
+                        anchors.fill: parent
+                        radius: height / 2
+                        color: defaultSwitch.checked ? App.theme.primary : App.theme.inputFill
+                        border.width: defaultSwitch.checked ? 0 : 2
+                        border.color: App.theme.mutedColor
+
+                        Rectangle {
+                            // The knob rests at the end when on (the left end for Arabic).
+                            readonly property real margin: (parent.height - height) / 2
+                            readonly property bool atEnd: defaultSwitch.checked !== defaultSwitch.mirrored
+                            width: defaultSwitch.checked ? 22 : 16
+                            height: width
+                            radius: width / 2
+                            anchors.verticalCenter: parent.verticalCenter
+                            x: atEnd ? parent.width - width - margin : margin
+                            color: defaultSwitch.checked ? App.theme.onPrimary : App.theme.mutedColor
+
+                            Behavior on x {
+                                NumberAnimation { duration: 120 }
+                            }
+                        }
+                    }
                 }
             }
             SvButton {
                 objectName: "testButton"
-                Layout.fillWidth: true
+                Layout.alignment: Qt.AlignHCenter
                 kind: "outlined"
                 iconName: "\u2301"
                 text: "Test connection"

@@ -9,10 +9,13 @@ SvTextField {
 
     property string iconName
 
-    leftPadding: 48
+    // The icon sits where the text starts, on the right for Arabic.
+    leftPadding: field.mirrored ? 14 : 48
+    rightPadding: field.mirrored ? 48 : 14
 
     SvIcon {
-        x: 14
+        anchors.left: parent.left
+        anchors.leftMargin: 14
         anchors.verticalCenter: parent.verticalCenter
         name: field.iconName
         size: 20

@@ -25,8 +25,7 @@ Rectangle {
             visible: header.canGoBack
             Layout.leftMargin: 8
             kind: "text"
-            // Points back the way the text runs.
-            iconName: App.rightToLeft ? "arrow_forward" : "arrow_back"
+            iconName: "arrow_back"
             Accessible.name: "Back"
             onClicked: App.router.back()
         }

@@ -141,7 +141,8 @@ void TestHomeShell::dialogAnswers() {
     QVERIFY(spinUntil([&] { return answer.has_value(); }));
     QCOMPARE(*answer, true);
     shown.last()->release(); // the view is done with it
-    QVERIFY(spinUntil([&] { return shown.last().isNull(); }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(shown.last().isNull());
 
     answer.reset();
     auto second = ask(DialogRequest::message("Title", "Text"));
