@@ -231,6 +231,7 @@ void TestFirstStartFlow::deleteAsksFirst() {
     click("deleteButton");
     click("dialogAccept");
     QVERIFY(waitFor("profilesEmpty"));
+    QCOMPARE(textOf("emptyAddButton"), QStringLiteral("Add IPTV Profile"));
     QCOMPARE(m_fake.count("DELETE", "/profiles/p-1"), 1);
     shoot("profiles-empty");
 }

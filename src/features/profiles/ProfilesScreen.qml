@@ -30,27 +30,23 @@ Page {
         anchors.fill: parent
         visible: controller.state === ProfilesController.Loading
     }
-    ErrorView {
-        objectName: "profilesError"
+    // Made when needed rather than hidden: an empty state that starts hidden would not show
+    // its action. (Loaders take files here: inline components cannot be loaded in this file.)
+    Loader {
         anchors.fill: parent
-        visible: controller.state === ProfilesController.Error
-        message: controller.errorText
-        retryAction: () => controller.invalidate()
-    }
-    EmptyState {
-        objectName: "profilesEmpty"
-        anchors.fill: parent
-        visible: controller.state === ProfilesController.Data && controller.empty
-        icon: "\u2295"
-        title: "No IPTV profiles yet"
-        message: "Add your first Xtream Codes or M3U profile to start watching."
-
-        GradientButton {
-            objectName: "emptyAddButton"
-            iconName: "add"
-            label: "Add IPTV Profile"
-            pressAction: () => controller.addProfile()
+        active: controller.state === ProfilesController.Error
+        source: Qt.resolvedUrl("ProfilesErrorView.qml")
+        onLoaded: {
+            const view = item as ProfilesErrorView;
+            view.message = Qt.binding(() => controller.errorText);
+            view.retryClicked.connect(controller.invalidate);
         }
+    }
+    Loader {
+        anchors.fill: parent
+        active: controller.state === ProfilesController.Data && controller.empty
+        source: Qt.resolvedUrl("NoProfilesView.qml")
+        onLoaded: (item as NoProfilesView).addClicked.connect(controller.addProfile)
     }
 
     ListView {

@@ -1,0 +1,22 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Solvane.Widgets
+
+// The profiles screen without any profile: an invitation to add the first one.
+EmptyState {
+    id: view
+
+    signal addClicked()
+
+    objectName: "profilesEmpty"
+    icon: "\u2295"
+    title: "No IPTV profiles yet"
+    message: "Add your first Xtream Codes or M3U profile to start watching."
+
+    GradientButton {
+        objectName: "emptyAddButton"
+        iconName: "add"
+        label: "Add IPTV Profile"
+        pressAction: () => view.addClicked()
+    }
+}

@@ -1,0 +1,13 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Solvane.Widgets
+
+// The profile list could not be loaded: its error and "Retry".
+ErrorView {
+    id: view
+
+    signal retryClicked()
+
+    objectName: "profilesError"
+    retryAction: () => view.retryClicked()
+}
