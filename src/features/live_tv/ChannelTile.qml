@@ -40,6 +40,7 @@ SvCard {
         }
 
         Text {
+            objectName: "channelTileName"
             Layout.fillWidth: true
             text: tile.name
             color: App.theme.textColor

@@ -1,4 +1,5 @@
-pragma ComponentBehavior: Bound
+// Not "ComponentBehavior: Bound": Qt 6.4 refuses to let Loaders and list views of this file
+// instantiate bound inline components ("outside its creation context").
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -10,23 +11,27 @@ import Solvane.Features
 Item {
     id: screen
 
-    readonly property bool wide: LiveTvController.isWide(screen.width)
+    readonly property bool wide: liveTv.isWide(screen.width)
 
     LiveTvController {
-        id: controller
+        id: liveTv
     }
 
-    EmptyState {
-        objectName: "noProfileState"
+    // Made only while shown, so its button is laid out with it.
+    Loader {
         anchors.fill: parent
-        visible: !controller.hasProfile
-        icon: "live_tv"
-        title: "No IPTV profile selected"
-        message: "Add or select an IPTV profile to start browsing live channels."
-        GradientButton {
-            label: "Manage Profiles"
-            iconName: "add"
-            pressAction: () => controller.manageProfiles()
+        active: !liveTv.hasProfile
+        sourceComponent: EmptyState {
+            objectName: "noProfileState"
+            icon: "live_tv"
+            title: "No IPTV profile selected"
+            message: "Add or select an IPTV profile to start browsing live channels."
+            GradientButton {
+                objectName: "manageProfilesButton"
+                label: "Manage Profiles"
+                iconName: "add"
+                pressAction: () => liveTv.manageProfiles()
+            }
         }
     }
 
@@ -34,7 +39,7 @@ Item {
         anchors.fill: parent
         anchors.margins: 16
         spacing: 12
-        visible: controller.hasProfile
+        visible: liveTv.hasProfile
 
         TextField {
             id: searchField
@@ -43,14 +48,14 @@ Item {
             placeholderText: App.t("search")
             placeholderTextColor: App.theme.inputHintColor
             color: App.theme.textColor
-            text: controller.search.text
+            text: liveTv.search.text
             inputMethodHints: Qt.ImhNoPredictiveText
             leftPadding: 44
             rightPadding: clearButton.visible ? 44 : 12
             topPadding: 12
             bottomPadding: 12
             font.pixelSize: Math.round(15 * App.textScale)
-            onTextEdited: controller.search.text = searchField.text
+            onTextEdited: liveTv.search.text = searchField.text
             background: Rectangle {
                 radius: 12
                 color: App.theme.inputFill
@@ -71,11 +76,11 @@ Item {
                 anchors.right: parent.right
                 anchors.rightMargin: 4
                 anchors.verticalCenter: parent.verticalCenter
-                visible: controller.search.hasText
+                visible: liveTv.search.hasText
                 text: "\u2715"
                 ToolTip.visible: hovered
                 ToolTip.text: "Clear"
-                onClicked: controller.search.clear()
+                onClicked: liveTv.search.clear()
             }
         }
 
@@ -84,11 +89,11 @@ Item {
             objectName: "categoryDropDown"
             Layout.fillWidth: true
             visible: !screen.wide
-            model: controller.categories
+            model: liveTv.categories
             textRole: "name"
-            currentIndex: controller.categories.selectedRow
+            currentIndex: liveTv.categories.selectedRow
             leftPadding: 40
-            onActivated: (index) => controller.selectCategoryRow(index)
+            onActivated: (index) => liveTv.selectCategoryRow(index)
             background: Rectangle {
                 radius: 12
                 color: App.theme.inputFill
@@ -125,7 +130,7 @@ Item {
 
                 LoadingView {
                     anchors.fill: parent
-                    visible: controller.categories.loading && controller.categories.categoryCount === 0
+                    visible: liveTv.categories.loading && liveTv.categories.categoryCount === 0
                 }
 
                 ListView {
@@ -134,18 +139,18 @@ Item {
                     anchors.fill: parent
                     anchors.rightMargin: 12
                     clip: true
-                    visible: !(controller.categories.loading && controller.categories.categoryCount === 0)
-                    model: controller.categories
+                    visible: !(liveTv.categories.loading && liveTv.categories.categoryCount === 0)
+                    model: liveTv.categories
                     spacing: 2
                     delegate: ItemDelegate {
                         id: categoryEntry
                         required property int index
                         required property string name
                         required property bool isAll
-                        readonly property bool selected: categoryEntry.index === controller.categories.selectedRow
+                        readonly property bool selected: categoryEntry.index === liveTv.categories.selectedRow
                         width: ListView.view.width
                         height: 44
-                        onClicked: controller.selectCategoryRow(categoryEntry.index)
+                        onClicked: liveTv.selectCategoryRow(categoryEntry.index)
                         background: Rectangle {
                             radius: App.theme.listRowRadius
                             color: categoryEntry.selected ? Qt.rgba(App.theme.primary.r, App.theme.primary.g, App.theme.primary.b, 0.12)
@@ -185,29 +190,34 @@ Item {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
 
-                readonly property int columns: LiveTvController.columnsFor(channelArea.width)
-                readonly property bool hasChannels: controller.channelCount > 0
+                readonly property int columns: liveTv.columnsFor(channelArea.width)
+                readonly property bool hasChannels: liveTv.channelCount > 0
 
                 LoadingView {
                     anchors.fill: parent
-                    visible: controller.loading && !channelArea.hasChannels
+                    visible: liveTv.loading && !channelArea.hasChannels
                 }
 
-                ErrorView {
-                    objectName: "channelError"
+                // Made only while shown, so their buttons are laid out with them.
+                Loader {
                     anchors.fill: parent
-                    visible: !controller.loading && controller.hasError && !channelArea.hasChannels
-                    message: controller.errorText
-                    retryAction: () => controller.retry()
+                    active: !liveTv.loading && liveTv.hasError && !channelArea.hasChannels
+                    sourceComponent: ErrorView {
+                        objectName: "channelError"
+                        message: liveTv.errorText
+                        retryAction: () => liveTv.retry()
+                    }
                 }
 
-                EmptyState {
-                    objectName: "noChannels"
+                Loader {
                     anchors.fill: parent
-                    visible: !controller.loading && !controller.hasError && !channelArea.hasChannels
-                    icon: "live_tv"
-                    title: "No channels found"
-                    message: controller.emptyMessage
+                    active: !liveTv.loading && !liveTv.hasError && !channelArea.hasChannels
+                    sourceComponent: EmptyState {
+                        objectName: "noChannels"
+                        icon: "live_tv"
+                        title: "No channels found"
+                        message: liveTv.emptyMessage
+                    }
                 }
 
                 Loader {
@@ -224,20 +234,20 @@ Item {
                         objectName: "channelList"
                         clip: true
                         spacing: 6
-                        model: controller.channels
+                        model: liveTv.channels
                         boundsBehavior: Flickable.DragAndOvershootBounds
                         delegate: ChannelTile {
                             width: ListView.view.width
                             height: 76
-                            controller: controller
+                            controller: liveTv
                         }
                         footer: ChannelListFooter {
                             width: ListView.view.width
-                            loadingMore: controller.loadingMore
+                            loadingMore: liveTv.loadingMore
                         }
-                        onContentYChanged: controller.onScroll(list.contentY - list.originY,
+                        onContentYChanged: liveTv.onScroll(list.contentY - list.originY,
                                                                list.contentHeight - list.height)
-                        onDragEnded: if (list.contentY - list.originY < -72) controller.refreshAll()
+                        onDragEnded: if (list.contentY - list.originY < -72) liveTv.refreshAll()
                         PullToRefreshHint { flickable: list }
                     }
                 }
@@ -250,7 +260,7 @@ Item {
                         clip: true
                         cellWidth: Math.floor(grid.width / channelArea.columns)
                         cellHeight: 76 + 8
-                        model: controller.channels
+                        model: liveTv.channels
                         boundsBehavior: Flickable.DragAndOvershootBounds
                         delegate: Item {
                             id: cell
@@ -265,7 +275,7 @@ Item {
                                 x: 0
                                 width: cell.width - 8
                                 height: 76
-                                controller: controller
+                                controller: liveTv
                                 index: cell.index
                                 name: cell.name
                                 logo: cell.logo
@@ -274,11 +284,11 @@ Item {
                         }
                         footer: ChannelListFooter {
                             width: grid.width
-                            loadingMore: controller.loadingMore
+                            loadingMore: liveTv.loadingMore
                         }
-                        onContentYChanged: controller.onScroll(grid.contentY - grid.originY,
+                        onContentYChanged: liveTv.onScroll(grid.contentY - grid.originY,
                                                                grid.contentHeight - grid.height)
-                        onDragEnded: if (grid.contentY - grid.originY < -72) controller.refreshAll()
+                        onDragEnded: if (grid.contentY - grid.originY < -72) liveTv.refreshAll()
                         PullToRefreshHint { flickable: grid }
                     }
                 }

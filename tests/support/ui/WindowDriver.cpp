@@ -1,0 +1,68 @@
+#include "WindowDriver.h"
+
+#include "TestHelpers.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+namespace solvane::test {
+
+namespace {
+QQuickItem* findIn(QQuickItem* root, const QString& name) {
+    if (!root || !root->isVisible()) {
+        return nullptr;
+    }
+    if (root->objectName() == name) {
+        return root;
+    }
+    const QList<QQuickItem*> children = root->childItems();
+    for (QQuickItem* child : children) {
+        if (QQuickItem* found = findIn(child, name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+} // namespace
+
+QQuickItem* WindowDriver::find(const QString& name) const {
+    return m_window ? findIn(m_window->contentItem(), name) : nullptr;
+}
+
+QQuickItem* WindowDriver::waitFor(const QString& name, int timeoutMs) const {
+    QQuickItem* item = nullptr;
+    spinUntil([&] { return (item = find(name)) != nullptr; }, timeoutMs);
+    return item;
+}
+
+QString WindowDriver::textOf(const QString& name) const {
+    QQuickItem* item = waitFor(name);
+    return item ? item->property("text").toString() : QStringLiteral("<%1 not shown>").arg(name);
+}
+
+bool WindowDriver::click(QQuickItem* item) const {
+    if (!item || !m_window) {
+        return false;
+    }
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(m_window, Qt::LeftButton, {}, centre.toPoint());
+    return true;
+}
+
+bool WindowDriver::click(const QString& name) const { return click(waitFor(name)); }
+
+void WindowDriver::type(const QString& text) const {
+    for (const QChar c : text) {
+        const QString s(c);
+        QTest::sendKeyEvent(QTest::Press, m_window, Qt::Key_unknown, s, {});
+        QTest::sendKeyEvent(QTest::Release, m_window, Qt::Key_unknown, s, {});
+    }
+}
+
+bool WindowDriver::waitForStillStack(int timeoutMs) const {
+    QQuickItem* stack = find(QStringLiteral("pageStack"));
+    return stack && spinUntil([&] { return !stack->property("busy").toBool(); }, timeoutMs);
+}
+
+} // namespace solvane::test
