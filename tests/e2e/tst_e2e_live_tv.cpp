@@ -6,6 +6,7 @@
 #include "Router.h"
 #include "ServiceContainer.h"
 #include "core/models/IptvProfileModel.h"
+#include "core/theme/ThemeController.h"
 #include "services/ProfilesRepository.h"
 
 #include "support/MediaFixtures.h"
@@ -14,6 +15,8 @@
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
@@ -67,12 +70,28 @@ private slots:
         QFile playlist(m_dir.filePath("media/family.m3u"));
         QVERIFY(playlist.open(QIODevice::WriteOnly));
         playlist.write("#EXTM3U\n");
-        for (const char* name : {"Loopback News", "Loopback Sport", "Loopback Kids"}) {
-            playlist.write(QStringLiteral("#EXTINF:-1 group-title=\"Local\",%1\n%2\n")
-                               .arg(QString::fromLatin1(name),
-                                    m_media->url(QStringLiteral("live.ts?ch=%1").arg(QString::fromLatin1(name).length())))
+        const QStringList names = {"Loopback News", "Loopback Sport", "Loopback Kids", "Loopback Movies",
+                                   "Loopback Music", "Loopback Weather", "Loopback Cooking", "Loopback Travel"};
+        for (int i = 0; i < names.size(); ++i) {
+            // A small logo per channel, except the last, which shows the fallback face.
+            QString logo;
+            if (i + 1 < names.size()) {
+                QImage image(96, 96, QImage::Format_RGB32);
+                image.fill(QColor::fromHsv((i * 45) % 360, 160, 220));
+                QPainter painter(&image);
+                painter.setPen(Qt::white);
+                painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 40, QFont::Bold));
+                painter.drawText(image.rect(), Qt::AlignCenter, names[i].mid(9, 1));
+                painter.end();
+                image.save(m_dir.filePath(QStringLiteral("media/logo%1.png").arg(i)));
+                logo = m_media->url(QStringLiteral("logo%1.png").arg(i));
+            }
+            playlist.write(QStringLiteral("#EXTINF:-1 tvg-logo=\"%1\" group-title=\"%2\",%3\n%4\n")
+                               .arg(logo, i % 2 ? QStringLiteral("Entertainment") : QStringLiteral("Information"),
+                                    names[i], m_media->url(QStringLiteral("live.ts?ch=%1").arg(i)))
                                .toUtf8());
         }
+        m_channelCount = int(names.size());
         playlist.close();
 
         // The service.
@@ -143,7 +162,7 @@ private slots:
         QVERIFY2(spinUntil([&] {
                      try {
                          const QList<IptvProfileModel> list = await(profiles->list());
-                         return !list.isEmpty() && list.first().channelCount == 3;
+                         return !list.isEmpty() && list.first().channelCount == m_channelCount;
                      } catch (...) {
                          return false;
                      }
@@ -157,6 +176,7 @@ private slots:
         QVERIFY(m_driver->click("railTab1"));
         QVERIFY2(spinUntil([&] { return m_driver->find("channelTile") != nullptr; }, 20000), "no channel is listed");
         QVERIFY(m_driver->textOf("channelTileName").startsWith("Loopback"));
+        shoot("live-tv");
 
         QQuickItem* tile = m_driver->find("channelTile");
         QVERIFY(m_driver->click(tile));
@@ -174,7 +194,38 @@ private slots:
     }
 
 private:
+    // With SOLVANE_SHOT_DIR set, writes the window at both widths, dark and light, English and Arabic.
+    void shoot(const QString& name) {
+        const QString dir = qEnvironmentVariable("SOLVANE_SHOT_DIR");
+        if (dir.isEmpty()) {
+            return;
+        }
+        ThemeController* theme = m_container->themeControllerProvider();
+        ObservableString* locale = m_container->localeProvider();
+        const QSize size = m_window->size();
+        m_window->setMinimumSize(QSize(1, 1));
+        for (const QSize shot : {QSize(1280, 800), QSize(800, 600)}) {
+            for (const char* style : {"midnight", "crystal"}) {
+                for (const char* language : {"en", "ar"}) {
+                    m_window->resize(shot);
+                    theme->chooseTheme(QString::fromLatin1(style));
+                    locale->setValue(QString::fromLatin1(language));
+                    QTest::qWait(600);
+                    m_window->grabWindow().save(QStringLiteral("%1/%2-%3-%4-%5x%6.png")
+                                                    .arg(dir, name, QLatin1String(style), QLatin1String(language))
+                                                    .arg(shot.width())
+                                                    .arg(shot.height()));
+                }
+            }
+        }
+        theme->chooseTheme(QStringLiteral("midnight"));
+        locale->setValue(QStringLiteral("en"));
+        m_window->resize(size);
+        QTest::qWait(100);
+    }
+
     QTemporaryDir m_dir;
+    int m_channelCount = 0;
     std::unique_ptr<TestMediaServer> m_media;
     QProcess m_server;
     QUrl m_api;

@@ -42,6 +42,7 @@ SvCard {
         Text {
             objectName: "channelTileName"
             Layout.fillWidth: true
+            horizontalAlignment: Text.AlignLeft
             text: tile.name
             color: App.theme.textColor
             wrapMode: Text.Wrap

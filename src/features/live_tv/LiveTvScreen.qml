@@ -45,13 +45,15 @@ Item {
             id: searchField
             objectName: "searchField"
             Layout.fillWidth: true
-            placeholderText: App.t("search")
+            placeholderText: App.strings.t("search")
+            horizontalAlignment: TextInput.AlignLeft
             placeholderTextColor: App.theme.inputHintColor
             color: App.theme.textColor
             text: liveTv.search.text
             inputMethodHints: Qt.ImhNoPredictiveText
+            // Room for the magnifier at the start and the clear button at the end, either way round.
             leftPadding: 44
-            rightPadding: clearButton.visible ? 44 : 12
+            rightPadding: 44
             topPadding: 12
             bottomPadding: 12
             font.pixelSize: Math.round(15 * App.textScale)
@@ -93,6 +95,7 @@ Item {
             textRole: "name"
             currentIndex: liveTv.categories.selectedRow
             leftPadding: 40
+            rightPadding: 40
             onActivated: (index) => liveTv.selectCategoryRow(index)
             background: Rectangle {
                 radius: 12
@@ -101,8 +104,8 @@ Item {
                 border.color: App.theme.inputBorderColor
             }
             contentItem: Text {
-                leftPadding: 0
                 text: categoryDropDown.displayText
+                horizontalAlignment: Text.AlignLeft
                 color: App.theme.textColor
                 elide: Text.ElideRight
                 verticalAlignment: Text.AlignVCenter
@@ -165,6 +168,7 @@ Item {
                             }
                             Text {
                                 Layout.fillWidth: true
+                                horizontalAlignment: Text.AlignLeft
                                 text: categoryEntry.name
                                 elide: Text.ElideRight
                                 maximumLineCount: 1
