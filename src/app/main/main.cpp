@@ -8,6 +8,8 @@
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <memory>
+
 Q_IMPORT_QML_PLUGIN(Solvane_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Solvane_WidgetsPlugin)
 Q_IMPORT_QML_PLUGIN(Solvane_FeaturesPlugin)
@@ -34,9 +36,13 @@ int main(int argc, char* argv[]) {
             if (!window) {
                 return 1;
             }
-            QObject::connect(window, &QQuickWindow::frameSwapped, window, [&sinceStart, window] {
-                qCInfo(lcStartup) << "first frame after" << sinceStart.elapsed() << "ms";
-                QObject::disconnect(window, &QQuickWindow::frameSwapped, nullptr, nullptr);
+            // Frames are announced from the render thread; only the first one is reported.
+            auto reported = std::make_shared<bool>(false);
+            QObject::connect(window, &QQuickWindow::frameSwapped, window, [&sinceStart, reported] {
+                if (!*reported) {
+                    *reported = true;
+                    qCInfo(lcStartup) << "first frame after" << sinceStart.elapsed() << "ms";
+                }
             });
             container.routerProvider()->go(QStringLiteral("/"));
             window->show();
