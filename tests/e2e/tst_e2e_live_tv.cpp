@@ -194,34 +194,11 @@ private slots:
     }
 
 private:
-    // With SOLVANE_SHOT_DIR set, writes the window at both widths, dark and light, English and Arabic.
     void shoot(const QString& name) {
-        const QString dir = qEnvironmentVariable("SOLVANE_SHOT_DIR");
-        if (dir.isEmpty()) {
-            return;
-        }
-        ThemeController* theme = m_container->themeControllerProvider();
-        ObservableString* locale = m_container->localeProvider();
-        const QSize size = m_window->size();
-        m_window->setMinimumSize(QSize(1, 1));
-        for (const QSize shot : {QSize(1280, 800), QSize(800, 600)}) {
-            for (const char* style : {"midnight", "crystal"}) {
-                for (const char* language : {"en", "ar"}) {
-                    m_window->resize(shot);
-                    theme->chooseTheme(QString::fromLatin1(style));
-                    locale->setValue(QString::fromLatin1(language));
-                    QTest::qWait(600);
-                    m_window->grabWindow().save(QStringLiteral("%1/%2-%3-%4-%5x%6.png")
-                                                    .arg(dir, name, QLatin1String(style), QLatin1String(language))
-                                                    .arg(shot.width())
-                                                    .arg(shot.height()));
-                }
-            }
-        }
-        theme->chooseTheme(QStringLiteral("midnight"));
-        locale->setValue(QStringLiteral("en"));
-        m_window->resize(size);
-        QTest::qWait(100);
+        m_driver->shootVariants(name, [this](const QString& style, const QString& language) {
+            m_container->themeControllerProvider()->chooseTheme(style);
+            m_container->localeProvider()->setValue(language);
+        });
     }
 
     QTemporaryDir m_dir;

@@ -3,6 +3,7 @@
 
 #include "FakeService.h"
 #include "TestHelpers.h"
+#include "WindowDriver.h"
 
 #include "Launcher.h"
 #include "ObservableValue.h"
@@ -279,31 +280,10 @@ void TestFirstStartFlow::startUpStops() {
 // With SOLVANE_SHOT_DIR set, the window at interesting moments is written there as PNG, at
 // two sizes, in a dark and the light style, in English and Arabic.
 void TestFirstStartFlow::shoot(const QString& name) {
-    const QString dir = qEnvironmentVariable("SOLVANE_SHOT_DIR");
-    if (dir.isEmpty()) {
-        return;
-    }
-    ThemeController* theme = m_container->themeControllerProvider();
-    ObservableString* locale = m_container->localeProvider();
-    const QSize size = m_window->size();
-    for (const QSize shot : {QSize(1280, 800), QSize(800, 600)}) {
-        for (const char* style : {"midnight", "crystal"}) {
-            for (const char* language : {"en", "ar"}) {
-                m_window->resize(shot);
-                theme->chooseTheme(QString::fromLatin1(style));
-                locale->setValue(QString::fromLatin1(language));
-                QTest::qWait(400); // layout, images and the dialog's opening transition
-                m_window->grabWindow().save(QStringLiteral("%1/%2-%3-%4-%5x%6.png")
-                                                .arg(dir, name, QLatin1String(style), QLatin1String(language))
-                                                .arg(shot.width())
-                                                .arg(shot.height()));
-            }
-        }
-    }
-    theme->chooseTheme(QStringLiteral("midnight"));
-    locale->setValue(QStringLiteral("en"));
-    m_window->resize(size);
-    QTest::qWait(100);
+    WindowDriver(m_window).shootVariants(name, [this](const QString& style, const QString& language) {
+        m_container->themeControllerProvider()->chooseTheme(style);
+        m_container->localeProvider()->setValue(language);
+    });
 }
 
 int main(int argc, char* argv[]) {

@@ -65,4 +65,30 @@ bool WindowDriver::waitForStillStack(int timeoutMs) const {
     return stack && spinUntil([&] { return !stack->property("busy").toBool(); }, timeoutMs);
 }
 
+void WindowDriver::shootVariants(const QString& name,
+                                 const std::function<void(const QString&, const QString&)>& apply) const {
+    const QString dir = qEnvironmentVariable("SOLVANE_SHOT_DIR");
+    if (dir.isEmpty() || !m_window) {
+        return;
+    }
+    const QSize size = m_window->size();
+    m_window->setMinimumSize(QSize(1, 1));
+    for (const QSize shot : {QSize(1280, 800), QSize(800, 600)}) {
+        for (const char* style : {"midnight", "crystal"}) {
+            for (const char* language : {"en", "ar"}) {
+                m_window->resize(shot);
+                apply(QString::fromLatin1(style), QString::fromLatin1(language));
+                QTest::qWait(500); // layout, images and any opening transition
+                m_window->grabWindow().save(QStringLiteral("%1/%2-%3-%4-%5x%6.png")
+                                                .arg(dir, name, QLatin1String(style), QLatin1String(language))
+                                                .arg(shot.width())
+                                                .arg(shot.height()));
+            }
+        }
+    }
+    apply(QStringLiteral("midnight"), QStringLiteral("en"));
+    m_window->resize(size);
+    QTest::qWait(100);
+}
+
 } // namespace solvane::test
