@@ -29,7 +29,8 @@ int main(int argc, char* argv[]) {
     cli.setApplicationDescription("Writes a PNG of the Solvane window.");
     cli.addHelpOption();
     cli.addOption({"size", "Window size WxH.", "size", "1280x800"});
-    cli.addOption({"style", "midnight, aurora, carbon, ocean or crystal.", "style", "midnight"});
+    // Not "--style": QGuiApplication takes that one for itself.
+    cli.addOption({"theme", "midnight, aurora, carbon, ocean or crystal.", "theme", "midnight"});
     cli.addOption({"accent", "Accent colour override (#RRGGBB).", "accent"});
     cli.addOption({"lang", "en or ar.", "lang", "en"});
     cli.addOption({"route", "Location to show.", "route", "/"});
@@ -69,7 +70,7 @@ int main(int argc, char* argv[]) {
             window->show();
             // Apply the style once the stored choice has loaded, so it is not overwritten.
             QTimer::singleShot(300, [&] {
-                theme->chooseTheme(cli.value("style"));
+                theme->chooseTheme(cli.value("theme"));
                 if (cli.isSet("accent")) {
                     theme->chooseAccent(QColor(cli.value("accent")));
                 }
