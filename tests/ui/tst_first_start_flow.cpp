@@ -234,6 +234,8 @@ void TestFirstStartFlow::deleteAsksFirst() {
     QVERIFY(waitFor("profilesEmpty"));
     QCOMPARE(textOf("emptyAddButton"), QStringLiteral("Add IPTV Profile"));
     QCOMPARE(m_fake.count("DELETE", "/profiles/p-1"), 1);
+    // The dialog's closing transition may still run on a loaded machine; let it end.
+    QVERIFY(spinUntil([&] { return !findVisible(m_window->contentItem(), "dialogTitle"); }));
     shoot("profiles-empty");
 }
 
@@ -252,7 +254,7 @@ void TestFirstStartFlow::startUpStops() {
               FakeResponse::ok(QJsonObject{{"device_uuid", "dev"}, {"device_token", "dev-token"}}));
     m_fake.on("GET", "/config", FakeResponse::ok(QJsonObject{{"maintenance", QJsonObject{{"enabled", true}}}}));
     click("retryButton");
-    QCOMPARE(textOf("dialogTitle"), QStringLiteral("Under maintenance"));
+    QVERIFY(spinUntil([&] { return textOf("dialogTitle") == QLatin1String("Under maintenance"); }));
     QCOMPARE(textOf("dialogText"), QStringLiteral("Solvane is temporarily under maintenance."));
     QCOMPARE(textOf("bootStatus"), QStringLiteral("Preparing your device…"));
     QVERIFY(waitFor("bootSpinner"));
