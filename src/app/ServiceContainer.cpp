@@ -16,7 +16,9 @@
 #include "services/ProfilesRepository.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
+#include <QTimer>
 
 namespace solvane {
 
@@ -153,7 +155,17 @@ SyncEngine* ServiceContainer::syncEngineProvider() {
             SecureStore* store = secureStoreProvider();
             return std::make_unique<SyncEngine>(api, database, store, m_options.timings);
         },
-        [](SyncEngine* engine) { engine->dispose(); });
+        [](SyncEngine* engine) {
+            engine->dispose();
+            // A flush still running would resume after the services it uses are gone; let it
+            // finish first (it also gets queued operations out), but never hold the exit long.
+            if (engine->isBusy()) {
+                QEventLoop wait;
+                QObject::connect(engine, &SyncEngine::flushFinished, &wait, &QEventLoop::quit);
+                QTimer::singleShot(3000, &wait, &QEventLoop::quit);
+                wait.exec();
+            }
+        });
 }
 
 } // namespace solvane

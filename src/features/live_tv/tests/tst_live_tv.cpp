@@ -126,7 +126,7 @@ private slots:
     void searchIsDebouncedAndTrimmed() {
         auto c = startedOn("p1");
         m_fake->clearRequests();
-        for (const QString& typed : {"n", "ne", "new", "news"}) {
+        for (const char* typed : {"n", "ne", "new", "news"}) {
             c->search()->setText(typed);
         }
         QVERIFY(spinUntil([&] { return channelQueries("p1") == 1 && !c->loading(); }));
