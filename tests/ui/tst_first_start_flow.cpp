@@ -28,29 +28,6 @@ Q_IMPORT_QML_PLUGIN(Solvane_PlayerPlugin)
 using namespace solvane;
 using namespace solvane::test;
 
-namespace {
-// The visible item of that name, searched through the visual tree.
-QQuickItem* findVisible(QQuickItem* root, const QString& name) {
-    if (!root || !root->isVisible()) {
-        return nullptr;
-    }
-    if (root->objectName() == name) {
-        return root;
-    }
-    for (QQuickItem* child : root->childItems()) {
-        if (QQuickItem* found = findVisible(child, name)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
-void typeText(QWindow* window, const char* text) {
-    for (const char* c = text; *c; ++c) {
-        QTest::keyClick(window, *c);
-    }
-}
-} // namespace
 
 class TestFirstStartFlow : public QObject {
     Q_OBJECT
@@ -116,25 +93,12 @@ void TestFirstStartFlow::cleanupTestCase() {
     m_fake.stop();
 }
 
-QQuickItem* TestFirstStartFlow::waitFor(const QString& name) {
-    QQuickItem* item = nullptr;
-    spinUntil([&] {
-        item = findVisible(m_window->contentItem(), name);
-        return item != nullptr;
-    });
-    return item;
-}
+QQuickItem* TestFirstStartFlow::waitFor(const QString& name) { return WindowDriver(m_window).waitFor(name); }
 
-QString TestFirstStartFlow::textOf(const QString& name) {
-    QQuickItem* item = waitFor(name);
-    return item ? item->property("text").toString() : QStringLiteral("<%1 not shown>").arg(name);
-}
+QString TestFirstStartFlow::textOf(const QString& name) { return WindowDriver(m_window).textOf(name); }
 
 void TestFirstStartFlow::click(const QString& name) {
-    QQuickItem* item = waitFor(name);
-    QVERIFY2(item, qPrintable(name + " is not shown"));
-    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QTest::mouseClick(m_window, Qt::LeftButton, {}, centre.toPoint());
+    QVERIFY2(WindowDriver(m_window).click(name), qPrintable(name + " is not shown"));
 }
 
 bool TestFirstStartFlow::waitForPage(const QString& location) {
@@ -144,8 +108,7 @@ bool TestFirstStartFlow::waitForPage(const QString& location) {
         return false;
     }
     // Let the page's transition end before touching it.
-    QQuickItem* stack = findVisible(m_window->contentItem(), QStringLiteral("pageStack"));
-    return stack && spinUntil([&] { return !stack->property("busy").toBool(); });
+    return WindowDriver(m_window).waitForStillStack();
 }
 
 void TestFirstStartFlow::welcomeAddProfileSkipHome() {
@@ -155,7 +118,7 @@ void TestFirstStartFlow::welcomeAddProfileSkipHome() {
     QCOMPARE(textOf("welcomeTitle"), QStringLiteral("Welcome to Solvane"));
     QVERIFY(waitFor("tileXtream"));
     QVERIFY(waitFor("tileM3u"));
-    QVERIFY(!findVisible(m_window->contentItem(), "tileScanWithPhone"));
+    QVERIFY(!WindowDriver(m_window).find("tileScanWithPhone"));
     QVERIFY(waitFor("skipButton"));
     shoot("welcome");
 
@@ -165,11 +128,11 @@ void TestFirstStartFlow::welcomeAddProfileSkipHome() {
     QVERIFY(waitFor("serverField")); // the first tab is selected
     click("tab1");
     QVERIFY(waitFor("m3uField"));
-    QVERIFY(!findVisible(m_window->contentItem(), "serverField"));
+    QVERIFY(!WindowDriver(m_window).find("serverField"));
     click("nameField");
-    typeText(m_window, "  Family list ");
+    WindowDriver(m_window).type("  Family list ");
     click("m3uField");
-    typeText(m_window, "http://lists.example/family.m3u");
+    WindowDriver(m_window).type("http://lists.example/family.m3u");
     QCOMPARE(textOf("saveButton"), QStringLiteral("Save & Import"));
     shoot("add-profile-m3u");
     click("saveButton");
@@ -189,7 +152,7 @@ void TestFirstStartFlow::welcomeAddProfileSkipHome() {
     QVERIFY(waitForPage("/home"));
     QCOMPARE(m_container->routerProvider()->depth(), 1);
     QVERIFY(waitFor("navigationRail"));
-    QVERIFY(!findVisible(m_window->contentItem(), "bottomBar"));
+    QVERIFY(!WindowDriver(m_window).find("bottomBar"));
     QVERIFY(waitFor("tab_home"));
     QVERIFY(spinUntil([&] { return m_container->activeProfileProvider()->value() == QLatin1String("p-1"); }));
     shoot("home");
@@ -200,10 +163,10 @@ void TestFirstStartFlow::welcomeAddProfileSkipHome() {
     m_window->setMinimumSize(QSize(1, 1));
     m_window->resize(700, 600);
     QVERIFY(waitFor("bottomBar"));
-    QVERIFY(!findVisible(m_window->contentItem(), "navigationRail"));
+    QVERIFY(!WindowDriver(m_window).find("navigationRail"));
     QCOMPARE(textOf("topBarTitle"), QStringLiteral("Movies"));
     QVERIFY(waitFor("tab_movies"));
-    QVERIFY(!findVisible(m_window->contentItem(), "railLocalMedia"));
+    QVERIFY(!WindowDriver(m_window).find("railLocalMedia"));
 }
 
 // A profile card's Delete opens the confirmation dialog; Cancel sends nothing, Delete does.
@@ -217,7 +180,7 @@ void TestFirstStartFlow::deleteAsksFirst() {
     QVERIFY(waitForPage("/profiles"));
     QCOMPARE(textOf("profileName"), QStringLiteral("Family list"));
     QCOMPARE(textOf("typeLabel"), QStringLiteral("M3U URL"));
-    QVERIFY(!findVisible(m_window->contentItem(), "setDefaultButton")); // it is the default
+    QVERIFY(!WindowDriver(m_window).find("setDefaultButton")); // it is the default
     shoot("profiles");
 
     click("deleteButton");
@@ -226,7 +189,7 @@ void TestFirstStartFlow::deleteAsksFirst() {
                                                   "Cloud favorites remain in your account."));
     shoot("delete-dialog");
     click("dialogReject");
-    QVERIFY(spinUntil([&] { return !findVisible(m_window->contentItem(), "dialogTitle"); }));
+    QVERIFY(spinUntil([&] { return !WindowDriver(m_window).find("dialogTitle"); }));
     QCOMPARE(m_fake.count("DELETE", "/profiles/p-1"), 0);
 
     click("deleteButton");
@@ -235,7 +198,7 @@ void TestFirstStartFlow::deleteAsksFirst() {
     QCOMPARE(textOf("emptyAddButton"), QStringLiteral("Add IPTV Profile"));
     QCOMPARE(m_fake.count("DELETE", "/profiles/p-1"), 1);
     // The dialog's closing transition may still run on a loaded machine; let it end.
-    QVERIFY(spinUntil([&] { return !findVisible(m_window->contentItem(), "dialogTitle"); }));
+    QVERIFY(spinUntil([&] { return !WindowDriver(m_window).find("dialogTitle"); }));
     shoot("profiles-empty");
 }
 
@@ -246,7 +209,7 @@ void TestFirstStartFlow::startUpStops() {
     m_container->routerProvider()->go("/");
     QVERIFY(waitForPage("/"));
     QVERIFY(spinUntil([&] { return textOf("bootStatus") == QLatin1String("Could not reach Solvane. Check your connection."); }));
-    QVERIFY(!findVisible(m_window->contentItem(), "bootSpinner"));
+    QVERIFY(!WindowDriver(m_window).find("bootSpinner"));
     QCOMPARE(textOf("productName"), QStringLiteral("Solvane"));
     shoot("bootstrap-failed");
 
@@ -273,8 +236,8 @@ void TestFirstStartFlow::startUpStops() {
     QVERIFY(spinUntil([&] { return textOf("dialogTitle") == QLatin1String("Update required"); }));
     QCOMPARE(textOf("versionLine"), QStringLiteral("Version 2.4.0 (build 240)"));
     QCOMPARE(textOf("releaseNotes"), QStringLiteral("Faster channel switching."));
-    QVERIFY(!findVisible(m_window->contentItem(), "laterButton"));
-    QVERIFY(!findVisible(m_window->contentItem(), "dragHandle"));
+    QVERIFY(!WindowDriver(m_window).find("laterButton"));
+    QVERIFY(!WindowDriver(m_window).find("dragHandle"));
     shoot("update-required");
     QCOMPARE(m_container->routerProvider()->location(), QStringLiteral("/"));
 }
