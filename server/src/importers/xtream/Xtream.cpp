@@ -7,6 +7,7 @@
 #include <QUrlQuery>
 
 #include <algorithm>
+#include <optional>
 
 namespace solvane::server {
 
@@ -239,6 +240,25 @@ QString compact(const QJsonObject& o) {
     return o.isEmpty() ? QString() : QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
 }
 
+// What every kind of item starts with: its id (none means the entry is skipped), a name
+// (or "<fallback> <id>"), its picture and its categories.
+std::optional<ItemRow> itemHead(const QJsonObject& o, int kind, const char* idKey, const char* imageKey,
+                                const QString& fallbackName) {
+    ItemRow row;
+    row.kind = kind;
+    row.externalId = text(o.value(QLatin1String(idKey)));
+    if (row.externalId.isEmpty()) {
+        return std::nullopt;
+    }
+    row.name = firstText(o, {"name", "title"});
+    if (row.name.isEmpty()) {
+        row.name = fallbackName + QLatin1Char(' ') + row.externalId;
+    }
+    row.image = text(o.value(QLatin1String(imageKey)));
+    row.categories = categoriesOf(o);
+    return row;
+}
+
 } // namespace
 
 XtreamImportStats writeXtreamCatalogue(const XtreamCatalogue& c, CatalogueWriter& w) {
@@ -249,21 +269,14 @@ XtreamImportStats writeXtreamCatalogue(const XtreamCatalogue& c, CatalogueWriter
 
     for (const QJsonValue& v : c.live) {
         const QJsonObject o = v.toObject();
-        ItemRow row;
-        row.kind = KindLive;
-        row.externalId = text(o.value(QLatin1String("stream_id")));
-        if (row.externalId.isEmpty()) {
+        std::optional<ItemRow> head = itemHead(o, KindLive, "stream_id", "stream_icon", QStringLiteral("Channel"));
+        if (!head) {
             ++stats.skipped;
             continue;
         }
-        row.name = firstText(o, {"name", "title"});
-        if (row.name.isEmpty()) {
-            row.name = QStringLiteral("Channel %1").arg(row.externalId);
-        }
-        row.image = text(o.value(QLatin1String("stream_icon")));
+        ItemRow& row = *head;
         row.epgId = text(o.value(QLatin1String("epg_channel_id")));
         row.url = row.externalId + QLatin1Char('.') + c.liveExtension;
-        row.categories = categoriesOf(o);
         QJsonObject extra;
         if (json::integer(o.value(QLatin1String("tv_archive"))) > 0) {
             extra.insert(QStringLiteral("tv_archive_duration"),
@@ -275,18 +288,12 @@ XtreamImportStats writeXtreamCatalogue(const XtreamCatalogue& c, CatalogueWriter
     }
     for (const QJsonValue& v : c.vod) {
         const QJsonObject o = v.toObject();
-        ItemRow row;
-        row.kind = KindMovie;
-        row.externalId = text(o.value(QLatin1String("stream_id")));
-        if (row.externalId.isEmpty()) {
+        std::optional<ItemRow> head = itemHead(o, KindMovie, "stream_id", "stream_icon", QStringLiteral("Movie"));
+        if (!head) {
             ++stats.skipped;
             continue;
         }
-        row.name = firstText(o, {"name", "title"});
-        if (row.name.isEmpty()) {
-            row.name = QStringLiteral("Movie %1").arg(row.externalId);
-        }
-        row.image = text(o.value(QLatin1String("stream_icon")));
+        ItemRow& row = *head;
         row.year = yearOf(o, row.name);
         row.rating = ratingOf(o);
         QString ext = text(o.value(QLatin1String("container_extension"))).trimmed();
@@ -294,7 +301,6 @@ XtreamImportStats writeXtreamCatalogue(const XtreamCatalogue& c, CatalogueWriter
             ext = QStringLiteral("mp4");
         }
         row.url = row.externalId + QLatin1Char('.') + ext;
-        row.categories = categoriesOf(o);
         QJsonObject extra;
         const QString backdrop = firstImage(o.value(QLatin1String("backdrop_path")));
         if (!backdrop.isEmpty()) {
@@ -311,21 +317,14 @@ XtreamImportStats writeXtreamCatalogue(const XtreamCatalogue& c, CatalogueWriter
     }
     for (const QJsonValue& v : c.series) {
         const QJsonObject o = v.toObject();
-        ItemRow row;
-        row.kind = KindSeries;
-        row.externalId = text(o.value(QLatin1String("series_id")));
-        if (row.externalId.isEmpty()) {
+        std::optional<ItemRow> head = itemHead(o, KindSeries, "series_id", "cover", QStringLiteral("Series"));
+        if (!head) {
             ++stats.skipped;
             continue;
         }
-        row.name = firstText(o, {"name", "title"});
-        if (row.name.isEmpty()) {
-            row.name = QStringLiteral("Series %1").arg(row.externalId);
-        }
-        row.image = text(o.value(QLatin1String("cover")));
+        ItemRow& row = *head;
         row.year = yearOf(o, row.name);
         row.rating = ratingOf(o);
-        row.categories = categoriesOf(o);
         QJsonObject extra;
         for (const char* k : {"plot", "genre", "cast"}) {
             const QString t = text(o.value(QLatin1String(k))).trimmed();
