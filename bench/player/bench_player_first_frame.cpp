@@ -3,8 +3,8 @@
 // framebuffer, alternated in one run; then the CPU used while each plays.
 //
 //   xvfb-run -a -s "-screen 0 1280x800x24" bench_player_first_frame [rounds]
-#include "LibmpvPlayerEngine.h"
-#include "MpvVideoItem.h"
+#include "player/LibmpvPlayerEngine.h"
+#include "player/MpvVideoItem.h"
 #include "support/MediaFixtures.h"
 
 #include <QCoreApplication>

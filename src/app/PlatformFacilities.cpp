@@ -1,4 +1,4 @@
-#include "PlatformFacilities.h"
+#include "app/PlatformFacilities.h"
 
 #include "BuildConfig.h"
 

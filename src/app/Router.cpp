@@ -1,4 +1,4 @@
-#include "Router.h"
+#include "app/Router.h"
 
 #include <QFile>
 #include <QLoggingCategory>
@@ -34,12 +34,13 @@ const QList<Router::Route>& Router::routes() {
         {"/profiles", "ProfilesScreen", "profiles/ProfilesScreen.qml"},
         {"/profiles/add", "AddProfileScreen", "profiles/AddProfileScreen.qml"},
         {"/player", "PlayerScreen", "player/PlayerScreen.qml"},
-        {"/pairing", "TvPairingScreen", "pairing/TvPairingScreen.qml"},
-        {"/pair/:token", "MobilePairScreen", "pairing/MobilePairScreen.qml"},
-        {"/settings", "SettingsScreen", "settings/SettingsScreen.qml"},
-        {"/search", "SearchScreen", "search/SearchScreen.qml"},
-        {"/local", "LocalMediaScreen", "local_media/LocalMediaScreen.qml"},
-        {"/notifications", "NotificationsScreen", "notifications/NotificationsScreen.qml"},
+        // Screens not built yet: no file, a placeholder page.
+        {"/pairing", "TvPairingScreen", ""},
+        {"/pair/:token", "MobilePairScreen", ""},
+        {"/settings", "SettingsScreen", ""},
+        {"/search", "SearchScreen", ""},
+        {"/local", "LocalMediaScreen", ""},
+        {"/notifications", "NotificationsScreen", ""},
     };
     return table;
 }
@@ -84,11 +85,12 @@ QUrl Router::pageFor(const RouteMatch& match) {
         return QUrl(appRoot + QStringLiteral("NotFoundPage.qml"));
     }
     for (const Route& route : routes()) {
-        if (route.pattern == match.pattern) {
+        if (route.pattern == match.pattern && !route.qmlFile.isEmpty()) {
             const QString resource = featuresRoot + route.qmlFile;
             if (QFile::exists(QLatin1Char(':') + resource)) {
                 return QUrl(QStringLiteral("qrc:") + resource);
             }
+            qCWarning(lcRouter) << "the view of" << route.pattern << "is missing:" << route.qmlFile;
         }
     }
     return QUrl(appRoot + QStringLiteral("PlaceholderPage.qml"));
@@ -123,6 +125,23 @@ void Router::push(const QString& location, const QVariant& extra) {
     qCDebug(lcRouter) << "push" << location;
     m_stack.append(entry);
     emit pagePushed(pageFor(entry.match), pagePropertiesFor(entry.match, extra));
+    emit stackChanged();
+}
+
+void Router::pushView(const QString& qmlFile, const QVariant& extra) {
+    Entry entry;
+    entry.match.matched = true;
+    entry.match.location = location();
+    entry.match.path = pathOf(entry.match.location);
+    entry.match.screen = qmlFile.section(QLatin1Char('/'), -1).section(QLatin1Char('.'), 0, 0);
+    entry.extra = extra;
+    qCDebug(lcRouter) << "push view" << qmlFile;
+    m_stack.append(entry);
+    QVariantMap properties;
+    if (extra.isValid()) {
+        properties.insert(QStringLiteral("extra"), extra);
+    }
+    emit pagePushed(QUrl(QStringLiteral("qrc:") + featuresRoot + qmlFile), properties);
     emit stackChanged();
 }
 

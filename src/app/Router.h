@@ -32,7 +32,7 @@ public:
     struct Route {
         QString pattern;
         QString screen;
-        QString qmlFile; // inside the features module, e.g. "auth/BootstrapScreen.qml"
+        QString qmlFile; // inside the features module, e.g. "auth/BootstrapScreen.qml"; "" while not built
     };
 
     struct Entry {
@@ -51,6 +51,10 @@ public:
 
     Q_INVOKABLE void go(const QString& location, const QVariant& extra = {});
     Q_INVOKABLE void push(const QString& location, const QVariant& extra = {});
+    // Puts a page that has no location of its own on top (a series' detail, opened from its
+    // grid), keeping the location of the page below; back returns to it. `qmlFile` is inside
+    // the features module, e.g. "series/SeriesDetailScreen.qml"; the page gets `extra`.
+    Q_INVOKABLE void pushView(const QString& qmlFile, const QVariant& extra = {});
     // Returns false when there is no page below to go back to.
     Q_INVOKABLE bool back();
 

@@ -1,8 +1,8 @@
-#include "ServiceContainer.h"
+#include "app/ServiceContainer.h"
 
 #include "BuildConfig.h"
-#include "ObservableValue.h"
-#include "Router.h"
+#include "app/ObservableValue.h"
+#include "app/Router.h"
 #include "core/database/AppDatabase.h"
 #include "core/database/SecureStore.h"
 #include "core/database/TokenProtector.h"
@@ -13,7 +13,9 @@
 #include "services/ConfigRepository.h"
 #include "services/ContentRepository.h"
 #include "services/DeviceService.h"
+#include "services/PairingRepository.h"
 #include "services/ProfilesRepository.h"
+#include "services/UpdatesRepository.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -166,6 +168,16 @@ SyncEngine* ServiceContainer::syncEngineProvider() {
                 wait.exec();
             }
         });
+}
+
+UpdatesRepository* ServiceContainer::updatesRepositoryProvider() {
+    return provide<UpdatesRepository>(m_updatesRepository, "updatesRepository",
+                                      [this] { return std::make_unique<UpdatesRepository>(apiClientProvider()); });
+}
+
+PairingRepository* ServiceContainer::pairingRepositoryProvider() {
+    return provide<PairingRepository>(m_pairingRepository, "pairingRepository",
+                                      [this] { return std::make_unique<PairingRepository>(apiClientProvider()); });
 }
 
 } // namespace solvane

@@ -73,8 +73,6 @@ public:
     AuthRepository* authRepositoryProvider();
     // Starts its timer and its connectivity watch when created; disposed at tear-down.
     SyncEngine* syncEngineProvider();
-    // Repositories of single features; each is defined beside its service in the features
-    // library (src/features/<feature>/), the only code that uses it.
     UpdatesRepository* updatesRepositoryProvider();
     PairingRepository* pairingRepositoryProvider();
 

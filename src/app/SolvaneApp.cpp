@@ -1,11 +1,12 @@
-#include "SolvaneApp.h"
+#include "app/SolvaneApp.h"
 
-#include "ObservableValue.h"
-#include "Router.h"
-#include "ServiceContainer.h"
+#include "app/ObservableValue.h"
+#include "app/Router.h"
+#include "app/ServiceContainer.h"
 #include "core/localization/AppStrings.h"
 #include "core/theme/ThemeController.h"
 #include "core/theme/ThemeData.h"
+#include "shared/style/Style.h"
 
 #include <QGuiApplication>
 #include <QJSEngine>
@@ -26,6 +27,7 @@ SolvaneApp::SolvaneApp(ServiceContainer* container, QObject* parent) : QObject(p
     const int animationMs =
         options.themeAnimationMs >= 0 ? options.themeAnimationMs : int(options.timings.themeAnimation.count());
     m_theme = new ThemeData(container->themeControllerProvider(), animationMs, this);
+    Style::instance()->setTheme(m_theme);
     connect(container->localeProvider(), &ObservableString::valueChanged, this, &SolvaneApp::applyLanguage);
     applyLanguage();
     setTextScale(systemTextScale());
@@ -62,6 +64,7 @@ void SolvaneApp::setTextScale(qreal systemScale) {
     const qreal scale = clampTextScale(systemScale);
     if (!qFuzzyCompare(scale, m_textScale)) {
         m_textScale = scale;
+        Style::instance()->setTextScale(scale);
         emit textScaleChanged();
     }
 }
@@ -92,6 +95,7 @@ void SolvaneApp::applyLanguage() {
     AppStrings* previous = m_strings;
     m_language = language;
     m_strings = new AppStrings(QLocale(language), this);
+    Style::instance()->setStrings(m_strings);
     QGuiApplication::setLayoutDirection(m_strings->isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
     emit languageChanged();
     if (previous) {

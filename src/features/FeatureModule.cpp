@@ -1,1 +1,15 @@
 // The features module gathers every screen of the program; each lives in its own folder.
+#include "features/FeatureModule.h"
+
+#include "shared/screen/DialogRequest.h"
+
+namespace solvane {
+
+void registerFeatureDialogKinds() {
+    DialogRequest::registerKind(QStringLiteral("maintenance"),
+                                QUrl(QStringLiteral("qrc:/Solvane/Features/updates/MaintenanceDialog.qml")));
+    DialogRequest::registerKind(QStringLiteral("update"),
+                                QUrl(QStringLiteral("qrc:/Solvane/Features/updates/UpdateSheet.qml")));
+}
+
+} // namespace solvane

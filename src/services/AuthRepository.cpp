@@ -1,4 +1,4 @@
-#include "AuthRepository.h"
+#include "services/AuthRepository.h"
 
 #include "core/database/SecureStore.h"
 #include "core/network/ApiClient.h"

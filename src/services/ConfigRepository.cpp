@@ -1,4 +1,4 @@
-#include "ConfigRepository.h"
+#include "services/ConfigRepository.h"
 
 #include "core/models/Json.h"
 #include "core/network/ApiClient.h"

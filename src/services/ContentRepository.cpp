@@ -1,4 +1,4 @@
-#include "ContentRepository.h"
+#include "services/ContentRepository.h"
 
 #include "core/models/Json.h"
 #include "core/network/ApiClient.h"

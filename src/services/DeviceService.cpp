@@ -1,4 +1,4 @@
-#include "DeviceService.h"
+#include "services/DeviceService.h"
 
 #include "core/database/SecureStore.h"
 #include "core/models/Json.h"

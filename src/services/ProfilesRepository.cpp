@@ -1,4 +1,4 @@
-#include "ProfilesRepository.h"
+#include "services/ProfilesRepository.h"
 
 #include "core/models/Json.h"
 #include "core/network/ApiClient.h"

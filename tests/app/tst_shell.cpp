@@ -1,7 +1,7 @@
-#include "ObservableValue.h"
-#include "Router.h"
-#include "ServiceContainer.h"
-#include "SolvaneApp.h"
+#include "app/ObservableValue.h"
+#include "app/Router.h"
+#include "app/ServiceContainer.h"
+#include "app/SolvaneApp.h"
 #include "core/database/AppDatabase.h"
 #include "core/database/SecureStore.h"
 #include "core/theme/ThemeController.h"
@@ -88,6 +88,22 @@ private slots:
         QCOMPARE(replaced.size(), 2);
         router.push("/pair/xyz");
         QCOMPARE(router.stack().last().match.params.value("token").toString(), QString("xyz"));
+    }
+
+    // A page without a route of its own keeps the location below it; back returns there.
+    void pushViewWithoutARoute() {
+        Router router;
+        QSignalSpy pushed(&router, &Router::pagePushed);
+        router.go("/home");
+        router.pushView("series/SeriesDetailScreen.qml", QVariantMap{{"seriesId", 7}});
+        QCOMPARE(router.depth(), 2);
+        QCOMPARE(router.location(), QString("/home"));
+        QCOMPARE(router.screen(), QString("SeriesDetailScreen"));
+        QCOMPARE(pushed.last().at(0).toUrl(), QUrl("qrc:/Solvane/Features/series/SeriesDetailScreen.qml"));
+        QCOMPARE(pushed.last().at(1).toMap().value("extra").toMap().value("seriesId").toInt(), 7);
+        QVERIFY(router.back());
+        QCOMPARE(router.depth(), 1);
+        QCOMPARE(router.screen(), QString("HomeShell"));
     }
 
     void textScaleIsClamped_data() {

@@ -1,10 +1,10 @@
 // First start against a real solvane-server: welcome -> add an M3U profile -> home ->
 // Live TV lists the playlist's channels -> play one -> a frame is rendered -> back.
 
-#include "Launcher.h"
-#include "ObservableValue.h"
-#include "Router.h"
-#include "ServiceContainer.h"
+#include "app/main/Launcher.h"
+#include "app/ObservableValue.h"
+#include "app/Router.h"
+#include "app/ServiceContainer.h"
 #include "core/models/IptvProfileModel.h"
 #include "core/theme/ThemeController.h"
 #include "services/ProfilesRepository.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PlayerBackend.h"
-#include "PlayerTypes.h"
+#include "player/PlayerBackend.h"
+#include "player/PlayerTypes.h"
 
 #include <QList>
 #include <QPair>

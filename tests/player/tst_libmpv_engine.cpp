@@ -1,6 +1,6 @@
 // Real libmpv on media made by ffmpeg, served from 127.0.0.1. Needs a display (Xvfb).
-#include "LibmpvPlayerEngine.h"
-#include "MpvVideoItem.h"
+#include "player/LibmpvPlayerEngine.h"
+#include "player/MpvVideoItem.h"
 #include "TestHelpers.h"
 #include "support/MediaFixtures.h"
 

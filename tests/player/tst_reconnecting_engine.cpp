@@ -1,6 +1,6 @@
 #include "FakePlayerBackend.h"
-#include "ReconnectingPlayerEngine.h"
-#include "StreamAddress.h"
+#include "player/ReconnectingPlayerEngine.h"
+#include "player/StreamAddress.h"
 #include "TestHelpers.h"
 
 #include <QSignalSpy>

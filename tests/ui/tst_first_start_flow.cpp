@@ -5,10 +5,10 @@
 #include "TestHelpers.h"
 #include "WindowDriver.h"
 
-#include "Launcher.h"
-#include "ObservableValue.h"
-#include "Router.h"
-#include "ServiceContainer.h"
+#include "app/main/Launcher.h"
+#include "app/ObservableValue.h"
+#include "app/Router.h"
+#include "app/ServiceContainer.h"
 #include "core/database/SecureStore.h"
 #include "core/theme/ThemeController.h"
 

@@ -1,5 +1,5 @@
-#include "CachingNetworkFactory.h"
-#include "StandInApp.h"
+#include "shared/widgets/CachingNetworkFactory.h"
+#include "shared/style/Style.h"
 #include "core/localization/AppStrings.h"
 #include "core/theme/ThemeData.h"
 
@@ -22,7 +22,7 @@
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(Solvane_WidgetsPlugin)
-Q_IMPORT_QML_PLUGIN(Solvane_AppPlugin)
+Q_IMPORT_QML_PLUGIN(Solvane_StylePlugin)
 
 using namespace solvane;
 using solvane::test::spinUntil;
@@ -118,8 +118,8 @@ private slots:
         QVERIFY(m_dir.isValid());
         m_theme = std::make_unique<ThemeData>(nullptr, 0);
         m_strings = std::make_unique<AppStrings>();
-        gallery::StandInApp::instance()->setTheme(m_theme.get());
-        gallery::StandInApp::instance()->setStrings(m_strings.get());
+        Style::instance()->setTheme(m_theme.get());
+        Style::instance()->setStrings(m_strings.get());
         m_cache = std::make_unique<CachingNetworkFactory>(m_dir.filePath(QStringLiteral("images")));
         m_engine = makeEngine();
     }
@@ -199,6 +199,20 @@ private slots:
         }
         QCOMPARE(m_server.hits.value(QStringLiteral("/again/poster.png")), 1);
         QVERIFY(m_cache->cacheDirectory().startsWith(m_dir.path()));
+    }
+
+    // Screens make their empty and error views up front and show them later; the action
+    // must appear then (it used to be decided from what was on screen at creation).
+    void actionsOfViewsMadeHidden() {
+        auto error = create("ErrorView { visible: false; message: \"Offline\"; retryAction: () => {} }");
+        auto empty = create("EmptyState { visible: false; Item { objectName: \"manage\"; width: 10; height: 10 } }");
+        QVERIFY(error && empty);
+        QVERIFY(!child(error.get(), "retryButton")->isVisible());
+        error->setVisible(true);
+        empty->setVisible(true);
+        QVERIFY(child(error.get(), "retryButton")->isVisible());
+        QVERIFY(child(empty.get(), "manage")->isVisible());
+        QVERIFY(child(empty.get(), "emptyStateAction")->height() > 0);
     }
 
     void optionalActions() {

@@ -3,7 +3,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import QtQuick.Window
-import Solvane.App
+import Solvane.Style
 import Solvane.Widgets
 
 Window {
@@ -14,9 +14,9 @@ Window {
 
     visible: true
     title: "Solvane gallery"
-    color: App.theme.background
+    color: Style.theme.background
 
-    LayoutMirroring.enabled: App.rightToLeft
+    LayoutMirroring.enabled: Style.rightToLeft
     LayoutMirroring.childrenInherit: true
 
     SvStyleBackground {
@@ -24,7 +24,7 @@ Window {
 
         Rectangle {
             anchors.fill: parent
-            color: App.theme.pageBackground
+            color: Style.theme.pageBackground
         }
 
         SvTitleBar {
@@ -32,11 +32,11 @@ Window {
 
             anchors.left: parent.left
             anchors.right: parent.right
-            title: App.t("app_name") + " · " + App.theme.name + " — " + App.theme.tagline
+            title: Style.t("app_name") + " · " + Style.theme.name + " — " + Style.theme.tagline
 
             SvButton {
                 kind: "text"
-                text: App.t("refresh")
+                text: Style.t("refresh")
                 iconName: "refresh"
             }
         }
@@ -49,11 +49,11 @@ Window {
             anchors.left: parent.left
             visible: window.width >= 720
 
-            SvRailItem { text: App.t("home"); iconName: "home"; checked: true }
-            SvRailItem { text: App.t("live_tv"); iconName: "live_tv" }
-            SvRailItem { text: App.t("movies"); iconName: "movie" }
-            SvRailItem { text: App.t("series"); iconName: "series" }
-            SvRailItem { text: App.t("settings"); iconName: "settings" }
+            SvRailItem { text: Style.t("home"); iconName: "home"; checked: true }
+            SvRailItem { text: Style.t("live_tv"); iconName: "live_tv" }
+            SvRailItem { text: Style.t("movies"); iconName: "movie" }
+            SvRailItem { text: Style.t("series"); iconName: "series" }
+            SvRailItem { text: Style.t("settings"); iconName: "settings" }
         }
 
         Flickable {
@@ -80,8 +80,8 @@ Window {
 
                 SectionHeader {
                     Layout.fillWidth: true
-                    title: App.t("continue_watching")
-                    seeAllAction: () => App.showMessage("See all")
+                    title: Style.t("continue_watching")
+                    seeAllAction: () => Style.showMessage("See all")
                 }
                 Flow {
                     Layout.fillWidth: true
@@ -91,7 +91,7 @@ Window {
                         posterWidth: 130
                         posterHeight: 190
                         url: window.samplePoster
-                        radius: App.theme.cardRadius
+                        radius: Style.theme.cardRadius
                     }
                     SvCard {
                         padding: 0
@@ -99,21 +99,21 @@ Window {
                             posterWidth: 130
                             posterHeight: 190
                             url: window.samplePoster
-                            radius: App.theme.cardRadius
+                            radius: Style.theme.cardRadius
                         }
                     }
                     PosterImage {
                         posterWidth: 130
                         posterHeight: 190
                         url: ""
-                        radius: App.theme.cardRadius
+                        radius: Style.theme.cardRadius
                         fallbackIcon: "movie"
                     }
                     PosterImage {
                         posterWidth: 130
                         posterHeight: 190
                         url: "http://127.0.0.1:9/missing.png"
-                        radius: App.theme.cardRadius
+                        radius: Style.theme.cardRadius
                     }
                     SvCard {
                         width: 260
@@ -122,20 +122,20 @@ Window {
                             anchors.fill: parent
                             spacing: 6
                             Text {
-                                text: App.theme.cardStyle + " card"
-                                color: App.theme.onSurface
-                                font.pixelSize: 17 * App.textScale
+                                text: Style.theme.cardStyle + " card"
+                                color: Style.theme.onSurface
+                                font.pixelSize: 17 * Style.textScale
                                 font.weight: 700
                             }
                             Text {
                                 Layout.fillWidth: true
                                 text: "Cards follow the style: fill, border and shadow."
-                                color: App.theme.mutedColor
+                                color: Style.theme.mutedColor
                                 wrapMode: Text.Wrap
-                                font.pixelSize: 13 * App.textScale
+                                font.pixelSize: 13 * Style.textScale
                             }
                             Item { Layout.fillHeight: true }
-                            SvButton { kind: "text"; text: App.t("open"); iconName: "play" }
+                            SvButton { kind: "text"; text: Style.t("open"); iconName: "play" }
                         }
                     }
                     SvCard {
@@ -154,20 +154,20 @@ Window {
                     Layout.fillWidth: true
                     spacing: 14
 
-                    GradientButton { label: App.t("sign_in"); iconName: "play"; pressAction: () => App.showMessage("Pressed") }
+                    GradientButton { label: Style.t("sign_in"); iconName: "play"; pressAction: () => Style.showMessage("Pressed") }
                     GradientButton { label: "Saving…"; iconName: "check" }
-                    SvButton { kind: "filled"; text: App.t("add_profile"); iconName: "add" }
-                    SvButton { kind: "outlined"; text: App.t("retry") }
-                    SvButton { kind: "text"; text: App.t("later") }
-                    SvButton { kind: "filled"; text: App.t("delete"); enabled: false }
-                    SvFloatingButton { text: App.t("add_profile") }
+                    SvButton { kind: "filled"; text: Style.t("add_profile"); iconName: "add" }
+                    SvButton { kind: "outlined"; text: Style.t("retry") }
+                    SvButton { kind: "text"; text: Style.t("later") }
+                    SvButton { kind: "filled"; text: Style.t("delete"); enabled: false }
+                    SvFloatingButton { text: Style.t("add_profile") }
                     SvFloatingButton {}
                 }
                 GradientButton {
-                    label: App.t("welcome")
+                    label: Style.t("welcome")
                     iconName: "arrow_forward"
                     expand: true
-                    pressAction: () => App.showMessage("Expanded")
+                    pressAction: () => Style.showMessage("Expanded")
                 }
 
                 SectionHeader {
@@ -178,10 +178,10 @@ Window {
                     Layout.fillWidth: true
                     spacing: 8
 
-                    SvChip { text: App.t("favorites"); checked: true }
-                    SvChip { text: App.t("movies") }
-                    SvChip { text: App.t("series") }
-                    SvChip { text: App.t("live_tv") }
+                    SvChip { text: Style.t("favorites"); checked: true }
+                    SvChip { text: Style.t("movies") }
+                    SvChip { text: Style.t("series") }
+                    SvChip { text: Style.t("live_tv") }
                     SvChip { text: "Sports" }
                 }
 
@@ -195,10 +195,10 @@ Window {
                     columnSpacing: 14
                     rowSpacing: 14
 
-                    SvTextField { Layout.fillWidth: true; label: App.t("profile_name") }
-                    SvTextField { Layout.fillWidth: true; label: App.t("server_url"); text: "https://example.test:8080" }
-                    SvTextField { Layout.fillWidth: true; label: App.t("username"); placeholderText: "name@example"; focus: true }
-                    SvTextField { Layout.fillWidth: true; placeholderText: App.t("search") + "…" }
+                    SvTextField { Layout.fillWidth: true; label: Style.t("profile_name") }
+                    SvTextField { Layout.fillWidth: true; label: Style.t("server_url"); text: "https://example.test:8080" }
+                    SvTextField { Layout.fillWidth: true; label: Style.t("username"); placeholderText: "name@example"; focus: true }
+                    SvTextField { Layout.fillWidth: true; placeholderText: Style.t("search") + "…" }
                 }
 
                 SectionHeader {
@@ -212,9 +212,9 @@ Window {
                         anchors.left: parent.left
                         anchors.right: parent.right
                         spacing: 0
-                        SvListRow { Layout.fillWidth: true; text: App.t("themes"); subtitle: App.theme.name; iconName: "star"; trailing: "›" }
-                        SvListRow { Layout.fillWidth: true; text: App.t("language"); subtitle: App.language; iconName: "info"; highlighted: true }
-                        SvListRow { Layout.fillWidth: true; text: App.t("check_updates"); iconName: "refresh" }
+                        SvListRow { Layout.fillWidth: true; text: Style.t("themes"); subtitle: Style.theme.name; iconName: "star"; trailing: "›" }
+                        SvListRow { Layout.fillWidth: true; text: Style.t("language"); subtitle: Style.language; iconName: "info"; highlighted: true }
+                        SvListRow { Layout.fillWidth: true; text: Style.t("check_updates"); iconName: "refresh" }
                     }
                 }
 
@@ -234,10 +234,10 @@ Window {
                         EmptyState {
                             anchors.fill: parent
                             icon: "favorite"
-                            title: App.t("favorites")
+                            title: Style.t("favorites")
                             message: "Nothing here yet. Add channels and movies to see them here."
 
-                            SvButton { kind: "filled"; text: App.t("live_tv") }
+                            SvButton { kind: "filled"; text: Style.t("live_tv") }
                         }
                     }
                     SvCard {
@@ -248,7 +248,7 @@ Window {
                         ErrorView {
                             anchors.fill: parent
                             message: "The server could not be reached."
-                            retryAction: () => App.showMessage("Retrying")
+                            retryAction: () => Style.showMessage("Retrying")
                         }
                     }
                     SvCard {
@@ -270,9 +270,9 @@ Window {
                 SvBottomBar {
                     Layout.fillWidth: true
 
-                    SvBottomBarItem { text: App.t("home"); iconName: "home"; checked: true }
-                    SvBottomBarItem { text: App.t("search"); iconName: "search" }
-                    SvBottomBarItem { text: App.t("settings"); iconName: "settings" }
+                    SvBottomBarItem { text: Style.t("home"); iconName: "home"; checked: true }
+                    SvBottomBarItem { text: Style.t("search"); iconName: "search" }
+                    SvBottomBarItem { text: Style.t("settings"); iconName: "settings" }
                 }
             }
         }
@@ -285,9 +285,9 @@ Window {
             anchors.bottom: parent.bottom
             visible: window.width < 720
 
-            SvBottomBarItem { text: App.t("home"); iconName: "home"; checked: true }
-            SvBottomBarItem { text: App.t("live_tv"); iconName: "live_tv" }
-            SvBottomBarItem { text: App.t("settings"); iconName: "settings" }
+            SvBottomBarItem { text: Style.t("home"); iconName: "home"; checked: true }
+            SvBottomBarItem { text: Style.t("live_tv"); iconName: "live_tv" }
+            SvBottomBarItem { text: Style.t("settings"); iconName: "settings" }
         }
 
         SvMessageBar {
@@ -296,14 +296,7 @@ Window {
             anchors.horizontalCenter: parent.horizontalCenter
             anchors.bottom: parent.bottom
             anchors.bottomMargin: 24
-            Component.onCompleted: messageBar.show(App.t("up_to_date"), 60000)
-        }
-
-        Connections {
-            target: App
-            function onMessageRequested(text: string, durationMs: int) {
-                messageBar.show(text, durationMs);
-            }
+            Component.onCompleted: messageBar.show(Style.t("up_to_date"), 60000)
         }
     }
 }

@@ -1,7 +1,7 @@
 // solvane-gallery: shows the shared views and control looks on one page.
 //   --style midnight|aurora|carbon|ocean|crystal   --lang en|ar   --size WxH
 //   --accent AARRGGBB   --screenshot file.png (write the first settled frame and quit)
-#include "StandInApp.h"
+#include "shared/style/Style.h"
 #include "core/database/AppDatabase.h"
 #include "core/localization/AppStrings.h"
 #include "core/theme/ThemeController.h"
@@ -25,7 +25,7 @@
 #include <cstdio>
 
 Q_IMPORT_QML_PLUGIN(Solvane_WidgetsPlugin)
-Q_IMPORT_QML_PLUGIN(Solvane_AppPlugin)
+Q_IMPORT_QML_PLUGIN(Solvane_StylePlugin)
 
 using namespace solvane;
 
@@ -109,10 +109,10 @@ int main(int argc, char* argv[]) {
 
     AppStrings strings(
         QLocale(AppStrings::resolveLanguage(parser.value(QStringLiteral("lang")), QLocale::system())));
-    auto* standIn = gallery::StandInApp::instance();
-    standIn->setTheme(&theme);
-    standIn->setStrings(&strings);
-    standIn->setTextScale(qBound(0.9, parser.value(QStringLiteral("text-scale")).toDouble(), 1.2));
+    auto* style = Style::instance();
+    style->setTheme(&theme);
+    style->setStrings(&strings);
+    style->setTextScale(qBound(0.9, parser.value(QStringLiteral("text-scale")).toDouble(), 1.2));
 
     CachingNetworkFactory imageCache(scratch.filePath(QStringLiteral("images")));
     QQmlApplicationEngine engine;

@@ -1,8 +1,9 @@
-#include "Launcher.h"
+#include "app/main/Launcher.h"
 
-#include "PlatformFacilities.h"
-#include "ServiceContainer.h"
-#include "SolvaneApp.h"
+#include "app/PlatformFacilities.h"
+#include "app/ServiceContainer.h"
+#include "app/SolvaneApp.h"
+#include "features/FeatureModule.h"
 #include "shared/widgets/CachingNetworkFactory.h"
 
 #include <QCursor>
@@ -23,6 +24,7 @@ void prepareProcess() {
     std::setlocale(LC_NUMERIC, "C");
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     initialisePlatformFacilities();
+    registerFeatureDialogKinds();
 }
 
 MainWindow::MainWindow(ServiceContainer* container)

@@ -1,6 +1,6 @@
-#include "Launcher.h"
-#include "Router.h"
-#include "ServiceContainer.h"
+#include "app/main/Launcher.h"
+#include "app/Router.h"
+#include "app/ServiceContainer.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

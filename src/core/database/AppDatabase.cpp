@@ -1,6 +1,6 @@
-#include "AppDatabase.h"
+#include "core/database/AppDatabase.h"
 
-#include "Schema.h"
+#include "core/database/Schema.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "Schema.h"
+#include "core/database/Schema.h"
 
 namespace solvane::schema {
 

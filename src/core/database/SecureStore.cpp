@@ -1,7 +1,7 @@
-#include "SecureStore.h"
+#include "core/database/SecureStore.h"
 
-#include "AppDatabase.h"
-#include "TokenProtector.h"
+#include "core/database/AppDatabase.h"
+#include "core/database/TokenProtector.h"
 
 namespace solvane {
 

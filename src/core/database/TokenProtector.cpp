@@ -1,4 +1,4 @@
-#include "TokenProtector.h"
+#include "core/database/TokenProtector.h"
 
 #include <QDir>
 #include <QFile>

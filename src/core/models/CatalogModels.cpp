@@ -1,6 +1,6 @@
-#include "CatalogModels.h"
+#include "core/models/CatalogModels.h"
 
-#include "Json.h"
+#include "core/models/Json.h"
 
 namespace solvane {
 

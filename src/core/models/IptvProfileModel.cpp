@@ -1,6 +1,6 @@
-#include "IptvProfileModel.h"
+#include "core/models/IptvProfileModel.h"
 
-#include "Json.h"
+#include "core/models/Json.h"
 
 namespace solvane {
 

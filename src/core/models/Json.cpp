@@ -1,4 +1,4 @@
-#include "Json.h"
+#include "core/models/Json.h"
 
 #include <QJsonDocument>
 #include <QLocale>

@@ -1,4 +1,4 @@
-#include "ApiClient.h"
+#include "core/network/ApiClient.h"
 
 #include "BuildConfig.h"
 #include "core/database/SecureStore.h"

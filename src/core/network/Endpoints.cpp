@@ -1,4 +1,4 @@
-#include "Endpoints.h"
+#include "core/network/Endpoints.h"
 
 #include <QUrl>
 

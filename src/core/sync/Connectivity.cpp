@@ -1,4 +1,4 @@
-#include "Connectivity.h"
+#include "core/sync/Connectivity.h"
 
 #include <QLoggingCategory>
 #include <QNetworkInformation>

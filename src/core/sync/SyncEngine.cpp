@@ -1,6 +1,6 @@
-#include "SyncEngine.h"
+#include "core/sync/SyncEngine.h"
 
-#include "Connectivity.h"
+#include "core/sync/Connectivity.h"
 #include "core/database/AppDatabase.h"
 #include "core/database/SecureStore.h"
 #include "core/models/Json.h"

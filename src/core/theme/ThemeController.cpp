@@ -1,6 +1,7 @@
 #include "core/theme/ThemeController.h"
 
 #include "core/database/AppDatabase.h"
+#include "core/util/Async.h"
 
 #include <QLoggingCategory>
 
@@ -35,7 +36,7 @@ std::optional<std::optional<QColor>> parseAccent(const std::optional<QString>& t
 ThemeController::ThemeController(AppDatabase* database, QObject* parent)
     : QObject(parent), m_database(database) {
     // Runs in the background; the first frames use midnight until it finishes.
-    _load();
+    runDetached(this, loadSaved(), "Loading the saved style");
 }
 
 void ThemeController::replaceState(ThemeControllerState state) {
@@ -43,7 +44,7 @@ void ThemeController::replaceState(ThemeControllerState state) {
     emit stateChanged();
 }
 
-QCoro::Task<> ThemeController::_load() {
+QCoro::Task<> ThemeController::loadSaved() {
     QPointer<ThemeController> self(this);
     std::optional<QString> keyText;
     std::optional<QString> accentText;
@@ -105,18 +106,18 @@ QCoro::Task<> ThemeController::setAccent(std::optional<QColor> accent) {
 
 void ThemeController::chooseTheme(const QString& key) {
     if (const auto parsed = themeKeyFromName(key)) {
-        setTheme(*parsed);
+        runDetached(this, setTheme(*parsed), "Saving the style");
     }
 }
 
 void ThemeController::chooseAccent(const QColor& accent) {
     if (accent.isValid()) {
-        setAccent(accent);
+        runDetached(this, setAccent(accent), "Saving the accent");
     }
 }
 
 void ThemeController::clearAccent() {
-    setAccent(std::nullopt);
+    runDetached(this, setAccent(std::nullopt), "Resetting the accent");
 }
 
 } // namespace solvane

@@ -65,7 +65,7 @@ signals:
     void loadedChanged();
 
 private:
-    QCoro::Task<> _load();
+    QCoro::Task<> loadSaved();
     void replaceState(ThemeControllerState state);
 
     QPointer<AppDatabase> m_database;

@@ -1,16 +1,23 @@
-#include "Async.h"
+#include "core/util/Async.h"
+
+#include "core/network/ApiFailure.h"
 
 #include <QLoggingCategory>
-
-#include <stdexcept>
+#include <QObject>
+#include <QPointer>
 
 Q_LOGGING_CATEGORY(lcAsync, "solvane.async")
 
 namespace solvane {
 
 QString errorText(const std::exception_ptr& error) {
+    if (!error) {
+        return QStringLiteral("Unknown error");
+    }
     try {
         std::rethrow_exception(error);
+    } catch (const ApiFailure& failure) {
+        return failure.toString();
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());
     } catch (...) {
@@ -18,23 +25,40 @@ QString errorText(const std::exception_ptr& error) {
     }
 }
 
+QString failureMessage(const std::exception_ptr& error, const QString& fallback) {
+    try {
+        if (error) {
+            std::rethrow_exception(error);
+        }
+    } catch (const ApiFailure& failure) {
+        return failure.message();
+    } catch (...) {
+    }
+    return fallback;
+}
+
 void reportUnhandled(const char* what, const std::exception_ptr& error) {
     qCWarning(lcAsync).noquote() << what << "failed:" << errorText(error);
 }
 
 namespace {
-QCoro::Task<> guarded(QCoro::Task<> task, const char* what) {
+QCoro::Task<> guarded(QPointer<const QObject> context, bool hadContext, QCoro::Task<> task, const char* what) {
     try {
         co_await std::move(task);
     } catch (...) {
-        reportUnhandled(what, std::current_exception());
+        QString where = QString::fromLatin1(what);
+        if (hadContext) {
+            where = (context ? QString::fromLatin1(context->metaObject()->className()) : QStringLiteral("(closed)")) +
+                    QStringLiteral(": ") + where;
+        }
+        reportUnhandled(where.toUtf8().constData(), std::current_exception());
     }
 }
 } // namespace
 
-void runDetached(QCoro::Task<> task, const char* what) {
+void runDetached(const QObject* context, QCoro::Task<> task, const char* what) {
     // The coroutine frame outlives the returned handle and frees itself when it ends.
-    guarded(std::move(task), what);
+    guarded(QPointer<const QObject>(context), context != nullptr, std::move(task), what);
 }
 
 } // namespace solvane

@@ -1,12 +1,13 @@
-#include "BootstrapController.h"
+#include "features/auth/BootstrapController.h"
 
-#include "Router.h"
-#include "ServiceContainer.h"
+#include "app/Router.h"
+#include "app/ServiceContainer.h"
 #include "core/network/ApiClient.h"
 #include "core/sync/SyncEngine.h"
 #include "services/ConfigRepository.h"
 #include "services/DeviceService.h"
 #include "services/ProfilesRepository.h"
+#include "core/util/Async.h"
 
 #include <QLoggingCategory>
 #include <QTimer>
@@ -42,7 +43,7 @@ void BootstrapController::start() {
         return;
     }
     m_started = true;
-    _boot();
+    runDetached(this, boot(), "Starting up");
 }
 
 void BootstrapController::retry() {
@@ -52,10 +53,10 @@ void BootstrapController::retry() {
     setState(retryingText, false);
     // The new run starts on the next turn of the event loop, so "Retrying…" is drawn.
     m_running = true;
-    QTimer::singleShot(0, this, [this] { _boot(); });
+    QTimer::singleShot(0, this, [this] { boot(); });
 }
 
-QCoro::Task<> BootstrapController::_boot() {
+QCoro::Task<> BootstrapController::boot() {
     QPointer<BootstrapController> self(this);
     ServiceContainer* services = container();
     m_running = true;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "home/screen/ScreenController.h"
-#include "updates/UpdateGate.h"
+#include "shared/screen/ScreenController.h"
+#include "features/updates/UpdateGate.h"
 
 #include <QtQml/qqmlregistration.h>
 
@@ -38,7 +38,7 @@ public:
     Q_INVOKABLE void retry();
 
     // The sequence, awaitable for tests.
-    QCoro::Task<> _boot();
+    QCoro::Task<> boot();
 
 signals:
     void stateChanged();

@@ -4,6 +4,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Solvane.App
 import Solvane.Features
+import Solvane.Screen
 import Solvane.Widgets
 
 // The first page: the mark, the name, a spinner and the status line while start-up works;

@@ -1,7 +1,7 @@
-#include "WelcomeController.h"
+#include "features/auth/WelcomeController.h"
 
-#include "Router.h"
-#include "ServiceContainer.h"
+#include "app/Router.h"
+#include "app/ServiceContainer.h"
 #include "core/network/ApiClient.h"
 
 namespace solvane {

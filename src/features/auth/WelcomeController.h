@@ -1,6 +1,6 @@
 #pragma once
 
-#include "home/screen/ScreenController.h"
+#include "shared/screen/ScreenController.h"
 
 #include <QtQml/qqmlregistration.h>
 

@@ -4,6 +4,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Solvane.App
 import Solvane.Features
+import Solvane.Screen
 import Solvane.Widgets
 
 // For a user without an IPTV profile: add one, sign a TV in by phone (TV devices only), or

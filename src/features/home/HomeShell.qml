@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick.Layouts
 import Solvane.App
 import Solvane.Features
+import Solvane.Screen
 import Solvane.Widgets
 
 // The main screen. Wide windows (720 and more): a navigation rail, a divider and the

@@ -1,9 +1,10 @@
-#include "HomeShellController.h"
+#include "features/home/HomeShellController.h"
 
-#include "ObservableValue.h"
-#include "Router.h"
-#include "ServiceContainer.h"
+#include "app/ObservableValue.h"
+#include "app/Router.h"
+#include "app/ServiceContainer.h"
 #include "services/ProfilesRepository.h"
+#include "core/util/Async.h"
 
 #include <QFile>
 #include <QLoggingCategory>
@@ -19,13 +20,23 @@ struct Tab {
     const char* qmlFile;
 };
 
+// A tab whose view is not written yet has no file and shows a placeholder; a file named
+// here must exist (a test checks it).
 constexpr Tab tabTable[] = {
-    {"home", "home", "home/HomeTab.qml"},
+    {"home", "home", ""},
     {"live_tv", "live_tv", "live_tv/LiveTvScreen.qml"},
-    {"movies", "movie", "movies/MoviesScreen.qml"},
-    {"series", "series", "series/SeriesScreen.qml"},
+    {"movies", "movie", ""},
+    {"series", "series", ""},
 };
 } // namespace
+
+QStringList HomeShellController::tabFiles() {
+    QStringList files;
+    for (const Tab& tab : tabTable) {
+        files.append(QString::fromLatin1(tab.qmlFile));
+    }
+    return files;
+}
 
 HomeShellController::HomeShellController(QObject* parent) : HomeShellController(ServiceContainer::current(), parent) {}
 
@@ -41,6 +52,9 @@ void HomeShellController::setCurrentTab(int index) {
 }
 
 QUrl HomeShellController::tabSource(const QString& qmlFile) {
+    if (qmlFile.isEmpty()) {
+        return {};
+    }
     const QString resource = QStringLiteral("/Solvane/Features/") + qmlFile;
     if (!QFile::exists(QLatin1Char(':') + resource)) {
         return {};
@@ -63,7 +77,7 @@ QVariantList HomeShellController::tabs() const {
 void HomeShellController::start() {
     if (!m_started) {
         m_started = true;
-        _selectDefaultProfile();
+        runDetached(this, selectDefaultProfile(), "Choosing the default profile");
     }
 }
 
@@ -72,7 +86,7 @@ void HomeShellController::openLocalMedia() { router()->push(QStringLiteral("/loc
 void HomeShellController::openNotifications() { router()->push(QStringLiteral("/notifications")); }
 void HomeShellController::openSettings() { router()->push(QStringLiteral("/settings")); }
 
-QCoro::Task<> HomeShellController::_selectDefaultProfile() {
+QCoro::Task<> HomeShellController::selectDefaultProfile() {
     QPointer<HomeShellController> self(this);
     ObservableString* active = container()->activeProfileProvider();
     if (active->isSet()) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "home/screen/ScreenController.h"
+#include "shared/screen/ScreenController.h"
 
 #include <QUrl>
 #include <QVariantList>
@@ -32,6 +32,8 @@ public:
     // screen does not exist yet (the view shows a placeholder).
     QVariantList tabs() const;
     static QUrl tabSource(const QString& qmlFile);
+    // The view file of each tab inside the features module ("" for a tab not built yet).
+    static QStringList tabFiles();
 
     // Runs once, after the shell's first frame.
     Q_INVOKABLE void start();
@@ -42,7 +44,7 @@ public:
     Q_INVOKABLE void openSettings();
 
     // Makes the service's default profile (or the first one) active when none is.
-    QCoro::Task<> _selectDefaultProfile();
+    QCoro::Task<> selectDefaultProfile();
 
 signals:
     void currentTabChanged();

@@ -44,6 +44,7 @@ SvCard {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignLeft
             text: tile.name
+            textFormat: Text.PlainText
             color: App.theme.textColor
             wrapMode: Text.Wrap
             maximumLineCount: 2

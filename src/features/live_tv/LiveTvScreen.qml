@@ -1,11 +1,12 @@
-// Not "ComponentBehavior: Bound": Qt 6.4 refuses to let Loaders and list views of this file
-// instantiate bound inline components ("outside its creation context").
+// Not "ComponentBehavior: Bound": Qt 6.4 refuses to let views of another file instantiate
+// bound inline components ("outside its creation context").
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Solvane.App
 import Solvane.Widgets
 import Solvane.Features
+import Solvane.Screen
 
 // The live TV tab. Everything it shows comes from LiveTvController; this file only lays it out.
 Item {
@@ -17,21 +18,22 @@ Item {
         id: liveTv
     }
 
-    // Made only while shown, so its button is laid out with it.
-    Loader {
+    ScreenHost {
+        controller: liveTv
+    }
+
+    EmptyState {
+        objectName: "noProfileState"
         anchors.fill: parent
-        active: !liveTv.hasProfile
-        sourceComponent: EmptyState {
-            objectName: "noProfileState"
-            icon: "live_tv"
-            title: "No IPTV profile selected"
-            message: "Add or select an IPTV profile to start browsing live channels."
-            GradientButton {
-                objectName: "manageProfilesButton"
-                label: "Manage Profiles"
-                iconName: "add"
-                pressAction: () => liveTv.manageProfiles()
-            }
+        visible: !liveTv.hasProfile
+        icon: "live_tv"
+        title: "No IPTV profile selected"
+        message: "Add or select an IPTV profile to start browsing live channels."
+        GradientButton {
+            objectName: "manageProfilesButton"
+            label: "Manage Profiles"
+            iconName: "add"
+            pressAction: () => liveTv.manageProfiles()
         }
     }
 
@@ -41,49 +43,9 @@ Item {
         spacing: 12
         visible: liveTv.hasProfile
 
-        TextField {
-            id: searchField
-            objectName: "searchField"
+        SearchField {
             Layout.fillWidth: true
-            placeholderText: App.strings.t("search")
-            horizontalAlignment: TextInput.AlignLeft
-            placeholderTextColor: App.theme.inputHintColor
-            color: App.theme.textColor
-            text: liveTv.search.text
-            inputMethodHints: Qt.ImhNoPredictiveText
-            // Room for the magnifier at the start and the clear button at the end, either way round.
-            leftPadding: 44
-            rightPadding: 44
-            topPadding: 12
-            bottomPadding: 12
-            font.pixelSize: Math.round(15 * App.textScale)
-            onTextEdited: liveTv.search.text = searchField.text
-            background: Rectangle {
-                radius: 12
-                color: App.theme.inputFill
-                border.width: searchField.activeFocus ? 2 : 1
-                border.color: searchField.activeFocus ? App.theme.inputFocusedBorderColor : App.theme.inputBorderColor
-            }
-            SvIcon {
-                anchors.left: parent.left
-                anchors.leftMargin: 14
-                anchors.verticalCenter: parent.verticalCenter
-                name: "search"
-                size: 20
-                color: App.theme.mutedColor
-            }
-            ToolButton {
-                id: clearButton
-                objectName: "clearSearch"
-                anchors.right: parent.right
-                anchors.rightMargin: 4
-                anchors.verticalCenter: parent.verticalCenter
-                visible: liveTv.search.hasText
-                text: "\u2715"
-                ToolTip.visible: hovered
-                ToolTip.text: "Clear"
-                onClicked: liveTv.search.clear()
-            }
+            search: liveTv.search
         }
 
         ComboBox {
@@ -105,6 +67,7 @@ Item {
             }
             contentItem: Text {
                 text: categoryDropDown.displayText
+                textFormat: Text.PlainText
                 horizontalAlignment: Text.AlignLeft
                 color: App.theme.textColor
                 elide: Text.ElideRight
@@ -170,6 +133,7 @@ Item {
                                 Layout.fillWidth: true
                                 horizontalAlignment: Text.AlignLeft
                                 text: categoryEntry.name
+                                textFormat: Text.PlainText
                                 elide: Text.ElideRight
                                 maximumLineCount: 1
                                 color: categoryEntry.selected ? App.theme.primary : App.theme.textColor
@@ -188,112 +152,35 @@ Item {
                 color: App.theme.divider
             }
 
-            Item {
+            CatalogueView {
                 id: channelArea
                 objectName: "channelArea"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-
-                readonly property int columns: liveTv.columnsFor(channelArea.width)
-                readonly property bool hasChannels: liveTv.channelCount > 0
-
-                LoadingView {
-                    anchors.fill: parent
-                    visible: liveTv.loading && !channelArea.hasChannels
-                }
-
-                // Made only while shown, so their buttons are laid out with them.
-                Loader {
-                    anchors.fill: parent
-                    active: !liveTv.loading && liveTv.hasError && !channelArea.hasChannels
-                    sourceComponent: ErrorView {
-                        objectName: "channelError"
-                        message: liveTv.errorText
-                        retryAction: () => liveTv.retry()
-                    }
-                }
-
-                Loader {
-                    anchors.fill: parent
-                    active: !liveTv.loading && !liveTv.hasError && !channelArea.hasChannels
-                    sourceComponent: EmptyState {
-                        objectName: "noChannels"
-                        icon: "live_tv"
-                        title: "No channels found"
-                        message: liveTv.emptyMessage
-                    }
-                }
-
-                Loader {
-                    anchors.fill: parent
-                    anchors.leftMargin: screen.wide ? 12 : 0
-                    active: channelArea.hasChannels
-                    sourceComponent: channelArea.columns === 1 ? channelListComponent : channelGridComponent
-                }
-
-                Component {
-                    id: channelListComponent
-                    ListView {
-                        id: list
-                        objectName: "channelList"
-                        clip: true
-                        spacing: 6
-                        model: liveTv.channels
-                        boundsBehavior: Flickable.DragAndOvershootBounds
-                        delegate: ChannelTile {
-                            width: ListView.view.width
-                            height: 76
-                            controller: liveTv
-                        }
-                        footer: ChannelListFooter {
-                            width: ListView.view.width
-                            loadingMore: liveTv.loadingMore
-                        }
-                        onContentYChanged: liveTv.onScroll(list.contentY - list.originY,
-                                                               list.contentHeight - list.height)
-                        onDragEnded: if (list.contentY - list.originY < -72) liveTv.refreshAll()
-                        PullToRefreshHint { flickable: list }
-                    }
-                }
-
-                Component {
-                    id: channelGridComponent
-                    GridView {
-                        id: grid
-                        objectName: "channelGrid"
-                        clip: true
-                        cellWidth: Math.floor(grid.width / channelArea.columns)
-                        cellHeight: 76 + 8
-                        model: liveTv.channels
-                        boundsBehavior: Flickable.DragAndOvershootBounds
-                        delegate: Item {
-                            id: cell
-                            required property int index
-                            required property string externalId
-                            required property string name
-                            required property string logo
-                            required property bool favorite
-                            width: grid.cellWidth
-                            height: grid.cellHeight
-                            ChannelTile {
-                                x: 0
-                                width: cell.width - 8
-                                height: 76
-                                controller: liveTv
-                                index: cell.index
-                                name: cell.name
-                                logo: cell.logo
-                                favorite: cell.favorite
-                            }
-                        }
-                        footer: ChannelListFooter {
-                            width: grid.width
-                            loadingMore: liveTv.loadingMore
-                        }
-                        onContentYChanged: liveTv.onScroll(grid.contentY - grid.originY,
-                                                               grid.contentHeight - grid.height)
-                        onDragEnded: if (grid.contentY - grid.originY < -72) liveTv.refreshAll()
-                        PullToRefreshHint { flickable: grid }
+                Layout.leftMargin: screen.wide ? 12 : 0
+                records: liveTv.channels
+                columns: liveTv.columnsFor(channelArea.width)
+                cellHeight: 76 + 8
+                emptyIcon: "live_tv"
+                emptyTitle: "No channels found"
+                emptyMessage: liveTv.emptyMessage
+                refreshAction: () => liveTv.refreshAll()
+                delegate: Item {
+                    id: cell
+                    required property int index
+                    required property string name
+                    required property string logo
+                    required property bool favorite
+                    width: GridView.view.cellWidth
+                    height: GridView.view.cellHeight
+                    ChannelTile {
+                        width: cell.width - 8
+                        height: 76
+                        controller: liveTv
+                        index: cell.index
+                        name: cell.name
+                        logo: cell.logo
+                        favorite: cell.favorite
                     }
                 }
             }

@@ -1,6 +1,6 @@
-#include "PlaybackServices.h"
+#include "features/player/PlaybackServices.h"
 
-#include "LibmpvPlayerEngine.h"
+#include "player/LibmpvPlayerEngine.h"
 #include "app/ServiceContainer.h"
 #include "core/sync/SyncEngine.h"
 #include "services/ContentRepository.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MediaPlayerEngine.h"
+#include "player/MediaPlayerEngine.h"
 #include "core/util/Timings.h"
 
 #include <QCoro/QCoroTask>

@@ -1,6 +1,8 @@
-#include "PlayerController.h"
+#include "features/player/PlayerController.h"
 
-#include "StreamAddress.h"
+#include "app/ServiceContainer.h"
+#include "player/StreamAddress.h"
+#include "core/util/Async.h"
 
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -46,10 +48,10 @@ QVariantList toVariantList(const QList<TrackOption>& options) {
 }
 } // namespace
 
-PlayerController::PlayerController(QObject* parent) : QObject(parent) {
+PlayerController::PlayerController(QObject* parent) : ScreenController(ServiceContainer::current(), parent) {
     m_progressTimer.setSingleShot(false);
     m_hideTimer.setSingleShot(true);
-    connect(&m_progressTimer, &QTimer::timeout, this, &PlayerController::_syncPosition);
+    connect(&m_progressTimer, &QTimer::timeout, this, &PlayerController::syncPosition);
     connect(&m_hideTimer, &QTimer::timeout, this, [this] {
         if (m_playing) {
             setControlsVisible(false); // paused: the controls stay
@@ -161,10 +163,10 @@ void PlayerController::start() {
         setErrorText(error.recoverable ? QString() : error.message);
     });
     emit engineChanged();
-    _start();
+    runDetached(this, startPlayback(), "Starting playback");
 }
 
-QCoro::Task<> PlayerController::_start() {
+QCoro::Task<> PlayerController::startPlayback() {
     QPointer<PlayerController> self(this);
     try {
         QString url = m_args.streamUrl.value_or(QString());
@@ -193,7 +195,7 @@ QCoro::Task<> PlayerController::_start() {
         if (!isLive()) {
             m_progressTimer.start();
         }
-        _scheduleHide();
+        scheduleHide();
     } catch (const std::exception& e) {
         if (self && !self->m_closed) {
             setErrorText(QStringLiteral("Failed to start playback: ") + stream_address::redactUrls(QString::fromUtf8(e.what())));
@@ -206,10 +208,10 @@ void PlayerController::retry() {
         return;
     }
     setErrorText({});
-    _start();
+    runDetached(this, startPlayback(), "Starting playback again");
 }
 
-void PlayerController::_syncPosition() {
+void PlayerController::syncPosition() {
     if (isLive() || !m_args.profileUuid || !m_args.itemRef || !m_engine || !m_services) {
         return;
     }
@@ -227,7 +229,7 @@ void PlayerController::_syncPosition() {
     p.episode = m_args.episode;
     p.title = m_args.title;
     p.poster = m_args.poster;
-    sendProgress(m_services, std::move(p));
+    runDetached(this, sendProgress(m_services, std::move(p)), "Reporting the position");
 }
 
 void PlayerController::close() {
@@ -238,7 +240,7 @@ void PlayerController::close() {
     m_hideTimer.stop();
     // The last report reads the engine's position, so it goes before the engine.
     if (m_opened) {
-        _syncPosition();
+        syncPosition();
     }
     m_closed = true;
     m_inhibitor.setActive(false);
@@ -248,7 +250,7 @@ void PlayerController::close() {
     }
 }
 
-void PlayerController::_scheduleHide() {
+void PlayerController::scheduleHide() {
     if (!m_closed) {
         m_hideTimer.start();
     }
@@ -257,14 +259,14 @@ void PlayerController::_scheduleHide() {
 void PlayerController::toggleControls() {
     setControlsVisible(!m_controlsVisible);
     if (m_controlsVisible) {
-        _scheduleHide();
+        scheduleHide();
     }
 }
 
 void PlayerController::playOrPause() {
     if (m_engine && !m_closed) {
         m_engine->playOrPause();
-        _scheduleHide();
+        scheduleHide();
     }
 }
 

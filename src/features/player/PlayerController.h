@@ -1,8 +1,9 @@
 #pragma once
 
-#include "MediaPlayerEngine.h"
-#include "PlaybackServices.h"
-#include "ScreenSaverInhibitor.h"
+#include "player/MediaPlayerEngine.h"
+#include "features/player/PlaybackServices.h"
+#include "shared/screen/ScreenController.h"
+#include "player/ScreenSaverInhibitor.h"
 #include "core/models/CatalogModels.h"
 
 #include <QObject>
@@ -18,8 +19,9 @@ namespace solvane {
 
 // The player screen's state and rules: it turns the route's arguments into a stream,
 // plays it, reports watch progress of movies and episodes, hides its controls, seeks and
-// offers the track pickers. PlayerScreen.qml only lays this out.
-class PlayerController : public QObject {
+// offers the track pickers. PlayerScreen.qml only lays this out. It reaches the rest of the
+// program only through PlaybackServices, so it needs no service container of its own.
+class PlayerController : public ScreenController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QVariantMap extra READ extra WRITE setExtra NOTIFY extraChanged)
@@ -108,9 +110,9 @@ signals:
     void keepAwakeChanged();
 
 private:
-    QCoro::Task<> _start();
-    void _syncPosition();
-    void _scheduleHide();
+    QCoro::Task<> startPlayback();
+    void syncPosition();
+    void scheduleHide();
     void setErrorText(const QString& text);
     void setControlsVisible(bool visible);
     void setStarted(bool started);

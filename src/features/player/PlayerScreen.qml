@@ -7,6 +7,7 @@ import Solvane.App
 import Solvane.Widgets
 import Solvane.Features
 import Solvane.Player
+import Solvane.Screen
 
 // The full-window player. Every rule lives in PlayerController; this file lays it out.
 Rectangle {
@@ -21,6 +22,10 @@ Rectangle {
     PlayerController {
         id: controller
         extra: screen.extra
+    }
+
+    ScreenHost {
+        controller: controller
     }
 
     Component.onCompleted: {

@@ -1,9 +1,10 @@
-#include "AddProfileController.h"
+#include "features/profiles/AddProfileController.h"
 
-#include "Router.h"
-#include "ServiceContainer.h"
+#include "app/Router.h"
+#include "app/ServiceContainer.h"
 #include "core/models/Json.h"
 #include "core/network/ApiFailure.h"
+#include "core/util/Async.h"
 
 #include <QLoggingCategory>
 
@@ -69,17 +70,17 @@ ProfileSource AddProfileController::source() const {
 
 void AddProfileController::testConnection() {
     if (!m_saving) {
-        _save(true);
+        runDetached(this, submit(true), "Testing the connection");
     }
 }
 
 void AddProfileController::save() {
     if (!m_saving) {
-        _save(false);
+        runDetached(this, submit(false), "Saving the profile");
     }
 }
 
-QCoro::Task<> AddProfileController::_save(bool testOnly) {
+QCoro::Task<> AddProfileController::submit(bool testOnly) {
     QPointer<AddProfileController> self(this);
     const QString problem = inputProblem();
     if (!problem.isEmpty()) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "home/screen/ScreenController.h"
+#include "shared/screen/ScreenController.h"
 #include "services/ProfilesRepository.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -46,7 +46,7 @@ public:
     Q_INVOKABLE void save();
 
     // The save procedure; `testOnly` validates without creating. Awaitable for tests.
-    QCoro::Task<> _save(bool testOnly);
+    QCoro::Task<> submit(bool testOnly);
 
     // What is sent for the current tab: trimmed addresses and user name, the password as typed.
     ProfileSource source() const;

@@ -1,4 +1,4 @@
-#include "ProfileListModel.h"
+#include "features/profiles/ProfileListModel.h"
 
 #include <QLocale>
 #include <QSet>

@@ -1,11 +1,12 @@
-#include "ProfilesController.h"
+#include "features/profiles/ProfilesController.h"
 
-#include "ObservableValue.h"
-#include "Router.h"
-#include "ServiceContainer.h"
+#include "app/ObservableValue.h"
+#include "app/Router.h"
+#include "app/ServiceContainer.h"
 #include "core/network/ApiFailure.h"
-#include "home/screen/DialogRequest.h"
+#include "shared/screen/DialogRequest.h"
 #include "services/ProfilesRepository.h"
+#include "core/util/Async.h"
 
 #include <QLoggingCategory>
 
@@ -40,9 +41,9 @@ void ProfilesController::start() {
     }
 }
 
-void ProfilesController::invalidate() { _load(); }
+void ProfilesController::invalidate() { runDetached(this, loadProfiles(), "Loading profiles"); }
 
-QCoro::Task<> ProfilesController::_load() {
+QCoro::Task<> ProfilesController::loadProfiles() {
     QPointer<ProfilesController> self(this);
     const int generation = ++m_generation;
     ++m_pending;
@@ -91,9 +92,9 @@ void ProfilesController::open(const QString& uuid) {
     router()->go(QStringLiteral("/home"));
 }
 
-void ProfilesController::refresh(const QString& uuid) { _refresh(uuid); }
-void ProfilesController::setDefault(const QString& uuid) { _setDefault(uuid); }
-void ProfilesController::remove(const QString& uuid) { _remove(uuid); }
+void ProfilesController::refresh(const QString& uuid) { runDetached(this, refreshProfile(uuid), "Refreshing a profile"); }
+void ProfilesController::setDefault(const QString& uuid) { runDetached(this, makeDefault(uuid), "Choosing the default"); }
+void ProfilesController::remove(const QString& uuid) { runDetached(this, removeProfile(uuid), "Deleting a profile"); }
 
 void ProfilesController::fail(const std::exception& error, const char* action) {
     qCWarning(lcProfiles) << action << "failed:" << error.what();
@@ -101,7 +102,7 @@ void ProfilesController::fail(const std::exception& error, const char* action) {
     showMessage(textOf(error));
 }
 
-QCoro::Task<> ProfilesController::_refresh(QString uuid) {
+QCoro::Task<> ProfilesController::refreshProfile(QString uuid) {
     QPointer<ProfilesController> self(this);
     try {
         co_await container()->profilesRepositoryProvider()->refresh(uuid);
@@ -115,7 +116,7 @@ QCoro::Task<> ProfilesController::_refresh(QString uuid) {
     }
 }
 
-QCoro::Task<> ProfilesController::_setDefault(QString uuid) {
+QCoro::Task<> ProfilesController::makeDefault(QString uuid) {
     QPointer<ProfilesController> self(this);
     try {
         co_await container()->profilesRepositoryProvider()->setDefault(uuid);
@@ -137,7 +138,7 @@ DialogRequest* ProfilesController::deleteConfirmation(const QString& profileName
         ->setDestructive(true);
 }
 
-QCoro::Task<> ProfilesController::_remove(QString uuid) {
+QCoro::Task<> ProfilesController::removeProfile(QString uuid) {
     QPointer<ProfilesController> self(this);
     const std::optional<IptvProfileModel> profile = m_model->find(uuid);
     if (!profile) {

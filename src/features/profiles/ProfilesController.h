@@ -1,7 +1,7 @@
 #pragma once
 
-#include "home/screen/ScreenController.h"
-#include "profiles/ProfileListModel.h"
+#include "shared/screen/ScreenController.h"
+#include "features/profiles/ProfileListModel.h"
 
 #include <QtQml/qqmlregistration.h>
 
@@ -45,10 +45,10 @@ public:
     Q_INVOKABLE void remove(const QString& uuid);
 
     // The steps behind the invokables, awaitable for tests.
-    QCoro::Task<> _load();
-    QCoro::Task<> _refresh(QString uuid);
-    QCoro::Task<> _setDefault(QString uuid);
-    QCoro::Task<> _remove(QString uuid);
+    QCoro::Task<> loadProfiles();
+    QCoro::Task<> refreshProfile(QString uuid);
+    QCoro::Task<> makeDefault(QString uuid);
+    QCoro::Task<> removeProfile(QString uuid);
 
     static DialogRequest* deleteConfirmation(const QString& profileName);
 

@@ -4,6 +4,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Solvane.App
 import Solvane.Features
+import Solvane.Screen
 import Solvane.Widgets
 
 // The user's IPTV profiles, one card each, and the way to add another.

@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick.Layouts
 import Solvane.App
 import Solvane.Features
+import Solvane.Screen
 import Solvane.Widgets
 
 // The service is under maintenance: cannot be dismissed; "Retry" closes it.

@@ -1,8 +1,8 @@
-#include "UpdateGate.h"
+#include "features/updates/UpdateGate.h"
 
-#include "home/screen/DialogRequest.h"
-#include "home/screen/ScreenController.h"
-#include "updates/UpdatesRepository.h"
+#include "shared/screen/DialogRequest.h"
+#include "shared/screen/ScreenController.h"
+#include "services/UpdatesRepository.h"
 
 #include "core/models/Json.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "updates/AppVersionInfo.h"
+#include "core/models/AppVersionInfo.h"
 
 #include <QJsonObject>
 #include <QPointer>

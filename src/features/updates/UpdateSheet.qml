@@ -4,6 +4,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Solvane.App
 import Solvane.Features
+import Solvane.Screen
 import Solvane.Widgets
 
 // A newer version, as a sheet rising from the bottom of the window. The mandatory form has

@@ -1,4 +1,4 @@
-#include "CachingNetworkFactory.h"
+#include "shared/widgets/CachingNetworkFactory.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>

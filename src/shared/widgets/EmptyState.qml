@@ -1,7 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
-import Solvane.App
+import Solvane.Style
 
 // Nothing to show: icon, title, message and an optional action below, centred.
 Item {
@@ -11,8 +11,11 @@ Item {
     property string title
     property string message
     // Any view (usually a button) given as a child is shown below the message, after a
-    // larger gap; children that are not visible take no room.
+    // larger gap.
     default property alias action: actionSlot.data
+    // Whether the action row shows. Decided from what was given, never from what is on
+    // screen: a view made while hidden must still show its action once it appears.
+    property bool actionVisible: actionSlot.children.length > 0
 
     implicitWidth: column.implicitWidth + 64
     implicitHeight: column.implicitHeight + 64
@@ -29,7 +32,7 @@ Item {
             Layout.alignment: Qt.AlignHCenter
             name: root.icon
             size: 56
-            color: App.theme.onSurface
+            color: Style.theme.onSurface
             opacity: 0.6
         }
         Text {
@@ -38,8 +41,8 @@ Item {
             Layout.fillWidth: true
             text: root.title
             visible: root.title.length > 0
-            color: App.theme.onSurface
-            font.pixelSize: 18 * App.textScale
+            color: Style.theme.onSurface
+            font.pixelSize: 18 * Style.textScale
             font.weight: 700
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
@@ -52,9 +55,9 @@ Item {
             Layout.alignment: Qt.AlignHCenter
             text: root.message
             visible: root.message.length > 0
-            color: App.theme.onSurface
+            color: Style.theme.onSurface
             opacity: 0.6
-            font.pixelSize: 14 * App.textScale
+            font.pixelSize: 14 * Style.textScale
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
         }
@@ -64,7 +67,7 @@ Item {
             objectName: "emptyStateAction"
             Layout.topMargin: 24
             Layout.alignment: Qt.AlignHCenter
-            visible: actionSlot.visibleChildren.length > 0
+            visible: root.actionVisible
             implicitWidth: actionSlot.childrenRect.width
             implicitHeight: actionSlot.childrenRect.height
         }

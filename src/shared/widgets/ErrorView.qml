@@ -1,6 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import Solvane.App
+import Solvane.Style
 
 // Data that failed to load: the error icon, "Something went wrong", the message and, when a
 // retry function is given, an outlined "Retry" button that calls it.
@@ -12,10 +12,10 @@ EmptyState {
 
     icon: "error"
     title: "Something went wrong"
+    actionVisible: typeof root.retryAction === "function"
 
     SvButton {
         objectName: "retryButton"
-        visible: typeof root.retryAction === "function"
         kind: "outlined"
         text: "Retry"
         onClicked: root.retryAction()

@@ -3,7 +3,7 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Qt5Compat.GraphicalEffects
-import Solvane.App
+import Solvane.Style
 
 // The main call to action: a primary-to-secondary gradient face with a soft glow, a white
 // icon and label. Without `pressAction` it keeps its look but ignores presses (callers
@@ -32,7 +32,7 @@ T.AbstractButton {
     topPadding: 15
     bottomPadding: 15
 
-    font.pixelSize: 15 * App.textScale
+    font.pixelSize: 15 * Style.textScale
     font.weight: 700
 
     onClicked: control.pressAction()
@@ -73,7 +73,7 @@ T.AbstractButton {
             verticalOffset: 6
             radius: 18
             samples: 37
-            color: Qt.rgba(App.theme.primary.r, App.theme.primary.g, App.theme.primary.b, 0.35)
+            color: Qt.rgba(Style.theme.primary.r, Style.theme.primary.g, Style.theme.primary.b, 0.35)
             transparentBorder: true
         }
         Rectangle {
@@ -83,8 +83,8 @@ T.AbstractButton {
             radius: 14
             gradient: Gradient {
                 orientation: Gradient.Horizontal
-                GradientStop { position: 0; color: App.theme.primary }
-                GradientStop { position: 1; color: App.theme.secondary }
+                GradientStop { position: 0; color: Style.theme.primary }
+                GradientStop { position: 1; color: Style.theme.secondary }
             }
 
             Rectangle {

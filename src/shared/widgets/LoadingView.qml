@@ -1,6 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import Solvane.App
+import Solvane.Style
 
 // A screen that is loading: an indeterminate circular indicator in the centre.
 Item {

@@ -1,7 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import Qt5Compat.GraphicalEffects
-import Solvane.App
+import Solvane.Style
 
 // A remote poster or logo, cropped to cover its box and clipped to the corner radius. The
 // fallback face (card colour with the fallback icon) shows while the image loads, when it
@@ -32,14 +32,14 @@ Item {
         objectName: "posterFallback"
         anchors.fill: parent
         radius: root.radius
-        color: App.theme.cardColor
+        color: Style.theme.cardColor
         visible: !root.showingImage
 
         SvIcon {
             anchors.centerIn: parent
             name: root.fallbackIcon
             size: Math.max(16, Math.min(40, Math.min(root.width, root.height) * 0.35))
-            color: App.theme.primary
+            color: Style.theme.primary
             opacity: 0.5
         }
     }

@@ -1,7 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
-import Solvane.App
+import Solvane.Style
 
 // The title of a section, with "See all" at the end when there is a function to show all.
 Item {
@@ -27,8 +27,8 @@ Item {
             objectName: "sectionTitle"
             Layout.fillWidth: true
             text: root.title
-            color: App.theme.onSurface
-            font.pixelSize: 19 * App.textScale
+            color: Style.theme.onSurface
+            font.pixelSize: 19 * Style.textScale
             font.weight: 800
             elide: Text.ElideRight
             horizontalAlignment: Text.AlignLeft

@@ -2,7 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Qt5Compat.GraphicalEffects
-import Solvane.App
+import Solvane.Style
 
 // The bottom navigation bar of the narrow layout: SvBottomBarItem children share its width
 // equally.
@@ -11,21 +11,21 @@ Item {
 
     default property alias items: row.data
 
-    implicitHeight: 64 + App.theme.densityVertical * 4
+    implicitHeight: 64 + Style.theme.densityVertical * 4
 
     RectangularGlow {
         anchors.fill: bar
-        visible: App.theme.bottomBarElevation > 0
-        glowRadius: App.theme.bottomBarElevation
+        visible: Style.theme.bottomBarElevation > 0
+        glowRadius: Style.theme.bottomBarElevation
         spread: 0
         color: Qt.rgba(0, 0, 0, 0.35)
-        cornerRadius: App.theme.bottomBarElevation
+        cornerRadius: Style.theme.bottomBarElevation
     }
     Rectangle {
         id: bar
 
         anchors.fill: parent
-        color: App.theme.bottomBarBackground
+        color: Style.theme.bottomBarBackground
     }
     RowLayout {
         id: row

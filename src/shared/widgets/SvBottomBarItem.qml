@@ -2,7 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
-import Solvane.App
+import Solvane.Style
 
 // One destination of the bottom bar; labels of every item are shown.
 T.AbstractButton {
@@ -13,11 +13,11 @@ T.AbstractButton {
     Layout.fillWidth: true
     Layout.preferredWidth: 1
     Layout.fillHeight: true
-    font.pixelSize: 12 * App.textScale
+    font.pixelSize: 12 * Style.textScale
     font.weight: control.checked ? 600 : 500
 
-    readonly property color tint: control.checked ? App.theme.bottomBarSelectedColor
-                                                  : App.theme.bottomBarUnselectedColor
+    readonly property color tint: control.checked ? Style.theme.bottomBarSelectedColor
+                                                  : Style.theme.bottomBarUnselectedColor
 
     contentItem: Column {
         spacing: 2
@@ -37,6 +37,6 @@ T.AbstractButton {
     }
     topPadding: 10
     background: Rectangle {
-        color: control.down ? App.theme.splash : control.hovered ? App.theme.highlight : "transparent"
+        color: control.down ? Style.theme.splash : control.hovered ? Style.theme.highlight : "transparent"
     }
 }

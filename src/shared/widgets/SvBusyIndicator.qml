@@ -2,7 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Shapes
 import QtQuick.Templates as T
-import Solvane.App
+import Solvane.Style
 
 // Indeterminate circular progress in the theme's progress colour.
 T.BusyIndicator {
@@ -27,7 +27,7 @@ T.BusyIndicator {
             layer.samples: 4
 
             ShapePath {
-                strokeColor: App.theme.progress
+                strokeColor: Style.theme.progress
                 strokeWidth: control.strokeWidth
                 fillColor: "transparent"
                 capStyle: ShapePath.RoundCap

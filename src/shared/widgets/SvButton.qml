@@ -1,7 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Templates as T
-import Solvane.App
+import Solvane.Style
 
 // The themed push button: "filled" (accent face), "outlined" (thin border) or "text"
 // (accent label only). `iconName` adds a glyph before the label.
@@ -13,28 +13,28 @@ T.Button {
 
     readonly property bool filled: control.kind === "filled"
     readonly property bool outlined: control.kind === "outlined"
-    readonly property color foreground: control.filled ? App.theme.filledButtonForeground
-                                      : control.outlined ? App.theme.outlinedButtonForeground
-                                      : App.theme.textButtonForeground
-    readonly property real density: App.theme.densityVertical * 4
+    readonly property color foreground: control.filled ? Style.theme.filledButtonForeground
+                                      : control.outlined ? Style.theme.outlinedButtonForeground
+                                      : Style.theme.textButtonForeground
+    readonly property real density: Style.theme.densityVertical * 4
 
     implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
                             implicitContentWidth + leftPadding + rightPadding, 64)
     implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
                              implicitContentHeight + topPadding + bottomPadding)
 
-    leftPadding: control.filled ? App.theme.filledButtonPaddingH
-               : control.outlined ? App.theme.outlinedButtonPaddingH : 12
+    leftPadding: control.filled ? Style.theme.filledButtonPaddingH
+               : control.outlined ? Style.theme.outlinedButtonPaddingH : 12
     rightPadding: control.leftPadding
-    topPadding: Math.max(4, (control.filled ? App.theme.filledButtonPaddingV
-                           : control.outlined ? App.theme.outlinedButtonPaddingV : 10) + control.density / 2)
+    topPadding: Math.max(4, (control.filled ? Style.theme.filledButtonPaddingV
+                           : control.outlined ? Style.theme.outlinedButtonPaddingV : 10) + control.density / 2)
     bottomPadding: control.topPadding
     spacing: 8
     opacity: control.enabled ? 1 : 0.45
 
-    font.pixelSize: (control.filled ? App.theme.filledButtonFontSize : 14) * App.textScale
-    font.weight: control.filled ? App.theme.filledButtonFontWeight : 600
-    font.letterSpacing: control.filled ? App.theme.filledButtonLetterSpacing : 0
+    font.pixelSize: (control.filled ? Style.theme.filledButtonFontSize : 14) * Style.textScale
+    font.weight: control.filled ? Style.theme.filledButtonFontWeight : 600
+    font.letterSpacing: control.filled ? Style.theme.filledButtonLetterSpacing : 0
 
     contentItem: Row {
         spacing: control.spacing
@@ -43,7 +43,7 @@ T.Button {
             anchors.verticalCenter: parent.verticalCenter
             visible: control.iconName.length > 0
             name: control.iconName
-            size: 18 * App.textScale
+            size: 18 * Style.textScale
             color: control.foreground
         }
         Text {
@@ -57,21 +57,21 @@ T.Button {
 
     background: Rectangle {
         implicitHeight: 40
-        radius: control.filled ? App.theme.filledButtonRadius : App.theme.outlinedButtonRadius
-        color: control.filled ? App.theme.filledButtonBackground : "transparent"
-        border.width: control.outlined ? App.theme.outlinedButtonBorderWidth : 0
-        border.color: App.theme.outlinedButtonBorderColor
+        radius: control.filled ? Style.theme.filledButtonRadius : Style.theme.outlinedButtonRadius
+        color: control.filled ? Style.theme.filledButtonBackground : "transparent"
+        border.width: control.outlined ? Style.theme.outlinedButtonBorderWidth : 0
+        border.color: Style.theme.outlinedButtonBorderColor
 
         Rectangle {
             anchors.fill: parent
             radius: parent.radius
-            color: control.filled ? Qt.rgba(1, 1, 1, 0.14) : App.theme.splash
+            color: control.filled ? Qt.rgba(1, 1, 1, 0.14) : Style.theme.splash
             visible: control.down
         }
         Rectangle {
             anchors.fill: parent
             radius: parent.radius
-            color: control.filled ? Qt.rgba(1, 1, 1, 0.08) : App.theme.highlight
+            color: control.filled ? Qt.rgba(1, 1, 1, 0.08) : Style.theme.highlight
             visible: (control.hovered || control.visualFocus) && !control.down
         }
     }

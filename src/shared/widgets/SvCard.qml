@@ -2,11 +2,11 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Templates as T
 import Qt5Compat.GraphicalEffects
-import Solvane.App
+import Solvane.Style
 
 // A card drawn by the style's card look: fill, border and shadow from the theme, corner
 // radius of the style. Children go inside the padding; edge-to-edge content (padding 0)
-// rounds its own corners with `App.theme.cardRadius` (PosterImage takes a radius).
+// rounds its own corners with `Style.theme.cardRadius` (PosterImage takes a radius).
 T.Frame {
     id: control
 
@@ -20,12 +20,12 @@ T.Frame {
         DropShadow {
             anchors.fill: face
             source: face
-            visible: App.theme.cardElevation > 0
+            visible: Style.theme.cardElevation > 0
             horizontalOffset: 0
-            verticalOffset: App.theme.cardElevation / 2
-            radius: App.theme.cardElevation * 2
-            samples: 1 + 4 * App.theme.cardElevation
-            color: App.theme.cardShadowColor
+            verticalOffset: Style.theme.cardElevation / 2
+            radius: Style.theme.cardElevation * 2
+            samples: 1 + 4 * Style.theme.cardElevation
+            color: Style.theme.cardShadowColor
             transparentBorder: true
         }
         Rectangle {
@@ -33,10 +33,10 @@ T.Frame {
 
             objectName: "cardFace"
             anchors.fill: parent
-            radius: App.theme.cardRadius
-            color: App.theme.cardColor
-            border.width: App.theme.cardBorderWidth
-            border.color: App.theme.cardBorderColor
+            radius: Style.theme.cardRadius
+            color: Style.theme.cardColor
+            border.width: Style.theme.cardBorderWidth
+            border.color: Style.theme.cardBorderColor
         }
     }
 }

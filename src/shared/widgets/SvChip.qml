@@ -1,7 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Templates as T
-import Solvane.App
+import Solvane.Style
 
 // A selectable chip (category filters and the like). Checkable; `checked` is the selection.
 T.Button {
@@ -12,15 +12,15 @@ T.Button {
     implicitHeight: Math.max(implicitBackgroundHeight, implicitContentHeight + topPadding + bottomPadding)
     leftPadding: 14
     rightPadding: 14
-    topPadding: Math.max(4, 8 + App.theme.densityVertical * 2)
+    topPadding: Math.max(4, 8 + Style.theme.densityVertical * 2)
     bottomPadding: control.topPadding
-    font.pixelSize: 13 * App.textScale
+    font.pixelSize: 13 * Style.textScale
     font.weight: control.checked ? 600 : 500
 
     contentItem: Text {
         text: control.text
         font: control.font
-        color: control.checked ? App.theme.chipSelectedLabelColor : App.theme.chipLabelColor
+        color: control.checked ? Style.theme.chipSelectedLabelColor : Style.theme.chipLabelColor
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight
@@ -28,15 +28,15 @@ T.Button {
 
     background: Rectangle {
         implicitHeight: 32
-        radius: App.theme.chipRadius
-        color: control.checked ? App.theme.chipSelectedColor : App.theme.chipBackground
-        border.width: control.checked ? 0 : App.theme.chipBorderWidth
-        border.color: App.theme.chipBorderColor
+        radius: Style.theme.chipRadius
+        color: control.checked ? Style.theme.chipSelectedColor : Style.theme.chipBackground
+        border.width: control.checked ? 0 : Style.theme.chipBorderWidth
+        border.color: Style.theme.chipBorderColor
 
         Rectangle {
             anchors.fill: parent
             radius: parent.radius
-            color: control.down ? App.theme.splash : App.theme.highlight
+            color: control.down ? Style.theme.splash : Style.theme.highlight
             visible: control.down || control.hovered || control.visualFocus
         }
     }

@@ -2,7 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Templates as T
 import Qt5Compat.GraphicalEffects
-import Solvane.App
+import Solvane.Style
 
 // The floating action button: an accent square with the style's corner radius, an icon and
 // an optional label.
@@ -15,7 +15,7 @@ T.Button {
     implicitHeight: 56
     leftPadding: control.text.length > 0 ? 20 : 16
     rightPadding: control.leftPadding
-    font.pixelSize: 15 * App.textScale
+    font.pixelSize: 15 * Style.textScale
     font.weight: 700
 
     contentItem: Row {
@@ -25,14 +25,14 @@ T.Button {
             anchors.verticalCenter: parent.verticalCenter
             name: control.iconName
             size: 22
-            color: App.theme.fabForeground
+            color: Style.theme.fabForeground
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter
             visible: control.text.length > 0
             text: control.text
             font: control.font
-            color: App.theme.fabForeground
+            color: Style.theme.fabForeground
         }
     }
 
@@ -50,8 +50,8 @@ T.Button {
             id: face
 
             anchors.fill: parent
-            radius: Math.min(App.theme.fabRadius, height / 2)
-            color: App.theme.fabBackground
+            radius: Math.min(Style.theme.fabRadius, height / 2)
+            color: Style.theme.fabBackground
 
             Rectangle {
                 anchors.fill: parent

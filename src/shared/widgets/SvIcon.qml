@@ -1,6 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import Solvane.App
+import Solvane.Style
 
 // A small icon drawn from a text glyph in a square of `size`. `name` is one of the names in
 // `glyphs`; anything else is drawn as given (a single character).
@@ -9,7 +9,7 @@ Item {
 
     property string name
     property real size: 24
-    property color color: App.theme.onSurface
+    property color color: Style.theme.onSurface
 
     readonly property var glyphs: ({
         "error": "\u26A0",

@@ -2,7 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
-import Solvane.App
+import Solvane.Style
 
 // One row of a settings-style list: a leading icon, a title with an optional subtitle, and
 // an optional trailing text.
@@ -17,9 +17,9 @@ T.ItemDelegate {
     implicitHeight: Math.max(implicitBackgroundHeight, implicitContentHeight + topPadding + bottomPadding)
     leftPadding: 16
     rightPadding: 16
-    topPadding: Math.max(6, 12 + App.theme.densityVertical * 2)
+    topPadding: Math.max(6, 12 + Style.theme.densityVertical * 2)
     bottomPadding: control.topPadding
-    font.pixelSize: 15 * App.textScale
+    font.pixelSize: 15 * Style.textScale
 
     contentItem: RowLayout {
         spacing: 16
@@ -28,7 +28,7 @@ T.ItemDelegate {
             visible: control.iconName.length > 0
             name: control.iconName
             size: 22
-            color: App.theme.listRowIconColor
+            color: Style.theme.listRowIconColor
         }
         ColumnLayout {
             Layout.fillWidth: true
@@ -38,7 +38,7 @@ T.ItemDelegate {
                 Layout.fillWidth: true
                 text: control.text
                 font: control.font
-                color: App.theme.onSurface
+                color: Style.theme.onSurface
                 elide: Text.ElideRight
                 horizontalAlignment: Text.AlignLeft
             }
@@ -46,8 +46,8 @@ T.ItemDelegate {
                 Layout.fillWidth: true
                 visible: control.subtitle.length > 0
                 text: control.subtitle
-                font.pixelSize: 13 * App.textScale
-                color: App.theme.mutedColor
+                font.pixelSize: 13 * Style.textScale
+                color: Style.theme.mutedColor
                 elide: Text.ElideRight
                 horizontalAlignment: Text.AlignLeft
             }
@@ -55,16 +55,16 @@ T.ItemDelegate {
         Text {
             visible: control.trailing.length > 0
             text: control.trailing
-            font.pixelSize: 13 * App.textScale
-            color: App.theme.mutedColor
+            font.pixelSize: 13 * Style.textScale
+            color: Style.theme.mutedColor
         }
     }
 
     background: Rectangle {
-        implicitHeight: 56 + App.theme.densityVertical * 4
-        radius: App.theme.listRowRadius
-        color: control.down ? App.theme.splash
-             : (control.hovered || control.visualFocus || control.highlighted) ? App.theme.highlight
+        implicitHeight: 56 + Style.theme.densityVertical * 4
+        radius: Style.theme.listRowRadius
+        color: control.down ? Style.theme.splash
+             : (control.hovered || control.visualFocus || control.highlighted) ? Style.theme.highlight
              : "transparent"
     }
 }

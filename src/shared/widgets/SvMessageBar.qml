@@ -1,6 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import Solvane.App
+import Solvane.Style
 
 // A transient message floating near the bottom of the window. show() replaces any message
 // on screen and hides it again after the given time (4 seconds by default).
@@ -23,8 +23,8 @@ Rectangle {
 
     implicitWidth: Math.min(label.implicitWidth + 40, 560)
     implicitHeight: label.implicitHeight + 28
-    radius: App.theme.messageBarRadius
-    color: App.theme.messageBarBackground
+    radius: Style.theme.messageBarRadius
+    color: Style.theme.messageBarBackground
     opacity: root.shown ? 1 : 0
     visible: opacity > 0
     z: 100
@@ -40,8 +40,8 @@ Rectangle {
         anchors.leftMargin: 20
         anchors.rightMargin: 20
         text: root.text
-        color: App.theme.messageBarTextColor
-        font.pixelSize: 14 * App.textScale
+        color: Style.theme.messageBarTextColor
+        font.pixelSize: 14 * Style.textScale
         verticalAlignment: Text.AlignVCenter
         horizontalAlignment: Text.AlignLeft
         wrapMode: Text.Wrap

@@ -1,6 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import Solvane.App
+import Solvane.Style
 
 // The side rail of the wide layout: a column of SvRailItem children on the rail's
 // background (transparent over the style background unless the style is solid).
@@ -10,7 +10,7 @@ Rectangle {
     default property alias items: column.data
 
     implicitWidth: 88
-    color: App.theme.railBackground
+    color: Style.theme.railBackground
 
     Column {
         id: column

@@ -1,7 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Templates as T
-import Solvane.App
+import Solvane.Style
 
 // One destination of the side navigation rail: icon over label, with a selection pill
 // behind the icon. `checked` marks the current destination.
@@ -12,9 +12,9 @@ T.AbstractButton {
 
     checkable: false
     implicitWidth: 80
-    implicitHeight: 64 + App.theme.densityVertical * 4
-    font.pixelSize: 12 * App.textScale
-    font.weight: control.checked ? App.theme.railSelectedLabelWeight : 500
+    implicitHeight: 64 + Style.theme.densityVertical * 4
+    font.pixelSize: 12 * Style.textScale
+    font.weight: control.checked ? Style.theme.railSelectedLabelWeight : 500
 
     contentItem: Item {
         Rectangle {
@@ -25,14 +25,14 @@ T.AbstractButton {
             width: 56
             height: 32
             radius: 16
-            color: control.checked ? App.theme.railIndicatorColor
-                 : (control.hovered || control.visualFocus) ? App.theme.highlight : "transparent"
+            color: control.checked ? Style.theme.railIndicatorColor
+                 : (control.hovered || control.visualFocus) ? Style.theme.highlight : "transparent"
 
             SvIcon {
                 anchors.centerIn: parent
                 name: control.iconName
                 size: 22
-                color: control.checked ? App.theme.railSelectedIconColor : App.theme.railUnselectedColor
+                color: control.checked ? Style.theme.railSelectedIconColor : Style.theme.railUnselectedColor
             }
         }
         Text {
@@ -42,7 +42,7 @@ T.AbstractButton {
             width: parent.width - 4
             text: control.text
             font: control.font
-            color: control.checked ? App.theme.railSelectedLabelColor : App.theme.railUnselectedColor
+            color: control.checked ? Style.theme.railSelectedLabelColor : Style.theme.railUnselectedColor
             horizontalAlignment: Text.AlignHCenter
             elide: Text.ElideRight
         }

@@ -2,7 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Shapes
 import Qt5Compat.GraphicalEffects as GE
-import Solvane.App
+import Solvane.Style
 
 // The backdrop of the current style behind every page, with the page (its children) in
 // front, both filling the space given. Switches at once when the style changes.
@@ -12,7 +12,7 @@ Item {
     // The page shown in front of the backdrop.
     default property alias content: pageHolder.data
 
-    readonly property string bgStyle: App.theme.bgStyle
+    readonly property string bgStyle: Style.theme.bgStyle
 
     // Carbon's grid sits beneath the opaque fill, like the pages hide it for solid styles.
     Canvas {
@@ -20,9 +20,9 @@ Item {
 
         objectName: "backdropGrid"
         anchors.fill: parent
-        visible: App.theme.showGrid
-        property color lineColor: App.theme.gridColor
-        property real step: App.theme.gridStep
+        visible: Style.theme.showGrid
+        property color lineColor: Style.theme.gridColor
+        property real step: Style.theme.gridStep
         onLineColorChanged: requestPaint()
         onWidthChanged: requestPaint()
         onHeightChanged: requestPaint()
@@ -50,9 +50,9 @@ Item {
         anchors.fill: parent
         visible: root.bgStyle === "gradient"
         gradient: Gradient {
-            GradientStop { position: 0; color: App.theme.background }
-            GradientStop { position: 0.45; color: App.theme.backdropMiddle }
-            GradientStop { position: 1; color: App.theme.background }
+            GradientStop { position: 0; color: Style.theme.background }
+            GradientStop { position: 0.45; color: Style.theme.backdropMiddle }
+            GradientStop { position: 1; color: Style.theme.background }
         }
     }
 
@@ -61,7 +61,7 @@ Item {
         objectName: "backdropSolid"
         anchors.fill: parent
         visible: root.bgStyle === "solid"
-        color: App.theme.background
+        color: Style.theme.background
     }
 
     // softGradient: diagonal from the top-left to the bottom-right corner.
@@ -77,8 +77,8 @@ Item {
                 y1: 0
                 x2: root.width
                 y2: root.height
-                GradientStop { position: 0; color: App.theme.background }
-                GradientStop { position: 1; color: App.theme.backdropSoftEnd }
+                GradientStop { position: 0; color: Style.theme.background }
+                GradientStop { position: 1; color: Style.theme.backdropSoftEnd }
             }
             startX: 0
             startY: 0
@@ -106,10 +106,10 @@ Item {
 
             Rectangle {
                 anchors.fill: parent
-                color: App.theme.background
+                color: Style.theme.background
             }
             Repeater {
-                model: App.theme.meshBlobs
+                model: Style.theme.meshBlobs
 
                 Rectangle {
                     required property var modelData
@@ -128,9 +128,9 @@ Item {
             anchors.fill: parent
             source: blobs
             // The effect's radius is about three deviations; its sample count is capped.
-            deviation: App.theme.meshBlurDeviation
-            radius: Math.min(3 * App.theme.meshBlurDeviation, 120)
-            samples: 1 + 2 * Math.min(3 * App.theme.meshBlurDeviation, 120)
+            deviation: Style.theme.meshBlurDeviation
+            radius: Math.min(3 * Style.theme.meshBlurDeviation, 120)
+            samples: 1 + 2 * Math.min(3 * Style.theme.meshBlurDeviation, 120)
             transparentBorder: false
             cached: true
         }

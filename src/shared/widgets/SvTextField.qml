@@ -1,7 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Templates as T
-import Solvane.App
+import Solvane.Style
 
 // A filled text input with a label that floats above the text when focused or filled.
 T.TextField {
@@ -15,14 +15,14 @@ T.TextField {
     implicitHeight: Math.max(implicitBackgroundHeight, contentHeight + topPadding + bottomPadding)
     leftPadding: 14
     rightPadding: 14
-    topPadding: control.label.length > 0 ? 24 + App.theme.densityVertical * 2 : 16
-    bottomPadding: Math.max(6, 10 + App.theme.densityVertical * 2)
+    topPadding: control.label.length > 0 ? 24 + Style.theme.densityVertical * 2 : 16
+    bottomPadding: Math.max(6, 10 + Style.theme.densityVertical * 2)
 
-    color: App.theme.onSurface
-    selectionColor: App.theme.primary
-    selectedTextColor: App.theme.onPrimary
-    placeholderTextColor: App.theme.inputHintColor
-    font.pixelSize: 15 * App.textScale
+    color: Style.theme.onSurface
+    selectionColor: Style.theme.primary
+    selectedTextColor: Style.theme.onPrimary
+    placeholderTextColor: Style.theme.inputHintColor
+    font.pixelSize: 15 * Style.textScale
     verticalAlignment: TextInput.AlignVCenter
     horizontalAlignment: TextInput.AlignLeft
 
@@ -41,12 +41,12 @@ T.TextField {
     }
 
     background: Rectangle {
-        implicitHeight: 56 + App.theme.densityVertical * 4
-        radius: App.theme.inputRadius
-        color: App.theme.inputFill
-        border.width: control.activeFocus ? App.theme.inputFocusedBorderWidth
-                      : control.enabled ? App.theme.inputBorderWidth : 0
-        border.color: control.activeFocus ? App.theme.inputFocusedBorderColor : App.theme.inputBorderColor
+        implicitHeight: 56 + Style.theme.densityVertical * 4
+        radius: Style.theme.inputRadius
+        color: Style.theme.inputFill
+        border.width: control.activeFocus ? Style.theme.inputFocusedBorderWidth
+                      : control.enabled ? Style.theme.inputBorderWidth : 0
+        border.color: control.activeFocus ? Style.theme.inputFocusedBorderColor : Style.theme.inputBorderColor
 
         Text {
             objectName: "fieldLabel"
@@ -55,8 +55,8 @@ T.TextField {
             y: control.floating ? 7 : (parent.height - height) / 2
             text: control.label
             visible: control.label.length > 0
-            font.pixelSize: (control.floating ? 12 : 15) * App.textScale
-            color: control.activeFocus ? App.theme.primary : App.theme.inputHintColor
+            font.pixelSize: (control.floating ? 12 : 15) * Style.textScale
+            color: control.activeFocus ? Style.theme.primary : Style.theme.inputHintColor
             horizontalAlignment: Text.AlignLeft
             elide: Text.ElideRight
 

@@ -1,7 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
-import Solvane.App
+import Solvane.Style
 
 // A page's title bar: the title at the start in the style's title weight and letter spacing,
 // optional children (actions) at the end.
@@ -11,8 +11,8 @@ Rectangle {
     property string title
     default property alias actions: actionRow.data
 
-    implicitHeight: 64 + App.theme.densityVertical * 4
-    color: App.theme.titleBarBackground
+    implicitHeight: 64 + Style.theme.densityVertical * 4
+    color: Style.theme.titleBarBackground
 
     RowLayout {
         anchors.fill: parent
@@ -24,10 +24,10 @@ Rectangle {
             objectName: "titleBarTitle"
             Layout.fillWidth: true
             text: root.title
-            color: App.theme.titleBarForeground
-            font.pixelSize: App.theme.titleBarFontSize * App.textScale
-            font.weight: App.theme.titleBarFontWeight
-            font.letterSpacing: App.theme.titleBarLetterSpacing
+            color: Style.theme.titleBarForeground
+            font.pixelSize: Style.theme.titleBarFontSize * Style.textScale
+            font.weight: Style.theme.titleBarFontWeight
+            font.letterSpacing: Style.theme.titleBarLetterSpacing
             elide: Text.ElideRight
             horizontalAlignment: Text.AlignLeft
         }

@@ -1,7 +1,7 @@
-#include "home/tests/ScreenFixture.h"
+#include "ScreenFixture.h"
 
-#include "auth/BootstrapController.h"
-#include "auth/WelcomeController.h"
+#include "features/auth/BootstrapController.h"
+#include "features/auth/WelcomeController.h"
 #include "core/sync/SyncEngine.h"
 
 #include <QJsonArray>

@@ -1,7 +1,8 @@
-#include "home/tests/ScreenFixture.h"
+#include "ScreenFixture.h"
 
-#include "home/HomeShellController.h"
+#include "features/home/HomeShellController.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QTest>
@@ -23,6 +24,7 @@ private slots:
     void activeProfileKeepsWithoutQuery();
     void choiceMadeMeanwhileWins();
     void tabsAndButtons();
+    void everyNamedViewExists();
     void dialogAnswers();
 };
 
@@ -63,7 +65,7 @@ void TestHomeShell::defaultProfile() {
     f.fake.on("GET", "/profiles", failing ? FakeResponse::drop() : FakeResponse::ok(profiles));
     HomeShellController shell(f.container.get());
     ScreenRecorder screen(&shell);
-    await(shell._selectDefaultProfile());
+    await(shell.selectDefaultProfile());
     QCOMPARE(f.activeProfile()->value(), active);
     QVERIFY(screen.messages.isEmpty()); // a failure is silent
 }
@@ -89,6 +91,22 @@ void TestHomeShell::choiceMadeMeanwhileWins() {
     f.activeProfile()->setValue("opened"); // on the profiles screen, while the list was on its way
     QTest::qWait(400);
     QCOMPARE(f.activeProfile()->value(), QStringLiteral("opened"));
+}
+
+// A route or tab that names a view file must find it; one not built yet names none.
+void TestHomeShell::everyNamedViewExists() {
+    QStringList files = HomeShellController::tabFiles();
+    for (const Router::Route& route : Router::routes()) {
+        files.append(route.qmlFile);
+    }
+    int named = 0;
+    for (const QString& file : files) {
+        if (!file.isEmpty()) {
+            ++named;
+            QVERIFY2(QFile::exists(QStringLiteral(":/Solvane/Features/") + file), qPrintable(file));
+        }
+    }
+    QVERIFY(named > 0);
 }
 
 void TestHomeShell::tabsAndButtons() {

@@ -1,9 +1,10 @@
-#include "live_tv/LiveTvController.h"
+#include "features/live_tv/LiveTvController.h"
 
-#include "ObservableValue.h"
-#include "Router.h"
-#include "ServiceContainer.h"
+#include "app/ObservableValue.h"
+#include "app/Router.h"
+#include "app/ServiceContainer.h"
 #include "core/database/AppDatabase.h"
+#include "core/util/Async.h"
 
 #include "FakeService.h"
 #include "TestHelpers.h"
@@ -66,7 +67,7 @@ private:
         auto controller = std::make_unique<LiveTvController>(m_container.get());
         controller->start();
         LiveTvController* c = controller.get();
-        if (!spinUntil([c] { return !c->loading() && c->channelCount() > 0; })) {
+        if (!spinUntil([c] { return !c->channels()->loading() && c->channels()->count() > 0; })) {
             qWarning("the first page never came");
         }
         return controller;
@@ -115,7 +116,7 @@ private slots:
 
     void loadsChannelsCategoriesAndFavourites() {
         auto c = startedOn("p1");
-        QCOMPARE(c->channelCount(), 50);
+        QCOMPARE(c->channels()->count(), 50);
         QVERIFY(spinUntil([&] { return c->categories()->categoryCount() == 2; }));
         QVERIFY(spinUntil([&] { return c->favorites()->contains("p1-p1-0"); }));
         QVERIFY(!c->favorites()->contains("m1")); // a movie favourite is not a channel's
@@ -129,7 +130,7 @@ private slots:
         for (const char* typed : {"n", "ne", "new", "news"}) {
             c->search()->setText(typed);
         }
-        QVERIFY(spinUntil([&] { return channelQueries("p1") == 1 && !c->loading(); }));
+        QVERIFY(spinUntil([&] { return channelQueries("p1") == 1 && !c->channels()->loading(); }));
         QCOMPARE(m_fake->requests("GET", "/profiles/p1/channels").first().queryValue("search"),
                  std::optional<QString>("news"));
         // A trailing blank leaves the trimmed query as it was: no new request.
@@ -149,59 +150,72 @@ private slots:
         auto c = startedOn("p1");
         QVERIFY(spinUntil([&] { return c->categories()->categoryCount() == 2; }));
         c->selectCategoryRow(2); // Sport
-        QVERIFY(spinUntil([&] { return !c->loading() && channelQueries("p1") == 2; }));
+        QVERIFY(spinUntil([&] { return !c->channels()->loading() && channelQueries("p1") == 2; }));
         QCOMPARE(c->categories()->selectedRow(), 2);
         // The reloaded list no longer has "sport".
         m_fake->on("GET", "/profiles/p1/categories",
                    FakeResponse::ok(QJsonArray{QJsonObject{{"external_id", "news"}, {"name", "News"}}}));
-        await(c->_refreshAll());
+        await(c->reloadAll());
         QCOMPARE(c->categories()->categoryCount(), 1);
         QCOMPARE(c->categories()->selectedRow(), 0); // the drop-down shows "All Channels"
         QCOMPARE(m_fake->requests("GET", "/profiles/p1/channels").last().queryValue("category"),
                  std::optional<QString>("sport"));
     }
 
+    // The view asks for more through the model (fetchMore) when it reaches the last row.
     void pagingAppendsAndStopsAtTheLastPage() {
         scriptProfile("p1", 2);
         auto c = startedOn("p1");
         QSignalSpy inserted(c->channels(), &QAbstractItemModel::rowsInserted);
         QSignalSpy reset(c->channels(), &QAbstractItemModel::modelReset);
-        c->onScroll(0, 5000); // far from the end: nothing
-        QTest::qWait(50);
-        QCOMPARE(channelQueries("p1"), 1);
-        c->onScroll(4600, 5000);
-        QVERIFY(spinUntil([&] { return c->channelCount() == 100 && !c->loadingMore(); }));
+        QCOMPARE(channelQueries("p1"), 1); // nothing more until asked
+        QVERIFY(c->channels()->canFetchMore());
+        c->channels()->fetchMore();
+        QVERIFY(spinUntil([&] { return c->channels()->count() == 100 && !c->channels()->loadingMore(); }));
         QCOMPARE(inserted.size(), 1);
         QCOMPARE(reset.size(), 0);
-        c->onScroll(9999, 10000); // page 2 of 2: no further query
+        QVERIFY(!c->channels()->canFetchMore()); // page 2 of 2: no further query
+        c->channels()->fetchMore();
         QTest::qWait(50);
         QCOMPARE(channelQueries("p1"), 2);
+    }
+
+    // A search whose first page fails shows the error, not the channels of the old query,
+    // and pages on from nothing.
+    void failedSearchShowsTheErrorNotOldChannels() {
+        scriptProfile("p1", 3);
+        auto c = startedOn("p1");
+        m_fake->on("GET", "/profiles/p1/channels", FakeResponse::error(500, "SERVER_ERROR", "Down for a moment"));
+        c->search()->setText("news");
+        QVERIFY(spinUntil([&] { return c->channels()->hasError(); }));
+        QCOMPARE(c->channels()->count(), 0);
+        QVERIFY(!c->channels()->canFetchMore());
     }
 
     void lateAnswerForAnotherProfileIsDropped() {
         auto c = startedOn("p1");
         scriptProfile("p2");
         m_fake->on("GET", "/profiles/p1/channels", FakeResponse::ok(channelsNamed("late", 5), pagination(1)).delayed(400));
-        c->retry(); // a slow first page for p1
+        runDetached(nullptr, c->loadFirstPage(), "a slow first page for p1");
         QTest::qWait(50);
         m_container->activeProfileProvider()->setValue("p2");
-        QVERIFY(spinUntil([&] { return !c->loading() && c->channelCount() == 50; }));
+        QVERIFY(spinUntil([&] { return !c->channels()->loading() && c->channels()->count() == 50; }));
         QTest::qWait(600); // p1's answer has arrived by now
         QCOMPARE(c->profile(), QString("p2"));
-        QCOMPARE(c->channelList().at(0).externalId, QString("p2-p1-0"));
+        QCOMPARE(c->channels()->at(0).externalId, QString("p2-p1-0"));
     }
 
     void favouriteChangesOfflineStayAndFailedWritesRevert() {
         auto c = startedOn("p1");
         QVERIFY(spinUntil([&] { return c->favorites()->contains("p1-p1-0"); }));
         m_fake->stop(); // offline: the sync engine keeps the change queued
-        await(c->_toggleFavorite(0));
+        await(c->toggleFavoriteAt(0));
         QVERIFY(!c->favorites()->contains("p1-p1-0"));
         QCOMPARE(c->channels()->data(c->channels()->index(0, 0), FavoriteRole).toBool(), false);
 
         // A local write that fails puts the mark back.
         m_container->databaseProvider()->close();
-        await(c->_toggleFavorite(1));
+        await(c->toggleFavoriteAt(1));
         QVERIFY(!c->favorites()->contains("p1-p1-1"));
     }
 

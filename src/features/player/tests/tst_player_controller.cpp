@@ -1,4 +1,4 @@
-#include "PlayerController.h"
+#include "features/player/PlayerController.h"
 #include "TestHelpers.h"
 
 #include <QSignalSpy>

@@ -1,6 +1,6 @@
-#include "home/tests/ScreenFixture.h"
+#include "ScreenFixture.h"
 
-#include "profiles/AddProfileController.h"
+#include "features/profiles/AddProfileController.h"
 
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -24,7 +24,7 @@ struct AddScreen {
     }
     ~AddScreen() { delete controller; }
     // Runs the save procedure to its end.
-    void run(bool testOnly) { await(controller->_save(testOnly)); }
+    void run(bool testOnly) { await(controller->submit(testOnly)); }
 
     QPointer<AddProfileController> controller;
     std::unique_ptr<ScreenRecorder> screen;

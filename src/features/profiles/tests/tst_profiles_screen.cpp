@@ -1,7 +1,7 @@
-#include "home/tests/ScreenFixture.h"
+#include "ScreenFixture.h"
 
-#include "profiles/ProfileListModel.h"
-#include "profiles/ProfilesController.h"
+#include "features/profiles/ProfileListModel.h"
+#include "features/profiles/ProfilesController.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>
@@ -188,7 +188,7 @@ void TestProfilesScreen::deleteAskedFirst() {
 
     // Cancel (or a tap outside) sends nothing.
     s.screen->answer = [](DialogRequest* r) { r->reject(); };
-    await(s.controller->_remove("a"));
+    await(s.controller->removeProfile("a"));
     QCOMPARE(s.screen->dialogs.size(), 1);
     QVERIFY(f.fake.requests().isEmpty());
 
@@ -203,7 +203,7 @@ void TestProfilesScreen::deleteAskedFirst() {
         f.fake.on("GET", "/profiles", FakeResponse::ok(QJsonArray{profile("b", "B")}));
         r->accept();
     };
-    await(s.controller->_remove("a"));
+    await(s.controller->removeProfile("a"));
     QVERIFY(asked);
     QCOMPARE(f.fake.count("DELETE", "/profiles/a"), 1);
     QVERIFY(spinUntil([&] { return s.controller->profiles()->rowCount() == 1; }));
@@ -230,11 +230,11 @@ void TestProfilesScreen::actionFailuresAreShown() {
     s.open();
     s.screen->answer = [](DialogRequest* r) { r->accept(); };
     if (action == QLatin1String("refresh")) {
-        await(s.controller->_refresh("a"));
+        await(s.controller->refreshProfile("a"));
     } else if (action == QLatin1String("setDefault")) {
-        await(s.controller->_setDefault("a"));
+        await(s.controller->makeDefault("a"));
     } else {
-        await(s.controller->_remove("a"));
+        await(s.controller->removeProfile("a"));
     }
     QCOMPARE(s.screen->messages, QStringList{QStringLiteral("An import is already running.")});
     QTest::qWait(50);
@@ -250,13 +250,13 @@ void TestProfilesScreen::refreshAndSetDefault() {
     ProfilesScreen s(f);
     s.open();
 
-    await(s.controller->_refresh("a"));
+    await(s.controller->refreshProfile("a"));
     QCOMPARE(s.screen->messages, QStringList{QStringLiteral("Refreshing playlist in the background…")});
     QCOMPARE(f.fake.requests().last().body, QByteArray());
     QTest::qWait(50);
     QCOMPARE(f.fake.count("GET", "/profiles"), 1); // a refresh does not reload
 
-    await(s.controller->_setDefault("a"));
+    await(s.controller->makeDefault("a"));
     QVERIFY(spinUntil([&] { return f.fake.count("GET", "/profiles") == 2; }));
 }
 

@@ -1,12 +1,12 @@
 #include "ClientFixture.h"
 #include "TestHelpers.h"
 
-#include "ServiceContainer.h"
+#include "app/ServiceContainer.h"
 #include "core/models/Json.h"
-#include "home/screen/DialogRequest.h"
-#include "home/screen/ScreenController.h"
-#include "updates/UpdateGate.h"
-#include "updates/UpdatesRepository.h"
+#include "shared/screen/DialogRequest.h"
+#include "shared/screen/ScreenController.h"
+#include "features/updates/UpdateGate.h"
+#include "services/UpdatesRepository.h"
 
 #include <QJsonDocument>
 #include <QSignalSpy>

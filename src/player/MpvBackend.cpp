@@ -1,0 +1,395 @@
+#include "player/MpvBackend.h"
+
+#include "player/ReconnectingPlayerEngine.h"
+#include "player/StreamAddress.h"
+
+#include <QCoro/QCoroSignal>
+#include <QPointer>
+#include <QTimer>
+
+#include <mpv/client.h>
+
+namespace solvane {
+
+namespace {
+enum Observed : uint64_t { TimePos = 1, Duration, Pause, PausedForCache, TrackList };
+
+const char* const closedText = "the player has been closed";
+
+QString nodeString(const mpv_node& n) {
+    return n.format == MPV_FORMAT_STRING ? QString::fromUtf8(n.u.string) : QString();
+}
+
+QList<BackendTrack> parseTracks(const mpv_node& list) {
+    QList<BackendTrack> out;
+    if (list.format != MPV_FORMAT_NODE_ARRAY) {
+        return out;
+    }
+    for (int i = 0; i < list.u.list->num; ++i) {
+        const mpv_node& entry = list.u.list->values[i];
+        if (entry.format != MPV_FORMAT_NODE_MAP) {
+            continue;
+        }
+        BackendTrack t;
+        for (int k = 0; k < entry.u.list->num; ++k) {
+            const QByteArray key(entry.u.list->keys[k]);
+            const mpv_node& v = entry.u.list->values[k];
+            if (key == "id" && v.format == MPV_FORMAT_INT64) {
+                t.id = QString::number(v.u.int64);
+            } else if (key == "type") {
+                t.type = nodeString(v);
+            } else if (key == "title") {
+                t.title = nodeString(v);
+            } else if (key == "lang") {
+                t.lang = nodeString(v);
+            }
+        }
+        if (!t.id.isEmpty()) {
+            out.push_back(t);
+        }
+    }
+    return out;
+}
+} // namespace
+
+MpvBackend::MpvBackend(MpvConfig config, QObject* parent)
+    : PlayerBackend(parent), m_config(std::move(config)), m_drainQueued(std::make_shared<std::atomic<bool>>(false)) {
+    m_core = MpvCore::create(m_config);
+    mpv_handle* h = m_core->handle();
+    mpv_observe_property(h, TimePos, "time-pos", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(h, Duration, "duration", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(h, Pause, "pause", MPV_FORMAT_FLAG);
+    mpv_observe_property(h, PausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
+    mpv_observe_property(h, TrackList, "track-list", MPV_FORMAT_NODE);
+    mpv_request_log_messages(h, "warn");
+
+    // Called on mpv's threads. One queued drain at a time is enough: it empties the queue.
+    auto queued = m_drainQueued;
+    m_core->setEventCallback([this, queued] {
+        if (!queued->exchange(true)) {
+            QMetaObject::invokeMethod(this, &MpvBackend::drainEvents, Qt::QueuedConnection);
+        }
+    });
+    m_core->setRenderReadyCallback([this] {
+        QMetaObject::invokeMethod(this, &MpvBackend::renderContextReady, Qt::QueuedConnection);
+    });
+    // mpv does not call the wakeup callback again until its queue has been read, and a
+    // wakeup may already have gone by before the callback above was in place.
+    queued->store(true);
+    QMetaObject::invokeMethod(this, &MpvBackend::drainEvents, Qt::QueuedConnection);
+}
+
+MpvBackend::~MpvBackend() {
+    release();
+}
+
+void MpvBackend::release() {
+    if (!m_core) {
+        return;
+    }
+    // After these return mpv's threads no longer reach this object.
+    m_core->setEventCallback({});
+    m_core->setRenderReadyCallback({});
+    const char* stop[] = {"stop", nullptr};
+    mpv_command(m_core->handle(), stop);
+    m_core.reset();
+    auto loads = std::move(m_loadsByToken);
+    for (auto& [token, load] : loads) {
+        settle(load, QString::fromLatin1(closedText));
+    }
+}
+
+QCoro::Task<> MpvBackend::load(QString address, std::optional<double> startAt) {
+    if (!m_core) {
+        throw PlaybackFailure(QString::fromLatin1(closedText));
+    }
+    QPointer<MpvBackend> self(this);
+    if (m_config.renderVideo && !m_core->renderContextReady()) {
+        // mpv refuses to open a file before the video view has its render context.
+        co_await qCoro(this, &MpvBackend::renderContextReady, m_config.renderWait);
+        if (!self || !m_core) {
+            throw PlaybackFailure(QString::fromLatin1(closedText));
+        }
+    }
+    if (address != m_address) {
+        m_address = address;
+        m_tracks.clear();
+        if (m_duration != 0) {
+            m_duration = 0;
+            emit durationChanged(0);
+        }
+    }
+
+    const QByteArray url = address.toUtf8();
+    const QByteArray options = startAt ? "start=" + QByteArray::number(*startAt, 'f', 3) : QByteArray();
+    // Named arguments: positional ones of loadfile changed between mpv releases.
+    const char* keys[] = {"name", "url", "flags", "options"};
+    mpv_node values[4];
+    values[0].format = MPV_FORMAT_STRING;
+    values[0].u.string = const_cast<char*>("loadfile");
+    values[1].format = MPV_FORMAT_STRING;
+    values[1].u.string = const_cast<char*>(url.constData());
+    values[2].format = MPV_FORMAT_STRING;
+    values[2].u.string = const_cast<char*>("replace");
+    values[3].format = MPV_FORMAT_STRING;
+    values[3].u.string = const_cast<char*>(options.constData());
+    mpv_node_list map{startAt ? 4 : 3, values, const_cast<char**>(keys)};
+    mpv_node command;
+    command.format = MPV_FORMAT_NODE_MAP;
+    command.u.list = &map;
+
+    auto pending = std::make_shared<PendingLoad>();
+    const quint64 token = ++m_nextToken;
+    m_loadsByToken[token] = pending;
+    const bool before = isBuffering();
+    m_loading = true;
+    updateBuffering(before);
+    const int rc = mpv_command_node_async(m_core->handle(), token, &command);
+    if (rc < 0) {
+        m_loadsByToken.erase(token);
+        setLoading(false);
+        throw PlaybackFailure(QString::fromUtf8(mpv_error_string(rc)));
+    }
+    co_await LoadAwaiter{pending};
+    if (!pending->failure.isNull()) {
+        throw PlaybackFailure(pending->failure);
+    }
+}
+
+void MpvBackend::setPaused(bool paused) {
+    if (!m_core) {
+        return;
+    }
+    int flag = paused ? 1 : 0;
+    mpv_set_property_async(m_core->handle(), 0, "pause", MPV_FORMAT_FLAG, &flag);
+}
+
+void MpvBackend::seek(double seconds) {
+    if (!m_core) {
+        return;
+    }
+    const QByteArray target = QByteArray::number(seconds, 'f', 3);
+    const char* args[] = {"seek", target.constData(), "absolute", nullptr};
+    mpv_command_async(m_core->handle(), 0, args);
+}
+
+void MpvBackend::selectTrack(const QString& type, const QString& id) {
+    if (!m_core) {
+        return;
+    }
+    const char* property = type == QLatin1String("audio") ? "aid" : type == QLatin1String("sub") ? "sid" : "vid";
+    const QByteArray value = id.toUtf8();
+    const char* v = value.constData();
+    mpv_set_property_async(m_core->handle(), 0, property, MPV_FORMAT_STRING, &v);
+}
+
+void MpvBackend::drainEvents() {
+    m_drainQueued->store(false);
+    QPointer<MpvBackend> self(this);
+    while (self && m_core) {
+        mpv_event* event = mpv_wait_event(m_core->handle(), 0);
+        if (!event || event->event_id == MPV_EVENT_NONE) {
+            break;
+        }
+        handle(*event);
+    }
+}
+
+void MpvBackend::setLoading(bool loading) {
+    const bool before = isBuffering();
+    m_loading = loading;
+    updateBuffering(before);
+}
+
+void MpvBackend::updateBuffering(bool before) {
+    if (isBuffering() != before) {
+        emit bufferingChanged(isBuffering());
+    }
+}
+
+QString MpvBackend::errorText(int error) const {
+    QString text = QString::fromUtf8(mpv_error_string(error));
+    if (!m_lastLog.isEmpty()) {
+        text += QStringLiteral(" (") + m_lastLog + QLatin1Char(')');
+    }
+    return stream_address::redactUrls(text);
+}
+
+void MpvBackend::handle(const mpv_event& event) {
+    switch (event.event_id) {
+    case MPV_EVENT_PROPERTY_CHANGE: {
+        const auto* p = static_cast<const mpv_event_property*>(event.data);
+        switch (event.reply_userdata) {
+        case TimePos:
+            if (p->format == MPV_FORMAT_DOUBLE) {
+                const double v = *static_cast<double*>(p->data);
+                if (v != m_position) {
+                    m_position = v;
+                    emit positionChanged(v);
+                }
+            }
+            break;
+        case Duration:
+            if (p->format == MPV_FORMAT_DOUBLE) {
+                const double v = *static_cast<double*>(p->data);
+                if (v != m_duration) {
+                    m_duration = v;
+                    emit durationChanged(v);
+                }
+            }
+            break;
+        case Pause:
+            if (p->format == MPV_FORMAT_FLAG) {
+                const bool v = *static_cast<int*>(p->data) != 0;
+                if (v != m_paused) {
+                    m_paused = v;
+                    emit pausedChanged(v);
+                }
+            }
+            break;
+        case PausedForCache: {
+            const bool before = isBuffering();
+            m_pausedForCache = p->format == MPV_FORMAT_FLAG && *static_cast<int*>(p->data) != 0;
+            updateBuffering(before);
+            break;
+        }
+        case TrackList:
+            m_tracks = p->format == MPV_FORMAT_NODE ? parseTracks(*static_cast<mpv_node*>(p->data)) : QList<BackendTrack>{};
+            emit tracksChanged();
+            break;
+        default:
+            break;
+        }
+        break;
+    }
+    case MPV_EVENT_COMMAND_REPLY: {
+        auto it = m_loadsByToken.find(event.reply_userdata);
+        if (it == m_loadsByToken.end()) {
+            break;
+        }
+        auto load = it->second;
+        if (event.error < 0) {
+            m_loadsByToken.erase(it);
+            setLoading(false);
+            settle(load, QString::fromUtf8(mpv_error_string(event.error)));
+            break;
+        }
+        const auto* cmd = static_cast<const mpv_event_command*>(event.data);
+        if (cmd && cmd->result.format == MPV_FORMAT_NODE_MAP) {
+            for (int k = 0; k < cmd->result.u.list->num; ++k) {
+                if (qstrcmp(cmd->result.u.list->keys[k], "playlist_entry_id") == 0 &&
+                    cmd->result.u.list->values[k].format == MPV_FORMAT_INT64) {
+                    load->entryId = cmd->result.u.list->values[k].u.int64;
+                }
+            }
+        }
+        if (!load->entryId) {
+            // An mpv without entry ids: take the load as opened; later ends are reported.
+            m_loadsByToken.erase(it);
+            settle(load, {});
+            break;
+        }
+        settleFromEntry(load);
+        if (load->settled) {
+            m_loadsByToken.erase(event.reply_userdata);
+        }
+        break;
+    }
+    case MPV_EVENT_START_FILE: {
+        const auto* start = static_cast<const mpv_event_start_file*>(event.data);
+        m_currentEntry = start ? start->playlist_entry_id : -1;
+        m_entries[m_currentEntry] = {};
+        while (m_entries.size() > 16) {
+            m_entries.erase(m_entries.begin());
+        }
+        m_lastLog.clear();
+        setLoading(true);
+        break;
+    }
+    case MPV_EVENT_FILE_LOADED: {
+        m_entries[m_currentEntry].loaded = true;
+        for (auto it = m_loadsByToken.begin(); it != m_loadsByToken.end();) {
+            if (it->second->entryId == m_currentEntry) {
+                settle(it->second, {});
+                it = m_loadsByToken.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        break;
+    }
+    case MPV_EVENT_PLAYBACK_RESTART:
+        setLoading(false);
+        break;
+    case MPV_EVENT_END_FILE:
+        onEndFile(event);
+        break;
+    case MPV_EVENT_LOG_MESSAGE: {
+        const auto* msg = static_cast<const mpv_event_log_message*>(event.data);
+        const QString text = QString::fromUtf8(msg->text).trimmed();
+        if (msg->log_level <= MPV_LOG_LEVEL_ERROR || m_lastLog.isEmpty()) {
+            m_lastLog = text;
+        }
+        qCDebug(lcPlayer).noquote() << "mpv" << msg->prefix << stream_address::redactUrls(text);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void MpvBackend::onEndFile(const mpv_event& event) {
+    const auto* end = static_cast<const mpv_event_end_file*>(event.data);
+    EntryState& state = m_entries[end->playlist_entry_id];
+    state.ended = true;
+    state.endReason = end->reason;
+    state.errorText = end->reason == MPV_END_FILE_REASON_ERROR ? errorText(end->error) : QString();
+    if (end->playlist_entry_id == m_currentEntry) {
+        setLoading(false);
+    }
+    // A load still waiting for this entry learns how it went.
+    for (auto it = m_loadsByToken.begin(); it != m_loadsByToken.end();) {
+        if (it->second->entryId == end->playlist_entry_id) {
+            settleFromEntry(it->second);
+            it = m_loadsByToken.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (!state.loaded || end->playlist_entry_id != m_currentEntry) {
+        return;
+    }
+    if (end->reason == MPV_END_FILE_REASON_EOF) {
+        emit ended(EndReason::Eof, {});
+    } else if (end->reason == MPV_END_FILE_REASON_ERROR) {
+        emit ended(EndReason::Error, state.errorText);
+    }
+}
+
+void MpvBackend::settleFromEntry(const std::shared_ptr<PendingLoad>& load) {
+    auto it = m_entries.find(*load->entryId);
+    if (it == m_entries.end()) {
+        return; // not started yet
+    }
+    const EntryState& state = it->second;
+    if (state.loaded) {
+        settle(load, {});
+    } else if (state.ended) {
+        // Replaced or stopped before it opened completes quietly; a failure is a failure.
+        settle(load, state.endReason == MPV_END_FILE_REASON_ERROR ? state.errorText : QString());
+    }
+}
+
+void MpvBackend::settle(const std::shared_ptr<PendingLoad>& load, const QString& failure) {
+    if (load->settled) {
+        return;
+    }
+    load->settled = true;
+    load->failure = failure;
+    if (auto waiter = std::exchange(load->waiter, {})) {
+        // Resume outside the event drain so the awaiting code may call back into us freely.
+        QTimer::singleShot(0, this, [waiter] { waiter.resume(); });
+    }
+}
+
+} // namespace solvane

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "player/MpvCore.h"
+#include "player/PlayerBackend.h"
+
+#include <QHash>
+
+#include <atomic>
+#include <coroutine>
+#include <map>
+#include <memory>
+
+struct mpv_event;
+
+namespace solvane {
+
+// The raw player over libmpv's client API. mpv's wakeup callback queues one drain of the
+// event queue on this object's thread; nothing polls.
+class MpvBackend : public PlayerBackend {
+    Q_OBJECT
+public:
+    explicit MpvBackend(MpvConfig config = {}, QObject* parent = nullptr);
+    ~MpvBackend() override;
+
+    // The shared player for the video view; null once released.
+    std::shared_ptr<MpvCore> core() const { return m_core; }
+
+    QCoro::Task<> load(QString address, std::optional<double> startAt) override;
+    void setPaused(bool paused) override;
+    void seek(double seconds) override;
+    void selectTrack(const QString& type, const QString& id) override;
+
+    double position() const override { return m_position; }
+    double duration() const override { return m_duration; }
+    bool isPaused() const override { return m_paused; }
+    bool isBuffering() const override { return m_loading || m_pausedForCache; }
+    QList<BackendTrack> tracks() const override { return m_tracks; }
+
+    void release() override;
+
+signals:
+    void renderContextReady();
+
+private:
+    struct PendingLoad {
+        std::optional<qint64> entryId;
+        bool settled = false;
+        QString failure; // null: success
+        std::coroutine_handle<> waiter;
+    };
+    struct LoadAwaiter {
+        std::shared_ptr<PendingLoad> load;
+        bool await_ready() const noexcept { return load->settled; }
+        void await_suspend(std::coroutine_handle<> h) noexcept { load->waiter = h; }
+        void await_resume() const noexcept {}
+    };
+    struct EntryState {
+        bool loaded = false;
+        bool ended = false;
+        int endReason = 0;
+        QString errorText;
+    };
+
+    void drainEvents();
+    void handle(const mpv_event& event);
+    void onEndFile(const mpv_event& event);
+    void settle(const std::shared_ptr<PendingLoad>& load, const QString& failure);
+    void settleFromEntry(const std::shared_ptr<PendingLoad>& load);
+    void setLoading(bool loading);
+    void updateBuffering(bool before);
+    QString errorText(int error) const;
+
+    MpvConfig m_config;
+    std::shared_ptr<MpvCore> m_core;
+    std::shared_ptr<std::atomic<bool>> m_drainQueued;
+    QString m_address;
+    double m_position = 0;
+    double m_duration = 0;
+    bool m_paused = false;
+    bool m_pausedForCache = false;
+    bool m_loading = false;
+    QList<BackendTrack> m_tracks;
+    qint64 m_currentEntry = -1;
+    quint64 m_nextToken = 0;
+    std::map<quint64, std::shared_ptr<PendingLoad>> m_loadsByToken;
+    std::map<qint64, EntryState> m_entries;
+    QString m_lastLog;
+};
+
+} // namespace solvane

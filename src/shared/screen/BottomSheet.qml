@@ -1,0 +1,122 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Solvane.Style
+import Solvane.Screen
+
+// A modal sheet rising from the bottom of the window, for a DialogRequest. Two sizes:
+//  - openFraction 0 (the default): as tall as its content, at most maxFraction of the window
+//    (1: the full height); dragging the handle down by a quarter of its height closes it;
+//  - openFraction > 0: opens at that part of the window's height and is dragged between
+//    minFraction and maxFraction; let go well below minFraction, it closes.
+// Closing by drag, a tap outside or the back action answers no. The content goes inside:
+//   BottomSheet { openFraction: 0.6; minFraction: 0.4; maxFraction: 0.92; ListView {...} }
+// A child that fills the sheet uses anchors.fill: parent; one sized by its content gives
+// an implicitHeight.
+RequestPopup {
+    id: sheet
+
+    property real openFraction: 0
+    property real minFraction: 0
+    property real maxFraction: 1
+    property bool draggable: true
+    default property alias content: body.data
+
+    // The sheet's share of the window now (moves while dragged), and the drag of a
+    // content-sized sheet.
+    property real fraction: sheet.openFraction
+    property real dragOffset: 0
+    readonly property real available: parent ? parent.height : 600
+    readonly property real fitHeight: Math.min(body.implicitHeight + handle.height + sheet.topPadding + sheet.bottomPadding,
+                                               sheet.available * sheet.maxFraction)
+
+    objectName: "bottomSheet"
+    anchors.centerIn: undefined
+    width: parent ? Math.min(720, parent.width) : 720
+    height: sheet.openFraction > 0 ? sheet.available * sheet.fraction : sheet.fitHeight
+    x: parent ? (parent.width - width) / 2 : 0
+    y: sheet.available - sheet.height + sheet.dragOffset
+    topPadding: 8
+    bottomPadding: 16
+    leftPadding: 20
+    rightPadding: 20
+
+    background: Rectangle {
+        color: Style.theme.surface
+        radius: 24
+        // Square bottom corners: the sheet sits on the window's edge.
+        Rectangle {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: parent.radius
+            color: parent.color
+        }
+    }
+
+    enter: Transition {
+        NumberAnimation { property: "dragOffset"; from: sheet.height; to: 0; duration: 180; easing.type: Easing.OutCubic }
+    }
+    exit: Transition {
+        NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 120 }
+    }
+
+    contentItem: ColumnLayout {
+        spacing: 0
+
+        Item {
+            id: handle
+            objectName: "dragHandle"
+            Layout.fillWidth: true
+            implicitHeight: sheet.draggable ? 24 : 0
+            visible: sheet.draggable
+
+            Rectangle {
+                anchors.centerIn: parent
+                width: 36
+                height: 4
+                radius: 2
+                color: Style.theme.mutedColor
+                opacity: 0.6
+            }
+
+            DragHandler {
+                property real startFraction: 0
+                target: null
+                xAxis.enabled: false
+                onActiveChanged: {
+                    if (active) {
+                        startFraction = sheet.fraction;
+                        return;
+                    }
+                    if (sheet.openFraction > 0) {
+                        if (sheet.fraction < sheet.minFraction - 0.08)
+                            sheet.request.reject();
+                        else
+                            sheet.fraction = Math.max(sheet.minFraction, Math.min(sheet.maxFraction, sheet.fraction));
+                    } else if (sheet.dragOffset > sheet.height / 4) {
+                        sheet.request.reject();
+                    } else {
+                        sheet.dragOffset = 0;
+                    }
+                }
+                onTranslationChanged: {
+                    if (sheet.openFraction > 0)
+                        sheet.fraction = Math.max(0.05, Math.min(sheet.maxFraction, startFraction - translation.y / sheet.available));
+                    else
+                        sheet.dragOffset = Math.max(0, translation.y);
+                }
+            }
+        }
+
+        Item {
+            id: body
+            objectName: "sheetBody"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            implicitHeight: body.childrenRect.height
+            clip: true
+        }
+    }
+}

@@ -1,0 +1,96 @@
+#include "shared/screen/browse/PagedListModel.h"
+
+namespace solvane {
+
+PagedListModel::PagedListModel(QObject* parent) : QAbstractListModel(parent) {
+    connect(this, &QAbstractItemModel::rowsInserted, this, &PagedListModel::countChanged);
+    connect(this, &QAbstractItemModel::rowsRemoved, this, &PagedListModel::countChanged);
+    connect(this, &QAbstractItemModel::modelReset, this, &PagedListModel::countChanged);
+}
+
+bool PagedListModel::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && hasSource() && m_loaded && !m_loading && !m_loadingMore && m_page < m_lastPage;
+}
+
+void PagedListModel::fetchMore(const QModelIndex& parent) {
+    if (canFetchMore(parent)) {
+        startNextPage();
+    }
+}
+
+void PagedListModel::retry() {
+    if (!m_loaded || hasError()) {
+        if (hasSource() && !m_loading) {
+            startFirstPage();
+        }
+    } else if (m_moreFailed) {
+        fetchMore();
+    }
+}
+
+int PagedListModel::beginFirstPage() {
+    ++m_generation;
+    m_loading = true;
+    m_loadingMore = false;
+    m_moreFailed = false;
+    m_errorText.clear();
+    emit stateChanged();
+    return m_generation;
+}
+
+int PagedListModel::beginNextPage() {
+    m_loadingMore = true;
+    m_moreFailed = false;
+    emit stateChanged();
+    return m_generation;
+}
+
+void PagedListModel::firstPageArrived(int lastPage) {
+    m_page = 1;
+    m_lastPage = lastPage;
+    m_loading = false;
+    m_loaded = true;
+    emit stateChanged();
+}
+
+void PagedListModel::firstPageFailed(const QString& error) {
+    m_loading = false;
+    m_errorText = error.isEmpty() ? QStringLiteral("Unknown error") : error;
+    if (!m_loaded) {
+        // Rows of another query must not stay, nor be paged on from.
+        m_page = 1;
+        m_lastPage = 1;
+        clearRows();
+    }
+    emit stateChanged();
+}
+
+void PagedListModel::nextPageArrived(int page, int lastPage) {
+    m_page = page;
+    m_lastPage = lastPage;
+    m_loadingMore = false;
+    emit stateChanged();
+}
+
+void PagedListModel::nextPageFailed() {
+    m_loadingMore = false;
+    m_moreFailed = true;
+    emit stateChanged();
+}
+
+void PagedListModel::restart(bool keepRows) {
+    ++m_generation;
+    m_loading = false;
+    m_loadingMore = false;
+    m_moreFailed = false;
+    m_loaded = false;
+    m_page = 1;
+    m_lastPage = 1;
+    m_errorText.clear();
+    if (!keepRows) {
+        clearRows();
+    }
+    emit stateChanged();
+}
+
+} // namespace solvane

@@ -1,0 +1,77 @@
+#pragma once
+
+// A service container over a fresh database in a temporary folder, talking to a scripted
+// FakeService, and a recorder of what a screen controller shows. Header-only, for the
+// controller tests of every screen.
+
+#include "ClientFixture.h"
+#include "FakeService.h"
+#include "TestHelpers.h"
+
+#include "app/ObservableValue.h"
+#include "app/Router.h"
+#include "app/ServiceContainer.h"
+#include "core/database/SecureStore.h"
+#include "core/sync/SyncEngine.h"
+#include "shared/screen/DialogRequest.h"
+#include "shared/screen/ScreenController.h"
+
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+namespace solvane::test {
+
+struct ScreenFixture {
+    ScreenFixture() {
+        QVERIFY2(dir.isValid(), "temporary folder");
+        QVERIFY2(fake.start(), "fake service could not listen");
+        ContainerOptions options;
+        options.databasePath = dir.filePath(QStringLiteral("solvane.sqlite"));
+        options.apiBaseUrl = fake.baseUrl();
+        options.timings = fastTimings();
+        options.keyStore = TokenProtector::KeyStore::FileOnly;
+        options.themeAnimationMs = 0;
+        container = std::make_unique<ServiceContainer>(options);
+    }
+    ~ScreenFixture() {
+        // Requests still waiting fail at once; a sync flush started by a screen then ends
+        // before the services it runs on go away.
+        fake.stop();
+        if (container->createdServices().contains(QStringLiteral("syncEngine"))) {
+            spinUntil([this] { return !container->syncEngineProvider()->isBusy(); });
+        }
+        container.reset();
+    }
+
+    Router* router() const { return container->routerProvider(); }
+    ObservableString* activeProfile() const { return container->activeProfileProvider(); }
+    void storeDeviceToken() { await(container->secureStoreProvider()->setDeviceToken(QStringLiteral("device-token"))); }
+
+    QTemporaryDir dir;
+    FakeService fake;
+    std::unique_ptr<ServiceContainer> container;
+};
+
+// What a controller asked the user: its messages and dialogs, in order. `answer`, when set,
+// answers each dialog as soon as it is shown.
+struct ScreenRecorder {
+    explicit ScreenRecorder(ScreenController* controller) {
+        QObject::connect(controller, &ScreenController::messageRequested, controller,
+                         [this](const QString& text) { messages.append(text); });
+        QObject::connect(controller, &ScreenController::dialogRequested, controller, [this](DialogRequest* request) {
+            dialogs.append(request);
+            if (answer) {
+                answer(request);
+            }
+        });
+    }
+    QStringList messages;
+    QList<QPointer<DialogRequest>> dialogs;
+    std::function<void(DialogRequest*)> answer;
+};
+
+} // namespace solvane::test
