@@ -518,7 +518,15 @@ int main(int argc, char* argv[]) {
         {"search common p40", base + "/channels?search=news&page=40"},
         {"movies search", base + "/movies?search=title%201&page=3"},
     };
-    // The first answer of a search is not cached; measure it on its own.
+    // The import builds the search indexes once it has committed; a search that
+    // arrives meanwhile waits for them.
+    {
+        QElapsedTimer first;
+        first.start();
+        latencies(port, base + "/channels?search=ch&page=1", http.token, 1);
+        std::printf("latency first search after the import: %.2f ms\n", double(first.nsecsElapsed()) / 1e6);
+    }
+    // The first answer of a term is not cached; measure it on its own.
     for (const char* term : {"annel%2099", "news%20x", "channel%201"}) {
         QElapsedTimer first;
         first.start();

@@ -38,6 +38,7 @@ public:
 
 private:
     QByteArray m_text;                // folded names, each followed by '\n'
+    quint32 m_byteCounts[256] = {};   // how often each byte occurs in m_text
     std::vector<quint32> m_starts;    // where each name starts; one more entry: the end
     std::vector<qint64> m_ids;        // item id of each name
     std::vector<quint32> m_catStarts; // categories of entry i: m_cats[m_catStarts[i] .. m_catStarts[i+1])
