@@ -177,8 +177,7 @@ private slots:
         const QString link = QStringLiteral("solvane://pair/") + token;
         const QList<Case> cases = {
             {"/pair/" + token, 200,
-             {"href=\"" + link + "\"", "http-equiv=\"refresh\" content=\"1; url=" + link + "\"",
-              "installed and signed in", "Download Solvane", "https://acme.example/get?x=1&amp;y=&quot;2&quot;",
+             {"href=\"" + link + "\"", "installed and signed in", "Download Solvane", "https://acme.example/get?x=1&amp;y=&quot;2&quot;",
               "no-referrer"},
              {}},
             {"/pair?code=" + code.toLower(), 200, {"solvane://pair/" + code}, {}},

@@ -90,8 +90,7 @@ QString textToHtml(const QString& text) {
     return out;
 }
 
-Response htmlPage(int status, const QString& operatorName, const QString& title, const QString& bodyHtml,
-                  const QString& headExtra = {}) {
+Response htmlPage(int status, const QString& operatorName, const QString& title, const QString& bodyHtml) {
     const QString site = operatorName.isEmpty() ? QStringLiteral("Solvane") : operatorName;
     QString html = QStringLiteral(
         "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
@@ -99,7 +98,6 @@ Response htmlPage(int status, const QString& operatorName, const QString& title,
         "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src 'unsafe-inline'; "
         "form-action 'self'; base-uri 'none'\">\n"
         "<meta name=\"referrer\" content=\"no-referrer\">\n");
-    html += headExtra;
     html += QStringLiteral("<title>%1 · %2</title>\n").arg(escapeHtml(title), escapeHtml(site));
     html += QStringLiteral(
         "<style>\n"
@@ -234,9 +232,10 @@ Response Service::pairPage(Request& req) {
         body += QStringLiteral("<p><a href=\"%1\">Download Solvane</a></p>\n").arg(escapeHtml(download));
     }
     body += QStringLiteral("</div>\n");
-    // Browsers that know the solvane: scheme offer to open the app at once.
-    const QString refresh = QStringLiteral("<meta http-equiv=\"refresh\" content=\"1; url=%1\">\n").arg(appLink);
-    return htmlPage(200, site, QStringLiteral("Connect your TV"), body, refresh);
+    // A button, not an automatic redirect: a browser without a handler for the
+    // solvane: scheme may replace the page with an error page (Firefox does),
+    // and with it the instructions above.
+    return htmlPage(200, site, QStringLiteral("Connect your TV"), body);
 }
 
 } // namespace solvane::server
