@@ -5,6 +5,7 @@
 // that is down, and search across the three kinds.
 
 #include "ServerTestKit.h"
+#include "service/CatalogueSearch.h"
 
 #include <QUrlQuery>
 
@@ -449,6 +450,31 @@ private slots:
                                 total(m_user->get(path(p, QStringLiteral("/series?search=") + q + QStringLiteral("&page=1"))))};
             QVERIFY2(got[0] == c.channels && got[1] == c.movies && got[2] == c.series,
                      qPrintable(QStringLiteral("%1: %2 %3 %4").arg(c.query).arg(got[0]).arg(got[1]).arg(got[2])));
+        }
+    }
+
+    // How names and queries are folded before they are compared.
+    void searchFolding() {
+        struct Case {
+            QString in;
+            QByteArray out;
+        };
+        const QList<Case> cases = {
+            {"Seven NEWS", "seven news"},
+            {"  Tab\tand\n  line  ", "tab and line"},
+            {"Café Amélie", "cafe amelie"},
+            {"ÀÉÎÕÜ ñ", "aeiou n"},
+            {"STRAßE", "straße"},                                    // simple case folding: ß stays
+            {"ﬁlm Ｆｕｌｌ²", "film full2"},                       // compatibility forms
+            {"قناة الأخبار", "قناة الاخبار"},                      // hamza on alef
+            {"إسلام آمن", "اسلام امن"},
+            {"مـــرحبا", "مرحبا"},                                  // tatweel
+            {"مَرْحَبًا", "مرحبا"},                                  // harakat
+            {"Новости ПЕРВЫЙ", "новости первыи"},                   // й decomposes too, on both sides alike
+            {"", ""},
+        };
+        for (const Case& c : cases) {
+            QVERIFY2(foldForSearch(c.in) == c.out, qPrintable(c.in + QStringLiteral(" -> ") + QString::fromUtf8(foldForSearch(c.in))));
         }
     }
 

@@ -194,6 +194,9 @@ std::vector<qint64> NameIndex::find(const QByteArray& needle, qint64 categoryRow
     }
     const char anchorByte = needle[qsizetype(anchor)];
     auto next = [&](size_t from) -> const char* {
+        if (from + needleLength > length) {
+            return nullptr;
+        }
         const char* p = text + from + anchor;
         const char* end = text + length;
         while (p < end) {
