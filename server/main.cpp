@@ -2,12 +2,15 @@
 //
 //   solvane-server [--listen 127.0.0.1:8787] [--data-dir DIR] [--config FILE] ...
 //   solvane-server notify --title T --body B [--type update] [--account UUID]
+//   solvane-server accounts        (accounts with their devices, for notify --account)
 
 #include "config/ServerConfig.h"
 #include "service/ServerApp.h"
 #include "store/Db.h"
 
 #include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLoggingCategory>
 #include <QSocketNotifier>
 
@@ -70,10 +73,29 @@ int main(int argc, char* argv[]) {
                                                    options.value(QStringLiteral("body")).toString());
         Db::closeThreadConnections();
         if (id < 0) {
-            std::fprintf(stderr, "solvane-server notify: no such account\n");
+            std::fprintf(stderr, "solvane-server notify: no account or device with this uuid\n");
             return 1;
         }
         std::printf("notification %lld posted\n", static_cast<long long>(id));
+        return 0;
+    }
+    if (command == QLatin1String("accounts")) {
+        Service service(config);
+        if (!service.init(&error)) {
+            std::fprintf(stderr, "solvane-server: %s\n", qPrintable(error));
+            return 1;
+        }
+        const QJsonArray accounts = service.listAccounts();
+        Db::closeThreadConnections();
+        for (const QJsonValue& v : accounts) {
+            const QJsonObject a = v.toObject();
+            std::printf("%s  created %s  last seen %s  %d profile(s)  devices: %s\n",
+                        qPrintable(a.value(QLatin1String("uuid")).toString()),
+                        qPrintable(a.value(QLatin1String("created_at")).toString()),
+                        qPrintable(a.value(QLatin1String("last_seen_at")).toString()),
+                        a.value(QLatin1String("profiles")).toInt(),
+                        qPrintable(a.value(QLatin1String("devices")).toString()));
+        }
         return 0;
     }
     if (command != QLatin1String("serve")) {

@@ -2,13 +2,18 @@
 //   1. import of a generated 200,000-entry M3U playlist (wall time, peak memory
 //      of the server process, entries per second);
 //   2. page latency p50/p99 for page 1 and a deep page, with and without search;
+//      the search screen's three queries for 2,000 distinct terms (warm), the
+//      same terms again, and the first searches of a freshly started process (cold);
 //   3. catalogue-page requests per second under concurrent keep-alive load.
 // Usage: solvane-server-bench [--entries N] [--requests N] [--connections N] [--seconds S]
+//                             [--search-terms N] [--compare-fts]
 //        solvane-server-bench --import-only   (in-process import, for profiling)
+//        solvane-server-bench --index-only    (in-process import, then the search indexes by CPU time)
 
 #include "importers/CatalogueWriter.h"
 #include "importers/m3u/M3uClassifier.h"
 #include "importers/m3u/M3uImporter.h"
+#include "service/CatalogueSearch.h"
 #include "store/Db.h"
 
 #include <QBuffer>
@@ -31,6 +36,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <random>
 #include <cstdio>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -67,6 +73,12 @@ QByteArray makePlaylist(int entries) {
         }
     }
     return out;
+}
+
+double threadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1000.0 + double(ts.tv_nsec) / 1e6;
 }
 
 long maxRssKb() {
@@ -134,17 +146,19 @@ double percentile(std::vector<double> v, double p) {
     return v[i];
 }
 
-// Sequential keep-alive requests on one raw connection, timing each round trip.
-std::vector<double> latencies(quint16 port, const QByteArray& path, const QByteArray& token, int n) {
+// Sequential keep-alive requests on one raw connection, one per path, timing
+// each round trip. `statuses`, when given, receives each answer's status line.
+std::vector<double> timedGets(quint16 port, const QList<QByteArray>& paths, const QByteArray& token,
+                              QList<QByteArray>* statuses = nullptr) {
     QTcpSocket s;
     s.connectToHost(QHostAddress::LocalHost, port);
     s.waitForConnected(5000);
-    const QByteArray req = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + token +
-                           "\r\nAccept: application/json\r\n\r\n";
     std::vector<double> out;
-    out.reserve(size_t(n));
+    out.reserve(size_t(paths.size()));
     QByteArray buf;
-    for (int i = 0; i < n; ++i) {
+    for (const QByteArray& path : paths) {
+        const QByteArray req = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + token +
+                               "\r\nAccept: application/json\r\n\r\n";
         QElapsedTimer t;
         t.start();
         s.write(req);
@@ -156,6 +170,9 @@ std::vector<double> latencies(quint16 port, const QByteArray& path, const QByteA
                 const qsizetype end = buf.indexOf("\r\n\r\n");
                 if (end >= 0) {
                     const QByteArray head = buf.left(end).toLower();
+                    if (statuses) {
+                        statuses->append(head.left(head.indexOf("\r\n")));
+                    }
                     const qsizetype cl = head.indexOf("content-length:");
                     const qsizetype eol = head.indexOf("\r\n", cl);
                     need = end + 4 + head.mid(cl + 15, eol < 0 ? -1 : eol - cl - 15).trimmed().toLongLong();
@@ -165,7 +182,7 @@ std::vector<double> latencies(quint16 port, const QByteArray& path, const QByteA
                 buf.remove(0, need);
                 break;
             }
-            if (!s.waitForReadyRead(10000)) {
+            if (!s.waitForReadyRead(30000)) {
                 std::fprintf(stderr, "timed out waiting for a response\n");
                 return out;
             }
@@ -174,6 +191,51 @@ std::vector<double> latencies(quint16 port, const QByteArray& path, const QByteA
         out.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     return out;
+}
+
+std::vector<double> latencies(quint16 port, const QByteArray& path, const QByteArray& token, int n) {
+    QList<QByteArray> paths;
+    paths.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        paths.append(path);
+    }
+    return timedGets(port, paths, token);
+}
+
+// What people type into the search screen: pieces of real names from the
+// playlist, one to twelve characters long, and a few that match nothing. Each
+// term is distinct, so no answer comes from a cache of earlier answers.
+QList<QByteArray> searchTerms(const QByteArray& playlist, int count, quint32 seed) {
+    QList<QByteArray> names;
+    for (const QByteArray& line : playlist.split('\n')) {
+        if (line.startsWith("#EXTINF")) {
+            names.append(line.mid(line.lastIndexOf(',') + 1));
+        }
+    }
+    std::mt19937 rng(seed);
+    QSet<QByteArray> seen;
+    QList<QByteArray> out;
+    for (int guard = 0; out.size() < count && guard < count * 50 && !names.isEmpty(); ++guard) {
+        QByteArray term;
+        if (rng() % 20 == 0) {
+            term = "zq" + QByteArray::number(rng() % 100000);  // no match
+        } else {
+            const QByteArray& name = names[int(rng() % quint32(names.size()))];
+            const int len = 1 + int(rng() % 12);
+            const int from = int(rng() % quint32(qMax<qsizetype>(1, name.size() - len + 1)));
+            term = name.mid(from, len).trimmed().toLower();
+        }
+        if (!term.isEmpty() && !seen.contains(term)) {
+            seen.insert(term);
+            out.append(term);
+        }
+    }
+    return out;
+}
+
+void printLatency(const char* name, const std::vector<double>& l) {
+    std::printf("latency %-30s p50 %.2f ms  p99 %.2f ms  max %.2f ms  (%zu requests)\n", name, percentile(l, 50),
+                percentile(l, 99), l.empty() ? 0.0 : *std::max_element(l.begin(), l.end()), l.size());
 }
 
 // Many keep-alive connections, each sending its next request as soon as the
@@ -269,7 +331,7 @@ int parseOnly(int entries) {
     return 0;
 }
 
-int importOnly(int entries) {
+int importOnly(int entries, bool withSearch) {
     QTemporaryDir dir;
     const QByteArray playlist = makePlaylist(entries);
     const QString dbPath = dir.path() + QStringLiteral("/bench.sqlite");
@@ -300,6 +362,27 @@ int importOnly(int entries) {
                     entries, st.live, st.movies, st.series, st.episodes, t.elapsed(), parsed, maxRssKb() / 1024,
                     rssBefore / 1024);
     }
+    if (withSearch) {
+        // The search indexes alone, timed by this thread's CPU clock so that a
+        // busy machine does not blur the figures.
+        for (int kind : {KindLive, KindMovie, KindSeries}) {
+            const double before = threadCpuMs();
+            const auto index = NameIndex::build(db, 1, kind);
+            std::printf("search index kind %d: %zu names, %.1f MB, built in %.1f ms CPU\n", kind, index->size(),
+                        double(index->bytes()) / 1048576.0, threadCpuMs() - before);
+            std::vector<double> cpu;
+            size_t hits = 0;
+            for (const QByteArray& term : searchTerms(playlist, 2000, 7)) {
+                const QByteArray needle = foldForSearch(QString::fromUtf8(term));
+                const double b = threadCpuMs();
+                hits += index->find(needle).size();
+                cpu.push_back(threadCpuMs() - b);
+            }
+            std::printf("search index kind %d: find p50 %.3f ms  p99 %.3f ms  max %.3f ms CPU (%zu terms, %zu hits)\n",
+                        kind, percentile(cpu, 50), percentile(cpu, 99), *std::max_element(cpu.begin(), cpu.end()),
+                        cpu.size(), hits);
+        }
+    }
     Db::closeThreadConnections();
     return 0;
 }
@@ -311,6 +394,9 @@ int main(int argc, char* argv[]) {
     int entries = 200000, requests = 2000, connections = 32;
     double seconds = 5;
     bool importOnlyMode = false;
+    bool compareFts = false;
+    bool withSearch = false;
+    int searchTermCount = 2000;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         const QString a = args[i];
@@ -324,12 +410,19 @@ int main(int argc, char* argv[]) {
             seconds = args.value(++i).toDouble();
         } else if (a == QLatin1String("--parse-only")) {
             return parseOnly(entries);
+        } else if (a == QLatin1String("--search-terms")) {
+            searchTermCount = args.value(++i).toInt();
+        } else if (a == QLatin1String("--compare-fts")) {
+            compareFts = true;
+        } else if (a == QLatin1String("--index-only")) {
+            importOnlyMode = true;
+            withSearch = true;
         } else if (a == QLatin1String("--import-only")) {
             importOnlyMode = true;
         }
     }
     if (importOnlyMode) {
-        return importOnly(entries);
+        return importOnly(entries, withSearch);
     }
 
     // The playlist, served from this process on loopback.
@@ -349,20 +442,24 @@ int main(int argc, char* argv[]) {
     QTemporaryDir dir;
     QProcess server;
     server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    server.start(QStringLiteral(SOLVANE_SERVER_BINARY),
-                 {QStringLiteral("--port"), QString::number(port), QStringLiteral("--data-dir"), dir.path(),
-                  QStringLiteral("--request-log"), qEnvironmentVariable("BENCH_LOG", QStringLiteral("false"))});
-    server.waitForStarted();
+    auto startServer = [&](const QStringList& extra) {
+        server.start(QStringLiteral(SOLVANE_SERVER_BINARY),
+                     QStringList{QStringLiteral("--port"), QString::number(port), QStringLiteral("--data-dir"), dir.path(),
+                                 QStringLiteral("--request-log"), qEnvironmentVariable("BENCH_LOG", QStringLiteral("false"))} +
+                         extra);
+        server.waitForStarted();
+        for (int i = 0; i < 200; ++i) {
+            QTcpSocket s;
+            s.connectToHost(QHostAddress::LocalHost, port);
+            if (s.waitForConnected(100)) {
+                break;
+            }
+            QThread::msleep(50);
+        }
+    };
+    startServer({});
     Http http;
     http.base = QStringLiteral("http://127.0.0.1:%1/api/v2").arg(port);
-    for (int i = 0; i < 100; ++i) {
-        QTcpSocket s;
-        s.connectToHost(QHostAddress::LocalHost, port);
-        if (s.waitForConnected(100)) {
-            break;
-        }
-        QThread::msleep(50);
-    }
     const long idleKb = processPeakKb(server.processId());
     const QJsonObject reg = http.call("POST", QStringLiteral("/devices/register"),
                                       {{QStringLiteral("install_id"), QStringLiteral("bench")}});
@@ -421,7 +518,15 @@ int main(int argc, char* argv[]) {
         {"search common p40", base + "/channels?search=news&page=40"},
         {"movies search", base + "/movies?search=title%201&page=3"},
     };
-    // The first answer of a search is not cached; measure it on its own.
+    // The import builds the search indexes once it has committed; a search that
+    // arrives meanwhile waits for them.
+    {
+        QElapsedTimer first;
+        first.start();
+        latencies(port, base + "/channels?search=ch&page=1", http.token, 1);
+        std::printf("latency first search after the import: %.2f ms\n", double(first.nsecsElapsed()) / 1e6);
+    }
+    // The first answer of a term is not cached; measure it on its own.
     for (const char* term : {"annel%2099", "news%20x", "channel%201"}) {
         QElapsedTimer first;
         first.start();
@@ -434,6 +539,42 @@ int main(int argc, char* argv[]) {
         std::printf("latency %-18s p50 %.2f ms  p99 %.2f ms  (%zu requests)\n", c.name, percentile(l, 50),
                     percentile(l, 99), l.size());
     }
+
+    // The search screen (Part 6.6): for every term, the first page of live
+    // channels, movies and series. Terms are new each time unless said otherwise.
+    auto searchPaths = [&](const QList<QByteArray>& terms) {
+        QList<QByteArray> out;
+        for (const QByteArray& term : terms) {
+            const QByteArray q = QUrl::toPercentEncoding(QString::fromUtf8(term));
+            for (const char* kind : {"/channels", "/movies", "/series"}) {
+                out.append(base + kind + "?search=" + q + "&page=1");
+            }
+        }
+        return out;
+    };
+    auto searchRun = [&](const char* name, const QList<QByteArray>& terms) {
+        QList<QByteArray> statuses;
+        const double cpuBefore = processCpuMs(server.processId());
+        const std::vector<double> l = timedGets(port, searchPaths(terms), http.token, &statuses);
+        const double cpuPerRequest = (processCpuMs(server.processId()) - cpuBefore) / double(qMax<size_t>(1, l.size()));
+        const auto failed = std::count_if(statuses.begin(), statuses.end(),
+                                          [](const QByteArray& st) { return !st.startsWith("http/1.1 200"); });
+        printLatency(name, l);
+        std::vector<double> perKind[3], perTerm;
+        for (size_t i = 0; i < l.size(); ++i) {
+            perKind[i % 3].push_back(l[i]);
+            if (i % 3 == 2) {
+                perTerm.push_back(l[i - 2] + l[i - 1] + l[i]);
+            }
+        }
+        std::printf("        live p99 %.2f ms, movies p99 %.2f ms, series p99 %.2f ms; the three in a row: p50 %.2f "
+                    "ms p99 %.2f ms; server CPU %.2f ms per request; %lld failed\n",
+                    percentile(perKind[0], 99), percentile(perKind[1], 99), percentile(perKind[2], 99),
+                    percentile(perTerm, 50), percentile(perTerm, 99), cpuPerRequest, static_cast<long long>(failed));
+    };
+    const QList<QByteArray> terms = searchTerms(playlist, searchTermCount, 7);
+    searchRun("search screen, new terms", terms);
+    searchRun("search screen, repeated terms", terms.mid(0, qMin(500, int(terms.size()))));
 
     const QList<QByteArray> paths = {base + "/channels?page=1", base + "/channels?page=100",
                                      base + "/channels?page=" + QByteArray::number(lastPage - 1),
@@ -448,6 +589,28 @@ int main(int argc, char* argv[]) {
     const double perRequestUs = cpuMs * 1000.0 / double(qMax<qint64>(1, r.requests));
     std::printf("load: server CPU %.0f us per request -> %.0f requests/s per core, %.0f on 2 cores\n", perRequestUs,
                 1e6 / perRequestUs, 2e6 / perRequestUs);
+
+    // Cold: a new server process on the same database (the file is in the page
+    // cache; the process has built nothing yet). Its first search of each kind
+    // loads that kind's names.
+    server.terminate();
+    server.waitForFinished(10000);
+    startServer({});
+    {
+        const QList<QByteArray> coldTerms = searchTerms(playlist, 301, 11);
+        std::vector<double> first = timedGets(port, searchPaths(coldTerms.mid(0, 1)), http.token);
+        first.resize(3, -1);
+        std::printf("latency cold first search (new process): live %.2f ms, movies %.2f ms, series %.2f ms\n",
+                    first[0], first[1], first[2]);
+        searchRun("search screen after restart", coldTerms.mid(1));
+    }
+    if (compareFts) {
+        // The same kind of terms through SQLite's trigram index instead.
+        server.terminate();
+        server.waitForFinished(10000);
+        startServer({QStringLiteral("--search-index-mb"), QStringLiteral("0")});
+        searchRun("search screen, FTS5 trigram", searchTerms(playlist, 100, 13));
+    }
 
     server.terminate();
     server.waitForFinished(10000);

@@ -160,6 +160,20 @@ static bool applyValue(ServerConfig* c, const QString& key, const QVariant& v, Q
         asInt(&c->seriesCacheSeconds);
     } else if (key == QLatin1String("request_log")) {
         asBool(&c->requestLog);
+    } else if (key == QLatin1String("search_index_mb")) {
+        asInt(&c->searchIndexMb);
+        ok = ok && c->searchIndexMb >= 0;
+    } else if (key == QLatin1String("operator_name")) {
+        c->operatorName = v.toString().trimmed();
+    } else if (key == QLatin1String("support_page") || key == QLatin1String("terms_page") ||
+               key == QLatin1String("privacy_page")) {
+        // In the JSON file a page may also be a list of paragraphs.
+        const QString text = v.typeId() == QMetaType::QVariantList || v.typeId() == QMetaType::QStringList
+                                 ? v.toStringList().join(QStringLiteral("\n\n"))
+                                 : v.toString();
+        (key == QLatin1String("support_page") ? c->supportPage
+         : key == QLatin1String("terms_page") ? c->termsPage
+                                              : c->privacyPage) = text;
     } else {
         *error = QStringLiteral("unknown setting: %1").arg(key);
         return false;
@@ -229,6 +243,11 @@ bool parseCommandLine(const QStringList& args, ServerConfig* config, QString* co
         {QStringLiteral("pairing-ttl-seconds"), QStringLiteral("lifetime of a pairing")},
         {QStringLiteral("series-cache-seconds"), QStringLiteral("how long series details stay cached")},
         {QStringLiteral("request-log"), QStringLiteral("log one line per request (true/false)")},
+        {QStringLiteral("search-index-mb"), QStringLiteral("memory for search name indexes (0: off)")},
+        {QStringLiteral("operator-name"), QStringLiteral("name shown on the operator's web pages")},
+        {QStringLiteral("support-page"), QStringLiteral("text of the /support page")},
+        {QStringLiteral("terms-page"), QStringLiteral("text of the /terms page")},
+        {QStringLiteral("privacy-page"), QStringLiteral("text of the /privacy page")},
     };
     for (const auto& [name, help] : settings) {
         p.addOption(QCommandLineOption(name, help, QStringLiteral("value")));
@@ -238,7 +257,7 @@ bool parseCommandLine(const QStringList& args, ServerConfig* config, QString* co
         p.addOption(QCommandLineOption(QString::fromLatin1(name), QStringLiteral("notify: ") + QLatin1String(name),
                                        QStringLiteral("value")));
     }
-    p.addPositionalArgument(QStringLiteral("command"), QStringLiteral("serve (default) or notify"));
+    p.addPositionalArgument(QStringLiteral("command"), QStringLiteral("serve (default), notify or accounts"));
     if (!p.parse(args)) {
         *error = p.errorText();
         return false;

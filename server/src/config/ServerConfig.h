@@ -36,6 +36,16 @@ struct ServerConfig {
     int pairingTtlSeconds = 300;
     int seriesCacheSeconds = 6 * 3600;
     bool requestLog = true;
+    // Memory for the in-memory name indexes that catalogue search scans; 0 turns
+    // them off (search then asks SQLite's full-text index).
+    int searchIndexMb = 256;
+
+    // The operator's web pages on the public host: /support, /terms, /privacy.
+    // Plain text; a blank line starts a paragraph, web and mail addresses become links.
+    QString operatorName = QStringLiteral("Solvane");
+    QString supportPage;
+    QString termsPage;
+    QString privacyPage;
 
     bool privateSourcesAllowed() const;
     bool listensOnLoopback() const;

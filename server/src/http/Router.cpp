@@ -23,12 +23,27 @@ QStringList Router::segments(const QString& encodedPath) {
     return out;
 }
 
+void Router::addPage(const QByteArray& method, const QString& pattern, Handler handler) {
+    m_pages.push_back({method, pattern.split(QLatin1Char('/'), Qt::SkipEmptyParts), std::move(handler), false});
+}
+
 Response Router::dispatch(Request& request) const {
+    if (m_apiBase.isEmpty()) {
+        return route(m_routes, request);
+    }
+    if (request.path == m_apiBase || request.path.startsWith(m_apiBase + QLatin1Char('/'))) {
+        request.path = request.path.mid(m_apiBase.size());
+        return route(m_routes, request);
+    }
+    return route(m_pages, request);
+}
+
+Response Router::route(const std::vector<Route>& routes, Request& request) const {
     const QStringList segs = segments(request.path);
     const Route* match = nullptr;
     bool pathKnown = false;
     QStringList params;
-    for (const Route& r : m_routes) {
+    for (const Route& r : routes) {
         if (r.segs.size() != segs.size()) {
             continue;
         }

@@ -18,6 +18,15 @@ public:
     void add(const QByteArray& method, const QString& pattern, Handler handler, bool needsAuth = true);
     void setAuthenticator(Authenticator auth) { m_auth = std::move(auth); }
 
+    // With an API base set ("/api/v2"), the router sees whole paths: those under
+    // the base go to the API routes (with Request::path made relative to the
+    // base, as without one), every other path to the pages. Without a base every
+    // path is an API path below it.
+    void setApiBase(const QString& base) { m_apiBase = base; }
+    // A page outside the API base (the operator's web pages, the pairing link);
+    // never authenticated. The handler sets the content type.
+    void addPage(const QByteArray& method, const QString& pattern, Handler handler);
+
     // Finds the route, checks the token and runs the handler. Never throws:
     // every failure becomes an error envelope.
     Response dispatch(Request& request) const;
@@ -32,8 +41,12 @@ private:
         Handler handler;
         bool needsAuth;
     };
+    Response route(const std::vector<Route>& routes, Request& request) const;
+
     std::vector<Route> m_routes;
+    std::vector<Route> m_pages;
     Authenticator m_auth;
+    QString m_apiBase;
 };
 
 } // namespace solvane::server

@@ -21,6 +21,8 @@ CatalogueWriter::CatalogueWriter(Db& db, qint64 profileId)
     : m_db(db), m_profileId(profileId),
       m_insertItem(db, "INSERT INTO items(profile_id, kind, position, external_id, name, image, url, year, rating, "
                        "category_id, epg_id, extra, series_id, season, episode) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+      m_updateItem(db, "UPDATE items SET position=?, name=?, image=?, url=?, year=?, rating=?, category_id=?, "
+                       "epg_id=?, extra=?, season=?, episode=? WHERE id=?"),
       m_insertLink(db, "INSERT INTO item_categories(category_id, position, item_id) VALUES(?,?,?)") {}
 
 void CatalogueWriter::wipe(Db& db, qint64 profileId) {
@@ -39,8 +41,27 @@ void CatalogueWriter::wipe(Db& db, qint64 profileId) {
     db.run(QStringLiteral("DELETE FROM items WHERE profile_id=?"), {profileId});
 }
 
-void CatalogueWriter::clear() {
-    wipe(m_db, m_profileId);
+void CatalogueWriter::clear(bool keepPanelEpisodes) {
+    if (Db::hasTrigramSearch()) {
+        m_db.run(QStringLiteral("INSERT INTO items_fts(items_fts, rowid, name) "
+                                "SELECT 'delete', id, name FROM items WHERE profile_id=? AND kind<3"),
+                 {m_profileId});
+    }
+    m_db.run(QStringLiteral("DELETE FROM item_categories WHERE category_id IN "
+                            "(SELECT id FROM categories WHERE profile_id=?)"),
+             {m_profileId});
+    m_db.run(QStringLiteral("DELETE FROM categories WHERE profile_id=?"), {m_profileId});
+    m_db.run(keepPanelEpisodes ? QStringLiteral("DELETE FROM items WHERE profile_id=? AND kind IN (0,1)")
+                               : QStringLiteral("DELETE FROM items WHERE profile_id=? AND kind IN (0,1,3)"),
+             {m_profileId});
+    // Kept series step out of the dense positions until the source lists them again.
+    m_db.run(QStringLiteral("UPDATE items SET position=-id WHERE profile_id=? AND kind=2"), {m_profileId});
+    QSqlQuery& q = m_db.run(QStringLiteral("SELECT external_id, id FROM items WHERE profile_id=? AND kind=2"),
+                            {m_profileId});
+    while (q.next()) {
+        m_keptSeries.insert(q.value(0).toString(), q.value(1).toLongLong());
+    }
+    q.finish();
 }
 
 void CatalogueWriter::addCategory(int itemKind, const QString& externalId, const QString& name) {
@@ -84,6 +105,25 @@ qint64 CatalogueWriter::addItem(ItemRow& row) {
     }
     refs.insert(row.externalId);
     const QString primary = row.categories.isEmpty() ? QString() : row.categories.first();
+    const qint64 kept = row.kind == KindSeries ? m_keptSeries.take(row.externalId) : 0;
+    if (kept) {
+        RawStatement& up = m_updateItem;
+        up.integer(1, m_positions[row.kind]++);
+        up.text(2, row.name, false);
+        up.text(3, row.image);
+        up.text(4, row.url);
+        up.variant(5, row.year);
+        up.variant(6, row.rating);
+        up.text(7, primary);
+        up.text(8, row.epgId);
+        up.text(9, row.extra);
+        up.variant(10, row.season);
+        up.variant(11, row.episode);
+        up.integer(12, kept);
+        up.exec();
+        linkCategories(row, kept);
+        return kept;
+    }
     RawStatement& st = m_insertItem;
     st.integer(1, m_profileId);
     st.integer(2, row.kind);
@@ -105,23 +145,40 @@ qint64 CatalogueWriter::addItem(ItemRow& row) {
     st.variant(14, row.season);
     st.variant(15, row.episode);
     const qint64 id = st.exec();
-    if (row.kind != KindEpisode) {
-        const int slot = categorySlot(row.kind);
-        for (const QString& cat : std::as_const(row.categories)) {
-            auto it = m_categories.find(QString::number(slot) + QChar(0x1f) + cat);
-            if (it == m_categories.end()) {
-                continue;  // an item naming a category the source never listed
-            }
-            m_insertLink.integer(1, it->rowId);
-            m_insertLink.integer(2, it->next++);
-            m_insertLink.integer(3, id);
-            m_insertLink.exec();
-        }
-    }
+    linkCategories(row, id);
     return id;
 }
 
+void CatalogueWriter::linkCategories(const ItemRow& row, qint64 id) {
+    if (row.kind == KindEpisode) {
+        return;
+    }
+    const int slot = categorySlot(row.kind);
+    for (const QString& cat : std::as_const(row.categories)) {
+        auto it = m_categories.find(QString::number(slot) + QChar(0x1f) + cat);
+        if (it == m_categories.end()) {
+            continue;  // an item naming a category the source never listed
+        }
+        m_insertLink.integer(1, it->rowId);
+        m_insertLink.integer(2, it->next++);
+        m_insertLink.integer(3, id);
+        m_insertLink.exec();
+    }
+}
+
 void CatalogueWriter::finish() {
+    if (!m_keptSeries.isEmpty()) {
+        // Series the source no longer lists, and their cached details.
+        m_db.run(QStringLiteral("DELETE FROM series_info WHERE series_id IN "
+                                "(SELECT id FROM items WHERE profile_id=? AND kind=2 AND position<0)"),
+                 {m_profileId});
+        m_db.run(QStringLiteral("DELETE FROM items WHERE profile_id=? AND kind=2 AND position<0"), {m_profileId});
+        m_keptSeries.clear();
+    }
+    // Episodes whose series is gone (kept panel episodes are the only ones that can be).
+    m_db.run(QStringLiteral("DELETE FROM items WHERE profile_id=? AND kind=3 AND series_id NOT IN "
+                            "(SELECT id FROM items WHERE profile_id=? AND kind=2)"),
+             {m_profileId, m_profileId});
     for (auto it = m_categories.cbegin(); it != m_categories.cend(); ++it) {
         m_db.run(QStringLiteral("UPDATE categories SET item_count=? WHERE id=?"), {it->next, it->rowId});
     }

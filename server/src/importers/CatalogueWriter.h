@@ -34,12 +34,20 @@ struct ItemRow {
 // Replaces a profile's catalogue inside one transaction: the old rows go, the
 // new ones arrive with dense positions (per kind and per category) so that any
 // page is a range lookup, and the name index is rebuilt for the profile.
+//
+// A series keeps its row, and so its catalogue id (/series/<id>), across
+// imports as long as the source still lists it under the same reference;
+// clients hold those ids, and Xtream series details are cached by them.
 class CatalogueWriter {
 public:
     CatalogueWriter(Db& db, qint64 profileId);
 
-    // Removes the current catalogue. Call inside a transaction.
-    void clear();
+    // Removes the current catalogue, except the rows of series (reused by
+    // addItem() when the source lists them again) and, with `keepPanelEpisodes`,
+    // the episodes fetched from an Xtream panel for those series (a resumed
+    // episode must still play after a refresh; the next view of the series
+    // refreshes them). Call inside a transaction.
+    void clear(bool keepPanelEpisodes = false);
     // Adds a category unless one with this kind and id exists.
     void addCategory(int itemKind, const QString& externalId, const QString& name);
     // Id of the category of this kind and name, created on first use. For
@@ -47,7 +55,9 @@ public:
     QString categoryByName(int itemKind, const QString& name);
     // Inserts an item and returns its row id. Duplicate references get a suffix.
     qint64 addItem(ItemRow& row);
-    // Writes category sizes, the name index and the counts on the profile.
+    // Drops the kept series the source no longer lists (with their episodes and
+    // cached details), writes category sizes, the name index and the counts on
+    // the profile.
     void finish();
 
     int count(int kind) const { return m_positions[kind]; }
@@ -56,6 +66,8 @@ public:
     static void wipe(Db& db, qint64 profileId);
 
 private:
+    void linkCategories(const ItemRow& row, qint64 id);
+
     struct Category {
         qint64 rowId;
         int next = 0;
@@ -63,7 +75,9 @@ private:
     Db& m_db;
     qint64 m_profileId;
     RawStatement m_insertItem;
+    RawStatement m_updateItem;
     RawStatement m_insertLink;
+    QHash<QString, qint64> m_keptSeries;  // reference -> row id, until reused
     int m_positions[4] = {0, 0, 0, 0};
     int m_categoryPositions[3] = {0, 0, 0};
     QHash<QString, Category> m_categories;  // key: kind + '\x1f' + external id

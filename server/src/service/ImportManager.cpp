@@ -3,6 +3,7 @@
 #include "importers/CatalogueWriter.h"
 #include "importers/m3u/M3uImporter.h"
 #include "importers/xtream/Xtream.h"
+#include "service/CatalogueSearch.h"
 #include "store/Db.h"
 
 #include <QDir>
@@ -26,6 +27,19 @@ struct ImportFailure : std::runtime_error {
 bool stillWanted(Db& db, qint64 profileId) {
     const QVariant status = db.scalar(QStringLiteral("SELECT status FROM profiles WHERE id=?"), {profileId});
     return status.isValid() && status.toString() != QLatin1String("deleted");
+}
+
+// Builds the profile's search indexes for the generation just imported, so the
+// first search after an import does not pay for them.
+void warmSearch(Db& db, const QString& dbPath, qint64 profileId) {
+    try {
+        CatalogueSearch::instance().forget(dbPath, profileId);
+        const qint64 generation =
+            db.scalar(QStringLiteral("SELECT import_generation FROM profiles WHERE id=?"), {profileId}).toLongLong();
+        CatalogueSearch::instance().warm(db, dbPath, profileId, generation);
+    } catch (const std::exception& e) {
+        qCWarning(lcImport) << "search index of profile" << profileId << "not built:" << e.what();
+    }
 }
 
 } // namespace
@@ -106,6 +120,7 @@ void ImportManager::runPurge(qint64 profileId) {
         CatalogueWriter::wipe(db, profileId);
         db.run(QStringLiteral("DELETE FROM profiles WHERE id=? AND status='deleted'"), {profileId});
         tx.commit();
+        CatalogueSearch::instance().forget(m_dbPath, profileId);
     } catch (const std::exception& e) {
         qCWarning(lcImport) << "purge of profile" << profileId << "failed:" << e.what();
     }
@@ -187,6 +202,7 @@ void ImportManager::runImport(qint64 profileId) {
                 tx.commit();
                 qCInfo(lcImport).noquote() << "profile" << profileId << "imported:" << summary << "in"
                                            << timer.elapsed() << "ms (download" << fetchMs << "ms)";
+                warmSearch(db, m_dbPath, profileId);
             } else if (type == QLatin1String("xtream")) {
                 QByteArray password;
                 if (!m_secrets.open(sealed, &password)) {
@@ -205,7 +221,7 @@ void ImportManager::runImport(qint64 profileId) {
                     return;
                 }
                 CatalogueWriter writer(db, profileId);
-                writer.clear();
+                writer.clear(/*keepPanelEpisodes=*/true);
                 const XtreamImportStats st = writeXtreamCatalogue(cat, writer);
                 writer.finish();
                 summary = QStringLiteral("%1 channels, %2 movies, %3 series").arg(st.live).arg(st.movies).arg(st.series);
@@ -215,6 +231,7 @@ void ImportManager::runImport(qint64 profileId) {
                 tx.commit();
                 qCInfo(lcImport).noquote() << "profile" << profileId << "imported:" << summary << "in"
                                            << timer.elapsed() << "ms";
+                warmSearch(db, m_dbPath, profileId);
             } else {
                 throw ImportFailure(QStringLiteral("This kind of profile cannot be imported."));
             }

@@ -17,6 +17,10 @@ bool ServerApp::start(QString* error) {
     m_service->registerRoutes(m_router);
     const ServerConfig& c = m_service->config();
     HttpOptions options;
+    // The router sees whole paths: the API under /api/v2, and the few web pages
+    // (/support, /terms, /privacy, /pair/<token>) beside it.
+    m_router.setApiBase(QStringLiteral("/api/v2"));
+    options.apiBase = QString();
     options.workers = c.workers;
     options.maxBodyBytes = c.maxBodyBytes;
     options.requestLog = c.requestLog;

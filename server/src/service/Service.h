@@ -30,8 +30,12 @@ public:
 
     // Operator command: posts a notification to one account or, with an empty
     // uuid, to everyone. Returns its id, or -1 when the account is unknown.
+    // `accountUuid` may also name one of the account's devices.
     qint64 postNotification(const QString& accountUuid, const QString& type, const QString& title,
                             const QString& body);
+    // Operator command: the accounts with their devices and profiles, for choosing
+    // whom to notify.
+    QJsonArray listAccounts();
 
 private:
     bool authenticate(Request& req);
@@ -65,11 +69,17 @@ private:
 
     // Notifications and pairing
     Response notifications(Request& req);
+    Response unreadNotifications(Request& req);
     Response markNotificationRead(Request& req);
+    Response markAllNotificationsRead(Request& req);
     Response pairingCreate(Request& req);
     Response pairingStatus(Request& req);
     Response pairingApprove(Request& req);
     Response pairingComplete(Request& req);
+
+    // Web pages outside the API base
+    Response operatorPage(Request& req, const QString& which);
+    Response pairPage(Request& req);
 
     struct ProfileRef {
         qint64 id = 0;

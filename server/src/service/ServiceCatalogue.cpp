@@ -2,6 +2,7 @@
 
 #include "importers/CatalogueWriter.h"
 #include "importers/xtream/Xtream.h"
+#include "service/CatalogueSearch.h"
 #include "store/Db.h"
 #include "store/RawStatement.h"
 #include "util/JsonWriter.h"
@@ -180,9 +181,16 @@ Response Service::page(Request& req, int kind) {
         }
         q->reset();
     } else {
+        const QByteArray needle = foldForSearch(search);
         const QString key = dbPath() + QStringLiteral("|%1|%2|%3|%4|").arg(p.id).arg(p.generation).arg(kind).arg(categoryRow) +
-                            search.toCaseFolded();
+                            QString::fromUtf8(needle);
         SearchCache::Ids ids = searchCache().find(key);
+        if (!ids && m_config.searchIndexMb > 0) {
+            // One pass over the names in memory, in catalogue order.
+            const auto index = CatalogueSearch::instance().index(db, dbPath(), p.id, p.generation, kind);
+            ids = std::make_shared<const std::vector<qint64>>(index->find(needle, categoryRow));
+            searchCache().insert(key, ids);
+        }
         if (!ids) {
             const bool trigram = Db::hasTrigramSearch() && search.size() >= 3;
             RawStatement* q = nullptr;
@@ -366,11 +374,15 @@ Response Service::seriesDetail(Request& req) {
     q.finish();
 
     QJsonArray seasons;
+    bool stale = false;
+    qint64 fetchedAt = 0;
     if (xtream) {
-        // Episodes of panel series are fetched on first view and kept for a while.
+        // Episodes of panel series are fetched on first view and kept for a while;
+        // they outlive re-imports of the profile (the series keeps its id), and a
+        // panel that cannot be reached leaves the copy there is in service.
         const QVariant fetched = db.scalar(QStringLiteral("SELECT fetched_at FROM series_info WHERE series_id=?"), {id});
         const qint64 now = QDateTime::currentSecsSinceEpoch();
-        if (!fetched.isValid() || now - fetched.toLongLong() > m_config.seriesCacheSeconds) {
+        if (!fetched.isValid() || now - fetched.toLongLong() >= m_config.seriesCacheSeconds) {
             QByteArray password;
             if (!m_secrets.open(sealed, &password)) {
                 throw ApiError(409, QStringLiteral("PROFILE_BROKEN"),
@@ -378,8 +390,9 @@ Response Service::seriesDetail(Request& req) {
             }
             src.password = QString::fromUtf8(password);
             FetchPolicy policy = m_imports->fetchPolicy();
-            policy.idleTimeoutMs = qMin(policy.idleTimeoutMs, 15000);
-            policy.totalTimeoutMs = qMin(policy.totalTimeoutMs, 30000);
+            // With a copy to fall back on, a slow panel is not worth a long wait.
+            policy.idleTimeoutMs = qMin(policy.idleTimeoutMs, fetched.isValid() ? 5000 : 15000);
+            policy.totalTimeoutMs = qMin(policy.totalTimeoutMs, fetched.isValid() ? 10000 : 30000);
             QString error;
             QJsonObject answer;
             const bool got = m_imports->runBlocking([&]() -> bool {
@@ -387,20 +400,31 @@ Response Service::seriesDetail(Request& req) {
                 XtreamClient client(fetcher, src);
                 return client.fetchSeriesInfo(ref, &answer, &error);
             });
-            if (!got) {
-                if (!fetched.isValid()) {
-                    throw ApiError(502, QStringLiteral("SOURCE_UNAVAILABLE"), error);
-                }
-                // Keep serving the older copy while the panel is away.
+            const XtreamSeriesInfo info = got ? parseXtreamSeriesInfo(answer) : XtreamSeriesInfo();
+            const bool hadEpisodes =
+                db.scalar(QStringLiteral("SELECT 1 FROM items WHERE series_id=? AND kind=3 LIMIT 1"), {id}).isValid();
+            if (!got && !fetched.isValid()) {
+                throw ApiError(502, QStringLiteral("SOURCE_UNAVAILABLE"), error);
+            }
+            if (!got || (info.episodes.isEmpty() && hadEpisodes)) {
+                // Keep serving the older copy while the panel is away (or answers an
+                // empty list for a series that had episodes, as panels do under load).
+                stale = true;
             } else {
-                const XtreamSeriesInfo info = parseXtreamSeriesInfo(answer);
                 Transaction tx(db);
-                db.run(QStringLiteral("DELETE FROM items WHERE series_id=? AND kind=3"), {id});
+                // An import that ran meanwhile may have dropped the series.
+                if (!db.scalar(QStringLiteral("SELECT 1 FROM items WHERE id=? AND kind=2"), {id}).isValid()) {
+                    throw errors::notFound(QStringLiteral("This series does not exist."));
+                }
+                // Refresh the episodes in place: the ones still listed keep their rows,
+                // the new ones are added, the ones the panel dropped go.
+                QSet<QString> listed;
                 int position = db.scalar(QStringLiteral("SELECT coalesce(max(position)+1, 0) FROM items "
                                                         "WHERE profile_id=? AND kind=3"),
                                          {profileId})
                                    .toInt();
                 for (const XtreamEpisode& e : info.episodes) {
+                    listed.insert(e.id);
                     QJsonObject ex;
                     if (e.durationSeconds.isValid()) {
                         ex.insert(QStringLiteral("duration_seconds"), e.durationSeconds.toLongLong());
@@ -408,14 +432,29 @@ Response Service::seriesDetail(Request& req) {
                     if (!e.plot.isEmpty()) {
                         ex.insert(QStringLiteral("plot"), e.plot);
                     }
-                    db.run(QStringLiteral("INSERT OR IGNORE INTO items(profile_id, kind, position, external_id, name, "
-                                          "image, url, extra, series_id, season, episode) "
-                                          "VALUES(?,3,?,?,?,?,?,?,?,?,?)"),
+                    db.run(QStringLiteral("INSERT INTO items(profile_id, kind, position, external_id, name, image, url, "
+                                          "extra, series_id, season, episode) VALUES(?,3,?,?,?,?,?,?,?,?,?) "
+                                          "ON CONFLICT(profile_id, kind, external_id) DO UPDATE SET name=excluded.name, "
+                                          "image=excluded.image, url=excluded.url, extra=excluded.extra, "
+                                          "series_id=excluded.series_id, season=excluded.season, "
+                                          "episode=excluded.episode"),
                            {profileId, position++, e.id, e.title, e.image.isEmpty() ? QVariant() : QVariant(e.image),
                             e.id + QLatin1Char('.') + e.extension,
                             ex.isEmpty() ? QVariant()
                                          : QVariant(QString::fromUtf8(QJsonDocument(ex).toJson(QJsonDocument::Compact))),
                             id, e.season, e.number});
+                }
+                QSqlQuery& old = db.run(QStringLiteral("SELECT id, external_id FROM items WHERE series_id=? AND kind=3"),
+                                        {id});
+                QList<qint64> dropped;
+                while (old.next()) {
+                    if (!listed.contains(old.value(1).toString())) {
+                        dropped.append(old.value(0).toLongLong());
+                    }
+                }
+                old.finish();
+                for (qint64 row : std::as_const(dropped)) {
+                    db.run(QStringLiteral("DELETE FROM items WHERE id=?"), {row});
                 }
                 QJsonObject stored{{QStringLiteral("seasons"), info.seasons}};
                 for (const char* k : {"plot", "genre", "cast", "director", "releaseDate", "episode_run_time"}) {
@@ -427,7 +466,11 @@ Response Service::seriesDetail(Request& req) {
                 db.run(QStringLiteral("INSERT OR REPLACE INTO series_info(series_id, fetched_at, info) VALUES(?,?,?)"),
                        {id, now, QString::fromUtf8(QJsonDocument(stored).toJson(QJsonDocument::Compact))});
                 tx.commit();
+                fetchedAt = now;
             }
+        }
+        if (!fetchedAt) {
+            fetchedAt = db.scalar(QStringLiteral("SELECT fetched_at FROM series_info WHERE series_id=?"), {id}).toLongLong();
         }
         const QJsonObject stored =
             QJsonDocument::fromJson(
@@ -479,8 +522,78 @@ Response Service::seriesDetail(Request& req) {
     }
     out.insert(QStringLiteral("seasons"), seasons);
     out.insert(QStringLiteral("episodes"), episodes);
+    if (xtream) {
+        // When the panel last answered, and whether this copy is older than the
+        // cache time because the panel could not be reached.
+        out.insert(QStringLiteral("episodes_updated_at"), fetchedAt ? QJsonValue(isoFromSecs(fetchedAt)) : QJsonValue());
+        out.insert(QStringLiteral("stale"), stale);
+    }
     return ok(out);
 }
+
+namespace {
+
+int kindOfItemType(const QString& type) {
+    if (type == QLatin1String("channel") || type == QLatin1String("live")) {
+        return KindLive;
+    }
+    if (type == QLatin1String("movie")) {
+        return KindMovie;
+    }
+    if (type == QLatin1String("series")) {
+        return KindSeries;
+    }
+    if (type == QLatin1String("episode")) {
+        return KindEpisode;
+    }
+    return -1;
+}
+
+// What a synced record lacks, from the profile's catalogue: its title and
+// picture (an episode without a title is "<series> — <episode>", without a
+// picture it takes the series'), the catalogue id of the series for /series/<id>
+// ("series_id", on series and episodes), and whether the catalogue still holds
+// the item after the latest import ("in_catalogue").
+void addCatalogueFacts(Db& db, qint64 profileId, QJsonObject& o) {
+    const int kind = kindOfItemType(o.value(QLatin1String("item_type")).toString());
+    if (kind < 0) {
+        o.insert(QStringLiteral("in_catalogue"), false);
+        return;
+    }
+    const QString ref = o.value(QLatin1String("item_ref")).toString();
+    RawStatement& q = db.raw("SELECT i.id, i.name, i.image, i.series_id, s.name, s.image FROM items i "
+                             "LEFT JOIN items s ON s.id=i.series_id AND s.kind=2 "
+                             "WHERE i.profile_id=? AND i.kind=? AND i.external_id=?");
+    q.integer(1, profileId);
+    q.integer(2, kind);
+    q.text(3, ref, false);
+    if (!q.step()) {
+        o.insert(QStringLiteral("in_catalogue"), false);
+        return;
+    }
+    o.insert(QStringLiteral("in_catalogue"), true);
+    const QString name = q.string(1);
+    const QString seriesName = q.string(4);
+    if (o.value(QLatin1String("title")).toString().isEmpty()) {
+        QString title = name;
+        if (kind == KindEpisode && !seriesName.isEmpty() && seriesName != name) {
+            title = name.isEmpty() ? seriesName : seriesName + QStringLiteral(" — ") + name;
+        }
+        o.insert(QStringLiteral("title"), json::orNull(title));
+    }
+    if (o.value(QLatin1String("poster")).toString().isEmpty()) {
+        const QString image = q.string(2);
+        o.insert(QStringLiteral("poster"), json::orNull(image.isEmpty() ? q.string(5) : image));
+    }
+    if (kind == KindSeries) {
+        o.insert(QStringLiteral("series_id"), q.int64(0));
+    } else if (kind == KindEpisode && !q.isNull(3)) {
+        o.insert(QStringLiteral("series_id"), q.int64(3));
+    }
+    q.reset();
+}
+
+} // namespace
 
 Response Service::favorites(Request& req) {
     Db db(dbPath());
@@ -489,17 +602,22 @@ Response Service::favorites(Request& req) {
                                          "FROM favorites WHERE account_id=? AND profile_uuid=? AND deleted=0 "
                                          "ORDER BY version DESC"),
                           {req.caller.accountId, p.uuid});
-    QJsonArray out;
+    QList<QJsonObject> rows;
     while (q.next()) {
-        out.append(QJsonObject{{QStringLiteral("profile_uuid"), p.uuid},
-                               {QStringLiteral("item_type"), q.value(0).toString()},
-                               {QStringLiteral("item_ref"), q.value(1).toString()},
-                               {QStringLiteral("title"), json::orNull(q.value(2).toString())},
-                               {QStringLiteral("poster"), json::orNull(q.value(3).toString())},
-                               {QStringLiteral("created_at"), q.value(4).toString()},
-                               {QStringLiteral("updated_at"), q.value(5).toString()}});
+        rows.append(QJsonObject{{QStringLiteral("profile_uuid"), p.uuid},
+                                {QStringLiteral("item_type"), q.value(0).toString()},
+                                {QStringLiteral("item_ref"), q.value(1).toString()},
+                                {QStringLiteral("title"), json::orNull(q.value(2).toString())},
+                                {QStringLiteral("poster"), json::orNull(q.value(3).toString())},
+                                {QStringLiteral("created_at"), q.value(4).toString()},
+                                {QStringLiteral("updated_at"), q.value(5).toString()}});
     }
     q.finish();
+    QJsonArray out;
+    for (QJsonObject& o : rows) {
+        addCatalogueFacts(db, p.id, o);
+        out.append(o);
+    }
     return ok(out);
 }
 
@@ -523,37 +641,50 @@ static const char* const kProgressColumns =
     "SELECT item_type, item_ref, title, poster, position_seconds, duration_seconds, progress_percent, completed, "
     "series_ref, season, episode, updated_at FROM progress ";
 
+// Continue watching: movies and episodes started and not finished (under 95 %),
+// newest first. The movies screen takes its resume positions from this list too,
+// so it is long enough for that.
 Response Service::continueWatching(Request& req) {
     Db db(dbPath());
     const ProfileRef p = profileFor(db, req, req.params.value(0));
-    // Started, not finished, and something one can resume.
     QSqlQuery& q = db.run(QString::fromLatin1(kProgressColumns) +
                               QStringLiteral("WHERE account_id=? AND profile_uuid=? AND deleted=0 AND completed=0 "
                                              "AND position_seconds>0 AND item_type IN ('movie','episode') "
-                                             "ORDER BY updated_secs DESC, version DESC LIMIT 30"),
+                                             "ORDER BY updated_secs DESC, version DESC LIMIT 100"),
                           {req.caller.accountId, p.uuid});
-    QJsonArray out;
+    QList<QJsonObject> rows;
     while (q.next()) {
-        out.append(progressJson(q, p.uuid));
+        rows.append(progressJson(q, p.uuid));
     }
     q.finish();
+    QJsonArray out;
+    for (QJsonObject& o : rows) {
+        addCatalogueFacts(db, p.id, o);
+        out.append(o);
+    }
     return ok(out);
 }
 
+// Recently played: everything the players reported, finished or not, newest first.
 Response Service::recentlyPlayed(Request& req) {
     Db db(dbPath());
     const ProfileRef p = profileFor(db, req, req.params.value(0));
     QSqlQuery& q = db.run(QString::fromLatin1(kProgressColumns) +
                               QStringLiteral("WHERE account_id=? AND profile_uuid=? AND deleted=0 "
-                                             "ORDER BY updated_secs DESC, version DESC LIMIT 30"),
+                                             "ORDER BY updated_secs DESC, version DESC LIMIT 50"),
                           {req.caller.accountId, p.uuid});
-    QJsonArray out;
+    QList<QJsonObject> rows;
     while (q.next()) {
         QJsonObject o = progressJson(q, p.uuid);
         o.insert(QStringLiteral("last_played_at"), o.value(QLatin1String("updated_at")));
-        out.append(o);
+        rows.append(o);
     }
     q.finish();
+    QJsonArray out;
+    for (QJsonObject& o : rows) {
+        addCatalogueFacts(db, p.id, o);
+        out.append(o);
+    }
     return ok(out);
 }
 

@@ -1,5 +1,6 @@
 #include "service/Service.h"
 
+#include "service/CatalogueSearch.h"
 #include "store/Db.h"
 #include "store/RawStatement.h"
 #include "util/Json.h"
@@ -40,6 +41,7 @@ bool Service::init(QString* error) {
         *error = QString::fromUtf8(e.what());
         return false;
     }
+    CatalogueSearch::instance().setBudgetBytes(qint64(m_config.searchIndexMb) << 20);
     m_imports = std::make_unique<ImportManager>(m_config, m_secrets, m_config.databasePath);
     return true;
 }
@@ -74,12 +76,22 @@ void Service::registerRoutes(Router& r) {
     r.add("GET", QStringLiteral("/sync"), bind(&Service::syncPull));
 
     r.add("GET", QStringLiteral("/notifications"), bind(&Service::notifications));
+    r.add("GET", QStringLiteral("/notifications/unread-count"), bind(&Service::unreadNotifications));
+    r.add("POST", QStringLiteral("/notifications/read-all"), bind(&Service::markAllNotificationsRead));
     r.add("POST", QStringLiteral("/notifications/:id/read"), bind(&Service::markNotificationRead));
 
     r.add("POST", QStringLiteral("/pairing/create"), bind(&Service::pairingCreate));
     r.add("GET", QStringLiteral("/pairing/status"), bind(&Service::pairingStatus));
     r.add("POST", QStringLiteral("/pairing/approve"), bind(&Service::pairingApprove));
     r.add("POST", QStringLiteral("/pairing/complete"), bind(&Service::pairingComplete));
+
+    // Pages on the public host, outside the API base (the router needs an API base for these).
+    for (const char* page : {"support", "terms", "privacy"}) {
+        const QString which = QString::fromLatin1(page);
+        r.addPage("GET", QLatin1Char('/') + which, [this, which](Request& req) { return operatorPage(req, which); });
+    }
+    r.addPage("GET", QStringLiteral("/pair"), bind(&Service::pairPage));
+    r.addPage("GET", QStringLiteral("/pair/:token"), bind(&Service::pairPage));
 }
 
 bool Service::authenticate(Request& req) {
@@ -203,6 +215,9 @@ Response Service::remoteConfig(Request&) {
         {QStringLiteral("server_version"), QStringLiteral(SOLVANE_SERVER_VERSION)},
         {QStringLiteral("page_size"), m_config.pageSize},
         {QStringLiteral("pairing_url"), m_config.effectivePublicUrl() + QStringLiteral("/pair")},
+        {QStringLiteral("support_url"), m_config.effectivePublicUrl() + QStringLiteral("/support")},
+        {QStringLiteral("terms_url"), m_config.effectivePublicUrl() + QStringLiteral("/terms")},
+        {QStringLiteral("privacy_url"), m_config.effectivePublicUrl() + QStringLiteral("/privacy")},
         {QStringLiteral("features"), QJsonObject{{QStringLiteral("pairing"), true},
                                                  {QStringLiteral("notifications"), true},
                                                  {QStringLiteral("search"), true}}},
@@ -228,14 +243,32 @@ Response Service::appVersion(Request& req) {
     });
 }
 
+// Which notifications an account sees: its own, and the broadcasts posted since
+// the account was made (a new user is not greeted by last year's announcements).
+// Binds: the account id, twice.
+#define SV_VISIBLE_NOTIFICATIONS                                                                                       \
+    "(n.account_id=? OR (n.account_id IS NULL AND n.created_at>=(SELECT created_at FROM accounts WHERE id=?)))"
+
+namespace {
+
+qint64 unreadCount(Db& db, qint64 accountId) {
+    return db.scalar(QStringLiteral("SELECT count(*) FROM notifications n WHERE " SV_VISIBLE_NOTIFICATIONS
+                                    " AND NOT EXISTS (SELECT 1 FROM notification_reads r WHERE "
+                                    "r.notification_id=n.id AND r.account_id=?)"),
+                     {accountId, accountId, accountId})
+        .toLongLong();
+}
+
+} // namespace
+
 Response Service::notifications(Request& req) {
     Db db(dbPath());
     QSqlQuery& q = db.run(
         QStringLiteral("SELECT n.id, n.type, n.title, n.body, n.created_at, r.read_at IS NOT NULL "
                        "FROM notifications n LEFT JOIN notification_reads r "
                        "ON r.notification_id=n.id AND r.account_id=? "
-                       "WHERE n.account_id IS NULL OR n.account_id=? ORDER BY n.created_at DESC, n.id DESC LIMIT 200"),
-        {req.caller.accountId, req.caller.accountId});
+                       "WHERE " SV_VISIBLE_NOTIFICATIONS " ORDER BY n.created_at DESC, n.id DESC LIMIT 200"),
+        {req.caller.accountId, req.caller.accountId, req.caller.accountId});
     QJsonArray out;
     while (q.next()) {
         out.append(QJsonObject{{QStringLiteral("id"), q.value(0).toLongLong()},
@@ -246,7 +279,13 @@ Response Service::notifications(Request& req) {
                                {QStringLiteral("read"), q.value(5).toBool()}});
     }
     q.finish();
-    return ok(out);
+    return ok(out, QJsonObject{{QStringLiteral("unread"), unreadCount(db, req.caller.accountId)}});
+}
+
+// For the bell of the home shell: the count alone.
+Response Service::unreadNotifications(Request& req) {
+    Db db(dbPath());
+    return ok(QJsonObject{{QStringLiteral("unread"), unreadCount(db, req.caller.accountId)}});
 }
 
 Response Service::markNotificationRead(Request& req) {
@@ -256,9 +295,9 @@ Response Service::markNotificationRead(Request& req) {
         throw errors::notFound(QStringLiteral("This notification does not exist."));
     }
     Db db(dbPath());
-    const QVariant found = db.scalar(
-        QStringLiteral("SELECT id FROM notifications WHERE id=? AND (account_id IS NULL OR account_id=?)"),
-        {id, req.caller.accountId});
+    const QVariant found =
+        db.scalar(QStringLiteral("SELECT n.id FROM notifications n WHERE n.id=? AND " SV_VISIBLE_NOTIFICATIONS),
+                  {id, req.caller.accountId, req.caller.accountId});
     if (!found.isValid()) {
         throw errors::notFound(QStringLiteral("This notification does not exist."));
     }
@@ -268,12 +307,28 @@ Response Service::markNotificationRead(Request& req) {
     return ok(QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("read"), true}});
 }
 
+// "Mark all read" in one request, all or nothing.
+Response Service::markAllNotificationsRead(Request& req) {
+    Db db(dbPath());
+    Transaction tx(db);
+    QSqlQuery& q = db.run(QStringLiteral("INSERT OR IGNORE INTO notification_reads(notification_id, account_id, read_at) "
+                                         "SELECT n.id, ?, ? FROM notifications n WHERE " SV_VISIBLE_NOTIFICATIONS),
+                          {req.caller.accountId, nowIso(), req.caller.accountId, req.caller.accountId});
+    const int marked = q.numRowsAffected();
+    q.finish();
+    tx.commit();
+    return ok(QJsonObject{{QStringLiteral("marked"), marked}, {QStringLiteral("unread"), 0}});
+}
+
 qint64 Service::postNotification(const QString& accountUuid, const QString& type, const QString& title,
                                  const QString& body) {
     Db db(dbPath());
     QVariant accountId;
     if (!accountUuid.isEmpty()) {
         accountId = db.scalar(QStringLiteral("SELECT id FROM accounts WHERE uuid=?"), {accountUuid});
+        if (!accountId.isValid()) {
+            accountId = db.scalar(QStringLiteral("SELECT account_id FROM devices WHERE uuid=?"), {accountUuid});
+        }
         if (!accountId.isValid()) {
             return -1;
         }
@@ -284,6 +339,27 @@ qint64 Service::postNotification(const QString& accountUuid, const QString& type
         {accountId, type.isEmpty() ? QStringLiteral("info") : type, title.isNull() ? QStringLiteral("") : title,
          body.isNull() ? QStringLiteral("") : body, nowIso()});
     return q.lastInsertId().toLongLong();
+}
+
+QJsonArray Service::listAccounts() {
+    Db db(dbPath());
+    QSqlQuery& q = db.run(QStringLiteral(
+        "SELECT a.uuid, a.created_at, "
+        "(SELECT count(*) FROM profiles p WHERE p.account_id=a.id AND p.status!='deleted'), "
+        "(SELECT max(d.last_seen_at) FROM devices d WHERE d.account_id=a.id), "
+        "(SELECT group_concat(coalesce(nullif(d.name, ''), '?') || ' (' || d.uuid || ')', ', ') "
+        " FROM devices d WHERE d.account_id=a.id) "
+        "FROM accounts a ORDER BY a.id"));
+    QJsonArray out;
+    while (q.next()) {
+        out.append(QJsonObject{{QStringLiteral("uuid"), q.value(0).toString()},
+                               {QStringLiteral("created_at"), q.value(1).toString()},
+                               {QStringLiteral("profiles"), q.value(2).toInt()},
+                               {QStringLiteral("last_seen_at"), q.value(3).toString()},
+                               {QStringLiteral("devices"), q.value(4).toString()}});
+    }
+    q.finish();
+    return out;
 }
 
 } // namespace solvane::server

@@ -110,6 +110,10 @@ Response Service::pairingStatus(Request& req) {
     QJsonObject out{{QStringLiteral("expires_at"), isoFromSecs(p.expiresSecs)}};
     if (p.status == QLatin1String("completed")) {
         out.insert(QStringLiteral("status"), QStringLiteral("completed"));
+        // The profile the approving user chose for the TV, to make it the active one.
+        out.insert(QStringLiteral("profile_uuid"),
+                   json::orNull(db.scalar(QStringLiteral("SELECT profile_uuid FROM pairings WHERE id=?"), {p.id})
+                                    .toString()));
         if (!p.issuedToken.isEmpty()) {
             // Handed over once, then forgotten.
             QByteArray token;
@@ -128,6 +132,9 @@ Response Service::pairingStatus(Request& req) {
     return ok(out);
 }
 
+// The approving side signs in with the token it already holds: its own device
+// token (every device belongs to an account) or an account token. No separate
+// account sign-in is needed; the TV joins the approving device's account.
 Response Service::pairingApprove(Request& req) {
     const QJsonObject body = req.jsonBody();
     Db db(dbPath());

@@ -97,12 +97,9 @@ Response Service::syncPush(Request& req) {
                        "created_at=CASE WHEN deleted=1 THEN excluded.created_at ELSE created_at END"),
                    {account, profileUuid, itemType, itemRef, optionalText(payload, "title"),
                     optionalText(payload, "poster"), del ? 1 : 0, version, now, now});
-            if (del) {
-                // The client removes a favourite by profile and reference, whatever its type.
-                db.run(QStringLiteral("UPDATE favorites SET deleted=1, version=?, updated_at=? WHERE account_id=? "
-                                      "AND profile_uuid=? AND item_ref=? AND deleted=0"),
-                       {version, now, account, profileUuid, itemRef});
-            }
+            // A delete removes exactly the favourite it names: Xtream panels number
+            // channels, movies and series independently, so one reference can name a
+            // series and a movie of the same profile.
             result.applied = true;
         } else if (type == QLatin1String("continue_watching") &&
                    (action == QLatin1String("upsert") || action == QLatin1String("delete"))) {
