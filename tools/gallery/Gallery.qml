@@ -154,7 +154,7 @@ Window {
                     Layout.fillWidth: true
                     spacing: 14
 
-                    GradientButton { label: Style.t("sign_in"); iconName: "play"; pressAction: () => Style.showMessage("Pressed") }
+                    GradientButton { label: Style.t("sign_in"); iconName: "play"; pressAction: () => messageBar.show("Pressed", 2000) }
                     GradientButton { label: "Saving…"; iconName: "check" }
                     SvButton { kind: "filled"; text: Style.t("add_profile"); iconName: "add" }
                     SvButton { kind: "outlined"; text: Style.t("retry") }

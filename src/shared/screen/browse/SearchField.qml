@@ -15,7 +15,7 @@ TextField {
     required property DebouncedSearch search
 
     objectName: "searchField"
-    placeholderText: Style.t("search")
+    placeholderText: Style.strings ? Style.strings.t("search") : ""
     horizontalAlignment: TextInput.AlignLeft
     placeholderTextColor: Style.theme.inputHintColor
     color: Style.theme.textColor
