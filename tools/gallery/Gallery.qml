@@ -81,7 +81,7 @@ Window {
                 SectionHeader {
                     Layout.fillWidth: true
                     title: Style.t("continue_watching")
-                    seeAllAction: () => Style.showMessage("See all")
+                    seeAllAction: () => messageBar.show("See all", 2000)
                 }
                 Flow {
                     Layout.fillWidth: true
@@ -167,7 +167,7 @@ Window {
                     label: Style.t("welcome")
                     iconName: "arrow_forward"
                     expand: true
-                    pressAction: () => Style.showMessage("Expanded")
+                    pressAction: () => messageBar.show("Expanded", 2000)
                 }
 
                 SectionHeader {
@@ -248,7 +248,7 @@ Window {
                         ErrorView {
                             anchors.fill: parent
                             message: "The server could not be reached."
-                            retryAction: () => Style.showMessage("Retrying")
+                            retryAction: () => messageBar.show("Retrying", 2000)
                         }
                     }
                     SvCard {
