@@ -9,7 +9,11 @@ namespace solvane {
 struct Timings {
     using ms = std::chrono::milliseconds;
     ms connectTimeout{20000};     // service requests: time allowed to connect
+    ms answerTimeout{120000};     // service requests: the whole answer, from the request's last byte
     ms syncPeriod{120000};        // periodic sync flush
+    ms syncRetryBase{2000};       // sync: first retry after a failed push, doubled each time
+    ms syncRetryMax{120000};
+    ms exitFlushWait{3000};       // sync: how long quitting lets a running flush finish
     ms stallWatchdog{15000};      // player: buffering this long means the stream stalled
     ms reconnectBase{500};        // player: first reconnection delay, doubled each attempt
     ms reconnectMax{8000};
