@@ -207,7 +207,14 @@ QCoro::Task<ApiClient::Response> ApiClient::perform(QByteArray verb, QString pat
         }
     };
     connect(raw, &QNetworkReply::requestSent, &connectTimer, sent);
-    connect(raw, &QNetworkReply::metaDataChanged, &connectTimer, sent);
+    connect(raw, &QNetworkReply::metaDataChanged, &connectTimer, [&response, raw, sent] {
+        sent();
+        const QVariant length = raw->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > maxAnswerBytes) {
+            response.tooLarge = true;
+            raw->abort();
+        }
+    });
     connect(raw, &QNetworkReply::downloadProgress, &connectTimer,
             [&response, raw, sent](qint64 received, qint64 total) {
                 sent();

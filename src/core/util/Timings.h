@@ -21,6 +21,7 @@ struct Timings {
     ms overlayHide{4000};         // player: controls hide after this long
     ms searchDebounce{350};       // live TV, movies, search
     ms seriesSearchDebounce{400}; // series
+    ms keyringRetry{5000};        // start-up: asking a keyring that did not answer again
     ms pairingPoll{3000};
     ms pairingCountdown{1000};
     ms messageBar{4000};          // transient message bar

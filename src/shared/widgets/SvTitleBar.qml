@@ -23,6 +23,7 @@ Rectangle {
         Text {
             objectName: "titleBarTitle"
             Layout.fillWidth: true
+            textFormat: Text.PlainText
             text: root.title
             color: App.theme.titleBarForeground
             font.pixelSize: App.theme.titleBarFontSize * App.textScale
