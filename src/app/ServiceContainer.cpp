@@ -17,10 +17,9 @@
 #include "services/ProfilesRepository.h"
 #include "services/UpdatesRepository.h"
 
+#include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFileInfo>
-#include <QTimer>
 
 namespace solvane {
 
@@ -29,7 +28,18 @@ ServiceContainer* g_current = nullptr;
 }
 
 ServiceContainer::ServiceContainer(ContainerOptions options, QObject* parent)
-    : QObject(parent), m_options(std::move(options)) {}
+    : QObject(parent), m_options(std::move(options)) {
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        connect(app, &QCoreApplication::aboutToQuit, this, &ServiceContainer::prepareForExit);
+    }
+}
+
+void ServiceContainer::prepareForExit() {
+    // While every service still exists: a sync flush in flight ends here, not during tear-down.
+    if (m_syncEngine) {
+        m_syncEngine->finishForExit();
+    }
+}
 
 ServiceContainer::~ServiceContainer() {
     // Reverse order of creation: a service is torn down before the ones it was built on.
@@ -157,17 +167,7 @@ SyncEngine* ServiceContainer::syncEngineProvider() {
             SecureStore* store = secureStoreProvider();
             return std::make_unique<SyncEngine>(api, database, store, m_options.timings);
         },
-        [](SyncEngine* engine) {
-            engine->dispose();
-            // A flush still running would resume after the services it uses are gone; let it
-            // finish first (it also gets queued operations out), but never hold the exit long.
-            if (engine->isBusy()) {
-                QEventLoop wait;
-                QObject::connect(engine, &SyncEngine::flushFinished, &wait, &QEventLoop::quit);
-                QTimer::singleShot(3000, &wait, &QEventLoop::quit);
-                wait.exec();
-            }
-        });
+        [](SyncEngine* engine) { engine->dispose(); });
 }
 
 UpdatesRepository* ServiceContainer::updatesRepositoryProvider() {

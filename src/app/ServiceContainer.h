@@ -76,6 +76,10 @@ public:
     UpdatesRepository* updatesRepositoryProvider();
     PairingRepository* pairingRepositoryProvider();
 
+    // Run when the program is about to quit (connected to aboutToQuit), before tear-down:
+    // lets a running sync flush finish while the services it uses still exist.
+    void prepareForExit();
+
     // Names of the services created so far, in creation order (for tests and diagnostics).
     QStringList createdServices() const;
 

@@ -5,6 +5,7 @@
 
 #include <QCoro/QCoroSignal>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <mpv/client.h>
@@ -138,6 +139,9 @@ QCoro::Task<> MpvBackend::load(QString address, std::optional<double> startAt) {
     command.format = MPV_FORMAT_NODE_MAP;
     command.u.list = &map;
 
+    // mpv hands out log messages ahead of its other events, so the reasons for this load's
+    // failure may arrive before its START_FILE: start collecting here.
+    m_logLines.clear();
     auto pending = std::make_shared<PendingLoad>();
     const quint64 token = ++m_nextToken;
     m_loadsByToken[token] = pending;
@@ -193,6 +197,20 @@ void MpvBackend::drainEvents() {
         }
         handle(*event);
     }
+    if (self) {
+        finishEnds();
+    }
+}
+
+void MpvBackend::finishEnds() {
+    QPointer<MpvBackend> self(this);
+    const std::vector<EndNote> ends = std::exchange(m_pendingEnds, {});
+    for (const EndNote& end : ends) {
+        if (!self) {
+            return;
+        }
+        onEndFile(end);
+    }
 }
 
 void MpvBackend::setLoading(bool loading) {
@@ -208,14 +226,74 @@ void MpvBackend::updateBuffering(bool before) {
 }
 
 QString MpvBackend::errorText(int error) const {
-    QString text = QString::fromUtf8(mpv_error_string(error));
-    if (!m_lastLog.isEmpty()) {
-        text += QStringLiteral(" (") + m_lastLog + QLatin1Char(')');
+    return describeFailure(QString::fromUtf8(mpv_error_string(error)), m_logLines);
+}
+
+QString MpvBackend::describeFailure(const QString& mpvError, const QStringList& logLines) {
+    static const QRegularExpression httpStatus(QStringLiteral(R"(HTTP error (\d{3}))"));
+    static const QRegularExpression unresolved(QStringLiteral(R"(Failed to resolve hostname (\S+?):)"));
+    // The newest line that says why wins; mpv's own closing "Failed to open …" says nothing.
+    for (auto it = logLines.crbegin(); it != logLines.crend(); ++it) {
+        const QString& line = *it;
+        if (const auto m = httpStatus.match(line); m.hasMatch()) {
+            const int status = m.captured(1).toInt();
+            const QString code = QStringLiteral(" (HTTP %1)").arg(status);
+            if (status == 404 || status == 410) {
+                return QStringLiteral("the stream was not found on its server") + code;
+            }
+            if (status == 401 || status == 403) {
+                return QStringLiteral("the stream's server refused access") + code;
+            }
+            if (status >= 500) {
+                return QStringLiteral("the stream's server failed") + code;
+            }
+            return QStringLiteral("the stream's server answered with an error") + code;
+        }
+        if (const auto m = unresolved.match(line); m.hasMatch()) {
+            return QStringLiteral("the stream's server could not be found (%1)").arg(m.captured(1));
+        }
+        if (line.contains(QLatin1String("Name or service not known")) ||
+            line.contains(QLatin1String("Could not resolve host"))) {
+            return QStringLiteral("the stream's server could not be found");
+        }
+        if (line.contains(QLatin1String("Connection refused"))) {
+            return QStringLiteral("the stream's server refused the connection");
+        }
+        if (line.contains(QLatin1String("timed out"), Qt::CaseInsensitive)) {
+            return QStringLiteral("the stream's server did not answer in time");
+        }
+        if (line.contains(QLatin1String("certificate"), Qt::CaseInsensitive) ||
+            line.contains(QLatin1String("TLS"))) {
+            return QStringLiteral("a secure connection to the stream's server could not be made");
+        }
+        if (line.contains(QLatin1String("No such file or directory"))) {
+            return QStringLiteral("the file does not exist");
+        }
+        if (line.contains(QLatin1String("Permission denied"))) {
+            return QStringLiteral("the file cannot be read");
+        }
+    }
+    if (mpvError == QLatin1String("unrecognized file format")) {
+        return QStringLiteral("the format of the stream is not supported");
+    }
+    QString text = mpvError;
+    for (auto it = logLines.crbegin(); it != logLines.crend(); ++it) {
+        if (!it->startsWith(QLatin1String("Failed to open"))) {
+            text += QStringLiteral(" (") + *it + QLatin1Char(')');
+            break;
+        }
     }
     return stream_address::redactUrls(text);
 }
 
 void MpvBackend::handle(const mpv_event& event) {
+    // mpv hands out all its queued events before the log messages written meanwhile, so the
+    // end of a file is looked at once the drain has the log lines (which say why it failed),
+    // or earlier when the next file's own events come.
+    if (event.event_id == MPV_EVENT_START_FILE || event.event_id == MPV_EVENT_FILE_LOADED ||
+        event.event_id == MPV_EVENT_COMMAND_REPLY) {
+        finishEnds();
+    }
     switch (event.event_id) {
     case MPV_EVENT_PROPERTY_CHANGE: {
         const auto* p = static_cast<const mpv_event_property*>(event.data);
@@ -302,7 +380,6 @@ void MpvBackend::handle(const mpv_event& event) {
         while (m_entries.size() > 16) {
             m_entries.erase(m_entries.begin());
         }
-        m_lastLog.clear();
         setLoading(true);
         break;
     }
@@ -322,13 +399,17 @@ void MpvBackend::handle(const mpv_event& event) {
         setLoading(false);
         break;
     case MPV_EVENT_END_FILE:
-        onEndFile(event);
+    {
+        const auto* end = static_cast<const mpv_event_end_file*>(event.data);
+        m_pendingEnds.push_back({end->reason, end->error, end->playlist_entry_id});
         break;
+    }
     case MPV_EVENT_LOG_MESSAGE: {
         const auto* msg = static_cast<const mpv_event_log_message*>(event.data);
         const QString text = QString::fromUtf8(msg->text).trimmed();
-        if (msg->log_level <= MPV_LOG_LEVEL_ERROR || m_lastLog.isEmpty()) {
-            m_lastLog = text;
+        m_logLines.append(stream_address::redactUrls(text));
+        while (m_logLines.size() > 8) {
+            m_logLines.removeFirst();
         }
         qCDebug(lcPlayer).noquote() << "mpv" << msg->prefix << stream_address::redactUrls(text);
         break;
@@ -338,8 +419,8 @@ void MpvBackend::handle(const mpv_event& event) {
     }
 }
 
-void MpvBackend::onEndFile(const mpv_event& event) {
-    const auto* end = static_cast<const mpv_event_end_file*>(event.data);
+void MpvBackend::onEndFile(const EndNote& note) {
+    const EndNote* end = &note;
     EntryState& state = m_entries[end->playlist_entry_id];
     state.ended = true;
     state.endReason = end->reason;

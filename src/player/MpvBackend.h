@@ -4,11 +4,13 @@
 #include "player/PlayerBackend.h"
 
 #include <QHash>
+#include <QStringList>
 
 #include <atomic>
 #include <coroutine>
 #include <map>
 #include <memory>
+#include <vector>
 
 struct mpv_event;
 
@@ -38,6 +40,11 @@ public:
 
     void release() override;
 
+    // Why a load or playback failed, in plain words, from mpv's error and its latest log
+    // lines (host not found, connection refused, HTTP 404, unsupported format...). Stream
+    // addresses are reduced to scheme and host.
+    static QString describeFailure(const QString& mpvError, const QStringList& logLines);
+
 signals:
     void renderContextReady();
 
@@ -63,7 +70,13 @@ private:
 
     void drainEvents();
     void handle(const mpv_event& event);
-    void onEndFile(const mpv_event& event);
+    struct EndNote {
+        int reason = 0;
+        int error = 0;
+        qint64 playlist_entry_id = -1;
+    };
+    void onEndFile(const EndNote& end);
+    void finishEnds();
     void settle(const std::shared_ptr<PendingLoad>& load, const QString& failure);
     void settleFromEntry(const std::shared_ptr<PendingLoad>& load);
     void setLoading(bool loading);
@@ -84,7 +97,8 @@ private:
     quint64 m_nextToken = 0;
     std::map<quint64, std::shared_ptr<PendingLoad>> m_loadsByToken;
     std::map<qint64, EntryState> m_entries;
-    QString m_lastLog;
+    QStringList m_logLines; // warnings and errors since the latest load
+    std::vector<EndNote> m_pendingEnds;
 };
 
 } // namespace solvane

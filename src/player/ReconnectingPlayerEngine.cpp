@@ -182,9 +182,12 @@ bool ReconnectingPlayerEngine::isPrematureEnd() const {
     if (!stream_address::isNetworkUrl(m_url)) {
         return false; // a local file that ends is over
     }
+    if (m_live) {
+        return true; // a channel has no end
+    }
     const double length = m_backend->duration();
-    if (m_live || length <= 0) {
-        return true; // live: there is no end
+    if (length <= 0) {
+        return false; // nothing to measure the end against: the media is over
     }
     const double reached = m_backend->position();
     if (m_lastFailedEnd && reached <= *m_lastFailedEnd + 1.0) {

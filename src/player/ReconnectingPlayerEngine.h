@@ -20,8 +20,9 @@ namespace solvane {
 //
 // A dead source rarely looks like an error in libmpv: it plays what it has buffered and then
 // ends as if the media were over. So an end is taken as a failure when the source is a
-// network stream and either it is live (said so by the caller, or no length is known) or it
-// ended well short of its known length. For live streams mpv's length is only an estimate. Only a real end of a network VOD or of a local file completes playback.
+// network stream and either it is live (said so by the caller) or it ended well short of its
+// known length. For live streams mpv's length is only an estimate. The end of a network VOD
+// whose length is unknown, or of a local file, completes playback.
 class ReconnectingPlayerEngine : public MediaPlayerEngine {
     Q_OBJECT
     QML_ANONYMOUS

@@ -110,4 +110,14 @@ QCoro::Task<std::optional<DeviceRegistration>> DeviceService::registerIfNeeded()
     co_return co_await registerDevice();
 }
 
+QCoro::Task<bool> DeviceService::replaceRejectedDeviceToken() {
+    const std::optional<QString> account = co_await m_store->accountToken();
+    if (account && !account->isEmpty()) {
+        co_return false;
+    }
+    qCWarning(lcDevice) << "The service no longer knows this device; registering it again";
+    co_await registerDevice();
+    co_return true;
+}
+
 } // namespace solvane

@@ -44,6 +44,10 @@ public:
     QCoro::Task<DeviceRegistration> registerDevice();
     // Registers only when no device token is stored.
     QCoro::Task<std::optional<DeviceRegistration>> registerIfNeeded();
+    // The service answered the stored device token as unknown (its data was reset): registers
+    // anew and returns true. Does nothing (false) while an account token is in use, since the
+    // refused token was then not the device's.
+    QCoro::Task<bool> replaceRejectedDeviceToken();
 
     // Where the facts come from; nothing (or an exception) means they could not be read.
     void setFactsReader(std::function<std::optional<DeviceFacts>()> reader);

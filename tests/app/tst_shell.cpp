@@ -6,12 +6,17 @@
 #include "core/database/SecureStore.h"
 #include "core/theme/ThemeController.h"
 
+#include "ClientFixture.h"
+#include "FakeService.h"
+#include "FakeSyncState.h"
 #include "TestHelpers.h"
+#include "core/sync/SyncEngine.h"
 
 #include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace solvane;
 
@@ -149,6 +154,47 @@ private slots:
         // The database was closed before it went: its file is complete and reopens cleanly.
         AppDatabase again(m_dir.filePath("teardown/solvane.sqlite"));
         QCOMPARE(test::await(again.getSetting("k")), std::optional<QString>("v"));
+    }
+
+    void quittingLetsTheRunningFlushFinish_data() {
+        QTest::addColumn<bool>("answered"); // whether the service answers the push at all
+        QTest::newRow("push answered a little later") << true;
+        QTest::newRow("push never answered") << false;
+    }
+    // On quit, a flush in flight ends while every service still exists; tear-down itself
+    // then runs no event loop of its own.
+    void quittingLetsTheRunningFlushFinish() {
+        QFETCH(bool, answered);
+        test::FakeService fake;
+        QVERIFY(fake.start());
+        test::FakeSyncState state;
+        state.install(fake);
+        if (answered) {
+            fake.on("POST", "/sync", test::FakeResponse::ok(QJsonObject{{"sync_version", 1}}).delayed(100));
+        } else {
+            fake.on("POST", "/sync", test::FakeResponse::noAnswer());
+        }
+        ContainerOptions o = options(answered ? "quit-answered" : "quit-silent");
+        o.apiBaseUrl = fake.baseUrl();
+        o.timings = test::fastTimings();
+        o.timings.exitFlushWait = std::chrono::milliseconds(answered ? 5000 : 200);
+        auto container = std::make_unique<ServiceContainer>(o);
+        test::await(container->secureStoreProvider()->setDeviceToken(QString("tok")));
+        SyncEngine* engine = container->syncEngineProvider();
+        test::await(engine->enqueue("favorite", "delete", R"({"item_ref":"a"})"));
+        QVERIFY(test::spinUntil([&] { return fake.count("POST", "/sync") == 1; }));
+        QVERIFY(engine->isBusy());
+
+        container->prepareForExit();
+        QVERIFY(!engine->isBusy());
+        const int left =
+            test::await(container->databaseProvider()->execute("SELECT id FROM sync_queue")).rows.size();
+        QCOMPARE(left, answered ? 0 : 1); // unanswered: it goes with the next start
+
+        bool loopRan = false;
+        QTimer::singleShot(0, this, [&loopRan] { loopRan = true; });
+        container.reset();
+        QVERIFY(!loopRan);
     }
 
     void languageFollowsTheChoice() {

@@ -2,6 +2,7 @@
 #include "core/database/SecureStore.h"
 #include "core/database/TokenProtector.h"
 
+#include "FakeKeyring.h"
 #include "TestHelpers.h"
 
 #include <QFile>
@@ -155,6 +156,99 @@ private slots:
         TokenProtector protector(keyPath, TokenProtector::KeyStore::FileOnly);
         SecureStore store(&db, &protector);
         QCOMPARE(await(store.deviceToken()), std::optional<QString>(token));
+    }
+
+    // A first start without any keyring keeps the key in a file only the user can read.
+    void firstStartWithoutKeyringUsesAKeyFile() {
+        const QString path = freshPath();
+        const QString keyPath = QFileInfo(path).absoluteDir().filePath("solvane.key");
+        auto keyring = std::make_shared<solvane::test::FakeKeyring>();
+        keyring->available = false;
+        {
+            AppDatabase db(path);
+            TokenProtector protector(keyPath, TokenProtector::KeyStore::KeyringThenFile);
+            protector.useKeyring(keyring);
+            SecureStore store(&db, &protector);
+            await(store.setDeviceToken(QString("tok")));
+            QCOMPARE(await(db.getSetting("sv_token_key_location")), std::optional<QString>("file"));
+        }
+        QVERIFY(QFile::exists(keyPath));
+        QCOMPARE(QFile::permissions(keyPath) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+                 QFile::Permissions());
+        // A keyring that appears later changes nothing: the key stays where it is.
+        keyring->available = true;
+        keyring->writes = 0;
+        AppDatabase db(path);
+        TokenProtector protector(keyPath, TokenProtector::KeyStore::KeyringThenFile);
+        protector.useKeyring(keyring);
+        SecureStore store(&db, &protector);
+        QCOMPARE(await(store.deviceToken()), std::optional<QString>("tok"));
+        QCOMPARE(keyring->writes, 0);
+    }
+
+    void sealedTokensKeepTheirKey_data() {
+        QTest::addColumn<QString>("firstKeyring");  // "works" or "absent" on the first start
+        QTest::addColumn<QString>("laterKeyring");  // on the later start: "locked" or "empty"
+        QTest::addColumn<bool>("keyFileRemoved");
+        QTest::addColumn<bool>("placeForgotten");   // sealed before the place of the key was remembered
+        QTest::newRow("keyring locked on a later start") << "works" << "locked" << false << false;
+        QTest::newRow("keyring no longer holds the key") << "works" << "empty" << false << false;
+        QTest::newRow("key file removed") << "absent" << "empty" << true << false;
+        QTest::newRow("keyring locked, place not remembered") << "works" << "locked" << false << true;
+    }
+
+    // A key is never replaced while tokens sealed with it exist: a read fails with
+    // KeyUnavailable (so start-up can wait) and a write makes no new key either.
+    void sealedTokensKeepTheirKey() {
+        QFETCH(QString, firstKeyring);
+        QFETCH(QString, laterKeyring);
+        QFETCH(bool, keyFileRemoved);
+        QFETCH(bool, placeForgotten);
+        const QString path = freshPath();
+        const QString keyPath = QFileInfo(path).absoluteDir().filePath("solvane.key");
+        auto keyring = std::make_shared<solvane::test::FakeKeyring>();
+        keyring->available = firstKeyring == "works";
+        {
+            AppDatabase db(path);
+            TokenProtector protector(keyPath, TokenProtector::KeyStore::KeyringThenFile);
+            protector.useKeyring(keyring);
+            SecureStore store(&db, &protector);
+            await(store.setDeviceToken(QString("tok")));
+            if (placeForgotten) {
+                await(db.deleteSetting("sv_token_key_location"));
+            }
+        }
+        const QByteArray original = keyring->secret;
+        keyring->available = laterKeyring != "locked";
+        keyring->secret = laterKeyring == "empty" ? QByteArray() : original;
+        if (keyFileRemoved) {
+            QVERIFY(QFile::remove(keyPath));
+        }
+        const bool fileBefore = QFile::exists(keyPath);
+        {
+            AppDatabase db(path);
+            TokenProtector protector(keyPath, TokenProtector::KeyStore::KeyringThenFile);
+            protector.useKeyring(keyring);
+            SecureStore store(&db, &protector);
+            const QString sealed = *await(db.getSetting("sv_device_token"));
+            QVERIFY_THROWS_EXCEPTION(KeyUnavailable, await(store.deviceToken()));
+            QVERIFY_THROWS_EXCEPTION(KeyUnavailable, await(store.authToken()));
+            QVERIFY_THROWS_EXCEPTION(KeyUnavailable, await(store.setAccountToken(QString("acc"))));
+            QCOMPARE(await(db.getSetting("sv_device_token")), std::optional<QString>(sealed));
+            QCOMPARE(await(db.getSetting("sv_account_token")), std::nullopt);
+        }
+        QCOMPARE(QFile::exists(keyPath), fileBefore);
+        QCOMPARE(keyring->secret, laterKeyring == "empty" ? QByteArray() : original);
+
+        if (laterKeyring == "locked") { // unlocked again: the same token opens
+            keyring->available = true;
+            AppDatabase db(path);
+            TokenProtector protector(keyPath, TokenProtector::KeyStore::KeyringThenFile);
+            protector.useKeyring(keyring);
+            SecureStore store(&db, &protector);
+            QCOMPARE(await(store.deviceToken()), std::optional<QString>("tok"));
+            QCOMPARE(await(db.getSetting("sv_token_key_location")), std::optional<QString>("keyring"));
+        }
     }
 
     void plainTextTokenStillReads() {

@@ -3,6 +3,8 @@
 
 #include "core/network/ApiClient.h"
 #include "core/network/Endpoints.h"
+#include "core/sync/Connectivity.h"
+#include "core/sync/SyncEngine.h"
 #include "services/ContentRepository.h"
 
 #include <QJsonArray>
@@ -53,6 +55,9 @@ private slots:
     void refusedConnection();
     void slowAnswerIsNotCutOff();
     void connectTimeoutAbortsAStalledConnect();
+    void answersAreTimedAndBounded_data();
+    void answersAreTimedAndBounded();
+    void stalledAnswerDoesNotFreezeSync();
     void headers_data();
     void headers();
     void initFallsBackWhenPackageFactsFail();
@@ -193,6 +198,69 @@ void TestApiClient::connectTimeoutAbortsAStalledConnect() {
     }
     qDeleteAll(fillers);
     ::close(fd);
+}
+
+void TestApiClient::answersAreTimedAndBounded_data() {
+    QTest::addColumn<FakeResponse>("answer");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("message");
+    const QByteArray body = R"({"success":true,"data":{"items":[1,2,3,4,5,6,7,8]}})";
+    const QString late = QStringLiteral("The service took too long to answer.");
+    QTest::newRow("stops half way, connection open")
+        << FakeResponse::json(200, body).cutAfter(body.size() / 2, false) << "NETWORK" << late;
+    QTest::newRow("headers only, then nothing") << FakeResponse::json(200, body).cutAfter(0, false) << "NETWORK" << late;
+    QTest::newRow("request taken, never answered") << FakeResponse::noAnswer() << "NETWORK" << late;
+    QTest::newRow("cut off by a closed connection")
+        << FakeResponse::json(200, body).cutAfter(body.size() / 2, true) << "NETWORK" << kNetworkMessage;
+    QTest::newRow("announces more than the bound")
+        << FakeResponse::json(200, body).declaring(ApiClient::maxAnswerBytes + 1).cutAfter(body.size(), false)
+        << "ERROR" << "The service's answer was too large.";
+}
+
+void TestApiClient::answersAreTimedAndBounded() {
+    QFETCH(FakeResponse, answer);
+    QFETCH(QString, code);
+    QFETCH(QString, message);
+    Timings t = fastTimings();
+    t.answerTimeout = std::chrono::milliseconds(400);
+    ClientFixture f(t);
+    f.fake.on("GET", "/profiles", answer);
+    f.fake.on("GET", "/sync", answer);
+    for (int i = 0; i < 2; ++i) { // through get() and getEnvelope() alike
+        try {
+            if (i == 0) {
+                await(f.api->get(QStringLiteral("/profiles")), 20000);
+            } else {
+                await(f.api->getEnvelope(QStringLiteral("/sync")), 20000);
+            }
+            QFAIL("the call succeeded");
+        } catch (const ApiFailure& failure) {
+            QCOMPARE(failure.code(), code);
+            QCOMPARE(failure.message(), message);
+        }
+    }
+}
+
+// An answer that stops half way used to hold the sync engine for the rest of the run.
+void TestApiClient::stalledAnswerDoesNotFreezeSync() {
+    Timings t = fastTimings();
+    t.answerTimeout = std::chrono::milliseconds(300);
+    ClientFixture f(t);
+    Connectivity connectivity;
+    SyncEngine engine(f.api.get(), f.database.get(), f.store.get(), t, &connectivity);
+    await(f.store->setDeviceToken(QStringLiteral("tok")));
+    const QByteArray half = R"({"success":true,"data":{"sync_ver)";
+    f.fake.on("POST", "/sync", FakeResponse::json(200, half + "sion\":1}}").cutAfter(half.size(), false));
+    await(engine.enqueue(QStringLiteral("favorite"), QStringLiteral("delete"), R"({"item_ref":"a"})"));
+    QVERIFY(spinUntil([&] { return !engine.isBusy(); }));
+    QVERIFY(engine.isBackingOff());
+    const auto left = await(f.database->execute(QStringLiteral("SELECT attempts FROM sync_queue"))).rows;
+    QCOMPARE(left.size(), 1);
+
+    f.fake.on("POST", "/sync", FakeResponse::ok(QJsonObject{{"sync_version", 1}}));
+    await(engine.flush());
+    QCOMPARE(await(f.database->execute(QStringLiteral("SELECT id FROM sync_queue"))).rows.size(), 0);
+    engine.dispose();
 }
 
 void TestApiClient::headers_data() {

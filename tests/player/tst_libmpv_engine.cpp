@@ -1,9 +1,11 @@
 // Real libmpv on media made by ffmpeg, served from 127.0.0.1. Needs a display (Xvfb).
 #include "player/LibmpvPlayerEngine.h"
+#include "player/MpvBackend.h"
 #include "player/MpvVideoItem.h"
 #include "TestHelpers.h"
 #include "support/MediaFixtures.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QQuickWindow>
@@ -91,7 +93,10 @@ private slots:
     void reconnectsWhenTheServerComesBack_data();
     void reconnectsWhenTheServerComesBack();
     void givesUpWhenTheServerStaysDown();
+    void badAddressFailsTheOpen_data();
     void badAddressFailsTheOpen();
+    void failureReasons_data();
+    void failureReasons();
 
 private:
     QTemporaryDir m_dir;
@@ -212,20 +217,74 @@ void LibmpvEngineTest::givesUpWhenTheServerStaysDown() {
     }
 }
 
+void LibmpvEngineTest::badAddressFailsTheOpen_data() {
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing on its server") << "missing" << "the stream was not found on its server (HTTP 404)";
+    QTest::newRow("server refuses connections") << "refused" << "the stream's server refused the connection";
+    QTest::newRow("not a media file") << "junk" << "the format of the stream is not supported";
+    QTest::newRow("local file gone") << "gone" << "the file does not exist";
+}
+
+// The first open fails with mpv's own reason in plain words, never just "loading failed".
 void LibmpvEngineTest::badAddressFailsTheOpen() {
+    QFETCH(QString, what);
+    QFETCH(QString, reason);
+    QFile junk(m_dir.filePath(QStringLiteral("hls/notes.ts")));
+    QVERIFY(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray("these are not the frames you are looking for\n").repeated(200));
+    junk.close();
     TestMediaServer server(m_hls);
     QVERIFY(server.start());
+    QString address = what == "missing" ? server.url(QStringLiteral("missing.m3u8?token=s3cret"))
+                      : what == "junk"  ? server.url(QStringLiteral("notes.ts"))
+                      : what == "gone"  ? m_dir.filePath(QStringLiteral("gone/clip.mkv"))
+                                        : QString();
+    if (what == "refused") {
+        TestMediaServer closed(m_hls);
+        QVERIFY(closed.start());
+        address = closed.url(QStringLiteral("live.ts"));
+        closed.stop();
+    }
     LibmpvPlayerEngine engine(quickReconnects(), headless());
     Watch watch(engine);
     try {
-        await(engine.open(server.url(QStringLiteral("missing.m3u8"))));
-        QFAIL("opening a missing stream should fail");
+        await(engine.open(address));
+        QFAIL("opening should fail");
     } catch (const PlaybackFailure& failure) {
-        QVERIFY2(failure.message().contains(QLatin1String("loading failed")), qPrintable(failure.message()));
-        QVERIFY2(!failure.message().contains(QLatin1String("missing.m3u8")), "stream addresses stay out of messages");
+        QCOMPARE(failure.message(), reason);
     }
-    QTest::qWait(500);
+    QTest::qWait(300);
     QVERIFY(watch.errors.isEmpty()); // the caller shows it; the engine does not retry a first open
+}
+
+void LibmpvEngineTest::failureReasons_data() {
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QStringList>("log");
+    QTest::addColumn<QString>("reason");
+    const QString failed = QStringLiteral("loading failed");
+    QTest::newRow("host not found")
+        << failed
+        << QStringList{"tcp: Failed to resolve hostname tv.example.invalid: Name or service not known",
+                       "Failed to open http://tv.example.invalid/…."}
+        << "the stream's server could not be found (tv.example.invalid)";
+    QTest::newRow("forbidden") << failed << QStringList{"http: HTTP error 403 Forbidden", "Failed to open http://h/…."}
+                               << "the stream's server refused access (HTTP 403)";
+    QTest::newRow("server fault") << failed << QStringList{"http: HTTP error 502 Bad Gateway"}
+                                  << "the stream's server failed (HTTP 502)";
+    QTest::newRow("timed out") << failed << QStringList{"tcp: Connection to tcp://h:80 failed: Connection timed out"}
+                               << "the stream's server did not answer in time";
+    QTest::newRow("nothing said") << failed << QStringList{"Failed to open http://h/…."} << failed;
+    QTest::newRow("other words kept, address reduced")
+        << failed << QStringList{"demuxer broke on http://user:pw@h:8080/live/u/p/1.ts"}
+        << "loading failed (demuxer broke on http://h:8080/…)";
+}
+
+void LibmpvEngineTest::failureReasons() {
+    QFETCH(QString, error);
+    QFETCH(QStringList, log);
+    QFETCH(QString, reason);
+    QCOMPARE(MpvBackend::describeFailure(error, log), reason);
 }
 
 int main(int argc, char** argv) {

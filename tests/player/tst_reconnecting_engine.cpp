@@ -134,6 +134,7 @@ void ReconnectingEngineTest::progressResetsTheAttempts() {
 void ReconnectingEngineTest::reloadsThatOnlyReportTheirStartDoNotCountAsProgress() {
     // A live source that opens, shows where it starts and drops again must not be retried for ever.
     Rig rig;
+    rig.engine.setLive(true);
     await(rig.engine.open(streamUrl));
     rig.backend->playTo(10);
     rig.backend->playTo(11);
@@ -191,7 +192,9 @@ void ReconnectingEngineTest::endsOfMedia_data() {
     const QString channel = QStringLiteral("http://127.0.0.1:9/live/7.ts");
     QTest::newRow("movie played to its end") << streamUrl << 5400.0 << 5399.9 << false << false << false << false;
     QTest::newRow("movie ends far short: dead source") << streamUrl << 5400.0 << 600.0 << false << false << true << true;
-    QTest::newRow("stream of unknown length ends") << channel << 0.0 << 120.0 << false << false << true << false;
+    QTest::newRow("channel of unknown length ends") << channel << 0.0 << 120.0 << true << false << true << false;
+    // A network movie or episode whose length the source does not tell: its end is its end.
+    QTest::newRow("movie of unknown length ends") << streamUrl << 0.0 << 3000.0 << false << false << false << false;
     // mpv estimates a length for endless streams; the end of a channel is never its end.
     QTest::newRow("channel ends at its estimated length") << channel << 120.0 << 120.0 << true << false << true << false;
     QTest::newRow("local file ends short") << QStringLiteral("/media/clip.mkv") << 5400.0 << 600.0 << false << false << false
@@ -280,6 +283,7 @@ void ReconnectingEngineTest::trackListsStartWithPseudoEntries() {
 
 void ReconnectingEngineTest::recoveryPendingAtDisposeDoesNothing() {
     Rig rig;
+    rig.engine.setLive(true);
     await(rig.engine.open(streamUrl));
     rig.backend->setDuration(0);
     rig.backend->playTo(1);

@@ -285,8 +285,21 @@ void FakeService::respond(QTcpSocket* socket, const FakeResponse& response) {
     for (const auto& [name, value] : response.headers) {
         out += name + ": " + value + "\r\n";
     }
-    out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    out += "Content-Length: " +
+           QByteArray::number(response.declaredLength >= 0 ? response.declaredLength : response.body.size()) + "\r\n";
     out += "Connection: keep-alive\r\n\r\n";
+    if (response.kind == FakeResponse::Kind::Partial) {
+        out += response.body.left(response.partialBytes);
+        socket->write(out);
+        if (response.closeAfterPartial) {
+            m_buffers.remove(socket);
+            m_busy.remove(socket);
+            socket->disconnect(this);
+            socket->disconnectFromHost();
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        }
+        return; // stalled: the rest never comes, the connection stays busy
+    }
     out += response.body;
     socket->write(out);
     m_busy[socket] = false;

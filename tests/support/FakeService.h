@@ -38,12 +38,15 @@ struct RecordedRequest {
 
 // What the fake answers to one request.
 struct FakeResponse {
-    enum class Kind { Answer, NoAnswer, Drop };
+    enum class Kind { Answer, NoAnswer, Drop, Partial };
     Kind kind = Kind::Answer;
     int status = 200;
     QByteArray body;
     QList<QPair<QByteArray, QByteArray>> headers;
     int delayMs = 0;
+    qint64 declaredLength = -1; // the Content-Length sent; -1: the body's size
+    qsizetype partialBytes = 0; // Partial: how much of the body is sent
+    bool closeAfterPartial = false;
 
     // {"success": true, "data": data[, "meta": meta]}
     static FakeResponse ok(const QJsonValue& data = QJsonValue(QJsonValue::Null), const QJsonObject& meta = {});
@@ -55,6 +58,19 @@ struct FakeResponse {
     static FakeResponse noAnswer();
     // Reads the request and closes the connection without a byte of answer.
     static FakeResponse drop();
+    // Sends the status line, the headers and the first `bytes` of the body, then nothing more:
+    // the connection stays open (a stalled answer) or is closed (a truncated one).
+    FakeResponse& cutAfter(qsizetype bytes, bool close) {
+        kind = Kind::Partial;
+        partialBytes = bytes;
+        closeAfterPartial = close;
+        return *this;
+    }
+    // Announces another body length than the one sent.
+    FakeResponse& declaring(qint64 length) {
+        declaredLength = length;
+        return *this;
+    }
     FakeResponse& delayed(int ms) {
         delayMs = ms;
         return *this;

@@ -26,7 +26,9 @@ struct SyncFixture : ClientFixture {
     }
     void signIn() { await(store->setDeviceToken(QStringLiteral("dev-token"))); }
     // Waits for the flushes that enqueue started in the background.
-    void settle() { QVERIFY(spinUntil([this] { return !engine->isBusy(); })); }
+    void settle() {
+        QVERIFY(spinUntil([this] { return !engine->isBusy(); }));
+    }
     int queued(const QString& where = QString()) {
         return int(await(database->execute(QStringLiteral("SELECT COUNT(*) AS n FROM sync_queue ") + where))
                        .rows[0]
@@ -55,8 +57,15 @@ private slots:
     void pullAppliesRecordsInOrder();
     void pullFailureKeepsVersion();
     void deletedFavouriteRemovesEveryItemType();
-    void refusedBatchNoLongerBlocks();
-    void networkFailureIsNotARefusal();
+    void failedPushesNeverPark_data();
+    void failedPushesNeverPark();
+    void failedPushRetriesAfterBackOff();
+    void tooLargeBatchIsSplit();
+    void refusalsParkOnlyTheNamedOperations_data();
+    void refusalsParkOnlyTheNamedOperations();
+    void pushVersionDoesNotSkipOtherDevicesChanges();
+    void queueRowOutlivesAnImmediateQuit_data();
+    void queueRowOutlivesAnImmediateQuit();
     void progress_data();
     void progress();
     void localCopiesKeepOneRowPerItem();
@@ -75,7 +84,8 @@ void TestSyncEngine::nothingIsSentWithoutAToken() {
 void TestSyncEngine::batchesOfTwoHundredOldestFirst() {
     SyncFixture f;
     for (int i = 0; i < 250; ++i) { // no token yet: everything stays queued
-        await(f.engine->enqueue("favorite", "delete", QStringLiteral(R"({"item_ref":"r%1"})").arg(i).toUtf8()));
+        await(
+            f.engine->enqueue("favorite", "delete", QStringLiteral(R"({"item_ref":"r%1"})").arg(i).toUtf8()));
     }
     f.settle();
     f.signIn();
@@ -96,7 +106,8 @@ void TestSyncEngine::batchesOfTwoHundredOldestFirst() {
 void TestSyncEngine::wireFormat() {
     SyncFixture f;
     f.signIn();
-    await(f.engine->updatePosition("p", "episode", "e7", 30, 600, QStringLiteral("s1"), 1, 2, QStringLiteral("Ep"), std::nullopt));
+    await(f.engine->updatePosition("p", "episode", "e7", 30, 600, QStringLiteral("s1"), 1, 2,
+                                   QStringLiteral("Ep"), std::nullopt));
     f.settle();
     const RecordedRequest push = f.fake.requests("POST", "/sync").first();
     const QJsonObject op = push.json().toObject()["ops"].toArray()[0].toObject();
@@ -106,8 +117,10 @@ void TestSyncEngine::wireFormat() {
     // Members in their fixed order, nulls written as null.
     const QByteArray body = push.body;
     const QByteArray payload = body.mid(body.indexOf("\"payload\":") + 10);
-    QVERIFY2(payload.startsWith(R"({"profile_uuid":"p","item_type":"episode","item_ref":"e7","series_ref":"s1","season":1,"episode":2,"title":"Ep","poster":null,"position_seconds":30,"duration_seconds":600})"),
-             payload.constData());
+    QVERIFY2(
+        payload.startsWith(
+            R"({"profile_uuid":"p","item_type":"episode","item_ref":"e7","series_ref":"s1","season":1,"episode":2,"title":"Ep","poster":null,"position_seconds":30,"duration_seconds":600})"),
+        payload.constData());
     QCOMPARE(push.header("Authorization"), QByteArray("Bearer dev-token"));
 }
 
@@ -177,10 +190,16 @@ void TestSyncEngine::pullAppliesRecordsInOrder() {
     f.state.pullAnswer = [](qint64 since) {
         [&] { QCOMPARE(since, 3); }();
         const QJsonObject data{
-            {"favorite", QJsonArray{QJsonObject{{"profile_uuid", "p"}, {"item_type", "movie"}, {"item_ref", 5}, {"title", "Five"}},
-                                    QJsonObject{{"profile_uuid", "p"}, {"item_type", "channel"}, {"item_ref", "c"}}}},
+            {"favorite",
+             QJsonArray{
+                 QJsonObject{
+                     {"profile_uuid", "p"}, {"item_type", "movie"}, {"item_ref", 5}, {"title", "Five"}},
+                 QJsonObject{{"profile_uuid", "p"}, {"item_type", "channel"}, {"item_ref", "c"}}}},
             {"continue_watching",
-             QJsonArray{QJsonObject{{"profile_uuid", "p"}, {"item_type", "movie"}, {"item_ref", "m"}, {"position_seconds", 60},
+             QJsonArray{QJsonObject{{"profile_uuid", "p"},
+                                    {"item_type", "movie"},
+                                    {"item_ref", "m"},
+                                    {"position_seconds", 60},
                                     {"progress_percent", 10.5}},
                         QJsonObject{{"profile_uuid", "p"}, {"item_ref", "gone"}, {"deleted", true}}}}};
         return FakeResponse::ok(data, QJsonObject{{"sync_version", 9}});
@@ -191,7 +210,8 @@ void TestSyncEngine::pullAppliesRecordsInOrder() {
     QCOMPARE(favs[0]["item_ref"].toString(), QStringLiteral("5"));
     QCOMPARE(favs[0]["title"].toString(), QStringLiteral("Five"));
     QVERIFY(favs[1]["title"].isNull());
-    const auto cw = f.rows("SELECT item_ref, position_seconds, progress_percent FROM local_continue_watching");
+    const auto cw =
+        f.rows("SELECT item_ref, position_seconds, progress_percent FROM local_continue_watching");
     QCOMPARE(cw.size(), 1);
     QCOMPARE(cw[0]["progress_percent"].toDouble(), 10.5);
     QCOMPARE(await(f.store->syncVersion()), 9);
@@ -202,13 +222,17 @@ void TestSyncEngine::pullFailureKeepsVersion() {
     f.signIn();
     await(f.store->setSyncVersion(4));
     f.state.pullAnswer = [](qint64) {
-        const QJsonObject data{{"favorite", QJsonArray{QJsonObject{{"profile_uuid", "p"}, {"item_type", "movie"}, {"item_ref", "a"}}, 17}}};
+        const QJsonObject data{
+            {"favorite",
+             QJsonArray{QJsonObject{{"profile_uuid", "p"}, {"item_type", "movie"}, {"item_ref", "a"}}, 17}}};
         return FakeResponse::ok(data, QJsonObject{{"sync_version", 12}});
     };
     await(f.engine->flush());
     QCOMPARE(f.rows("SELECT id FROM local_favorites").size(), 1); // applied before the bad element
     QCOMPARE(await(f.store->syncVersion()), 4);
-    f.state.pullAnswer = [](qint64) { return FakeResponse::ok(QJsonObject{}, QJsonObject{{"sync_version", "12"}}); };
+    f.state.pullAnswer = [](qint64) {
+        return FakeResponse::ok(QJsonObject{}, QJsonObject{{"sync_version", "12"}});
+    };
     await(f.engine->flush());
     QCOMPARE(await(f.store->syncVersion()), 4);
 }
@@ -221,7 +245,9 @@ void TestSyncEngine::deletedFavouriteRemovesEveryItemType() {
     f.settle();
     f.signIn();
     f.state.pullAnswer = [](qint64) {
-        return FakeResponse::ok(QJsonObject{{"favorite", QJsonArray{QJsonObject{{"profile_uuid", "p"}, {"item_ref", 42}, {"deleted", true}}}}});
+        return FakeResponse::ok(QJsonObject{
+            {"favorite",
+             QJsonArray{QJsonObject{{"profile_uuid", "p"}, {"item_ref", 42}, {"deleted", true}}}}});
     };
     await(f.engine->flush());
     const auto left = f.rows("SELECT profile_uuid FROM local_favorites");
@@ -232,43 +258,186 @@ void TestSyncEngine::deletedFavouriteRemovesEveryItemType() {
     QCOMPARE(f.rows("SELECT id FROM local_favorites").size(), 0);
 }
 
-void TestSyncEngine::refusedBatchNoLongerBlocks() {
-    SyncFixture f;
-    await(f.engine->enqueue("favorite", "delete", R"({"item_ref":"poison"})"));
-    f.settle();
-    f.signIn();
-    f.state.refuse = [](const QJsonArray& ops) {
-        for (const QJsonValue& op : ops) {
-            if (op["payload"]["item_ref"].toString() == QLatin1String("poison")) {
-                return true;
-            }
+namespace {
+QStringList opIdsWithRef(const QJsonArray& ops, const QString& ref) {
+    QStringList out;
+    for (const QJsonValue& op : ops) {
+        if (op["payload"]["item_ref"].toString() == ref) {
+            out << op["client_op_id"].toString();
         }
-        return false;
-    };
-    for (int i = 0; i < SyncEngine::maxAttempts; ++i) {
-        await(f.engine->flush());
     }
-    QCOMPARE(f.fake.count("POST", "/sync"), SyncEngine::maxAttempts);
-    QCOMPARE(f.rows("SELECT attempts FROM sync_queue")[0]["attempts"].toInt(), SyncEngine::maxAttempts);
+    return out;
+}
+} // namespace
 
-    await(f.engine->enqueue("favorite", "delete", R"({"item_ref":"fine"})"));
-    f.settle();
-    await(f.engine->flush());
-    QCOMPARE(f.state.refs(), QStringList{"fine"});
-    QCOMPARE(f.queued(), 1); // the refused row is kept, only no longer sent
-    QCOMPARE(f.queued("WHERE payload LIKE '%poison%'"), 1);
+void TestSyncEngine::failedPushesNeverPark_data() {
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("500 with an error envelope") << "500";
+    QTest::newRow("502 html page") << "502";
+    QTest::newRow("503 with an error envelope") << "503";
+    QTest::newRow("401 unauthorised") << "401";
+    QTest::newRow("422 that names no operation") << "422";
+    QTest::newRow("connection dropped") << "drop";
 }
 
-void TestSyncEngine::networkFailureIsNotARefusal() {
+// Outages, server faults, an expired session and refusals that name nothing say nothing about
+// the operations: however often they happen, the operations go as soon as the service works.
+void TestSyncEngine::failedPushesNeverPark() {
+    QFETCH(QString, answer);
     SyncFixture f;
     f.signIn();
-    f.fake.on("POST", "/sync", FakeResponse::raw(502, "text/html", "<html>down</html>"));
+    FakeResponse failure = answer == "502"    ? FakeResponse::raw(502, "text/html", "<html>down</html>")
+                           : answer == "drop" ? FakeResponse::drop()
+                                              : FakeResponse::error(answer.toInt(), "FAILED", "Failed.");
+    f.fake.on("POST", "/sync", failure);
     await(f.engine->enqueue("favorite", "delete", R"({"item_ref":"a"})"));
     f.settle();
-    await(f.engine->flush());
-    f.fake.stop();
-    await(f.engine->flush());
+    for (int i = 0; i < 12; ++i) {
+        await(f.engine->flush());
+    }
+    QVERIFY(f.fake.count("POST", "/sync") >= 13); // Qt resends once on a dropped keep-alive connection
     QCOMPARE(f.rows("SELECT attempts FROM sync_queue")[0]["attempts"].toInt(), 0);
+    QVERIFY(f.engine->isBackingOff());
+
+    f.state.install(f.fake); // the service works again
+    await(f.engine->flush());
+    QCOMPARE(f.state.refs(), QStringList{"a"});
+    QCOMPARE(f.queued(), 0);
+    QVERIFY(!f.engine->isBackingOff());
+}
+
+void TestSyncEngine::failedPushRetriesAfterBackOff() {
+    Timings t = fastTimings();
+    t.syncRetryBase = std::chrono::milliseconds(500);
+    SyncFixture f(t);
+    f.signIn();
+    f.fake.on("POST", "/sync", FakeResponse::error(503, "DOWN", "Down."));
+    await(f.engine->enqueue("favorite", "delete", R"({"item_ref":"a"})"));
+    f.settle();
+    QVERIFY(f.engine->isBackingOff());
+    // While backing off, changes and timer ticks wait for the retry instead of knocking again.
+    f.engine->flushInBackground();
+    QVERIFY(!f.engine->isBusy());
+
+    f.state.install(f.fake);
+    await(f.engine->enqueue("favorite", "delete", R"({"item_ref":"b"})"));
+    QVERIFY(spinUntil([&] { return f.queued() == 0; })); // the retry timer, nothing else
+    QCOMPARE(f.state.refs(), (QStringList{"a", "b"}));
+    QCOMPARE(f.engine->consecutiveFailures(), 0);
+}
+
+void TestSyncEngine::tooLargeBatchIsSplit() {
+    SyncFixture f;
+    f.state.maxOpsPerPush = 3;
+    for (int i = 0; i < 10; ++i) {
+        await(
+            f.engine->enqueue("favorite", "delete", QStringLiteral(R"({"item_ref":"r%1"})").arg(i).toUtf8()));
+    }
+    f.settle();
+    f.signIn();
+    await(f.engine->flush());
+    QCOMPARE(f.queued(), 0);
+    QCOMPARE(f.state.refs().size(), 10);
+    QCOMPARE(f.state.refs().first(), QStringLiteral("r0"));
+    QCOMPARE(f.state.refs().last(), QStringLiteral("r9"));
+    QCOMPARE(f.state.distinctOpIds.size(), 10);
+}
+
+void TestSyncEngine::refusalsParkOnlyTheNamedOperations_data() {
+    QTest::addColumn<bool>("asError"); // a 422 naming them, or a 200 listing them as rejected
+    QTest::newRow("422 names them") << true;
+    QTest::newRow("200 lists them as rejected") << false;
+}
+
+void TestSyncEngine::refusalsParkOnlyTheNamedOperations() {
+    QFETCH(bool, asError);
+    SyncFixture f;
+    await(f.engine->enqueue("favorite", "delete", R"({"item_ref":"fine-1"})"));
+    await(f.engine->enqueue("favorite", "delete", R"({"item_ref":"poison"})"));
+    await(f.engine->enqueue("favorite", "delete", R"({"item_ref":"fine-2"})"));
+    f.settle();
+    const QString poisonId =
+        f.rows("SELECT client_op_id FROM sync_queue WHERE payload LIKE '%poison%'")[0]["client_op_id"]
+            .toString();
+    f.signIn();
+    if (asError) {
+        f.state.refuse = [](const QJsonArray& ops) { return opIdsWithRef(ops, "poison"); };
+    } else {
+        f.fake.on("POST", "/sync", FakeService::Handler([&f](const RecordedRequest& r) {
+                      const QJsonArray ops = r.json()["ops"].toArray();
+                      for (const QJsonValue& op : ops) {
+                          f.state.ops.append(op.toObject());
+                      }
+                      QJsonArray rejected;
+                      for (const QString& id : opIdsWithRef(ops, "poison")) {
+                          rejected.append(QJsonObject{{"client_op_id", id}, {"reason", "unknown profile"}});
+                      }
+                      return FakeResponse::ok(QJsonObject{{"sync_version", 1}, {"rejected", rejected}});
+                  }));
+    }
+    QTest::ignoreMessage(QtWarningMsg, qPrintable("Parked queued operation " + poisonId +
+                                                  " (favorite delete): unknown profile"));
+    await(f.engine->flush());
+    QVERIFY(f.state.refs().contains("fine-1"));
+    QVERIFY(f.state.refs().contains("fine-2"));
+    QCOMPARE(f.queued(), 1); // kept for inspection, never sent again
+    QCOMPARE(f.rows("SELECT attempts FROM sync_queue")[0]["attempts"].toInt(), SyncEngine::parkedMark);
+
+    const int pushes = f.fake.count("POST", "/sync");
+    await(f.engine->flush());
+    QCOMPARE(f.fake.count("POST", "/sync"), pushes);
+}
+
+void TestSyncEngine::pushVersionDoesNotSkipOtherDevicesChanges() {
+    SyncFixture f;
+    f.signIn();
+    await(f.store->setSyncVersion(3));
+    f.state.version = 8; // another device made changes 4..8 since this one last pulled
+    QList<qint64> asked;
+    f.state.pullAnswer = [&f, &asked](qint64 since) {
+        asked << since;
+        QJsonArray favorites;
+        if (since < 8) {
+            favorites.append(
+                QJsonObject{{"profile_uuid", "p"}, {"item_type", "movie"}, {"item_ref", "theirs"}});
+        }
+        return FakeResponse::ok(QJsonObject{{"favorite", favorites}},
+                                QJsonObject{{"sync_version", f.state.version}});
+    };
+    await(f.engine->enqueue("favorite", "delete", R"({"item_ref":"mine"})"));
+    f.settle();
+    QCOMPARE(f.state.pushes, 1);
+    QCOMPARE(asked, QList<qint64>{3});
+    QCOMPARE(f.rows("SELECT item_ref FROM local_favorites")[0]["item_ref"].toString(),
+             QStringLiteral("theirs"));
+    QCOMPARE(await(f.store->syncVersion()), 9);
+}
+
+void TestSyncEngine::queueRowOutlivesAnImmediateQuit_data() {
+    QTest::addColumn<QString>("operation");
+    QTest::newRow("updatePosition") << "updatePosition";
+    QTest::newRow("addFavorite") << "addFavorite";
+    QTest::newRow("removeFavorite") << "removeFavorite";
+}
+
+// The player reports its last position as the window closes: nothing of the event loop
+// runs after that call before the database is closed.
+void TestSyncEngine::queueRowOutlivesAnImmediateQuit() {
+    QFETCH(QString, operation);
+    SyncFixture f;
+    {
+        QCoro::Task<> change = operation == "updatePosition"
+                                   ? f.engine->updatePosition("p", "movie", "m1", 50, 100)
+                               : operation == "addFavorite" ? f.engine->addFavorite("p", "movie", "m1")
+                                                            : f.engine->removeFavorite("p", "movie", "m1");
+        f.engine->dispose();
+        f.database->close();
+    }
+    AppDatabase reopened(f.database->filePath());
+    const auto rows = await(reopened.execute("SELECT type, payload FROM sync_queue")).rows;
+    QCOMPARE(rows.size(), 1);
+    QVERIFY(rows[0]["payload"].toString().contains("\"item_ref\":\"m1\""));
+    reopened.close();
 }
 
 void TestSyncEngine::progress_data() {
@@ -290,7 +459,8 @@ void TestSyncEngine::progress() {
     SyncFixture f;
     await(f.engine->updatePosition("p", "movie", "m1", position, duration));
     const auto row = f.rows("SELECT * FROM local_continue_watching")[0];
-    QVERIFY2(qAbs(row["progress_percent"].toDouble() - percent) < 1e-9, qPrintable(row["progress_percent"].toString()));
+    QVERIFY2(qAbs(row["progress_percent"].toDouble() - percent) < 1e-9,
+             qPrintable(row["progress_percent"].toString()));
     QCOMPARE(row["completed"].toInt(), completed ? 1 : 0);
     QCOMPARE(row["position_seconds"].toLongLong(), position);
     QVERIFY(row["series_ref"].isNull());

@@ -16,6 +16,7 @@ Page {
         spacing: 16
         Label {
             Layout.alignment: Qt.AlignHCenter
+            textFormat: Text.PlainText
             text: "Page not found"
             color: App.theme.textColor
             font.pixelSize: Math.round(22 * App.textScale)
@@ -23,6 +24,7 @@ Page {
         }
         Label {
             Layout.alignment: Qt.AlignHCenter
+            textFormat: Text.PlainText
             text: page.location
             color: App.theme.mutedColor
         }

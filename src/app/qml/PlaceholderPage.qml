@@ -16,6 +16,7 @@ Page {
         spacing: 16
         Label {
             Layout.alignment: Qt.AlignHCenter
+            textFormat: Text.PlainText
             text: page.screenName
             color: App.theme.textColor
             font.pixelSize: Math.round(22 * App.textScale)
@@ -23,6 +24,7 @@ Page {
         }
         Label {
             Layout.alignment: Qt.AlignHCenter
+            textFormat: Text.PlainText
             text: "Coming soon"
             color: App.theme.mutedColor
         }

@@ -20,12 +20,31 @@ QCoro::Task<> SecureStore::write(QString key, std::optional<QString> value) {
     }
 }
 
+QCoro::Task<std::optional<TokenProtector::KeyLocation>> SecureStore::rememberedKeyLocation() {
+    const std::optional<QString> stored = co_await read(QString::fromLatin1(keyLocationKey));
+    co_return stored ? TokenProtector::locationFromName(*stored) : std::nullopt;
+}
+
+QCoro::Task<> SecureStore::rememberKeyLocation(std::optional<TokenProtector::KeyLocation> known) {
+    const std::optional<TokenProtector::KeyLocation> used = m_protector->keyLocation();
+    if (used && used != known) {
+        co_await write(QString::fromLatin1(keyLocationKey), TokenProtector::locationName(*used));
+    }
+}
+
 QCoro::Task<std::optional<QString>> SecureStore::readProtected(QString key) {
     const std::optional<QString> stored = co_await read(key);
     if (!stored) {
         co_return std::nullopt;
     }
-    co_return co_await m_protector->unprotect(*stored);
+    if (!TokenProtector::isProtected(*stored)) {
+        co_return stored;
+    }
+    const std::optional<TokenProtector::KeyLocation> remembered = co_await rememberedKeyLocation();
+    const std::optional<QString> plain = co_await m_protector->unprotect(*stored, remembered);
+    // Values sealed before the place of the key was remembered: remember where it was found.
+    co_await rememberKeyLocation(remembered);
+    co_return plain;
 }
 
 QCoro::Task<> SecureStore::writeProtected(QString key, std::optional<QString> value) {
@@ -33,7 +52,18 @@ QCoro::Task<> SecureStore::writeProtected(QString key, std::optional<QString> va
         co_await write(key, std::nullopt);
         co_return;
     }
-    const QString sealed = co_await m_protector->protect(*value);
+    const std::optional<TokenProtector::KeyLocation> remembered = co_await rememberedKeyLocation();
+    bool sealedExist = false;
+    if (!remembered) {
+        // Sealed before the place of their key was remembered: their key must be found, not made.
+        const std::optional<QString> device = co_await read(QString::fromLatin1(deviceTokenKey));
+        const std::optional<QString> account = co_await read(QString::fromLatin1(accountTokenKey));
+        sealedExist = (device && TokenProtector::isProtected(*device)) ||
+                      (account && TokenProtector::isProtected(*account));
+    }
+    const QString sealed = co_await m_protector->protect(*value, remembered, !sealedExist);
+    // Where the key lives is remembered before anything sealed with it is stored.
+    co_await rememberKeyLocation(remembered);
     co_await write(key, sealed);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/database/TokenProtector.h"
+
 #include <QObject>
 #include <QString>
 
@@ -10,10 +12,10 @@
 namespace solvane {
 
 class AppDatabase;
-class TokenProtector;
 
 // Typed front of the identity values in the settings table. Caches nothing: every read
-// goes to the table. The two bearer tokens are stored protected.
+// goes to the table. The two bearer tokens are stored protected; reading them throws
+// KeyUnavailable while the key that sealed them cannot be had.
 class SecureStore : public QObject {
     Q_OBJECT
 public:
@@ -22,6 +24,8 @@ public:
     static constexpr const char* deviceTokenKey = "sv_device_token";
     static constexpr const char* accountTokenKey = "sv_account_token";
     static constexpr const char* syncVersionKey = "sv_sync_version";
+    // Where the key that seals the tokens lives: "keyring" or "file".
+    static constexpr const char* keyLocationKey = "sv_token_key_location";
 
     SecureStore(AppDatabase* database, TokenProtector* protector, QObject* parent = nullptr);
 
@@ -46,6 +50,8 @@ public:
     AppDatabase* database() const { return m_database; }
 
 private:
+    QCoro::Task<std::optional<TokenProtector::KeyLocation>> rememberedKeyLocation();
+    QCoro::Task<> rememberKeyLocation(std::optional<TokenProtector::KeyLocation> known);
     QCoro::Task<std::optional<QString>> readProtected(QString key);
     QCoro::Task<> writeProtected(QString key, std::optional<QString> value);
 

@@ -27,15 +27,79 @@ bool sodiumReady() {
 }
 } // namespace
 
+namespace {
+class SystemKeyring final : public KeyringAccess {
+public:
+    QCoro::Task<ReadResult> read() override {
+        auto* job = new QKeychain::ReadPasswordJob(keyringService);
+        job->setAutoDelete(true);
+        job->setKey(keyringKey);
+        job->start();
+        co_await qCoro(job, &QKeychain::Job::finished);
+        ReadResult result;
+        if (job->error() == QKeychain::NoError) {
+            result.status = Status::Found;
+            result.secret = job->binaryData();
+        } else if (job->error() == QKeychain::EntryNotFound) {
+            result.status = Status::NotFound;
+        } else {
+            result.status = Status::Unavailable;
+            result.error = job->errorString();
+        }
+        co_return result;
+    }
+
+    QCoro::Task<bool> write(QByteArray secret) override {
+        auto* job = new QKeychain::WritePasswordJob(keyringService);
+        job->setAutoDelete(true);
+        job->setKey(keyringKey);
+        job->setBinaryData(secret);
+        job->start();
+        co_await qCoro(job, &QKeychain::Job::finished);
+        co_return job->error() == QKeychain::NoError;
+    }
+};
+} // namespace
+
+std::shared_ptr<KeyringAccess> KeyringAccess::system() {
+    return std::make_shared<SystemKeyring>();
+}
+
 TokenProtector::TokenProtector(QString keyFilePath, KeyStore store, QObject* parent)
     : QObject(parent), m_keyFilePath(std::move(keyFilePath)), m_store(store) {}
+
+void TokenProtector::useKeyring(std::shared_ptr<KeyringAccess> keyring) {
+    m_keyring = std::move(keyring);
+    m_store = KeyStore::KeyringThenFile;
+}
+
+KeyringAccess& TokenProtector::keyring() {
+    if (!m_keyring) {
+        m_keyring = KeyringAccess::system();
+    }
+    return *m_keyring;
+}
 
 bool TokenProtector::isProtected(const QString& stored) {
     return stored.startsWith(QLatin1String(prefix));
 }
 
-QCoro::Task<QString> TokenProtector::protect(QString plain) {
-    const QByteArray k = co_await key();
+QString TokenProtector::locationName(KeyLocation location) {
+    return location == KeyLocation::Keyring ? QStringLiteral("keyring") : QStringLiteral("file");
+}
+
+std::optional<TokenProtector::KeyLocation> TokenProtector::locationFromName(const QString& name) {
+    if (name == QLatin1String("keyring")) {
+        return KeyLocation::Keyring;
+    }
+    if (name == QLatin1String("file")) {
+        return KeyLocation::File;
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<QString> TokenProtector::protect(QString plain, std::optional<KeyLocation> remembered, bool mayCreate) {
+    const QByteArray k = co_await key(remembered, mayCreate);
     if (!sodiumReady() || k.size() != crypto_secretbox_KEYBYTES) {
         throw std::runtime_error("The token protection key is not available.");
     }
@@ -50,11 +114,12 @@ QCoro::Task<QString> TokenProtector::protect(QString plain) {
     co_return QLatin1String(prefix) + QString::fromLatin1(out.toBase64());
 }
 
-QCoro::Task<std::optional<QString>> TokenProtector::unprotect(QString stored) {
+QCoro::Task<std::optional<QString>> TokenProtector::unprotect(QString stored, std::optional<KeyLocation> remembered) {
     if (!isProtected(stored)) {
         co_return stored;
     }
-    const QByteArray k = co_await key();
+    // Opening never makes a key: a new one could not open what is sealed.
+    const QByteArray k = co_await key(remembered, false);
     const QByteArray box = QByteArray::fromBase64(stored.mid(int(strlen(prefix))).toLatin1());
     if (!sodiumReady() || k.size() != crypto_secretbox_KEYBYTES ||
         box.size() < int(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES)) {
@@ -74,7 +139,7 @@ QCoro::Task<std::optional<QString>> TokenProtector::unprotect(QString stored) {
     co_return QString::fromUtf8(plain);
 }
 
-QCoro::Task<QByteArray> TokenProtector::key() {
+QCoro::Task<QByteArray> TokenProtector::key(std::optional<KeyLocation> remembered, bool mayCreate) {
     // Several reads may arrive before the first one has the key: let the first load it.
     while (m_loading) {
         co_await QCoro::sleepFor(std::chrono::milliseconds(5));
@@ -87,64 +152,67 @@ QCoro::Task<QByteArray> TokenProtector::key() {
         bool& flag;
         ~Reset() { flag = false; }
     } reset{m_loading};
+    co_return co_await loadKey(remembered, mayCreate);
+}
 
-    // A key file wins when present: it was made because no keyring answered before.
-    if (auto fromFile = keyFromFile()) {
-        m_key = *fromFile;
-        m_keySource = QStringLiteral("file");
-        co_return m_key;
-    }
-    if (m_store == KeyStore::KeyringThenFile) {
-        if (auto fromKeyring = co_await keyFromKeyring()) {
-            m_key = *fromKeyring;
-            m_keySource = QStringLiteral("keyring");
+QCoro::Task<QByteArray> TokenProtector::loadKey(std::optional<KeyLocation> remembered, bool mayCreate) {
+    const bool keyringAllowed = m_store == KeyStore::KeyringThenFile;
+    if (remembered == KeyLocation::File || (!remembered && !keyringAllowed)) {
+        if (auto fromFile = keyFromFile()) {
+            m_key = *fromFile;
+            m_location = KeyLocation::File;
             co_return m_key;
         }
+        if (remembered) {
+            throw KeyUnavailable("The key file that protects the stored sign-in is missing.");
+        }
+    }
+    if (remembered == KeyLocation::Keyring || (!remembered && keyringAllowed)) {
+        // Without a remembered place, an existing key file comes first: it was made because
+        // no keyring answered before.
+        if (!remembered) {
+            if (auto fromFile = keyFromFile()) {
+                m_key = *fromFile;
+                m_location = KeyLocation::File;
+                co_return m_key;
+            }
+        }
+        const KeyringAccess::ReadResult read = co_await keyring().read();
+        if (read.status == KeyringAccess::Status::Found) {
+            const QByteArray k = QByteArray::fromBase64(read.secret);
+            if (k.size() == crypto_secretbox_KEYBYTES) {
+                m_key = k;
+                m_location = KeyLocation::Keyring;
+                co_return m_key;
+            }
+        }
+        if (read.status == KeyringAccess::Status::Unavailable) {
+            qCInfo(lcSecrets) << "Keyring unavailable:" << read.error;
+        }
+        if (remembered == KeyLocation::Keyring) {
+            throw KeyUnavailable(read.status == KeyringAccess::Status::Unavailable
+                                     ? "The keyring that holds the key of the stored sign-in is locked or not available."
+                                     : "The keyring no longer holds the key of the stored sign-in.");
+        }
+    }
+    if (!mayCreate) {
+        throw KeyUnavailable("No key for the stored sign-in could be found.");
     }
     if (!sodiumReady()) {
-        co_return {};
+        throw std::runtime_error("The token protection key cannot be made.");
     }
     QByteArray fresh(crypto_secretbox_KEYBYTES, Qt::Uninitialized);
     crypto_secretbox_keygen(reinterpret_cast<unsigned char*>(fresh.data()));
-    if (m_store == KeyStore::KeyringThenFile && co_await saveToKeyring(fresh)) {
-        m_keySource = QStringLiteral("keyring");
+    if (keyringAllowed && co_await keyring().write(fresh.toBase64())) {
+        m_location = KeyLocation::Keyring;
     } else if (saveToFile(fresh)) {
-        m_keySource = QStringLiteral("file");
+        m_location = KeyLocation::File;
     } else {
-        qCWarning(lcSecrets) << "No place to keep the token protection key; tokens last for this run only.";
-        m_keySource = QStringLiteral("memory");
+        // A key kept nowhere would seal tokens that the next start cannot open.
+        throw KeyUnavailable("There is no place to keep the key that protects the sign-in.");
     }
     m_key = fresh;
     co_return m_key;
-}
-
-QCoro::Task<std::optional<QByteArray>> TokenProtector::keyFromKeyring() {
-    auto* job = new QKeychain::ReadPasswordJob(keyringService);
-    job->setAutoDelete(true);
-    job->setKey(keyringKey);
-    job->start();
-    co_await qCoro(job, &QKeychain::Job::finished);
-    if (job->error() != QKeychain::NoError) {
-        if (job->error() != QKeychain::EntryNotFound) {
-            qCInfo(lcSecrets) << "Keyring unavailable:" << job->errorString();
-        }
-        co_return std::nullopt;
-    }
-    const QByteArray k = QByteArray::fromBase64(job->binaryData());
-    if (k.size() != crypto_secretbox_KEYBYTES) {
-        co_return std::nullopt;
-    }
-    co_return k;
-}
-
-QCoro::Task<bool> TokenProtector::saveToKeyring(QByteArray k) {
-    auto* job = new QKeychain::WritePasswordJob(keyringService);
-    job->setAutoDelete(true);
-    job->setKey(keyringKey);
-    job->setBinaryData(k.toBase64());
-    job->start();
-    co_await qCoro(job, &QKeychain::Job::finished);
-    co_return job->error() == QKeychain::NoError;
 }
 
 std::optional<QByteArray> TokenProtector::keyFromFile() const {

@@ -1,5 +1,7 @@
 #include "core/models/AppVersionInfo.h"
 
+#include "core/util/WebAddress.h"
+
 #include "core/models/Json.h"
 
 namespace solvane {
@@ -21,10 +23,11 @@ QString AppVersionInfo::versionLine() const {
 }
 
 std::optional<QUrl> AppVersionInfo::updateUrl() const {
-    if (storeUrl && !storeUrl->isEmpty()) {
+    // Only web addresses are opened: the service's text could name a local file or a program.
+    if (storeUrl && web_address::isHttpUrl(*storeUrl)) {
         return QUrl(*storeUrl);
     }
-    if (downloadUrl) {
+    if (downloadUrl && web_address::isHttpUrl(*downloadUrl)) {
         return QUrl(*downloadUrl);
     }
     return std::nullopt;

@@ -22,10 +22,12 @@ namespace solvane {
 struct ApiClient::Response {
     bool hasResponse = false; // an HTTP status arrived
     int status = 0;
-    QJsonValue body;          // Undefined unless the service declared and sent JSON
+    QJsonValue body; // Undefined unless the service declared and sent JSON
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
     QString errorText;
     bool connectTimedOut = false;
+    bool answerTimedOut = false;
+    bool tooLarge = false;
 };
 
 namespace {
@@ -94,7 +96,8 @@ PackageInfo PackageInfo::fromBuild() {
 
 ApiClient::ApiClient(SecureStore* store, QUrl baseUrl, Timings timings, QObject* parent)
     : QObject(parent), m_store(store), m_baseUrl(std::move(baseUrl)), m_timings(timings),
-      m_network(new QNetworkAccessManager(this)), m_packageReader([] { return std::optional(PackageInfo::fromBuild()); }) {
+      m_network(new QNetworkAccessManager(this)),
+      m_packageReader([] { return std::optional(PackageInfo::fromBuild()); }) {
     m_insecureBase = m_baseUrl.scheme() != QLatin1String("https") && !isLoopback(m_baseUrl.host());
     if (m_insecureBase) {
         qCCritical(lcNetwork) << "Refusing to talk to a service over plain http on a non-loopback host:"
@@ -139,8 +142,8 @@ QCoro::Task<> ApiClient::init() {
     co_return;
 }
 
-QCoro::Task<ApiClient::Response> ApiClient::perform(QByteArray verb, QString path, Query query, QByteArray body,
-                                                    bool hasBody) {
+QCoro::Task<ApiClient::Response> ApiClient::perform(QByteArray verb, QString path, Query query,
+                                                    QByteArray body, bool hasBody) {
     if (m_insecureBase) {
         throw ApiFailure(QString::fromLatin1(ApiFailure::errorCode),
                          QStringLiteral("The service address must use https."));
@@ -180,24 +183,50 @@ QCoro::Task<ApiClient::Response> ApiClient::perform(QByteArray verb, QString pat
         reply.reset(m_network->sendCustomRequest(request, verb));
     }
 
-    // Only the connection is timed: once the request went out, or anything came back, a
-    // slow answer is waited for as long as it takes.
+    // Two clocks: one for getting connected and the request out, one for the whole answer
+    // from the request's last byte on, so an answer that stalls half way cannot hold its
+    // caller (the sync engine) for the rest of the run. The answer's size is bounded too.
     Response response;
     QTimer connectTimer;
     connectTimer.setSingleShot(true);
+    QTimer answerTimer;
+    answerTimer.setSingleShot(true);
     QNetworkReply* raw = reply.get();
     connect(&connectTimer, &QTimer::timeout, raw, [&response, raw] {
         response.connectTimedOut = true;
         raw->abort();
     });
-    const auto connected = [&connectTimer] { connectTimer.stop(); };
-    connect(raw, &QNetworkReply::requestSent, &connectTimer, connected);
-    connect(raw, &QNetworkReply::encrypted, &connectTimer, connected);
-    connect(raw, &QNetworkReply::metaDataChanged, &connectTimer, connected);
-    connect(raw, &QNetworkReply::downloadProgress, &connectTimer, connected);
-    connect(raw, &QNetworkReply::uploadProgress, &connectTimer, [&connectTimer](qint64 sent, qint64) {
-        if (sent > 0) {
-            connectTimer.stop();
+    connect(&answerTimer, &QTimer::timeout, raw, [&response, raw] {
+        response.answerTimedOut = true;
+        raw->abort();
+    });
+    const auto sent = [&connectTimer, &answerTimer, timeout = m_timings.answerTimeout] {
+        connectTimer.stop();
+        if (!answerTimer.isActive()) {
+            answerTimer.start(timeout);
+        }
+    };
+    connect(raw, &QNetworkReply::requestSent, &connectTimer, sent);
+    connect(raw, &QNetworkReply::metaDataChanged, &connectTimer, [&response, raw, sent] {
+        sent();
+        const QVariant length = raw->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > maxAnswerBytes) {
+            response.tooLarge = true;
+            raw->abort();
+        }
+    });
+    connect(raw, &QNetworkReply::downloadProgress, &connectTimer,
+            [&response, raw, sent](qint64 received, qint64 total) {
+                sent();
+                if (received > maxAnswerBytes || total > maxAnswerBytes) {
+                    response.tooLarge = true;
+                    raw->abort();
+                }
+            });
+    connect(raw, &QNetworkReply::encrypted, &connectTimer, [&connectTimer] { connectTimer.stop(); });
+    connect(raw, &QNetworkReply::uploadProgress, &connectTimer, [&connectTimer](qint64 bytes, qint64) {
+        if (bytes > 0) {
+            connectTimer.stop(); // the body is on its way: the connection stands
         }
     });
     connectTimer.start(m_timings.connectTimeout);
@@ -206,16 +235,41 @@ QCoro::Task<ApiClient::Response> ApiClient::perform(QByteArray verb, QString pat
         co_await qCoro(raw, &QNetworkReply::finished);
     }
     connectTimer.stop();
+    answerTimer.stop();
 
     const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    response.hasResponse = status.isValid() && !response.connectTimedOut;
-    response.status = status.toInt();
     response.error = raw->error();
     response.errorText = raw->error() == QNetworkReply::NoError ? QString() : raw->errorString();
+    // An answer cut off part way (the connection closed, or aborted by a clock) is no answer.
+    const bool cutOff = response.connectTimedOut || response.answerTimedOut || response.tooLarge ||
+                        isConnectionFailure(response.error) ||
+                        response.error == QNetworkReply::OperationCanceledError;
+    response.hasResponse = status.isValid() && !cutOff;
+    response.status = status.toInt();
     if (response.hasResponse && declaresJson(raw->header(QNetworkRequest::ContentTypeHeader))) {
         response.body = json::parse(raw->readAll()).value_or(QJsonValue(QJsonValue::Undefined));
     }
     co_return response;
+}
+
+void ApiClient::abortRequests() {
+    for (QNetworkReply* reply : m_network->findChildren<QNetworkReply*>()) {
+        if (reply->isRunning()) {
+            reply->abort();
+        }
+    }
+}
+
+ApiFailure ApiClient::failureWithoutAnswer(const Response& response) {
+    if (response.answerTimedOut) {
+        return ApiFailure(QString::fromLatin1(ApiFailure::networkCode),
+                          QStringLiteral("The service took too long to answer."));
+    }
+    if (response.tooLarge) {
+        return ApiFailure(QString::fromLatin1(ApiFailure::errorCode),
+                          QStringLiteral("The service's answer was too large."), response.status);
+    }
+    return ApiFailure::network();
 }
 
 ApiFailure ApiClient::mapError(const Response& response) {
@@ -227,13 +281,15 @@ ApiFailure ApiClient::mapError(const Response& response) {
             const QJsonValue message = e.value(QStringLiteral("message"));
             return ApiFailure(code.isNull() || code.isUndefined() ? QString::fromLatin1(ApiFailure::errorCode)
                                                                   : json::text(code),
-                              message.isNull() || message.isUndefined() ? QStringLiteral("Something went wrong.")
-                                                                        : json::text(message),
-                              response.status, true);
+                              message.isNull() || message.isUndefined()
+                                  ? QStringLiteral("Something went wrong.")
+                                  : json::text(message),
+                              response.status, true, e.value(QStringLiteral("details")).toObject());
         }
     }
     return ApiFailure(QString::fromLatin1(ApiFailure::errorCode),
-                      QStringLiteral("Unexpected server response (%1).").arg(response.status), response.status);
+                      QStringLiteral("Unexpected server response (%1).").arg(response.status),
+                      response.status);
 }
 
 namespace {
@@ -242,15 +298,18 @@ bool succeeded(const QJsonValue& body) {
 }
 } // namespace
 
-QCoro::Task<QJsonValue> ApiClient::send(QByteArray verb, QString path, Query query, QByteArray body, bool hasBody) {
+QCoro::Task<QJsonValue> ApiClient::send(QByteArray verb, QString path, Query query, QByteArray body,
+                                        bool hasBody) {
     const Response response = co_await perform(verb, path, query, body, hasBody);
     if (!response.hasResponse) {
         qCWarning(lcNetwork) << verb << path << "failed:" << response.error << response.errorText;
-        if (response.connectTimedOut || isConnectionFailure(response.error)) {
-            throw ApiFailure::network();
+        if (response.answerTimedOut || response.tooLarge || response.connectTimedOut ||
+            isConnectionFailure(response.error)) {
+            throw failureWithoutAnswer(response);
         }
-        throw ApiFailure(QString::fromLatin1(ApiFailure::networkCode),
-                         response.errorText.isEmpty() ? QStringLiteral("Request failed.") : response.errorText);
+        throw ApiFailure(QString::fromLatin1(ApiFailure::networkCode), response.errorText.isEmpty()
+                                                                           ? QStringLiteral("Request failed.")
+                                                                           : response.errorText);
     }
     if (response.status < 500 && succeeded(response.body)) {
         co_return response.body.toObject().value(QStringLiteral("data"));
@@ -267,7 +326,8 @@ QCoro::Task<QJsonValue> ApiClient::get(QString path, Query query) {
 
 QCoro::Task<QJsonValue> ApiClient::post(QString path, std::optional<JsonBody> body) {
     const bool hasBody = body.has_value();
-    return send(QByteArrayLiteral("POST"), std::move(path), Query(), hasBody ? body->json : QByteArray(), hasBody);
+    return send(QByteArrayLiteral("POST"), std::move(path), Query(), hasBody ? body->json : QByteArray(),
+                hasBody);
 }
 
 QCoro::Task<QJsonValue> ApiClient::del(QString path) {
@@ -278,12 +338,13 @@ QCoro::Task<Envelope> ApiClient::getEnvelope(QString path, Query query) {
     const Response response = co_await perform(QByteArrayLiteral("GET"), path, query, QByteArray(), false);
     if (!response.hasResponse) {
         qCWarning(lcNetwork) << "GET" << path << "failed:" << response.error << response.errorText;
-        throw ApiFailure::network();
+        throw failureWithoutAnswer(response);
     }
     if (response.status < 500 && succeeded(response.body)) {
         const QJsonObject body = response.body.toObject();
         const QJsonValue meta = body.value(QStringLiteral("meta"));
-        co_return Envelope{body.value(QStringLiteral("data")), meta.isObject() ? meta.toObject() : QJsonObject()};
+        co_return Envelope{body.value(QStringLiteral("data")),
+                           meta.isObject() ? meta.toObject() : QJsonObject()};
     }
     ApiFailure failure = mapError(response);
     qCWarning(lcNetwork) << "GET" << path << "refused:" << response.status << failure.code();

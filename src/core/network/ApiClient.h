@@ -49,8 +49,12 @@ struct PackageInfo {
 class ApiClient : public QObject {
     Q_OBJECT
 public:
-    ApiClient(SecureStore* store, QUrl baseUrl = defaultBaseUrl(), Timings timings = {}, QObject* parent = nullptr);
+    ApiClient(SecureStore* store, QUrl baseUrl = defaultBaseUrl(), Timings timings = {},
+              QObject* parent = nullptr);
     ~ApiClient() override;
+
+    // Answers larger than this are cut off and fail: no answer of the API comes near it.
+    static constexpr qint64 maxAnswerBytes = 32 * 1024 * 1024;
 
     // The operator's address + "/api/v2".
     static QUrl defaultBaseUrl();
@@ -69,6 +73,9 @@ public:
     QCoro::Task<QJsonValue> del(QString path);
     QCoro::Task<Envelope> getEnvelope(QString path, Query query = {});
 
+    // Aborts every request in flight; each fails as a network failure. Used when quitting.
+    void abortRequests();
+
     QString platform() const { return m_platform; }
     QString version() const { return m_version; }
     int build() const { return m_build; }
@@ -80,6 +87,7 @@ private:
     QCoro::Task<Response> perform(QByteArray verb, QString path, Query query, QByteArray body, bool hasBody);
     QCoro::Task<QJsonValue> send(QByteArray verb, QString path, Query query, QByteArray body, bool hasBody);
     static ApiFailure mapError(const Response& response);
+    static ApiFailure failureWithoutAnswer(const Response& response);
 
     SecureStore* m_store;
     QUrl m_baseUrl;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QString>
 
 #include <exception>
@@ -13,9 +14,10 @@ public:
     static constexpr const char* networkCode = "NETWORK";
     static constexpr const char* errorCode = "ERROR";
 
-    ApiFailure(QString code, QString message, int status = 0, bool fromService = false)
-        : m_code(std::move(code)), m_message(std::move(message)), m_status(status), m_fromService(fromService),
-          m_what(toString().toStdString()) {}
+    ApiFailure(QString code, QString message, int status = 0, bool fromService = false,
+               QJsonObject details = {})
+        : m_code(std::move(code)), m_message(std::move(message)), m_status(status),
+          m_fromService(fromService), m_details(std::move(details)), m_what(toString().toStdString()) {}
 
     // No connection, refused, timed out, broken socket.
     static ApiFailure network() {
@@ -31,8 +33,12 @@ public:
     // envelope (as opposed to a network failure or an unreadable answer).
     bool isServiceError() const { return m_fromService; }
     bool isNetwork() const { return m_code == QLatin1String(networkCode); }
+    // The "details" object of the service's error, empty when it sent none.
+    const QJsonObject& details() const { return m_details; }
 
-    QString toString() const { return QStringLiteral("ApiFailure(") + m_code + QStringLiteral(", ") + m_message + u')'; }
+    QString toString() const {
+        return QStringLiteral("ApiFailure(") + m_code + QStringLiteral(", ") + m_message + u')';
+    }
     const char* what() const noexcept override { return m_what.c_str(); }
 
 private:
@@ -40,6 +46,7 @@ private:
     QString m_message;
     int m_status;
     bool m_fromService;
+    QJsonObject m_details;
     std::string m_what;
 };
 

@@ -3,10 +3,12 @@
 #include "core/util/Timings.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QJsonObject>
-#include <QVariantList>
 #include <QObject>
 #include <QString>
+#include <QVariant>
+#include <QVariantList>
 
 #include <QCoro/QCoroTask>
 
@@ -30,9 +32,9 @@ class SyncEngine : public QObject {
     Q_OBJECT
 public:
     static constexpr int batchSize = 200;
-    // A batch the service refused this many times is parked: its rows stay in the table but
-    // are no longer sent, so they cannot hold back later operations.
-    static constexpr int maxAttempts = 10;
+    // The "attempts" value of a queued operation that is kept but never sent again: the
+    // service refused it by name, or its payload cannot be read.
+    static constexpr int parkedMark = -1;
 
     // `connectivity` null: follow the system's. Does not flush at construction.
     SyncEngine(ApiClient* api, AppDatabase* database, SecureStore* store, Timings timings = {},
@@ -42,25 +44,36 @@ public:
     // Returns at once while another flush runs or when no token is stored. Never fails:
     // a failed push leaves the queue as it was, a failed pull is retried next time.
     QCoro::Task<> flush();
-    // Starts a flush without waiting for it.
+    // Starts a flush without waiting for it, unless the engine is disposed or waits out the
+    // back-off after a failed push (its retry timer flushes then).
     void flushInBackground();
     bool isBusy() const { return m_busy; }
+    // A failed push is retried on a timer, base·2ⁿ up to the maximum; a push that gets
+    // through, or connectivity coming back, ends the back-off.
+    bool isBackingOff() const;
+    int consecutiveFailures() const { return m_failures; }
 
     // Queues one operation (payload: JSON text of an object) and starts a flush. Returns
     // once the row is stored; database failures reach the caller.
     QCoro::Task<> enqueue(QString type, QString action, QByteArray payload);
 
+    // Each of these issues its queue row before the local copy, so the change is queued even
+    // when the program ends right after the call.
     QCoro::Task<> addFavorite(QString profileUuid, QString itemType, QString itemRef,
-                              std::optional<QString> poster = std::nullopt, std::optional<QString> title = std::nullopt);
+                              std::optional<QString> poster = std::nullopt,
+                              std::optional<QString> title = std::nullopt);
     QCoro::Task<> removeFavorite(QString profileUuid, QString itemType, QString itemRef);
-    QCoro::Task<> updatePosition(QString profileUuid, QString itemType, QString itemRef, qint64 positionSeconds,
-                                 qint64 durationSeconds, std::optional<QString> seriesRef = std::nullopt,
-                                 std::optional<int> season = std::nullopt, std::optional<int> episode = std::nullopt,
-                                 std::optional<QString> title = std::nullopt,
-                                 std::optional<QString> poster = std::nullopt);
+    QCoro::Task<>
+    updatePosition(QString profileUuid, QString itemType, QString itemRef, qint64 positionSeconds,
+                   qint64 durationSeconds, std::optional<QString> seriesRef = std::nullopt,
+                   std::optional<int> season = std::nullopt, std::optional<int> episode = std::nullopt,
+                   std::optional<QString> title = std::nullopt, std::optional<QString> poster = std::nullopt);
 
-    // Stops the timer and the connectivity subscription.
+    // Stops the timers and the connectivity subscription; no flush starts by itself afterwards.
     void dispose();
+    // For quitting, while the services it uses are still whole: disposes, then lets a running
+    // flush finish. A request still open after `exitFlushWait` is aborted, so this ends.
+    void finishForExit();
 
     // Percent watched (0..100; 0 without a duration) and whether that counts as completed.
     static double progressPercent(qint64 positionSeconds, qint64 durationSeconds);
@@ -71,14 +84,28 @@ signals:
     void flushFinished(bool pushed, bool pulled);
 
 private:
+    struct QueuedOp {
+        QVariant id;
+        QString clientOpId;
+        QString type;
+        QString action;
+        QByteArray payload;
+    };
+
     QCoro::Task<> push();
+    QCoro::Task<> pushOps(QList<QueuedOp> ops);
+    QCoro::Task<> park(QList<QueuedOp> ops, QHash<QString, QString> reasons);
     QCoro::Task<> pull();
     QCoro::Task<> applyRecords(const QJsonObject& data);
-    QCoro::Task<> insertFavorite(QString profileUuid, QString itemType, QString itemRef, std::optional<QString> title,
-                                 std::optional<QString> poster);
+    QCoro::Task<> insertQueueRow(QString type, QString action, QByteArray payload);
+    QCoro::Task<> insertFavorite(QString profileUuid, QString itemType, QString itemRef,
+                                 std::optional<QString> title, std::optional<QString> poster);
     QCoro::Task<> insertContinue(QVariantList values);
-    QCoro::Task<> keepNewestOnly(QString table, QString profileUuid, QString itemType, QString itemRef, qint64 newestId);
+    QCoro::Task<> keepNewestOnly(QString table, QString profileUuid, QString itemType, QString itemRef,
+                                 qint64 newestId);
     void onConnectivity(bool connected);
+    void pushFailed();
+    void pushSucceeded();
 
     ApiClient* m_api;
     AppDatabase* m_database;
@@ -88,8 +115,11 @@ private:
     Connectivity* m_connectivity;
     QMetaObject::Connection m_connectivityConnection;
     QTimer* m_timer;
+    QTimer* m_retryTimer;
     std::optional<bool> m_lastConnected;
+    int m_failures = 0;
     bool m_busy = false;
+    bool m_disposed = false;
 };
 
 } // namespace solvane

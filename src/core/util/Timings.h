@@ -9,7 +9,11 @@ namespace solvane {
 struct Timings {
     using ms = std::chrono::milliseconds;
     ms connectTimeout{20000};     // service requests: time allowed to connect
+    ms answerTimeout{120000};     // service requests: the whole answer, from the request's last byte
     ms syncPeriod{120000};        // periodic sync flush
+    ms syncRetryBase{2000};       // sync: first retry after a failed push, doubled each time
+    ms syncRetryMax{120000};
+    ms exitFlushWait{3000};       // sync: how long quitting lets a running flush finish
     ms stallWatchdog{15000};      // player: buffering this long means the stream stalled
     ms reconnectBase{500};        // player: first reconnection delay, doubled each attempt
     ms reconnectMax{8000};
@@ -17,6 +21,7 @@ struct Timings {
     ms overlayHide{4000};         // player: controls hide after this long
     ms searchDebounce{350};       // live TV, movies, search
     ms seriesSearchDebounce{400}; // series
+    ms keyringRetry{5000};        // start-up: asking a keyring that did not answer again
     ms pairingPoll{3000};
     ms pairingCountdown{1000};
     ms messageBar{4000};          // transient message bar

@@ -2,6 +2,7 @@
 
 #include "app/Router.h"
 #include "app/ServiceContainer.h"
+#include "core/database/TokenProtector.h"
 #include "core/network/ApiClient.h"
 #include "core/sync/SyncEngine.h"
 #include "services/ConfigRepository.h"
@@ -20,12 +21,24 @@ const QString BootstrapController::startingText = QStringLiteral("Starting…");
 const QString BootstrapController::preparingText = QStringLiteral("Preparing your device…");
 const QString BootstrapController::failedText = QStringLiteral("Could not reach Solvane. Check your connection.");
 const QString BootstrapController::retryingText = QStringLiteral("Retrying…");
+const QString BootstrapController::keyringText =
+    QStringLiteral("Your keyring is locked or not available, so your saved sign-in cannot be opened. "
+                   "Unlock it and Solvane will continue.");
 
 BootstrapController::BootstrapController(QObject* parent) : BootstrapController(ServiceContainer::current(), parent) {}
 
 BootstrapController::BootstrapController(ServiceContainer* container, QObject* parent)
     : ScreenController(container, parent),
-      m_gate(std::make_unique<UpdateGate>(container->updatesRepositoryProvider())) {}
+      m_gate(std::make_unique<UpdateGate>(container->updatesRepositoryProvider())) {
+    m_keyringRetry.setSingleShot(true);
+    connect(&m_keyringRetry, &QTimer::timeout, this, [this] {
+        // Asks the keyring again quietly; the message stays until it answers.
+        if (m_failed && !m_running) {
+            m_running = true;
+            _boot();
+        }
+    });
+}
 
 BootstrapController::~BootstrapController() = default;
 
@@ -50,6 +63,7 @@ void BootstrapController::retry() {
     if (m_running || !m_failed) {
         return;
     }
+    m_keyringRetry.stop();
     setState(retryingText, false);
     // The new run starts on the next turn of the event loop, so "Retrying…" is drawn.
     m_running = true;
@@ -64,31 +78,87 @@ QCoro::Task<> BootstrapController::boot() {
     GateOutcome outcome = GateOutcome::Maintenance;
     // Closing the maintenance dialog ("Retry") runs the sequence again from its first step.
     while (outcome == GateOutcome::Maintenance) {
+        bool keyUnavailable = false;
         try {
             co_await services->apiClientProvider()->init();
             if (!self) {
                 co_return;
             }
-            setState(preparingText, false);
+            if (!m_waitingForKeyring) {
+                setState(preparingText, false);
+            }
             co_await services->deviceServiceProvider()->registerIfNeeded();
+        } catch (const KeyUnavailable& error) {
+            // The stored sign-in exists but cannot be opened now. Registering again would
+            // leave the user in a new, empty account: wait for the keyring instead.
+            qCWarning(lcBootstrap) << "start-up waits for the keyring:" << error.what();
+            keyUnavailable = true;
         } catch (const std::exception& error) {
             qCWarning(lcBootstrap) << "start-up failed:" << error.what();
             if (self) {
                 m_running = false;
+                m_waitingForKeyring = false;
                 setState(failedText, true);
             }
             co_return;
         }
+        if (!self) {
+            co_return;
+        }
+        if (keyUnavailable) {
+            m_running = false;
+            m_waitingForKeyring = true;
+            setState(keyringText, true);
+            m_keyringRetry.start(services->options().timings.keyringRetry);
+            co_return;
+        }
+        if (m_waitingForKeyring) {
+            m_waitingForKeyring = false;
+            setState(preparingText, false);
+        }
 
         QJsonObject config;
+        bool tokenRefused = false;
         try {
             config = co_await services->configRepositoryProvider()->fetch();
+        } catch (const ApiFailure& failure) {
+            tokenRefused = failure.status() == 401;
+            qCInfo(lcBootstrap) << "configuration not fetched:" << failure.what();
         } catch (const std::exception& error) {
             // Without a configuration there is no maintenance notice; start-up goes on.
             qCInfo(lcBootstrap) << "configuration not fetched:" << error.what();
         }
         if (!self) {
             co_return;
+        }
+        if (tokenRefused && !m_registeredAgain) {
+            // The service no longer knows the stored device token (its data was reset): every
+            // later call would fail the same way. Register once more and go on.
+            m_registeredAgain = true;
+            bool registered = false;
+            try {
+                registered = co_await services->deviceServiceProvider()->replaceRejectedDeviceToken();
+            } catch (const std::exception& error) {
+                qCWarning(lcBootstrap) << "registering again failed:" << error.what();
+                if (self) {
+                    m_running = false;
+                    setState(failedText, true);
+                }
+                co_return;
+            }
+            if (!self) {
+                co_return;
+            }
+            if (registered) {
+                try {
+                    config = co_await services->configRepositoryProvider()->fetch();
+                } catch (const std::exception& error) {
+                    qCInfo(lcBootstrap) << "configuration not fetched:" << error.what();
+                }
+                if (!self) {
+                    co_return;
+                }
+            }
         }
         outcome = co_await m_gate->check(this, config);
         if (!self) {

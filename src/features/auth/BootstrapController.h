@@ -3,6 +3,7 @@
 #include "shared/screen/ScreenController.h"
 #include "features/updates/UpdateGate.h"
 
+#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
@@ -22,6 +23,7 @@ public:
     static const QString preparingText;
     static const QString failedText;
     static const QString retryingText;
+    static const QString keyringText;
 
     explicit BootstrapController(QObject* parent = nullptr);
     explicit BootstrapController(ServiceContainer* container, QObject* parent = nullptr);
@@ -47,10 +49,13 @@ private:
     void setState(const QString& status, bool failed);
 
     std::unique_ptr<UpdateGate> m_gate;
+    QTimer m_keyringRetry;
     QString m_status = startingText;
     bool m_failed = false;
     bool m_running = false;
     bool m_started = false;
+    bool m_waitingForKeyring = false;
+    bool m_registeredAgain = false; // at most once per start
 };
 
 } // namespace solvane

@@ -39,6 +39,7 @@ Page {
             objectName: "productName"
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 28
+            textFormat: Text.PlainText
             text: "Solvane"
             color: App.theme.textColor
             font.pixelSize: 40 * App.textScale
@@ -64,6 +65,7 @@ Page {
             objectName: "bootStatus"
             Layout.fillWidth: true
             Layout.topMargin: 16
+            textFormat: Text.PlainText
             text: controller.status
             color: App.theme.mutedColor
             font.pixelSize: 15 * App.textScale

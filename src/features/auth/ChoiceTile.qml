@@ -49,6 +49,7 @@ Item {
                 Text {
                     objectName: "tileTitle"
                     Layout.fillWidth: true
+                    textFormat: Text.PlainText
                     text: tile.title
                     color: App.theme.textColor
                     font.pixelSize: 16 * App.textScale
@@ -58,6 +59,7 @@ Item {
                 }
                 Text {
                     Layout.fillWidth: true
+                    textFormat: Text.PlainText
                     text: tile.subtitle
                     color: App.theme.mutedColor
                     font.pixelSize: 13 * App.textScale

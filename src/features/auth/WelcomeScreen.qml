@@ -49,6 +49,7 @@ Page {
                 objectName: "welcomeTitle"
                 Layout.fillWidth: true
                 Layout.topMargin: 28
+                textFormat: Text.PlainText
                 text: App.strings.t("welcome")
                 color: App.theme.textColor
                 font.pixelSize: 30 * App.textScale
@@ -59,6 +60,7 @@ Page {
             Text {
                 Layout.fillWidth: true
                 Layout.topMargin: 10
+                textFormat: Text.PlainText
                 text: "Your premium IPTV & universal media player."
                 color: App.theme.mutedColor
                 font.pixelSize: 15 * App.textScale

@@ -136,6 +136,7 @@ Item {
             Text {
                 objectName: "topBarTitle"
                 Layout.fillWidth: true
+                textFormat: Text.PlainText
                 text: App.strings.t(shell.tabs[controller.currentTab].key)
                 color: App.theme.titleBarForeground
                 font.pixelSize: 22 * App.textScale

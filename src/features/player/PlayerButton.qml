@@ -22,6 +22,7 @@ AbstractButton {
     contentItem: Item {
         Text {
             anchors.centerIn: parent
+            textFormat: Text.PlainText
             text: root.glyph
             color: "white"
             font.pixelSize: root.iconSize * 0.8
@@ -30,6 +31,7 @@ AbstractButton {
         Text {
             anchors.centerIn: parent
             visible: root.caption.length > 0
+            textFormat: Text.PlainText
             text: root.caption
             color: "white"
             font.pixelSize: root.iconSize * 0.26

@@ -106,6 +106,7 @@ Rectangle {
                 PlayerButton { glyph: "\u2190"; label: "Back"; onClicked: screen.leave() }
                 Label {
                     Layout.fillWidth: true
+                    textFormat: Text.PlainText
                     text: controller.title
                     color: "white"
                     font.bold: true
@@ -159,6 +160,7 @@ Rectangle {
                 Label {
                     objectName: "liveLabel"
                     visible: controller.live
+                    textFormat: Text.PlainText
                     text: "LIVE"
                     color: "white"
                     font.bold: true
@@ -168,6 +170,7 @@ Rectangle {
                 Label {
                     objectName: "positionText"
                     visible: !controller.live
+                    textFormat: Text.PlainText
                     text: controller.positionText
                     color: "white"
                 }
@@ -185,6 +188,7 @@ Rectangle {
                 Label {
                     objectName: "durationText"
                     visible: !controller.live
+                    textFormat: Text.PlainText
                     text: controller.durationText
                     color: "white"
                 }
@@ -220,6 +224,7 @@ Rectangle {
             anchors.fill: parent
             spacing: 4
             Label {
+                textFormat: Text.PlainText
                 text: picker.title
                 font.pixelSize: 24
                 font.weight: Font.ExtraBold
@@ -233,9 +238,19 @@ Rectangle {
                 clip: true
                 model: picker.options
                 delegate: ItemDelegate {
+                    id: option
                     required property var modelData
                     width: ListView.view.width
                     text: modelData.label
+                    // Track titles come from the stream: plain text, never markup.
+                    contentItem: Text {
+                        textFormat: Text.PlainText
+                        text: option.text
+                        font: option.font
+                        color: App.theme.onSurface
+                        elide: Text.ElideRight
+                        verticalAlignment: Text.AlignVCenter
+                    }
                     onClicked: {
                         picker.close()
                         if (picker.subtitles)

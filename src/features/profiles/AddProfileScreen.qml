@@ -55,6 +55,7 @@ Page {
                         onClicked: controller.tab = tab.index
 
                         contentItem: Text {
+                            textFormat: Text.PlainText
                             text: tab.text
                             font: tab.font
                             color: tab.checked ? App.theme.primary : App.theme.mutedColor
@@ -159,6 +160,7 @@ Page {
 
                 Text {
                     Layout.fillWidth: true
+                    textFormat: Text.PlainText
                     text: "Set as default profile"
                     color: App.theme.textColor
                     font.pixelSize: 15 * App.textScale
@@ -217,6 +219,7 @@ Page {
             Text {
                 Layout.fillWidth: true
                 Layout.topMargin: 4
+                textFormat: Text.PlainText
                 text: "Your credentials are encrypted at rest and never leave our servers. Solvane does not provide any channels — you supply your own sources."
                 color: App.theme.mutedColor
                 opacity: 0.8

@@ -38,6 +38,7 @@ SvCard {
 
         Text {
             width: stat.width
+            textFormat: Text.PlainText
             text: stat.value
             color: App.theme.textColor
             font.pixelSize: 22 * App.textScale
@@ -46,6 +47,7 @@ SvCard {
         }
         Text {
             width: stat.width
+            textFormat: Text.PlainText
             text: stat.caption
             color: App.theme.mutedColor
             font.pixelSize: 12 * App.textScale
@@ -89,6 +91,7 @@ SvCard {
                         Layout.fillWidth: implicitWidth > width
                         Layout.maximumWidth: implicitWidth
                         Layout.minimumWidth: 40
+                        textFormat: Text.PlainText
                         text: card.name
                         color: App.theme.textColor
                         font.pixelSize: 17 * App.textScale
@@ -109,6 +112,7 @@ SvCard {
                             id: badgeText
 
                             anchors.centerIn: parent
+                            textFormat: Text.PlainText
                             text: "Default"
                             color: App.theme.primary
                             font.pixelSize: 11 * App.textScale
@@ -121,6 +125,7 @@ SvCard {
                 }
                 Text {
                     objectName: "typeLabel"
+                    textFormat: Text.PlainText
                     text: card.typeLabel
                     color: App.theme.mutedColor
                     font.pixelSize: 13 * App.textScale
@@ -142,6 +147,7 @@ SvCard {
                     id: statusText
 
                     anchors.centerIn: parent
+                    textFormat: Text.PlainText
                     text: card.statusLabel
                     color: parent.tone
                     font.pixelSize: 12 * App.textScale
@@ -179,6 +185,7 @@ SvCard {
         Text {
             objectName: "lastSync"
             Layout.fillWidth: true
+            textFormat: Text.PlainText
             text: card.lastSync
             color: App.theme.mutedColor
             font.pixelSize: 12 * App.textScale
@@ -240,6 +247,7 @@ SvCard {
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
+                        textFormat: Text.PlainText
                         text: deleteButton.text
                         font: deleteButton.font
                         color: App.theme.error

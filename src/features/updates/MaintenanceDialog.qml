@@ -32,6 +32,7 @@ RequestPopup {
         Text {
             objectName: "dialogTitle"
             Layout.fillWidth: true
+            textFormat: Text.PlainText
             text: dialog.request.title
             color: App.theme.textColor
             font.pixelSize: 20 * App.textScale
@@ -42,6 +43,7 @@ RequestPopup {
         Text {
             objectName: "dialogText"
             Layout.fillWidth: true
+            textFormat: Text.PlainText
             text: dialog.request.text
             color: App.theme.mutedColor
             font.pixelSize: 15 * App.textScale

@@ -88,6 +88,7 @@ RequestPopup {
             Text {
                 objectName: "dialogTitle"
                 Layout.fillWidth: true
+                textFormat: Text.PlainText
                 text: sheet.request.title
                 color: App.theme.textColor
                 font.pixelSize: 22 * App.textScale
@@ -98,6 +99,7 @@ RequestPopup {
         Text {
             objectName: "versionLine"
             Layout.fillWidth: true
+            textFormat: Text.PlainText
             text: sheet.request.details.versionLine
             color: App.theme.primary
             font.pixelSize: 15 * App.textScale
@@ -109,6 +111,7 @@ RequestPopup {
             Layout.fillWidth: true
             Layout.maximumHeight: 240
             visible: text.length > 0
+            textFormat: Text.PlainText
             text: sheet.request.text
             color: App.theme.textColor
             font.pixelSize: 14 * App.textScale

@@ -5,7 +5,7 @@ import Solvane.Style
 
 // A remote poster or logo, cropped to cover its box and clipped to the corner radius. The
 // fallback face (card colour with the fallback icon) shows while the image loads, when it
-// fails and when there is no address; an empty address makes no request at all.
+// fails and when there is no address; an empty or non-web address makes no request at all.
 Item {
     id: root
 
@@ -57,7 +57,8 @@ Item {
 
         objectName: "posterImage"
         anchors.fill: parent
-        source: root.url
+        // Only web addresses load: a playlist's logo could name a local file.
+        source: WebAddress.httpOrEmpty(root.url)
         sourceSize.width: root.decodeWidth
         fillMode: Image.PreserveAspectCrop
         asynchronous: true

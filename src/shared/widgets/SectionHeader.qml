@@ -26,6 +26,7 @@ Item {
         Text {
             objectName: "sectionTitle"
             Layout.fillWidth: true
+            textFormat: Text.PlainText
             text: root.title
             color: Style.theme.onSurface
             font.pixelSize: 19 * Style.textScale

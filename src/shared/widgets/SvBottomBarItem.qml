@@ -30,6 +30,7 @@ T.AbstractButton {
         }
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
+            textFormat: Text.PlainText
             text: control.text
             font: control.font
             color: control.tint

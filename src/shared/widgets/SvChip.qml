@@ -18,6 +18,7 @@ T.Button {
     font.weight: control.checked ? 600 : 500
 
     contentItem: Text {
+        textFormat: Text.PlainText
         text: control.text
         font: control.font
         color: control.checked ? Style.theme.chipSelectedLabelColor : Style.theme.chipLabelColor

@@ -30,6 +30,7 @@ T.Button {
         Text {
             anchors.verticalCenter: parent.verticalCenter
             visible: control.text.length > 0
+            textFormat: Text.PlainText
             text: control.text
             font: control.font
             color: Style.theme.fabForeground

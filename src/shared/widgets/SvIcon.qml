@@ -44,6 +44,7 @@ Item {
 
     Text {
         anchors.centerIn: parent
+        textFormat: Text.PlainText
         text: root.glyphs[root.name] !== undefined ? root.glyphs[root.name] : root.name
         color: root.color
         font.pixelSize: root.size

@@ -36,6 +36,7 @@ T.ItemDelegate {
 
             Text {
                 Layout.fillWidth: true
+                textFormat: Text.PlainText
                 text: control.text
                 font: control.font
                 color: Style.theme.onSurface
@@ -45,6 +46,7 @@ T.ItemDelegate {
             Text {
                 Layout.fillWidth: true
                 visible: control.subtitle.length > 0
+                textFormat: Text.PlainText
                 text: control.subtitle
                 font.pixelSize: 13 * Style.textScale
                 color: Style.theme.mutedColor
@@ -54,6 +56,7 @@ T.ItemDelegate {
         }
         Text {
             visible: control.trailing.length > 0
+            textFormat: Text.PlainText
             text: control.trailing
             font.pixelSize: 13 * Style.textScale
             color: Style.theme.mutedColor

@@ -39,6 +39,7 @@ Rectangle {
         anchors.fill: parent
         anchors.leftMargin: 20
         anchors.rightMargin: 20
+        textFormat: Text.PlainText
         text: root.text
         color: Style.theme.messageBarTextColor
         font.pixelSize: 14 * Style.textScale

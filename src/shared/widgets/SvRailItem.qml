@@ -40,6 +40,7 @@ T.AbstractButton {
             anchors.topMargin: 4
             anchors.horizontalCenter: parent.horizontalCenter
             width: parent.width - 4
+            textFormat: Text.PlainText
             text: control.text
             font: control.font
             color: control.checked ? Style.theme.railSelectedLabelColor : Style.theme.railUnselectedColor

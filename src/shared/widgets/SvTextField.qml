@@ -31,6 +31,7 @@ T.TextField {
         x: control.leftPadding
         y: control.topPadding
         width: control.width - control.leftPadding - control.rightPadding
+        textFormat: Text.PlainText
         text: control.placeholderText
         font: control.font
         color: control.placeholderTextColor
@@ -53,6 +54,7 @@ T.TextField {
             x: control.leftPadding
             width: parent.width - control.leftPadding - control.rightPadding
             y: control.floating ? 7 : (parent.height - height) / 2
+            textFormat: Text.PlainText
             text: control.label
             visible: control.label.length > 0
             font.pixelSize: (control.floating ? 12 : 15) * Style.textScale

@@ -23,6 +23,7 @@ Rectangle {
         Text {
             objectName: "titleBarTitle"
             Layout.fillWidth: true
+            textFormat: Text.PlainText
             text: root.title
             color: Style.theme.titleBarForeground
             font.pixelSize: Style.theme.titleBarFontSize * Style.textScale

@@ -2,7 +2,10 @@
 
 #include "features/auth/BootstrapController.h"
 #include "features/auth/WelcomeController.h"
+#include "FakeKeyring.h"
+#include "core/database/TokenProtector.h"
 #include "core/sync/SyncEngine.h"
+#include "services/DeviceService.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -41,6 +44,9 @@ private slots:
     void maintenanceStopsAndRetryRunsAgain();
     void mandatoryUpdateStops();
     void closedScreenDoesNotRoute();
+    void lockedKeyringWaitsInsteadOfRegistering();
+    void staleDeviceTokenRegistersOnce_data();
+    void staleDeviceTokenRegistersOnce();
     void welcomeActions();
 };
 
@@ -181,6 +187,68 @@ void TestBootstrap::closedScreenDoesNotRoute() {
     delete boot;
     QTest::qWait(500);
     QCOMPARE(f.router()->depth(), 0);
+}
+
+void TestBootstrap::lockedKeyringWaitsInsteadOfRegistering() {
+    ScreenFixture f;
+    auto keyring = std::make_shared<FakeKeyring>();
+    f.container->tokenProtectorProvider()->useKeyring(keyring);
+    f.storeDeviceToken(); // an earlier start registered; its token is sealed with the keyring's key
+    ContainerOptions options = f.container->options();
+    options.timings.keyringRetry = std::chrono::milliseconds(30);
+    f.container = std::make_unique<ServiceContainer>(options); // the next start
+    keyring->available = false;
+    f.container->tokenProtectorProvider()->useKeyring(keyring);
+    f.fake.on("POST", "/devices/register", registered());
+    f.fake.on("GET", "/config", FakeResponse::ok(QJsonObject()));
+    f.fake.on("GET", "/app/version", FakeResponse::ok(QJsonObject()));
+    f.fake.on("GET", "/profiles", FakeResponse::ok(QJsonArray{profile("p")}));
+
+    BootstrapController boot(f.container.get());
+    boot.start();
+    QVERIFY(spinUntil([&] { return boot.failed(); }));
+    QCOMPARE(boot.status(), BootstrapController::keyringText);
+    QVERIFY(spinUntil([&] { return keyring->reads >= 3; })); // it keeps asking
+    QCOMPARE(boot.status(), BootstrapController::keyringText);
+    QCOMPARE(f.router()->depth(), 0);
+
+    keyring->available = true; // unlocked
+    QVERIFY(spinUntil([&] { return f.router()->location() == QLatin1String("/home"); }));
+    QCOMPARE(f.fake.count("POST", "/devices/register"), 0);
+    QCOMPARE(f.fake.requests("GET", "/profiles").first().header("Authorization"), QByteArray("Bearer device-token"));
+}
+
+void TestBootstrap::staleDeviceTokenRegistersOnce_data() {
+    QTest::addColumn<bool>("newTokenWorks");
+    QTest::newRow("service data was reset") << true;
+    QTest::newRow("new token refused as well") << false;
+}
+
+// A stored device token the service no longer knows: start-up registers again, once.
+void TestBootstrap::staleDeviceTokenRegistersOnce() {
+    QFETCH(bool, newTokenWorks);
+    ScreenFixture f;
+    f.storeDeviceToken();
+    f.fake.on("POST", "/devices/register",
+              FakeResponse::ok(QJsonObject{{"device_uuid", "dev-2"}, {"device_token", "fresh-token"}}));
+    const auto gated = [newTokenWorks](FakeResponse answer) {
+        return FakeService::Handler([answer, newTokenWorks](const RecordedRequest& r) {
+            if (newTokenWorks && r.header("Authorization") == "Bearer fresh-token") {
+                return answer;
+            }
+            return FakeResponse::error(401, "UNAUTHORIZED", "Your session is not valid. Please sign in again.");
+        });
+    };
+    f.fake.on("GET", "/config", gated(FakeResponse::ok(QJsonObject())));
+    f.fake.on("GET", "/app/version", gated(FakeResponse::ok(QJsonObject())));
+    f.fake.on("GET", "/profiles", gated(FakeResponse::ok(QJsonArray{profile("p")})));
+    BootstrapController boot(f.container.get());
+    boot.start();
+    const QString destination = newTokenWorks ? QStringLiteral("/home") : QStringLiteral("/welcome");
+    QVERIFY(spinUntil([&] { return f.router()->location() == destination; }));
+    QCOMPARE(f.fake.count("POST", "/devices/register"), 1);
+    QCOMPARE(await(f.container->secureStoreProvider()->deviceToken()), std::optional<QString>("fresh-token"));
+    QVERIFY(!boot.failed());
 }
 
 void TestBootstrap::welcomeActions() {

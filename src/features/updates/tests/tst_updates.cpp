@@ -266,6 +266,12 @@ void TestUpdates::updateNowAddress_data() {
     QTest::newRow("empty store url opens the download")
         << QByteArray(R"({"store_url":"","download_url":"https://dl.example/d"})") << "https://dl.example/d";
     QTest::newRow("neither") << QByteArray(R"({"store_url":""})") << "";
+    // Only web addresses open: the service's text could name a local program or file.
+    QTest::newRow("local file store url skipped")
+        << QByteArray(R"({"store_url":"file:///usr/bin/xterm","download_url":"https://dl.example/d"})")
+        << "https://dl.example/d";
+    QTest::newRow("script address opens nothing") << QByteArray(R"j({"store_url":"javascript:alert(1)"})j") << "";
+    QTest::newRow("custom scheme opens nothing") << QByteArray(R"({"download_url":"smb://share/setup.exe"})") << "";
 }
 
 void TestUpdates::updateNowAddress() {
