@@ -82,11 +82,12 @@ int main(int argc, char** argv) {
         std::sort(part.begin(), part.end());
         return part[part.size() / 2];
     };
-    const qint64 first = medianOf(1, 11);      // pages 2..11 (page 1 also creates the first delegates)
-    const qint64 last = medianOf(190, 200);    // pages 191..200
+    const qint64 first = medianOf(1, 11);   // pages 2..11 (page 1 also creates the first delegates)
+    const qint64 last = medianOf(190, 200); // pages 191..200
     std::printf("channels loaded: %d\n", model.rowCount());
     std::printf("append page 1: %.1f us (pages 2-11 median %.1f us)\n", costs[0] / 1000.0, first / 1000.0);
-    std::printf("append page 200: %.1f us (pages 191-200 median %.1f us)\n", costs[199] / 1000.0, last / 1000.0);
+    std::printf("append page 200: %.1f us (pages 191-200 median %.1f us)\n", costs[199] / 1000.0,
+                last / 1000.0);
     std::printf("ratio late/early: %.2f\n", double(last) / double(first));
     // The model alone, without a view, for comparison.
     RecordListModel<ChannelModel> bare;
@@ -100,8 +101,8 @@ int main(int argc, char** argv) {
     }
     std::sort(bareCosts.begin(), bareCosts.begin() + 10);
     std::sort(bareCosts.end() - 10, bareCosts.end());
-    std::printf("model alone: pages 1-10 median %.1f us, pages 191-200 median %.1f us\n", bareCosts[5] / 1000.0,
-                bareCosts[195] / 1000.0);
+    std::printf("model alone: pages 1-10 median %.1f us, pages 191-200 median %.1f us\n",
+                bareCosts[5] / 1000.0, bareCosts[195] / 1000.0);
     std::printf("peak memory with 10,000 channels: %.1f MB\n", peakKb() / 1024.0);
     return 0;
 }

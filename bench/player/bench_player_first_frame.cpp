@@ -122,7 +122,8 @@ Figures runBare(const QString& url, int playMs) {
     mpv_initialize(mpv);
 
     mpv_opengl_init_params init{[](void*, const char* name) -> void* {
-                                    return reinterpret_cast<void*>(QOpenGLContext::currentContext()->getProcAddress(name));
+                                    return reinterpret_cast<void*>(
+                                        QOpenGLContext::currentContext()->getProcAddress(name));
                                 },
                                 nullptr};
     mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_OPENGL)},
@@ -142,10 +143,13 @@ Figures runBare(const QString& url, int playMs) {
         mpv_render_frame_info info{};
         mpv_render_param infoParam{MPV_RENDER_PARAM_NEXT_FRAME_INFO, &info};
         const bool fresh = mpv_render_context_get_info(render, infoParam) >= 0 &&
-                           (info.flags & MPV_RENDER_FRAME_INFO_PRESENT) && !(info.flags & MPV_RENDER_FRAME_INFO_REDRAW);
+                           (info.flags & MPV_RENDER_FRAME_INFO_PRESENT) &&
+                           !(info.flags & MPV_RENDER_FRAME_INFO_REDRAW);
         mpv_opengl_fbo target{int(fbo.handle()), 1280, 720, 0};
         int flip = 0;
-        mpv_render_param p[] = {{MPV_RENDER_PARAM_OPENGL_FBO, &target}, {MPV_RENDER_PARAM_FLIP_Y, &flip}, {MPV_RENDER_PARAM_INVALID, nullptr}};
+        mpv_render_param p[] = {{MPV_RENDER_PARAM_OPENGL_FBO, &target},
+                                {MPV_RENDER_PARAM_FLIP_Y, &flip},
+                                {MPV_RENDER_PARAM_INVALID, nullptr}};
         mpv_render_context_render(render, p);
         gl.functions()->glFlush();
         if (fresh && !first) {
@@ -166,15 +170,19 @@ Figures runBare(const QString& url, int playMs) {
     std::function<void()> drainFn = drainEvents;
     Ctx ctx{&pump, &drawFn, &drainFn};
     mpv_render_context_set_update_callback(
-        render, [](void* c) {
+        render,
+        [](void* c) {
             auto* x = static_cast<Ctx*>(c);
-            QMetaObject::invokeMethod(x->pump, [d = x->draw] { (*d)(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                x->pump, [d = x->draw] { (*d)(); }, Qt::QueuedConnection);
         },
         &ctx);
     mpv_set_wakeup_callback(
-        mpv, [](void* c) {
+        mpv,
+        [](void* c) {
             auto* x = static_cast<Ctx*>(c);
-            QMetaObject::invokeMethod(x->pump, [d = x->drain] { (*d)(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                x->pump, [d = x->drain] { (*d)(); }, Qt::QueuedConnection);
         },
         &ctx);
 

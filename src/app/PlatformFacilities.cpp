@@ -44,9 +44,7 @@ void ensureFolder(QStandardPaths::StandardLocation location) {
 int initialisePlatformFacilities() {
     return initialiseEach({
         {QStringLiteral("Package information"),
-         [] {
-             QCoreApplication::setApplicationVersion(QString::fromLatin1(build::version));
-         }},
+         [] { QCoreApplication::setApplicationVersion(QString::fromLatin1(build::version)); }},
         {QStringLiteral("Application data folder"), [] { ensureFolder(QStandardPaths::AppDataLocation); }},
         {QStringLiteral("Cache folder"), [] { ensureFolder(QStandardPaths::CacheLocation); }},
         {QStringLiteral("Session bus (display keep-awake)"),

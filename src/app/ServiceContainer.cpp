@@ -56,8 +56,12 @@ ServiceContainer::~ServiceContainer() {
     }
 }
 
-ServiceContainer* ServiceContainer::current() { return g_current; }
-void ServiceContainer::setCurrent(ServiceContainer* container) { g_current = container; }
+ServiceContainer* ServiceContainer::current() {
+    return g_current;
+}
+void ServiceContainer::setCurrent(ServiceContainer* container) {
+    g_current = container;
+}
 
 QUrl ServiceContainer::apiBaseUrl() const {
     if (!m_options.apiBaseUrl.isEmpty()) {
@@ -125,8 +129,9 @@ ApiClient* ServiceContainer::apiClientProvider() {
 }
 
 ContentRepository* ServiceContainer::contentRepositoryProvider() {
-    return provide<ContentRepository>(m_contentRepository, "contentRepository",
-                                      [this] { return std::make_unique<ContentRepository>(apiClientProvider()); });
+    return provide<ContentRepository>(m_contentRepository, "contentRepository", [this] {
+        return std::make_unique<ContentRepository>(apiClientProvider());
+    });
 }
 
 ProfilesRepository* ServiceContainer::profilesRepositoryProvider() {
@@ -138,8 +143,9 @@ ProfilesRepository* ServiceContainer::profilesRepositoryProvider() {
 }
 
 ConfigRepository* ServiceContainer::configRepositoryProvider() {
-    return provide<ConfigRepository>(m_configRepository, "configRepository",
-                                     [this] { return std::make_unique<ConfigRepository>(apiClientProvider()); });
+    return provide<ConfigRepository>(m_configRepository, "configRepository", [this] {
+        return std::make_unique<ConfigRepository>(apiClientProvider());
+    });
 }
 
 DeviceService* ServiceContainer::deviceServiceProvider() {
@@ -171,13 +177,15 @@ SyncEngine* ServiceContainer::syncEngineProvider() {
 }
 
 UpdatesRepository* ServiceContainer::updatesRepositoryProvider() {
-    return provide<UpdatesRepository>(m_updatesRepository, "updatesRepository",
-                                      [this] { return std::make_unique<UpdatesRepository>(apiClientProvider()); });
+    return provide<UpdatesRepository>(m_updatesRepository, "updatesRepository", [this] {
+        return std::make_unique<UpdatesRepository>(apiClientProvider());
+    });
 }
 
 PairingRepository* ServiceContainer::pairingRepositoryProvider() {
-    return provide<PairingRepository>(m_pairingRepository, "pairingRepository",
-                                      [this] { return std::make_unique<PairingRepository>(apiClientProvider()); });
+    return provide<PairingRepository>(m_pairingRepository, "pairingRepository", [this] {
+        return std::make_unique<PairingRepository>(apiClientProvider());
+    });
 }
 
 } // namespace solvane

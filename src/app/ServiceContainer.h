@@ -30,8 +30,8 @@ class PairingRepository;
 
 // What tests (and only tests) change about the shared services.
 struct ContainerOptions {
-    QString databasePath;  // empty: "solvane.sqlite" in the per-user data folder
-    QUrl apiBaseUrl;       // empty: the operator's address + "/api/v2"
+    QString databasePath; // empty: "solvane.sqlite" in the per-user data folder
+    QUrl apiBaseUrl;      // empty: the operator's address + "/api/v2"
     Timings timings;
     TokenProtector::KeyStore keyStore = TokenProtector::KeyStore::KeyringThenFile;
     int themeAnimationMs = -1; // < 0: the production value from timings
@@ -97,7 +97,8 @@ private:
             if (teardown) {
                 down = [teardown, raw = slot]() { teardown(raw); };
             }
-            m_entries.push_back({QString::fromLatin1(name), std::unique_ptr<QObject>(created.release()), std::move(down)});
+            m_entries.push_back(
+                {QString::fromLatin1(name), std::unique_ptr<QObject>(created.release()), std::move(down)});
         }
         return slot;
     }

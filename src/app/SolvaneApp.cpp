@@ -22,10 +22,11 @@ namespace {
 SolvaneApp* g_instance = nullptr;
 }
 
-SolvaneApp::SolvaneApp(ServiceContainer* container, QObject* parent) : QObject(parent), m_container(container) {
+SolvaneApp::SolvaneApp(ServiceContainer* container, QObject* parent)
+    : QObject(parent), m_container(container) {
     const ContainerOptions& options = container->options();
-    const int animationMs =
-        options.themeAnimationMs >= 0 ? options.themeAnimationMs : int(options.timings.themeAnimation.count());
+    const int animationMs = options.themeAnimationMs >= 0 ? options.themeAnimationMs
+                                                          : int(options.timings.themeAnimation.count());
     m_theme = new ThemeData(container->themeControllerProvider(), animationMs, this);
     Style::instance()->setTheme(m_theme);
     connect(container->localeProvider(), &ObservableString::valueChanged, this, &SolvaneApp::applyLanguage);
@@ -40,7 +41,9 @@ SolvaneApp::~SolvaneApp() {
     }
 }
 
-SolvaneApp* SolvaneApp::instance() { return g_instance; }
+SolvaneApp* SolvaneApp::instance() {
+    return g_instance;
+}
 
 SolvaneApp* SolvaneApp::create(QQmlEngine*, QJSEngine*) {
     Q_ASSERT(g_instance);
@@ -69,17 +72,29 @@ void SolvaneApp::setTextScale(qreal systemScale) {
     }
 }
 
-QObject* SolvaneApp::theme() const { return m_theme; }
-QObject* SolvaneApp::strings() const { return m_strings; }
-Router* SolvaneApp::router() const { return m_container->routerProvider(); }
-QObject* SolvaneApp::activeProfile() const { return m_container->activeProfileProvider(); }
-bool SolvaneApp::rightToLeft() const { return m_strings && m_strings->isRightToLeft(); }
+QObject* SolvaneApp::theme() const {
+    return m_theme;
+}
+QObject* SolvaneApp::strings() const {
+    return m_strings;
+}
+Router* SolvaneApp::router() const {
+    return m_container->routerProvider();
+}
+QObject* SolvaneApp::activeProfile() const {
+    return m_container->activeProfileProvider();
+}
+bool SolvaneApp::rightToLeft() const {
+    return m_strings && m_strings->isRightToLeft();
+}
 
 void SolvaneApp::setLanguage(const QString& language) {
     m_container->localeProvider()->setValue(language);
 }
 
-QString SolvaneApp::t(const QString& key) const { return m_strings ? m_strings->t(key) : key; }
+QString SolvaneApp::t(const QString& key) const {
+    return m_strings ? m_strings->t(key) : key;
+}
 
 void SolvaneApp::showMessage(const QString& text) {
     emit messageRequested(text, int(m_container->options().timings.messageBar.count()));

@@ -54,7 +54,8 @@ QList<BackendTrack> parseTracks(const mpv_node& list) {
 } // namespace
 
 MpvBackend::MpvBackend(MpvConfig config, QObject* parent)
-    : PlayerBackend(parent), m_config(std::move(config)), m_drainQueued(std::make_shared<std::atomic<bool>>(false)) {
+    : PlayerBackend(parent), m_config(std::move(config)),
+      m_drainQueued(std::make_shared<std::atomic<bool>>(false)) {
     m_core = MpvCore::create(m_config);
     mpv_handle* h = m_core->handle();
     mpv_observe_property(h, TimePos, "time-pos", MPV_FORMAT_DOUBLE);
@@ -71,9 +72,8 @@ MpvBackend::MpvBackend(MpvConfig config, QObject* parent)
             QMetaObject::invokeMethod(this, &MpvBackend::drainEvents, Qt::QueuedConnection);
         }
     });
-    m_core->setRenderReadyCallback([this] {
-        QMetaObject::invokeMethod(this, &MpvBackend::renderContextReady, Qt::QueuedConnection);
-    });
+    m_core->setRenderReadyCallback(
+        [this] { QMetaObject::invokeMethod(this, &MpvBackend::renderContextReady, Qt::QueuedConnection); });
     // mpv does not call the wakeup callback again until its queue has been read, and a
     // wakeup may already have gone by before the callback above was in place.
     queued->store(true);
@@ -181,7 +181,9 @@ void MpvBackend::selectTrack(const QString& type, const QString& id) {
     if (!m_core) {
         return;
     }
-    const char* property = type == QLatin1String("audio") ? "aid" : type == QLatin1String("sub") ? "sid" : "vid";
+    const char* property = type == QLatin1String("audio") ? "aid"
+                           : type == QLatin1String("sub") ? "sid"
+                                                          : "vid";
     const QByteArray value = id.toUtf8();
     const char* v = value.constData();
     mpv_set_property_async(m_core->handle(), 0, property, MPV_FORMAT_STRING, &v);
@@ -332,7 +334,8 @@ void MpvBackend::handle(const mpv_event& event) {
             break;
         }
         case TrackList:
-            m_tracks = p->format == MPV_FORMAT_NODE ? parseTracks(*static_cast<mpv_node*>(p->data)) : QList<BackendTrack>{};
+            m_tracks = p->format == MPV_FORMAT_NODE ? parseTracks(*static_cast<mpv_node*>(p->data))
+                                                    : QList<BackendTrack>{};
             emit tracksChanged();
             break;
         default:
@@ -398,8 +401,7 @@ void MpvBackend::handle(const mpv_event& event) {
     case MPV_EVENT_PLAYBACK_RESTART:
         setLoading(false);
         break;
-    case MPV_EVENT_END_FILE:
-    {
+    case MPV_EVENT_END_FILE: {
         const auto* end = static_cast<const mpv_event_end_file*>(event.data);
         m_pendingEnds.push_back({end->reason, end->error, end->playlist_entry_id});
         break;

@@ -12,10 +12,10 @@ struct mpv_handle;
 namespace solvane {
 
 struct MpvConfig {
-    bool renderVideo = true;                      // false: no video output at all (vo=null)
-    QString audioOutput;                          // empty: mpv's default; "null" in tests
-    int networkTimeoutSeconds = 8;                // mpv waits 60 s on a silent socket by default
-    std::chrono::milliseconds renderWait{10000};  // how long a load waits for the video view
+    bool renderVideo = true;                     // false: no video output at all (vo=null)
+    QString audioOutput;                         // empty: mpv's default; "null" in tests
+    int networkTimeoutSeconds = 8;               // mpv waits 60 s on a silent socket by default
+    std::chrono::milliseconds renderWait{10000}; // how long a load waits for the video view
 };
 
 // One libmpv player, shared by the engine (which drives it) and the video view's renderer

@@ -89,7 +89,8 @@ public:
         mpv_render_frame_info info{};
         mpv_render_param infoParam{MPV_RENDER_PARAM_NEXT_FRAME_INFO, &info};
         const bool fresh = mpv_render_context_get_info(m_context, infoParam) >= 0 &&
-                           (info.flags & MPV_RENDER_FRAME_INFO_PRESENT) && !(info.flags & MPV_RENDER_FRAME_INFO_REDRAW);
+                           (info.flags & MPV_RENDER_FRAME_INFO_PRESENT) &&
+                           !(info.flags & MPV_RENDER_FRAME_INFO_REDRAW);
 
         mpv_opengl_fbo target{static_cast<int>(fbo->handle()), fbo->width(), fbo->height(), 0};
         int flipY = 0;
@@ -142,7 +143,8 @@ private:
 
 } // namespace
 
-MpvVideoItem::MpvVideoItem(QQuickItem* parent) : QQuickFramebufferObject(parent), m_sink(std::make_shared<MpvFrameSink>()) {
+MpvVideoItem::MpvVideoItem(QQuickItem* parent)
+    : QQuickFramebufferObject(parent), m_sink(std::make_shared<MpvFrameSink>()) {
     m_sink->item = this;
     setMirrorVertically(false);
 }

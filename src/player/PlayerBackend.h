@@ -12,8 +12,8 @@ namespace solvane {
 
 // One stream of a media as the player lists it.
 struct BackendTrack {
-    QString id;    // the player's id, numbered per type: "1", "2"...
-    QString type;  // "audio", "sub" or "video"
+    QString id;   // the player's id, numbered per type: "1", "2"...
+    QString type; // "audio", "sub" or "video"
     QString title;
     QString lang;
 };

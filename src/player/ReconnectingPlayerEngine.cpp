@@ -108,7 +108,8 @@ bool ReconnectingPlayerEngine::isBuffering() const {
 }
 
 QList<TrackOption> ReconnectingPlayerEngine::options(const QString& type) const {
-    QList<TrackOption> out{{QStringLiteral("auto"), QStringLiteral("auto")}, {QStringLiteral("no"), QStringLiteral("no")}};
+    QList<TrackOption> out{{QStringLiteral("auto"), QStringLiteral("auto")},
+                           {QStringLiteral("no"), QStringLiteral("no")}};
     for (const auto& t : m_backend->tracks()) {
         if (t.type != type) {
             continue;
@@ -200,7 +201,8 @@ void ReconnectingPlayerEngine::onEnded(PlayerBackend::EndReason reason, const QS
     if (m_disposed) {
         return;
     }
-    qCDebug(lcPlayer) << "media ended" << reason << "at" << m_backend->position() << "of" << m_backend->duration();
+    qCDebug(lcPlayer) << "media ended" << reason << "at" << m_backend->position() << "of"
+                      << m_backend->duration();
     if (reason == PlayerBackend::EndReason::Error) {
         report(errorText, true);
         scheduleRecovery();
@@ -265,7 +267,8 @@ QCoro::Task<> ReconnectingPlayerEngine::recover(quint64 session) {
     QPointer<ReconnectingPlayerEngine> self(this);
     QString failure;
     try {
-        co_await m_backend->load(m_url, live || m_resume <= 0 ? std::nullopt : std::optional<double>(m_resume));
+        co_await m_backend->load(m_url,
+                                 live || m_resume <= 0 ? std::nullopt : std::optional<double>(m_resume));
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
     }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/util/Timings.h"
 #include "player/MediaPlayerEngine.h"
 #include "player/PlayerBackend.h"
-#include "core/util/Timings.h"
 
 #include <QLoggingCategory>
 #include <QTimer>
@@ -29,7 +29,8 @@ class ReconnectingPlayerEngine : public MediaPlayerEngine {
 public:
     static constexpr int maxAttempts = 5;
 
-    ReconnectingPlayerEngine(std::unique_ptr<PlayerBackend> backend, Timings timings, QObject* parent = nullptr);
+    ReconnectingPlayerEngine(std::unique_ptr<PlayerBackend> backend, Timings timings,
+                             QObject* parent = nullptr);
     ~ReconnectingPlayerEngine() override;
 
     QCoro::Task<> open(QString address, std::optional<double> startAt = std::nullopt) override;

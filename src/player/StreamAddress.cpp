@@ -43,7 +43,8 @@ bool isLocalPath(const QString& address) {
 }
 
 QString redactUrls(const QString& text) {
-    static const QRegularExpression urlPattern(QStringLiteral(R"(([a-zA-Z][a-zA-Z0-9+.-]*)://([^/\s'"()]*)[^\s'"()]*)"));
+    static const QRegularExpression urlPattern(
+        QStringLiteral(R"(([a-zA-Z][a-zA-Z0-9+.-]*)://([^/\s'"()]*)[^\s'"()]*)"));
     QString out;
     qsizetype last = 0;
     auto it = urlPattern.globalMatch(text);

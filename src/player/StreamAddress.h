@@ -12,7 +12,9 @@ bool isLocalPath(const QString& address);
 
 // What the engine will open: a network URL or a local file path. Anything else
 // (mpv's own protocols such as "av://", "edl://", "memory://", relative paths) is refused.
-inline bool isPlayable(const QString& address) { return isNetworkUrl(address) || isLocalPath(address); }
+inline bool isPlayable(const QString& address) {
+    return isNetworkUrl(address) || isLocalPath(address);
+}
 
 // Replaces URLs in a text by their scheme and host, so stream credentials (which Xtream
 // sources put in the path) never reach a log or the screen.

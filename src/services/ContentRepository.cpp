@@ -41,15 +41,18 @@ QCoro::Task<QList<CategoryModel>> ContentRepository::categories(QString profileU
     co_return json::mapObjects<CategoryModel>(data, u"categories", &CategoryModel::fromJson);
 }
 
-QCoro::Task<Page<ChannelModel>> ContentRepository::channels(QString profileUuid, int pageNumber, CatalogFilter filter) {
+QCoro::Task<Page<ChannelModel>> ContentRepository::channels(QString profileUuid, int pageNumber,
+                                                            CatalogFilter filter) {
     co_return co_await page<ChannelModel>(Endpoints::channels(profileUuid), pageNumber, std::move(filter));
 }
 
-QCoro::Task<Page<MovieModel>> ContentRepository::movies(QString profileUuid, int pageNumber, CatalogFilter filter) {
+QCoro::Task<Page<MovieModel>> ContentRepository::movies(QString profileUuid, int pageNumber,
+                                                        CatalogFilter filter) {
     co_return co_await page<MovieModel>(Endpoints::movies(profileUuid), pageNumber, std::move(filter));
 }
 
-QCoro::Task<Page<SeriesModel>> ContentRepository::series(QString profileUuid, int pageNumber, CatalogFilter filter) {
+QCoro::Task<Page<SeriesModel>> ContentRepository::series(QString profileUuid, int pageNumber,
+                                                         CatalogFilter filter) {
     co_return co_await page<SeriesModel>(Endpoints::series(profileUuid), pageNumber, std::move(filter));
 }
 
@@ -60,11 +63,14 @@ QCoro::Task<QJsonObject> ContentRepository::seriesDetail(qint64 id) {
 
 QCoro::Task<QList<ContinueWatchingModel>> ContentRepository::continueWatching(QString profileUuid) {
     const QJsonValue data = co_await m_api->get(Endpoints::continueWatching(profileUuid));
-    co_return json::mapObjects<ContinueWatchingModel>(data, u"continue watching", &ContinueWatchingModel::fromJson);
+    co_return json::mapObjects<ContinueWatchingModel>(data, u"continue watching",
+                                                      &ContinueWatchingModel::fromJson);
 }
 
 namespace {
-QJsonObject asIs(const QJsonObject& object) { return object; }
+QJsonObject asIs(const QJsonObject& object) {
+    return object;
+}
 } // namespace
 
 QCoro::Task<QList<QJsonObject>> ContentRepository::favorites(QString profileUuid) {
@@ -77,7 +83,8 @@ QCoro::Task<QList<QJsonObject>> ContentRepository::recentlyPlayed(QString profil
     co_return json::mapObjects<QJsonObject>(data, u"recently played", &asIs);
 }
 
-QCoro::Task<QString> ContentRepository::resolveStream(QString profileUuid, QString itemType, QString itemRef) {
+QCoro::Task<QString> ContentRepository::resolveStream(QString profileUuid, QString itemType,
+                                                      QString itemRef) {
     const QJsonValue data = co_await m_api->get(Endpoints::stream(profileUuid, itemType, itemRef));
     co_return json::textOrEmpty(json::requireObject(data, u"stream").value(QStringLiteral("url")));
 }

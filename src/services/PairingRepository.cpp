@@ -53,5 +53,4 @@ QCoro::Task<> PairingRepository::complete(QString token, std::optional<QString> 
     co_await m_api->post(Endpoints::pairingComplete, body);
 }
 
-
 } // namespace solvane

@@ -22,5 +22,4 @@ QCoro::Task<AppVersionInfo> UpdatesRepository::check() {
     co_return AppVersionInfo::fromJson(json::requireObject(data, u"version"));
 }
 
-
 } // namespace solvane

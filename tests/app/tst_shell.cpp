@@ -40,24 +40,42 @@ private slots:
         QTest::addColumn<QString>("screen");
         QTest::addColumn<QVariantMap>("params");
         const QVariantMap none;
-        QTest::newRow("root") << "/" << "BootstrapScreen" << none;
-        QTest::newRow("welcome") << "/welcome" << "WelcomeScreen" << none;
-        QTest::newRow("home") << "/home" << "HomeShell" << none;
-        QTest::newRow("profiles") << "/profiles" << "ProfilesScreen" << none;
-        QTest::newRow("add profile") << "/profiles/add" << "AddProfileScreen" << none;
-        QTest::newRow("player") << "/player" << "PlayerScreen" << none;
-        QTest::newRow("pairing") << "/pairing" << "TvPairingScreen" << none;
-        QTest::newRow("pair token") << "/pair/AB12-cd" << "MobilePairScreen" << QVariantMap{{"token", "AB12-cd"}};
-        QTest::newRow("pair encoded token") << "/pair/a%20b" << "MobilePairScreen" << QVariantMap{{"token", "a b"}};
-        QTest::newRow("settings") << "/settings" << "SettingsScreen" << none;
-        QTest::newRow("search") << "/search" << "SearchScreen" << none;
-        QTest::newRow("search with query") << "/search?kind=series" << "SearchScreen" << none;
-        QTest::newRow("local") << "/local" << "LocalMediaScreen" << none;
-        QTest::newRow("notifications") << "/notifications" << "NotificationsScreen" << none;
-        QTest::newRow("pair without token") << "/pair/" << "" << none;
-        QTest::newRow("pair alone") << "/pair" << "" << none;
-        QTest::newRow("unknown") << "/nowhere" << "" << none;
-        QTest::newRow("nested unknown") << "/home/extra" << "" << none;
+        QTest::newRow("root") << "/"
+                              << "BootstrapScreen" << none;
+        QTest::newRow("welcome") << "/welcome"
+                                 << "WelcomeScreen" << none;
+        QTest::newRow("home") << "/home"
+                              << "HomeShell" << none;
+        QTest::newRow("profiles") << "/profiles"
+                                  << "ProfilesScreen" << none;
+        QTest::newRow("add profile") << "/profiles/add"
+                                     << "AddProfileScreen" << none;
+        QTest::newRow("player") << "/player"
+                                << "PlayerScreen" << none;
+        QTest::newRow("pairing") << "/pairing"
+                                 << "TvPairingScreen" << none;
+        QTest::newRow("pair token") << "/pair/AB12-cd"
+                                    << "MobilePairScreen" << QVariantMap{{"token", "AB12-cd"}};
+        QTest::newRow("pair encoded token") << "/pair/a%20b"
+                                            << "MobilePairScreen" << QVariantMap{{"token", "a b"}};
+        QTest::newRow("settings") << "/settings"
+                                  << "SettingsScreen" << none;
+        QTest::newRow("search") << "/search"
+                                << "SearchScreen" << none;
+        QTest::newRow("search with query") << "/search?kind=series"
+                                           << "SearchScreen" << none;
+        QTest::newRow("local") << "/local"
+                               << "LocalMediaScreen" << none;
+        QTest::newRow("notifications") << "/notifications"
+                                       << "NotificationsScreen" << none;
+        QTest::newRow("pair without token") << "/pair/"
+                                            << "" << none;
+        QTest::newRow("pair alone") << "/pair"
+                                    << "" << none;
+        QTest::newRow("unknown") << "/nowhere"
+                                 << "" << none;
+        QTest::newRow("nested unknown") << "/home/extra"
+                                        << "" << none;
     }
     void routeTable() {
         QFETCH(QString, location);
@@ -144,7 +162,8 @@ private slots:
         AppDatabase* db = nullptr;
         {
             ServiceContainer container(options("teardown"));
-            connect(&container, &ServiceContainer::tornDown, this, [&order](const QString& n) { order << n; });
+            connect(&container, &ServiceContainer::tornDown, this,
+                    [&order](const QString& n) { order << n; });
             db = container.databaseProvider();
             container.secureStoreProvider();
             container.routerProvider();

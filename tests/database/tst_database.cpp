@@ -25,7 +25,8 @@ private:
 
     static QStringList names(AppDatabase& db, const QString& type) {
         const SqlResult r = await(db.execute(
-            QStringLiteral("SELECT name FROM sqlite_master WHERE type = ? AND name NOT LIKE 'sqlite_%' ORDER BY rowid"),
+            QStringLiteral(
+                "SELECT name FROM sqlite_master WHERE type = ? AND name NOT LIKE 'sqlite_%' ORDER BY rowid"),
             {type}));
         QStringList out;
         for (const QVariantMap& row : r.rows) {
@@ -113,17 +114,21 @@ private slots:
         QVERIFY(row.value("updated_at").toLongLong() >= before);
         QVERIFY(row.value("updated_at").toLongLong() <= QDateTime::currentSecsSinceEpoch());
 
-        QVERIFY_THROWS_EXCEPTION(DatabaseError, await(db.execute(
-            "INSERT INTO local_favorites (profile_uuid, item_type, item_ref, deleted) VALUES ('p', 'movie', '1', 2)")));
-        QVERIFY_THROWS_EXCEPTION(DatabaseError, await(db.execute(
-            "INSERT INTO sync_queue (client_op_id, type, action) VALUES ('a', 'favorite', 'add')")));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError,
+                                 await(db.execute("INSERT INTO local_favorites (profile_uuid, item_type, "
+                                                  "item_ref, deleted) VALUES ('p', 'movie', '1', 2)")));
+        QVERIFY_THROWS_EXCEPTION(
+            DatabaseError,
+            await(db.execute(
+                "INSERT INTO sync_queue (client_op_id, type, action) VALUES ('a', 'favorite', 'add')")));
     }
 
     void autoincrementNeverReusesIds() {
         AppDatabase db(freshPath());
         auto insert = [&] {
             return await(db.execute("INSERT INTO sync_queue (client_op_id, type, action, payload) "
-                                    "VALUES ('op', 'favorite', 'add', '{}')")).lastInsertId;
+                                    "VALUES ('op', 'favorite', 'add', '{}')"))
+                .lastInsertId;
         };
         insert();
         const qint64 second = insert();
@@ -148,7 +153,8 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(!file.readAll().contains(token.toUtf8()));
         QVERIFY(QFile::exists(keyPath));
-        QCOMPARE(QFile::permissions(keyPath) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+        QCOMPARE(QFile::permissions(keyPath) &
+                     (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
                  QFile::Permissions());
 
         // A new run reads it back with the key beside the database.
@@ -173,7 +179,8 @@ private slots:
             QCOMPARE(await(db.getSetting("sv_token_key_location")), std::optional<QString>("file"));
         }
         QVERIFY(QFile::exists(keyPath));
-        QCOMPARE(QFile::permissions(keyPath) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+        QCOMPARE(QFile::permissions(keyPath) &
+                     (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
                  QFile::Permissions());
         // A keyring that appears later changes nothing: the key stays where it is.
         keyring->available = true;
@@ -187,14 +194,18 @@ private slots:
     }
 
     void sealedTokensKeepTheirKey_data() {
-        QTest::addColumn<QString>("firstKeyring");  // "works" or "absent" on the first start
-        QTest::addColumn<QString>("laterKeyring");  // on the later start: "locked" or "empty"
+        QTest::addColumn<QString>("firstKeyring"); // "works" or "absent" on the first start
+        QTest::addColumn<QString>("laterKeyring"); // on the later start: "locked" or "empty"
         QTest::addColumn<bool>("keyFileRemoved");
-        QTest::addColumn<bool>("placeForgotten");   // sealed before the place of the key was remembered
-        QTest::newRow("keyring locked on a later start") << "works" << "locked" << false << false;
-        QTest::newRow("keyring no longer holds the key") << "works" << "empty" << false << false;
-        QTest::newRow("key file removed") << "absent" << "empty" << true << false;
-        QTest::newRow("keyring locked, place not remembered") << "works" << "locked" << false << true;
+        QTest::addColumn<bool>("placeForgotten"); // sealed before the place of the key was remembered
+        QTest::newRow("keyring locked on a later start") << "works"
+                                                         << "locked" << false << false;
+        QTest::newRow("keyring no longer holds the key") << "works"
+                                                         << "empty" << false << false;
+        QTest::newRow("key file removed") << "absent"
+                                          << "empty" << true << false;
+        QTest::newRow("keyring locked, place not remembered") << "works"
+                                                              << "locked" << false << true;
     }
 
     // A key is never replaced while tokens sealed with it exist: a read fails with

@@ -1,24 +1,24 @@
 // First start against a real solvane-server: welcome -> add an M3U profile -> home ->
 // Live TV lists the playlist's channels -> play one -> a frame is rendered -> back.
 
-#include "app/main/Launcher.h"
 #include "app/ObservableValue.h"
 #include "app/Router.h"
 #include "app/ServiceContainer.h"
+#include "app/main/Launcher.h"
 #include "core/models/IptvProfileModel.h"
 #include "core/theme/ThemeController.h"
 #include "services/ProfilesRepository.h"
 
-#include "support/MediaFixtures.h"
 #include "TestHelpers.h"
 #include "WindowDriver.h"
+#include "support/MediaFixtures.h"
 
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
-#include <QPainter>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPainter>
 #include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -70,8 +70,9 @@ private slots:
         QFile playlist(m_dir.filePath("media/family.m3u"));
         QVERIFY(playlist.open(QIODevice::WriteOnly));
         playlist.write("#EXTM3U\n");
-        const QStringList names = {"Loopback News", "Loopback Sport", "Loopback Kids", "Loopback Movies",
-                                   "Loopback Music", "Loopback Weather", "Loopback Cooking", "Loopback Travel"};
+        const QStringList names = {"Loopback News",    "Loopback Sport", "Loopback Kids",
+                                   "Loopback Movies",  "Loopback Music", "Loopback Weather",
+                                   "Loopback Cooking", "Loopback Travel"};
         for (int i = 0; i < names.size(); ++i) {
             // A small logo per channel, except the last, which shows the fallback face.
             QString logo;
@@ -87,7 +88,8 @@ private slots:
                 logo = m_media->url(QStringLiteral("logo%1.png").arg(i));
             }
             playlist.write(QStringLiteral("#EXTINF:-1 tvg-logo=\"%1\" group-title=\"%2\",%3\n%4\n")
-                               .arg(logo, i % 2 ? QStringLiteral("Entertainment") : QStringLiteral("Information"),
+                               .arg(logo,
+                                    i % 2 ? QStringLiteral("Entertainment") : QStringLiteral("Information"),
                                     names[i], m_media->url(QStringLiteral("live.ts?ch=%1").arg(i)))
                                .toUtf8());
         }
@@ -97,13 +99,16 @@ private slots:
         // The service.
         const quint16 port = freePort();
         m_server.setProgram(QStringLiteral(SOLVANE_SERVER_BINARY));
-        m_server.setArguments({"--listen", QStringLiteral("127.0.0.1:%1").arg(port), "--data-dir", m_dir.filePath("server")});
+        m_server.setArguments(
+            {"--listen", QStringLiteral("127.0.0.1:%1").arg(port), "--data-dir", m_dir.filePath("server")});
         m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_server.start();
         QVERIFY(m_server.waitForStarted());
         m_api = QUrl(QStringLiteral("http://127.0.0.1:%1/api/v2").arg(port));
-        QVERIFY2(spinUntil([&] { return answers(QUrl(QStringLiteral("http://127.0.0.1:%1/healthz").arg(port))); }, 15000),
-                 "solvane-server did not answer");
+        QVERIFY2(
+            spinUntil([&] { return answers(QUrl(QStringLiteral("http://127.0.0.1:%1/healthz").arg(port))); },
+                      15000),
+            "solvane-server did not answer");
 
         // The client.
         ContainerOptions options;
@@ -159,14 +164,16 @@ private slots:
 
         // The service imports in the background; go on once it has the channels.
         ProfilesRepository* profiles = m_container->profilesRepositoryProvider();
-        QVERIFY2(spinUntil([&] {
-                     try {
-                         const QList<IptvProfileModel> list = await(profiles->list());
-                         return !list.isEmpty() && list.first().channelCount == m_channelCount;
-                     } catch (...) {
-                         return false;
-                     }
-                 }, 30000),
+        QVERIFY2(spinUntil(
+                     [&] {
+                         try {
+                             const QList<IptvProfileModel> list = await(profiles->list());
+                             return !list.isEmpty() && list.first().channelCount == m_channelCount;
+                         } catch (...) {
+                             return false;
+                         }
+                     },
+                     30000),
                  "the playlist was not imported");
 
         QVERIFY(m_driver->waitForStillStack());
@@ -174,7 +181,8 @@ private slots:
         QVERIFY(at("/home"));
         QVERIFY(m_driver->waitForStillStack());
         QVERIFY(m_driver->click("railTab1"));
-        QVERIFY2(spinUntil([&] { return m_driver->find("channelTile") != nullptr; }, 20000), "no channel is listed");
+        QVERIFY2(spinUntil([&] { return m_driver->find("channelTile") != nullptr; }, 20000),
+                 "no channel is listed");
         QVERIFY(m_driver->textOf("channelTileName").startsWith("Loopback"));
         shoot("live-tv");
 

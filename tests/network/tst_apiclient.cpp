@@ -26,19 +26,26 @@ enum class Call { Get, Post, Delete, Envelope };
 
 QCoro::Task<QJsonValue> call(ApiClient& api, Call how, const QString& path) {
     switch (how) {
-    case Call::Get: co_return co_await api.get(path);
-    case Call::Post: co_return co_await api.post(path);
-    case Call::Delete: co_return co_await api.del(path);
-    case Call::Envelope: co_return (co_await api.getEnvelope(path)).data;
+    case Call::Get:
+        co_return co_await api.get(path);
+    case Call::Post:
+        co_return co_await api.post(path);
+    case Call::Delete:
+        co_return co_await api.del(path);
+    case Call::Envelope:
+        co_return (co_await api.getEnvelope(path)).data;
     }
     co_return QJsonValue();
 }
 
 QByteArray verbOf(Call how) {
     switch (how) {
-    case Call::Post: return "POST";
-    case Call::Delete: return "DELETE";
-    default: return "GET";
+    case Call::Post:
+        return "POST";
+    case Call::Delete:
+        return "DELETE";
+    default:
+        return "GET";
     }
 }
 } // namespace
@@ -75,42 +82,53 @@ void TestApiClient::failures_data() {
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("message");
 
-    const FakeResponse notFound = FakeResponse::error(404, QStringLiteral("NOT_FOUND"), QStringLiteral("Profile not found."));
-    const FakeResponse refused200 = FakeResponse::error(200, QStringLiteral("NOT_FOUND"), QStringLiteral("Profile not found."));
+    const FakeResponse notFound =
+        FakeResponse::error(404, QStringLiteral("NOT_FOUND"), QStringLiteral("Profile not found."));
+    const FakeResponse refused200 =
+        FakeResponse::error(200, QStringLiteral("NOT_FOUND"), QStringLiteral("Profile not found."));
     const QByteArray textTrue = R"({"success":"true","data":{"a":1}})";
     const QByteArray html = "<html><body>Bad gateway</body></html>";
     const QString unexpected200 = QStringLiteral("Unexpected server response (200).");
 
     for (Call how : {Call::Get, Call::Post, Call::Delete, Call::Envelope}) {
         const QByteArray v = verbOf(how) + (how == Call::Envelope ? " envelope" : "");
-        QTest::addRow("%s 404 envelope", v.data()) << how << notFound << "NOT_FOUND" << "Profile not found.";
-        QTest::addRow("%s 200 refused", v.data()) << how << refused200 << "NOT_FOUND" << "Profile not found.";
-        QTest::addRow("%s success as text", v.data()) << how << FakeResponse::json(200, textTrue) << "ERROR" << unexpected200;
+        QTest::addRow("%s 404 envelope", v.data()) << how << notFound << "NOT_FOUND"
+                                                   << "Profile not found.";
+        QTest::addRow("%s 200 refused", v.data()) << how << refused200 << "NOT_FOUND"
+                                                  << "Profile not found.";
+        QTest::addRow("%s success as text", v.data())
+            << how << FakeResponse::json(200, textTrue) << "ERROR" << unexpected200;
         QTest::addRow("%s 502 html", v.data()) << how << FakeResponse::raw(502, "text/html", html) << "ERROR"
                                                << "Unexpected server response (502).";
         QTest::addRow("%s dropped", v.data()) << how << FakeResponse::drop() << "NETWORK" << kNetworkMessage;
     }
     QTest::newRow("500 with error envelope")
-        << Call::Get << FakeResponse::error(500, QStringLiteral("INTERNAL"), QStringLiteral("Try later.")) << "INTERNAL"
+        << Call::Get << FakeResponse::error(500, QStringLiteral("INTERNAL"), QStringLiteral("Try later."))
+        << "INTERNAL"
         << "Try later.";
-    QTest::newRow("503 with success true") << Call::Get << FakeResponse::json(503, R"({"success":true,"data":1})")
-                                           << "ERROR" << "Unexpected server response (503).";
+    QTest::newRow("503 with success true")
+        << Call::Get << FakeResponse::json(503, R"({"success":true,"data":1})") << "ERROR"
+        << "Unexpected server response (503).";
     QTest::newRow("error without message")
         << Call::Get << FakeResponse::json(400, R"({"success":false,"error":{"code":"BAD"}})") << "BAD"
         << "Something went wrong.";
     QTest::newRow("error without code")
-        << Call::Get << FakeResponse::json(400, R"({"success":false,"error":{"message":"Nope."}})") << "ERROR" << "Nope.";
+        << Call::Get << FakeResponse::json(400, R"({"success":false,"error":{"message":"Nope."}})") << "ERROR"
+        << "Nope.";
     QTest::newRow("numeric code in text form")
-        << Call::Get << FakeResponse::json(409, R"({"success":false,"error":{"code":409,"message":"Taken."}})") << "409"
+        << Call::Get
+        << FakeResponse::json(409, R"({"success":false,"error":{"code":409,"message":"Taken."}})") << "409"
         << "Taken.";
     QTest::newRow("error that is not an object")
         << Call::Get << FakeResponse::json(400, R"({"success":false,"error":"bad"})") << "ERROR"
         << "Unexpected server response (400).";
     QTest::newRow("json body not declared json")
-        << Call::Get << FakeResponse::raw(200, "text/plain", R"({"success":true,"data":1})") << "ERROR" << unexpected200;
-    QTest::newRow("declared json, not json") << Call::Get << FakeResponse::json(200, "{oops") << "ERROR" << unexpected200;
-    QTest::newRow("success 1 is not true") << Call::Get << FakeResponse::json(200, R"({"success":1,"data":1})")
-                                           << "ERROR" << unexpected200;
+        << Call::Get << FakeResponse::raw(200, "text/plain", R"({"success":true,"data":1})") << "ERROR"
+        << unexpected200;
+    QTest::newRow("declared json, not json")
+        << Call::Get << FakeResponse::json(200, "{oops") << "ERROR" << unexpected200;
+    QTest::newRow("success 1 is not true")
+        << Call::Get << FakeResponse::json(200, R"({"success":1,"data":1})") << "ERROR" << unexpected200;
 }
 
 void TestApiClient::failures() {
@@ -208,13 +226,15 @@ void TestApiClient::answersAreTimedAndBounded_data() {
     const QString late = QStringLiteral("The service took too long to answer.");
     QTest::newRow("stops half way, connection open")
         << FakeResponse::json(200, body).cutAfter(body.size() / 2, false) << "NETWORK" << late;
-    QTest::newRow("headers only, then nothing") << FakeResponse::json(200, body).cutAfter(0, false) << "NETWORK" << late;
+    QTest::newRow("headers only, then nothing")
+        << FakeResponse::json(200, body).cutAfter(0, false) << "NETWORK" << late;
     QTest::newRow("request taken, never answered") << FakeResponse::noAnswer() << "NETWORK" << late;
     QTest::newRow("cut off by a closed connection")
         << FakeResponse::json(200, body).cutAfter(body.size() / 2, true) << "NETWORK" << kNetworkMessage;
     QTest::newRow("announces more than the bound")
         << FakeResponse::json(200, body).declaring(ApiClient::maxAnswerBytes + 1).cutAfter(body.size(), false)
-        << "ERROR" << "The service's answer was too large.";
+        << "ERROR"
+        << "The service's answer was too large.";
 }
 
 void TestApiClient::answersAreTimedAndBounded() {
@@ -271,11 +291,22 @@ void TestApiClient::headers_data() {
     QTest::addColumn<QByteArray>("authorization"); // empty: no header at all
     QTest::addColumn<QByteArray>("build");
 
-    QTest::newRow("no token, no install id") << "" << "" << "" << "7" << QByteArray() << QByteArray("7");
-    QTest::newRow("device token") << "dev-1" << "" << "inst-1" << "42" << QByteArray("Bearer dev-1") << QByteArray("42");
-    QTest::newRow("both tokens: account wins")
-        << "dev-1" << "acc-1" << "inst-1" << "42" << QByteArray("Bearer acc-1") << QByteArray("42");
-    QTest::newRow("build with letters") << "dev-1" << "" << "inst-1" << "12a" << QByteArray("Bearer dev-1") << QByteArray("1");
+    QTest::newRow("no token, no install id") << ""
+                                             << ""
+                                             << ""
+                                             << "7" << QByteArray() << QByteArray("7");
+    QTest::newRow("device token") << "dev-1"
+                                  << ""
+                                  << "inst-1"
+                                  << "42" << QByteArray("Bearer dev-1") << QByteArray("42");
+    QTest::newRow("both tokens: account wins") << "dev-1"
+                                               << "acc-1"
+                                               << "inst-1"
+                                               << "42" << QByteArray("Bearer acc-1") << QByteArray("42");
+    QTest::newRow("build with letters") << "dev-1"
+                                        << ""
+                                        << "inst-1"
+                                        << "12a" << QByteArray("Bearer dev-1") << QByteArray("1");
 }
 
 void TestApiClient::headers() {
@@ -302,7 +333,9 @@ void TestApiClient::headers() {
     QCOMPARE(f.fake.requests().last().header("X-Platform"), QByteArray("android"));
     QCOMPARE(f.fake.requests().last().header("X-Build"), QByteArray("1"));
 
-    f.api->setPackageInfoReader([buildNumber] { return std::optional(PackageInfo{QStringLiteral("2.3.4"), buildNumber}); });
+    f.api->setPackageInfoReader([buildNumber] {
+        return std::optional(PackageInfo{QStringLiteral("2.3.4"), buildNumber});
+    });
     await(f.api->init());
     await(f.api->get(QStringLiteral("/config")));
     const RecordedRequest r = f.fake.requests().last();
@@ -324,7 +357,8 @@ void TestApiClient::headers() {
 
 void TestApiClient::initFallsBackWhenPackageFactsFail() {
     ClientFixture f;
-    f.api->setPackageInfoReader([]() -> std::optional<PackageInfo> { throw std::runtime_error("no package"); });
+    f.api->setPackageInfoReader(
+        []() -> std::optional<PackageInfo> { throw std::runtime_error("no package"); });
     await(f.api->init());
     QCOMPARE(f.api->version(), QStringLiteral("1.0.0"));
     QCOMPARE(f.api->build(), 1);
@@ -339,20 +373,26 @@ void TestApiClient::initFallsBackWhenPackageFactsFail() {
 void TestApiClient::envelopeMeta() {
     ClientFixture f;
     f.fake.on("GET", "/plain", FakeResponse::ok(QJsonArray{1, 2}));
-    f.fake.on("GET", "/meta", FakeResponse::ok(QJsonArray{}, QJsonObject{{QStringLiteral("sync_version"), 9}}));
+    f.fake.on("GET", "/meta",
+              FakeResponse::ok(QJsonArray{}, QJsonObject{{QStringLiteral("sync_version"), 9}}));
     f.fake.on("GET", "/meta-list", FakeResponse::json(200, R"({"success":true,"data":null,"meta":[1]})"));
     const Envelope plain = await(f.api->getEnvelope(QStringLiteral("/plain")));
     QCOMPARE(plain.data.toArray().size(), 2);
     QVERIFY(plain.meta.isEmpty());
-    QCOMPARE(await(f.api->getEnvelope(QStringLiteral("/meta"))).meta.value(QStringLiteral("sync_version")).toInt(), 9);
+    QCOMPARE(
+        await(f.api->getEnvelope(QStringLiteral("/meta"))).meta.value(QStringLiteral("sync_version")).toInt(),
+        9);
     QVERIFY(await(f.api->getEnvelope(QStringLiteral("/meta-list"))).meta.isEmpty());
 }
 
 void TestApiClient::pathSegmentsAreEncoded() {
     ClientFixture f;
     ContentRepository content(f.api.get());
-    f.fake.setFallback([](const RecordedRequest&) { return FakeResponse::ok(QJsonObject{{QStringLiteral("url"), "u"}}); });
-    await(content.resolveStream(QStringLiteral("p 1/.."), QStringLiteral("movie?x"), QStringLiteral("../admin?a=1#f")));
+    f.fake.setFallback([](const RecordedRequest&) {
+        return FakeResponse::ok(QJsonObject{{QStringLiteral("url"), "u"}});
+    });
+    await(content.resolveStream(QStringLiteral("p 1/.."), QStringLiteral("movie?x"),
+                                QStringLiteral("../admin?a=1#f")));
     const RecordedRequest r = f.fake.requests().last();
     QCOMPARE(r.rawPath, QByteArray("/profiles/p%201%2F../stream/movie%3Fx/..%2Fadmin%3Fa%3D1%23f"));
     QVERIFY(r.query.isEmpty());
@@ -363,8 +403,9 @@ void TestApiClient::pathSegmentsAreEncoded() {
 void TestApiClient::dotSegmentsAreRefused() {
     ClientFixture f;
     ContentRepository content(f.api.get());
-    QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
-                             await(content.resolveStream(QStringLiteral("p"), QStringLiteral("movie"), QStringLiteral(".."))));
+    QVERIFY_THROWS_EXCEPTION(
+        std::invalid_argument,
+        await(content.resolveStream(QStringLiteral("p"), QStringLiteral("movie"), QStringLiteral(".."))));
     QVERIFY_THROWS_EXCEPTION(std::invalid_argument, await(content.favorites(QStringLiteral("."))));
     QVERIFY(f.fake.requests().isEmpty());
 }

@@ -1,8 +1,8 @@
 // Real libmpv on media made by ffmpeg, served from 127.0.0.1. Needs a display (Xvfb).
+#include "TestHelpers.h"
 #include "player/LibmpvPlayerEngine.h"
 #include "player/MpvBackend.h"
 #include "player/MpvVideoItem.h"
-#include "TestHelpers.h"
 #include "support/MediaFixtures.h"
 
 #include <QFile>
@@ -66,7 +66,8 @@ struct Watch {
     qsizetype positionsAtReconnect = -1;
 
     explicit Watch(LibmpvPlayerEngine& engine) {
-        QObject::connect(&engine, &MediaPlayerEngine::errorOccurred, [this](const PlayerError& e) { errors << e; });
+        QObject::connect(&engine, &MediaPlayerEngine::errorOccurred,
+                         [this](const PlayerError& e) { errors << e; });
         QObject::connect(&engine, &MediaPlayerEngine::positionChanged, [this](double p) { positions << p; });
         QObject::connect(&engine, &ReconnectingPlayerEngine::reconnecting, [this] {
             ++reconnects;
@@ -144,9 +145,11 @@ void LibmpvEngineTest::listsAndSelectsTracks() {
     LibmpvPlayerEngine engine(Timings{}, headless());
     await(engine.open(m_clip));
     engine.pause(); // the list goes when the media ends; keep it
-    const bool listed =
-        spinUntil([&] { return engine.audioTracks().size() == 4 && engine.subtitleTracks().size() == 3; }, 30000);
-    QVERIFY2(listed, qPrintable(QStringLiteral("%1 audio, %2 subtitle options").arg(engine.audioTracks().size()).arg(engine.subtitleTracks().size())));
+    const bool listed = spinUntil(
+        [&] { return engine.audioTracks().size() == 4 && engine.subtitleTracks().size() == 3; }, 30000);
+    QVERIFY2(listed, qPrintable(QStringLiteral("%1 audio, %2 subtitle options")
+                                    .arg(engine.audioTracks().size())
+                                    .arg(engine.subtitleTracks().size())));
 
     const QList<TrackOption> audio{{"auto", "auto"}, {"no", "no"}, {"1", "eng"}, {"2", "Commentary"}};
     QCOMPARE(engine.audioTracks(), audio);
@@ -210,7 +213,8 @@ void LibmpvEngineTest::givesUpWhenTheServerStaysDown() {
     server.stop();
 
     QVERIFY(spinUntil([&] { return watch.gaveUp(); }, 40000));
-    QCOMPARE(watch.errors.last().message, QStringLiteral("Unable to play this stream. Please try another source."));
+    QCOMPARE(watch.errors.last().message,
+             QStringLiteral("Unable to play this stream. Please try another source."));
     QCOMPARE(watch.reconnects, ReconnectingPlayerEngine::maxAttempts);
     for (qsizetype i = 0; i + 1 < watch.errors.size(); ++i) {
         QVERIFY(watch.errors[i].recoverable);
@@ -220,10 +224,14 @@ void LibmpvEngineTest::givesUpWhenTheServerStaysDown() {
 void LibmpvEngineTest::badAddressFailsTheOpen_data() {
     QTest::addColumn<QString>("what");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("missing on its server") << "missing" << "the stream was not found on its server (HTTP 404)";
-    QTest::newRow("server refuses connections") << "refused" << "the stream's server refused the connection";
-    QTest::newRow("not a media file") << "junk" << "the format of the stream is not supported";
-    QTest::newRow("local file gone") << "gone" << "the file does not exist";
+    QTest::newRow("missing on its server") << "missing"
+                                           << "the stream was not found on its server (HTTP 404)";
+    QTest::newRow("server refuses connections") << "refused"
+                                                << "the stream's server refused the connection";
+    QTest::newRow("not a media file") << "junk"
+                                      << "the format of the stream is not supported";
+    QTest::newRow("local file gone") << "gone"
+                                     << "the file does not exist";
 }
 
 // The first open fails with mpv's own reason in plain words, never just "loading failed".
@@ -268,11 +276,13 @@ void LibmpvEngineTest::failureReasons_data() {
         << QStringList{"tcp: Failed to resolve hostname tv.example.invalid: Name or service not known",
                        "Failed to open http://tv.example.invalid/…."}
         << "the stream's server could not be found (tv.example.invalid)";
-    QTest::newRow("forbidden") << failed << QStringList{"http: HTTP error 403 Forbidden", "Failed to open http://h/…."}
+    QTest::newRow("forbidden") << failed
+                               << QStringList{"http: HTTP error 403 Forbidden", "Failed to open http://h/…."}
                                << "the stream's server refused access (HTTP 403)";
     QTest::newRow("server fault") << failed << QStringList{"http: HTTP error 502 Bad Gateway"}
                                   << "the stream's server failed (HTTP 502)";
-    QTest::newRow("timed out") << failed << QStringList{"tcp: Connection to tcp://h:80 failed: Connection timed out"}
+    QTest::newRow("timed out") << failed
+                               << QStringList{"tcp: Connection to tcp://h:80 failed: Connection timed out"}
                                << "the stream's server did not answer in time";
     QTest::newRow("nothing said") << failed << QStringList{"Failed to open http://h/…."} << failed;
     QTest::newRow("other words kept, address reduced")

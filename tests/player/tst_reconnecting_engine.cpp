@@ -1,7 +1,7 @@
 #include "FakePlayerBackend.h"
+#include "TestHelpers.h"
 #include "player/ReconnectingPlayerEngine.h"
 #include "player/StreamAddress.h"
-#include "TestHelpers.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -31,7 +31,8 @@ struct Rig {
     int completed = 0;
 
     Rig() {
-        QObject::connect(&engine, &MediaPlayerEngine::errorOccurred, [this](const PlayerError& e) { errors.push_back(e); });
+        QObject::connect(&engine, &MediaPlayerEngine::errorOccurred,
+                         [this](const PlayerError& e) { errors.push_back(e); });
         QObject::connect(&engine, &ReconnectingPlayerEngine::recoveryScheduled,
                          [this](int, std::chrono::milliseconds d) { delays.push_back(d.count()); });
         QObject::connect(&engine, &MediaPlayerEngine::completed, [this] { ++completed; });
@@ -97,7 +98,8 @@ void ReconnectingEngineTest::stallReconnectsWithBackoffThenGivesUp() {
         QCOMPARE(rig.errors[i].message, QStringLiteral("Reconnect failed: loading failed"));
         QVERIFY(rig.errors[i].recoverable);
     }
-    QCOMPARE(rig.errors.last().message, QStringLiteral("Unable to play this stream. Please try another source."));
+    QCOMPARE(rig.errors.last().message,
+             QStringLiteral("Unable to play this stream. Please try another source."));
     QCOMPARE(rig.engine.resumePosition(), 97.5);
 
     // Given up: nothing more is tried.
@@ -190,16 +192,22 @@ void ReconnectingEngineTest::endsOfMedia_data() {
     QTest::addColumn<bool>("resumes"); // whether the reload asks for the reached position
 
     const QString channel = QStringLiteral("http://127.0.0.1:9/live/7.ts");
-    QTest::newRow("movie played to its end") << streamUrl << 5400.0 << 5399.9 << false << false << false << false;
-    QTest::newRow("movie ends far short: dead source") << streamUrl << 5400.0 << 600.0 << false << false << true << true;
-    QTest::newRow("channel of unknown length ends") << channel << 0.0 << 120.0 << true << false << true << false;
+    QTest::newRow("movie played to its end")
+        << streamUrl << 5400.0 << 5399.9 << false << false << false << false;
+    QTest::newRow("movie ends far short: dead source")
+        << streamUrl << 5400.0 << 600.0 << false << false << true << true;
+    QTest::newRow("channel of unknown length ends")
+        << channel << 0.0 << 120.0 << true << false << true << false;
     // A network movie or episode whose length the source does not tell: its end is its end.
-    QTest::newRow("movie of unknown length ends") << streamUrl << 0.0 << 3000.0 << false << false << false << false;
+    QTest::newRow("movie of unknown length ends")
+        << streamUrl << 0.0 << 3000.0 << false << false << false << false;
     // mpv estimates a length for endless streams; the end of a channel is never its end.
-    QTest::newRow("channel ends at its estimated length") << channel << 120.0 << 120.0 << true << false << true << false;
-    QTest::newRow("local file ends short") << QStringLiteral("/media/clip.mkv") << 5400.0 << 600.0 << false << false << false
-                                           << false;
-    QTest::newRow("player error while playing") << streamUrl << 5400.0 << 600.0 << false << true << true << true;
+    QTest::newRow("channel ends at its estimated length")
+        << channel << 120.0 << 120.0 << true << false << true << false;
+    QTest::newRow("local file ends short")
+        << QStringLiteral("/media/clip.mkv") << 5400.0 << 600.0 << false << false << false << false;
+    QTest::newRow("player error while playing")
+        << streamUrl << 5400.0 << 600.0 << false << true << true << true;
 }
 
 void ReconnectingEngineTest::endsOfMedia() {
@@ -241,13 +249,20 @@ void ReconnectingEngineTest::trackSelection_data() {
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<QString>("selected");
 
-    QTest::newRow("audio track") << false << "2" << "2";
-    QTest::newRow("audio id gone") << false << "7" << "auto";
-    QTest::newRow("audio none") << false << "no" << "no";
-    QTest::newRow("subtitle track") << true << "1" << "1";
-    QTest::newRow("subtitles off") << true << "off" << "no";
-    QTest::newRow("subtitle id gone") << true << "5" << "auto";
-    QTest::newRow("subtitle automatic") << true << "auto" << "auto";
+    QTest::newRow("audio track") << false << "2"
+                                 << "2";
+    QTest::newRow("audio id gone") << false << "7"
+                                   << "auto";
+    QTest::newRow("audio none") << false << "no"
+                                << "no";
+    QTest::newRow("subtitle track") << true << "1"
+                                    << "1";
+    QTest::newRow("subtitles off") << true << "off"
+                                   << "no";
+    QTest::newRow("subtitle id gone") << true << "5"
+                                      << "auto";
+    QTest::newRow("subtitle automatic") << true << "auto"
+                                        << "auto";
 }
 
 void ReconnectingEngineTest::trackSelection() {
@@ -256,7 +271,8 @@ void ReconnectingEngineTest::trackSelection() {
     QFETCH(QString, selected);
 
     Rig rig;
-    rig.backend->trackList = {{"1", "audio", "", "eng"}, {"2", "audio", "Commentary", "eng"}, {"1", "sub", "", "fre"}};
+    rig.backend->trackList = {
+        {"1", "audio", "", "eng"}, {"2", "audio", "Commentary", "eng"}, {"1", "sub", "", "fre"}};
     const TrackOption option{chosen, QStringLiteral("whatever")};
     if (subtitle) {
         rig.engine.setSubtitleTrack(option);
@@ -275,7 +291,8 @@ void ReconnectingEngineTest::trackListsStartWithPseudoEntries() {
                               {"2", "audio", "Commentary", "eng"},
                               {"3", "audio", "", ""},
                               {"1", "sub", "", "fre"}};
-    const QList<TrackOption> audio{{"auto", "auto"}, {"no", "no"}, {"1", "eng"}, {"2", "Commentary"}, {"3", "3"}};
+    const QList<TrackOption> audio{
+        {"auto", "auto"}, {"no", "no"}, {"1", "eng"}, {"2", "Commentary"}, {"3", "3"}};
     QCOMPARE(rig.engine.audioTracks(), audio);
     const QList<TrackOption> subs{{"auto", "auto"}, {"no", "no"}, {"1", "fre"}};
     QCOMPARE(rig.engine.subtitleTracks(), subs);
@@ -370,8 +387,9 @@ void ReconnectingEngineTest::addresses() {
 }
 
 void ReconnectingEngineTest::redactsCredentials() {
-    QCOMPARE(stream_address::redactUrls(QStringLiteral("Failed to open http://host:8080/live/user/secret/12.ts.")),
-             QStringLiteral("Failed to open http://host:8080/…"));
+    QCOMPARE(
+        stream_address::redactUrls(QStringLiteral("Failed to open http://host:8080/live/user/secret/12.ts.")),
+        QStringLiteral("Failed to open http://host:8080/…"));
     QCOMPARE(stream_address::redactUrls(QStringLiteral("x rtsp://admin:pw@cam/stream y")),
              QStringLiteral("x rtsp://cam/… y"));
 }

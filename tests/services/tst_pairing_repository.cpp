@@ -25,7 +25,8 @@ private slots:
 void TestPairingRepository::completeBody_data() {
     QTest::addColumn<std::optional<QString>>("profile");
     QTest::addColumn<QByteArray>("body");
-    QTest::newRow("no profile") << std::optional<QString>() << QByteArray(R"({"token":"t-1","confirm":true})");
+    QTest::newRow("no profile") << std::optional<QString>()
+                                << QByteArray(R"({"token":"t-1","confirm":true})");
     QTest::newRow("with a profile") << std::optional<QString>("p-9")
                                     << QByteArray(R"({"token":"t-1","profile_uuid":"p-9","confirm":true})");
 }
@@ -51,16 +52,19 @@ void TestPairingRepository::statusSendsTokenAsQueryValue() {
     const RecordedRequest r = f.fake.requests().last();
     QCOMPARE(r.query.size(), 1);
     QCOMPARE(r.queryValue("token"), std::optional(token));
-    QVERIFY2(!r.target.contains('&') && !r.target.contains('#') && !r.target.contains(' '), r.target.constData());
+    QVERIFY2(!r.target.contains('&') && !r.target.contains('#') && !r.target.contains(' '),
+             r.target.constData());
     QVERIFY(r.body.isEmpty());
 }
 
 void TestPairingRepository::createAndApprove() {
     ClientFixture f;
     f.fake.on("POST", "/pairing/create",
-              FakeResponse::ok(QJsonObject{{"token", "tok"}, {"code", "123456"}, {"qr_url", "https://x/pair/tok"}}));
+              FakeResponse::ok(
+                  QJsonObject{{"token", "tok"}, {"code", "123456"}, {"qr_url", "https://x/pair/tok"}}));
     f.fake.on("POST", "/pairing/approve",
-              FakeResponse::ok(QJsonObject{{"tv_device", QJsonObject{{"name", "Den TV"}}}, {"profiles", QJsonArray()}}));
+              FakeResponse::ok(
+                  QJsonObject{{"tv_device", QJsonObject{{"name", "Den TV"}}}, {"profiles", QJsonArray()}}));
     PairingRepository pairing(f.api.get());
 
     const QJsonObject created = await(pairing.create());

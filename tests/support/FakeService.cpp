@@ -14,19 +14,32 @@ const QByteArray kBase = QByteArrayLiteral("/api/v2");
 
 QByteArray reasonPhrase(int status) {
     switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 409: return "Conflict";
-    case 422: return "Unprocessable Entity";
-    case 500: return "Internal Server Error";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 204:
+        return "No Content";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 409:
+        return "Conflict";
+    case 422:
+        return "Unprocessable Entity";
+    case 500:
+        return "Internal Server Error";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Status";
     }
 }
 } // namespace
@@ -79,8 +92,8 @@ FakeResponse FakeResponse::ok(const QJsonValue& data, const QJsonObject& meta) {
 
 FakeResponse FakeResponse::error(int status, const QString& code, const QString& message) {
     const QJsonObject body{{QStringLiteral("success"), false},
-                           {QStringLiteral("error"),
-                            QJsonObject{{QStringLiteral("code"), code}, {QStringLiteral("message"), message}}}};
+                           {QStringLiteral("error"), QJsonObject{{QStringLiteral("code"), code},
+                                                                 {QStringLiteral("message"), message}}}};
     return json(status, QJsonDocument(body).toJson(QJsonDocument::Compact));
 }
 
@@ -110,7 +123,9 @@ FakeResponse FakeResponse::drop() {
 
 FakeService::FakeService(QObject* parent) : QObject(parent) {}
 
-FakeService::~FakeService() { stop(); }
+FakeService::~FakeService() {
+    stop();
+}
 
 bool FakeService::start(quint16 port, int lifetimeMs) {
     stop();
@@ -150,7 +165,9 @@ void FakeService::stop() {
     }
 }
 
-bool FakeService::isListening() const { return m_server && m_server->isListening(); }
+bool FakeService::isListening() const {
+    return m_server && m_server->isListening();
+}
 
 QUrl FakeService::baseUrl() const {
     return QUrl(QStringLiteral("http://127.0.0.1:%1/api/v2").arg(m_port));
@@ -164,7 +181,9 @@ void FakeService::on(const QByteArray& method, const QByteArray& path, Handler h
     m_routes.insert(method.toUpper() + ' ' + path, std::move(handler));
 }
 
-void FakeService::setFallback(Handler handler) { m_fallback = std::move(handler); }
+void FakeService::setFallback(Handler handler) {
+    m_fallback = std::move(handler);
+}
 
 void FakeService::clearRoutes() {
     m_routes.clear();
@@ -281,12 +300,14 @@ void FakeService::onReadyRead(QTcpSocket* socket) {
 }
 
 void FakeService::respond(QTcpSocket* socket, const FakeResponse& response) {
-    QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
+    QByteArray out =
+        "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
     for (const auto& [name, value] : response.headers) {
         out += name + ": " + value + "\r\n";
     }
     out += "Content-Length: " +
-           QByteArray::number(response.declaredLength >= 0 ? response.declaredLength : response.body.size()) + "\r\n";
+           QByteArray::number(response.declaredLength >= 0 ? response.declaredLength : response.body.size()) +
+           "\r\n";
     out += "Connection: keep-alive\r\n\r\n";
     if (response.kind == FakeResponse::Kind::Partial) {
         out += response.body.left(response.partialBytes);
@@ -304,7 +325,8 @@ void FakeService::respond(QTcpSocket* socket, const FakeResponse& response) {
     socket->write(out);
     m_busy[socket] = false;
     if (!m_buffers.value(socket).isEmpty()) {
-        QMetaObject::invokeMethod(this, [this, socket] { onReadyRead(socket); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, socket] { onReadyRead(socket); }, Qt::QueuedConnection);
     }
 }
 
@@ -316,9 +338,9 @@ FakeResponse FakeService::answerFor(const RecordedRequest& request) {
     if (m_fallback) {
         return m_fallback(request);
     }
-    return FakeResponse::error(404, QStringLiteral("NOT_FOUND"),
-                               QStringLiteral("No route for %1 %2").arg(QString::fromLatin1(request.method),
-                                                                        request.path));
+    return FakeResponse::error(
+        404, QStringLiteral("NOT_FOUND"),
+        QStringLiteral("No route for %1 %2").arg(QString::fromLatin1(request.method), request.path));
 }
 
 } // namespace solvane::test

@@ -23,10 +23,10 @@ namespace solvane::test {
 // One request as the fake service received it.
 struct RecordedRequest {
     QByteArray method;
-    QByteArray target;                           // request line target, as sent (encoded)
-    QByteArray rawPath;                          // target without query, relative to the API base, still encoded
-    QString path;                                // rawPath decoded
-    QList<QPair<QString, QString>> query;        // decoded, in the order sent
+    QByteArray target;                    // request line target, as sent (encoded)
+    QByteArray rawPath;                   // target without query, relative to the API base, still encoded
+    QString path;                         // rawPath decoded
+    QList<QPair<QString, QString>> query; // decoded, in the order sent
     QList<QPair<QByteArray, QByteArray>> headers; // names lower-cased, in the order sent
     QByteArray body;
 
@@ -49,7 +49,8 @@ struct FakeResponse {
     bool closeAfterPartial = false;
 
     // {"success": true, "data": data[, "meta": meta]}
-    static FakeResponse ok(const QJsonValue& data = QJsonValue(QJsonValue::Null), const QJsonObject& meta = {});
+    static FakeResponse ok(const QJsonValue& data = QJsonValue(QJsonValue::Null),
+                           const QJsonObject& meta = {});
     // {"success": false, "error": {"code": code, "message": message}}
     static FakeResponse error(int status, const QString& code, const QString& message);
     static FakeResponse json(int status, const QByteArray& body);

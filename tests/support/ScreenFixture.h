@@ -49,7 +49,9 @@ struct ScreenFixture {
 
     Router* router() const { return container->routerProvider(); }
     ObservableString* activeProfile() const { return container->activeProfileProvider(); }
-    void storeDeviceToken() { await(container->secureStoreProvider()->setDeviceToken(QStringLiteral("device-token"))); }
+    void storeDeviceToken() {
+        await(container->secureStoreProvider()->setDeviceToken(QStringLiteral("device-token")));
+    }
 
     QTemporaryDir dir;
     FakeService fake;
@@ -62,12 +64,13 @@ struct ScreenRecorder {
     explicit ScreenRecorder(ScreenController* controller) {
         QObject::connect(controller, &ScreenController::messageRequested, controller,
                          [this](const QString& text) { messages.append(text); });
-        QObject::connect(controller, &ScreenController::dialogRequested, controller, [this](DialogRequest* request) {
-            dialogs.append(request);
-            if (answer) {
-                answer(request);
-            }
-        });
+        QObject::connect(controller, &ScreenController::dialogRequested, controller,
+                         [this](DialogRequest* request) {
+                             dialogs.append(request);
+                             if (answer) {
+                                 answer(request);
+                             }
+                         });
     }
     QStringList messages;
     QList<QPointer<DialogRequest>> dialogs;

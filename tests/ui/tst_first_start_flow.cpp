@@ -5,10 +5,10 @@
 #include "TestHelpers.h"
 #include "WindowDriver.h"
 
-#include "app/main/Launcher.h"
 #include "app/ObservableValue.h"
 #include "app/Router.h"
 #include "app/ServiceContainer.h"
+#include "app/main/Launcher.h"
 #include "core/database/SecureStore.h"
 #include "core/theme/ThemeController.h"
 
@@ -27,7 +27,6 @@ Q_IMPORT_QML_PLUGIN(Solvane_PlayerPlugin)
 
 using namespace solvane;
 using namespace solvane::test;
-
 
 class TestFirstStartFlow : public QObject {
     Q_OBJECT
@@ -64,7 +63,9 @@ void TestFirstStartFlow::initTestCase() {
     m_fake.on("POST", "/profiles/validate", FakeResponse::ok(QJsonObject{{"valid", true}}));
     m_fake.on("POST", "/profiles", [this](const RecordedRequest& r) {
         const QJsonObject sent = r.json().toObject();
-        const QJsonObject created{{"uuid", "p-1"}, {"name", sent.value("name")}, {"type", sent.value("type")},
+        const QJsonObject created{{"uuid", "p-1"},
+                                  {"name", sent.value("name")},
+                                  {"type", sent.value("type")},
                                   {"is_default", sent.value("is_default")}};
         m_profiles.append(created);
         return FakeResponse::ok(created);
@@ -93,9 +94,13 @@ void TestFirstStartFlow::cleanupTestCase() {
     m_fake.stop();
 }
 
-QQuickItem* TestFirstStartFlow::waitFor(const QString& name) { return WindowDriver(m_window).waitFor(name); }
+QQuickItem* TestFirstStartFlow::waitFor(const QString& name) {
+    return WindowDriver(m_window).waitFor(name);
+}
 
-QString TestFirstStartFlow::textOf(const QString& name) { return WindowDriver(m_window).textOf(name); }
+QString TestFirstStartFlow::textOf(const QString& name) {
+    return WindowDriver(m_window).textOf(name);
+}
 
 void TestFirstStartFlow::click(const QString& name) {
     QVERIFY2(WindowDriver(m_window).click(name), qPrintable(name + " is not shown"));
@@ -142,9 +147,11 @@ void TestFirstStartFlow::welcomeAddProfileSkipHome() {
     QCOMPARE(m_container->routerProvider()->depth(), 1);
     const QList<RecordedRequest> creates = m_fake.requests("POST", "/profiles");
     QCOMPARE(creates.size(), 1);
-    QCOMPARE(creates.first().body, QByteArray("{\"name\":\"Family list\",\"type\":\"m3u_url\","
-                                              "\"m3u_url\":\"http://lists.example/family.m3u\",\"is_default\":true}"));
-    QCOMPARE(textOf("messageBar"), QStringLiteral("Profile added — importing your playlist in the background."));
+    QCOMPARE(creates.first().body,
+             QByteArray("{\"name\":\"Family list\",\"type\":\"m3u_url\","
+                        "\"m3u_url\":\"http://lists.example/family.m3u\",\"is_default\":true}"));
+    QCOMPARE(textOf("messageBar"),
+             QStringLiteral("Profile added — importing your playlist in the background."));
     QVERIFY(waitFor("tileM3u"));
 
     // Skip to the home shell, which takes the new profile as the active one.
@@ -208,14 +215,17 @@ void TestFirstStartFlow::startUpStops() {
     m_fake.on("POST", "/devices/register", FakeResponse::drop());
     m_container->routerProvider()->go("/");
     QVERIFY(waitForPage("/"));
-    QVERIFY(spinUntil([&] { return textOf("bootStatus") == QLatin1String("Could not reach Solvane. Check your connection."); }));
+    QVERIFY(spinUntil([&] {
+        return textOf("bootStatus") == QLatin1String("Could not reach Solvane. Check your connection.");
+    }));
     QVERIFY(!WindowDriver(m_window).find("bootSpinner"));
     QCOMPARE(textOf("productName"), QStringLiteral("Solvane"));
     shoot("bootstrap-failed");
 
     m_fake.on("POST", "/devices/register",
               FakeResponse::ok(QJsonObject{{"device_uuid", "dev"}, {"device_token", "dev-token"}}));
-    m_fake.on("GET", "/config", FakeResponse::ok(QJsonObject{{"maintenance", QJsonObject{{"enabled", true}}}}));
+    m_fake.on("GET", "/config",
+              FakeResponse::ok(QJsonObject{{"maintenance", QJsonObject{{"enabled", true}}}}));
     click("retryButton");
     QVERIFY(spinUntil([&] { return textOf("dialogTitle") == QLatin1String("Under maintenance"); }));
     QCOMPARE(textOf("dialogText"), QStringLiteral("Solvane is temporarily under maintenance."));
@@ -230,8 +240,11 @@ void TestFirstStartFlow::startUpStops() {
 
     m_fake.on("GET", "/config", FakeResponse::ok(QJsonObject()));
     m_fake.on("GET", "/app/version",
-              FakeResponse::ok(QJsonObject{{"latest_version", "2.4.0"}, {"latest_build", 240}, {"update_available", true},
-                                           {"mandatory", true}, {"release_notes", "Faster channel switching."}}));
+              FakeResponse::ok(QJsonObject{{"latest_version", "2.4.0"},
+                                           {"latest_build", 240},
+                                           {"update_available", true},
+                                           {"mandatory", true},
+                                           {"release_notes", "Faster channel switching."}}));
     click("dialogAccept"); // "Retry": start-up again from its first step
     QVERIFY(spinUntil([&] { return textOf("dialogTitle") == QLatin1String("Update required"); }));
     QCOMPARE(textOf("versionLine"), QStringLiteral("Version 2.4.0 (build 240)"));

@@ -1,7 +1,7 @@
-#include "shared/widgets/CachingNetworkFactory.h"
-#include "shared/style/Style.h"
 #include "core/localization/AppStrings.h"
 #include "core/theme/ThemeData.h"
+#include "shared/style/Style.h"
+#include "shared/widgets/CachingNetworkFactory.h"
 
 #include "TestHelpers.h"
 
@@ -205,7 +205,8 @@ private slots:
     // must appear then (it used to be decided from what was on screen at creation).
     void actionsOfViewsMadeHidden() {
         auto error = create("ErrorView { visible: false; message: \"Offline\"; retryAction: () => {} }");
-        auto empty = create("EmptyState { visible: false; Item { objectName: \"manage\"; width: 10; height: 10 } }");
+        auto empty =
+            create("EmptyState { visible: false; Item { objectName: \"manage\"; width: 10; height: 10 } }");
         QVERIFY(error && empty);
         QVERIFY(!child(error.get(), "retryButton")->isVisible());
         error->setVisible(true);

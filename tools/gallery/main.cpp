@@ -1,11 +1,11 @@
 // solvane-gallery: shows the shared views and control looks on one page.
 //   --style midnight|aurora|carbon|ocean|crystal   --lang en|ar   --size WxH
 //   --accent AARRGGBB   --screenshot file.png (write the first settled frame and quit)
-#include "shared/style/Style.h"
 #include "core/database/AppDatabase.h"
 #include "core/localization/AppStrings.h"
 #include "core/theme/ThemeController.h"
 #include "core/theme/ThemeData.h"
+#include "shared/style/Style.h"
 #include "shared/widgets/CachingNetworkFactory.h"
 
 #include <QCommandLineParser>

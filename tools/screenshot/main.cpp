@@ -1,7 +1,7 @@
-#include "app/main/Launcher.h"
 #include "app/ObservableValue.h"
 #include "app/Router.h"
 #include "app/ServiceContainer.h"
+#include "app/main/Launcher.h"
 #include "core/theme/SvTheme.h"
 #include "core/theme/ThemeController.h"
 

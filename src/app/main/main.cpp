@@ -1,6 +1,6 @@
-#include "app/main/Launcher.h"
 #include "app/Router.h"
 #include "app/ServiceContainer.h"
+#include "app/main/Launcher.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

@@ -178,10 +178,13 @@ QCoro::Task<SqlResult> AppDatabase::execute(QString sql, QVariantList binds) {
     detail::DatabaseWorker* worker = m_worker;
     // Queued calls to one object on one thread run in the order they were posted, so
     // statements execute one at a time in the order issued.
-    QMetaObject::invokeMethod(worker, [worker, promise, sql = std::move(sql), binds = std::move(binds)]() {
-        promise->addResult(worker->run(sql, binds));
-        promise->finish();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        worker,
+        [worker, promise, sql = std::move(sql), binds = std::move(binds)]() {
+            promise->addResult(worker->run(sql, binds));
+            promise->finish();
+        },
+        Qt::QueuedConnection);
     detail::Outcome outcome = co_await future;
     if (!outcome.error.isEmpty()) {
         throw DatabaseError(outcome.error.toStdString());
@@ -193,8 +196,9 @@ QCoro::Task<SqlResult> AppDatabase::execute(QString sql, QVariantList binds) {
 // lists below are made by a plain function instead.
 namespace {
 const QString selectSetting = QStringLiteral("SELECT \"value\" FROM \"settings\" WHERE \"key\" = ?");
-const QString upsertSetting = QStringLiteral("INSERT INTO \"settings\" (\"key\", \"value\") VALUES (?, ?) "
-                                             "ON CONFLICT (\"key\") DO UPDATE SET \"value\" = excluded.\"value\"");
+const QString upsertSetting =
+    QStringLiteral("INSERT INTO \"settings\" (\"key\", \"value\") VALUES (?, ?) "
+                   "ON CONFLICT (\"key\") DO UPDATE SET \"value\" = excluded.\"value\"");
 const QString removeSetting = QStringLiteral("DELETE FROM \"settings\" WHERE \"key\" = ?");
 const QString valueColumn = QStringLiteral("value");
 QVariantList bindList(const QVariant& a, const QVariant& b = {}) {
@@ -235,10 +239,13 @@ void AppDatabase::close() {
     m_closed = true;
     detail::DatabaseWorker* worker = m_worker;
     // Runs after every statement already queued, so nothing issued before close is lost.
-    QMetaObject::invokeMethod(worker, [worker]() {
-        worker->shutdown();
-        delete worker;
-    }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        worker,
+        [worker]() {
+            worker->shutdown();
+            delete worker;
+        },
+        Qt::BlockingQueuedConnection);
     m_worker = nullptr;
     m_thread->quit();
     m_thread->wait();

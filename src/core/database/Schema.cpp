@@ -13,10 +13,12 @@ const QStringList& tableStatements() {
     static const QStringList statements = {
         "CREATE TABLE IF NOT EXISTS \"local_profiles\" ("
         "\"uuid\" TEXT NOT NULL, \"name\" TEXT NOT NULL, \"type\" TEXT NOT NULL, "
-        "\"status\" TEXT NOT NULL DEFAULT 'active', " SV_BOOL("is_default", 0) ", "
-        "\"channel_count\" INTEGER NOT NULL DEFAULT 0, \"movie_count\" INTEGER NOT NULL DEFAULT 0, "
-        "\"series_count\" INTEGER NOT NULL DEFAULT 0, \"last_sync_at\" INTEGER, "
-        "PRIMARY KEY (\"uuid\"))",
+        "\"status\" TEXT NOT NULL DEFAULT 'active', " SV_BOOL(
+            "is_default",
+            0) ", "
+               "\"channel_count\" INTEGER NOT NULL DEFAULT 0, \"movie_count\" INTEGER NOT NULL DEFAULT 0, "
+               "\"series_count\" INTEGER NOT NULL DEFAULT 0, \"last_sync_at\" INTEGER, "
+               "PRIMARY KEY (\"uuid\"))",
 
         "CREATE TABLE IF NOT EXISTS \"local_categories\" (" SV_ID ", "
         "\"profile_uuid\" TEXT NOT NULL, \"external_id\" TEXT NOT NULL, \"name\" TEXT NOT NULL, "
@@ -38,15 +40,16 @@ const QStringList& tableStatements() {
 
         "CREATE TABLE IF NOT EXISTS \"local_favorites\" (" SV_ID ", "
         "\"profile_uuid\" TEXT NOT NULL, \"item_type\" TEXT NOT NULL, \"item_ref\" TEXT NOT NULL, "
-        "\"title\" TEXT, \"poster\" TEXT, \"updated_at\" INTEGER NOT NULL DEFAULT " SV_NOW ", "
-        SV_BOOL("deleted", 0) ")",
+        "\"title\" TEXT, \"poster\" TEXT, \"updated_at\" INTEGER NOT NULL DEFAULT " SV_NOW
+        ", " SV_BOOL("deleted", 0) ")",
 
         "CREATE TABLE IF NOT EXISTS \"local_continue_watching\" (" SV_ID ", "
         "\"profile_uuid\" TEXT NOT NULL, \"item_type\" TEXT NOT NULL, \"item_ref\" TEXT NOT NULL, "
         "\"series_ref\" TEXT, \"season\" INTEGER, \"episode\" INTEGER, \"title\" TEXT, \"poster\" TEXT, "
         "\"position_seconds\" INTEGER NOT NULL DEFAULT 0, \"duration_seconds\" INTEGER NOT NULL DEFAULT 0, "
-        "\"progress_percent\" REAL NOT NULL DEFAULT 0.0, " SV_BOOL("completed", 0) ", "
-        "\"last_watched_at\" INTEGER NOT NULL DEFAULT " SV_NOW ")",
+        "\"progress_percent\" REAL NOT NULL DEFAULT 0.0, " SV_BOOL(
+            "completed", 0) ", "
+                            "\"last_watched_at\" INTEGER NOT NULL DEFAULT " SV_NOW ")",
 
         "CREATE TABLE IF NOT EXISTS \"local_histories\" (" SV_ID ", "
         "\"profile_uuid\" TEXT NOT NULL, \"item_type\" TEXT NOT NULL, \"item_ref\" TEXT NOT NULL, "
@@ -67,19 +70,22 @@ const QStringList& tableStatements() {
 
 const QStringList& indexStatements() {
     static const QStringList statements = {
-        "CREATE INDEX IF NOT EXISTS \"idx_ch_profile\" ON \"local_channels\" (\"profile_uuid\", \"category_id\")",
+        "CREATE INDEX IF NOT EXISTS \"idx_ch_profile\" ON \"local_channels\" (\"profile_uuid\", "
+        "\"category_id\")",
         "CREATE INDEX IF NOT EXISTS \"idx_ch_name\" ON \"local_channels\" (\"profile_uuid\", \"name\")",
-        "CREATE INDEX IF NOT EXISTS \"idx_mv_profile\" ON \"local_movies\" (\"profile_uuid\", \"category_id\")",
+        "CREATE INDEX IF NOT EXISTS \"idx_mv_profile\" ON \"local_movies\" (\"profile_uuid\", "
+        "\"category_id\")",
         "CREATE INDEX IF NOT EXISTS \"idx_mv_title\" ON \"local_movies\" (\"profile_uuid\", \"title\")",
-        "CREATE INDEX IF NOT EXISTS \"idx_se_profile\" ON \"local_series_items\" (\"profile_uuid\", \"category_id\")",
+        "CREATE INDEX IF NOT EXISTS \"idx_se_profile\" ON \"local_series_items\" (\"profile_uuid\", "
+        "\"category_id\")",
     };
     return statements;
 }
 
 const QStringList& tableNames() {
     static const QStringList names = {
-        "local_profiles",          "local_categories", "local_channels", "local_movies", "local_series_items",
-        "local_favorites",         "local_continue_watching", "local_histories", "sync_queue", "settings",
+        "local_profiles",  "local_categories",        "local_channels",  "local_movies", "local_series_items",
+        "local_favorites", "local_continue_watching", "local_histories", "sync_queue",   "settings",
     };
     return names;
 }

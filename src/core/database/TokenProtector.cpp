@@ -98,13 +98,15 @@ std::optional<TokenProtector::KeyLocation> TokenProtector::locationFromName(cons
     return std::nullopt;
 }
 
-QCoro::Task<QString> TokenProtector::protect(QString plain, std::optional<KeyLocation> remembered, bool mayCreate) {
+QCoro::Task<QString> TokenProtector::protect(QString plain, std::optional<KeyLocation> remembered,
+                                             bool mayCreate) {
     const QByteArray k = co_await key(remembered, mayCreate);
     if (!sodiumReady() || k.size() != crypto_secretbox_KEYBYTES) {
         throw std::runtime_error("The token protection key is not available.");
     }
     const QByteArray message = plain.toUtf8();
-    QByteArray out(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + message.size(), Qt::Uninitialized);
+    QByteArray out(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + message.size(),
+                   Qt::Uninitialized);
     auto* nonce = reinterpret_cast<unsigned char*>(out.data());
     randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
     crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES,
@@ -114,7 +116,8 @@ QCoro::Task<QString> TokenProtector::protect(QString plain, std::optional<KeyLoc
     co_return QLatin1String(prefix) + QString::fromLatin1(out.toBase64());
 }
 
-QCoro::Task<std::optional<QString>> TokenProtector::unprotect(QString stored, std::optional<KeyLocation> remembered) {
+QCoro::Task<std::optional<QString>> TokenProtector::unprotect(QString stored,
+                                                              std::optional<KeyLocation> remembered) {
     if (!isProtected(stored)) {
         co_return stored;
     }
@@ -190,9 +193,10 @@ QCoro::Task<QByteArray> TokenProtector::loadKey(std::optional<KeyLocation> remem
             qCInfo(lcSecrets) << "Keyring unavailable:" << read.error;
         }
         if (remembered == KeyLocation::Keyring) {
-            throw KeyUnavailable(read.status == KeyringAccess::Status::Unavailable
-                                     ? "The keyring that holds the key of the stored sign-in is locked or not available."
-                                     : "The keyring no longer holds the key of the stored sign-in.");
+            throw KeyUnavailable(
+                read.status == KeyringAccess::Status::Unavailable
+                    ? "The keyring that holds the key of the stored sign-in is locked or not available."
+                    : "The keyring no longer holds the key of the stored sign-in.");
         }
     }
     if (!mayCreate) {
@@ -234,7 +238,8 @@ bool TokenProtector::saveToFile(const QByteArray& k) const {
     QDir().mkpath(QFileInfo(m_keyFilePath).absolutePath());
     QFile file(m_keyFilePath);
     // Create it with owner-only permissions before any byte of the key is written.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::NewOnly,
+                   QFile::ReadOwner | QFile::WriteOwner)) {
         return false;
     }
     file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);

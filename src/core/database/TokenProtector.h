@@ -59,7 +59,8 @@ public:
     // Protected values are opened; any other text is a value stored before protection
     // existed and is returned as it is. A value that does not open with its key gives
     // nullopt; a key that cannot be had throws KeyUnavailable.
-    QCoro::Task<std::optional<QString>> unprotect(QString stored, std::optional<KeyLocation> remembered = std::nullopt);
+    QCoro::Task<std::optional<QString>> unprotect(QString stored,
+                                                  std::optional<KeyLocation> remembered = std::nullopt);
 
     static bool isProtected(const QString& stored);
     static QString locationName(KeyLocation location);

@@ -8,7 +8,8 @@ namespace solvane {
 
 AppVersionInfo AppVersionInfo::fromJson(const QJsonObject& json) {
     AppVersionInfo info;
-    info.latestVersion = json::optionalText(json.value(QStringLiteral("latest_version"))).value_or(info.latestVersion);
+    info.latestVersion =
+        json::optionalText(json.value(QStringLiteral("latest_version"))).value_or(info.latestVersion);
     info.latestBuild = json::strictInt(json.value(QStringLiteral("latest_build")), 1, u"latest_build");
     info.downloadUrl = json::optionalText(json.value(QStringLiteral("download_url")));
     info.storeUrl = json::optionalText(json.value(QStringLiteral("store_url")));

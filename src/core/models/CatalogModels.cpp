@@ -23,8 +23,9 @@ ChannelModel ChannelModel::fromJson(const QJsonObject& json) {
 }
 
 MovieModel MovieModel::fromJson(const QJsonObject& json) {
-    return {referenceOrNull(json), json::textOrEmpty(json.value(kTitle)), json::flexibleInt(json.value(kYear)),
-            json::optionalText(json.value(kPoster)), json::flexibleDouble(json.value(QStringLiteral("rating")))};
+    return {referenceOrNull(json), json::textOrEmpty(json.value(kTitle)),
+            json::flexibleInt(json.value(kYear)), json::optionalText(json.value(kPoster)),
+            json::flexibleDouble(json.value(QStringLiteral("rating")))};
 }
 
 SeriesModel SeriesModel::fromJson(const QJsonObject& json) {
@@ -54,8 +55,10 @@ ContinueWatchingModel ContinueWatchingModel::fromJson(const QJsonObject& json) {
     m.itemRef = json::textOrEmpty(json.value(QStringLiteral("item_ref")));
     m.title = json::optionalText(json.value(kTitle));
     m.poster = json::optionalText(json.value(kPoster));
-    m.positionSeconds = json::strictInt(json.value(QStringLiteral("position_seconds")), 0, u"position_seconds");
-    m.durationSeconds = json::strictInt(json.value(QStringLiteral("duration_seconds")), 0, u"duration_seconds");
+    m.positionSeconds =
+        json::strictInt(json.value(QStringLiteral("position_seconds")), 0, u"position_seconds");
+    m.durationSeconds =
+        json::strictInt(json.value(QStringLiteral("duration_seconds")), 0, u"duration_seconds");
     m.progressPercent = json::numberOr(json.value(QStringLiteral("progress_percent")), 0.0);
     return m;
 }

@@ -32,13 +32,27 @@ void appendString(QByteArray& out, QStringView s) {
     for (const QChar c : s) {
         const char16_t u = c.unicode();
         switch (u) {
-        case u'"': out += "\\\""; break;
-        case u'\\': out += "\\\\"; break;
-        case u'\n': out += "\\n"; break;
-        case u'\r': out += "\\r"; break;
-        case u'\t': out += "\\t"; break;
-        case u'\b': out += "\\b"; break;
-        case u'\f': out += "\\f"; break;
+        case u'"':
+            out += "\\\"";
+            break;
+        case u'\\':
+            out += "\\\\";
+            break;
+        case u'\n':
+            out += "\\n";
+            break;
+        case u'\r':
+            out += "\\r";
+            break;
+        case u'\t':
+            out += "\\t";
+            break;
+        case u'\b':
+            out += "\\b";
+            break;
+        case u'\f':
+            out += "\\f";
+            break;
         default:
             if (u < 0x20) {
                 out += "\\u00";
@@ -62,14 +76,18 @@ bool isInteger(const QJsonValue& value) {
 
 QString text(const QJsonValue& value) {
     switch (value.type()) {
-    case QJsonValue::String: return value.toString();
-    case QJsonValue::Bool: return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     case QJsonValue::Double:
         return isInteger(value) ? QString::number(value.toInteger()) : doubleText(value.toDouble());
     case QJsonValue::Array:
-    case QJsonValue::Object: return QString::fromUtf8(serialize(value));
+    case QJsonValue::Object:
+        return QString::fromUtf8(serialize(value));
     case QJsonValue::Null:
-    case QJsonValue::Undefined: break;
+    case QJsonValue::Undefined:
+        break;
     }
     return QStringLiteral("null");
 }
@@ -147,14 +165,17 @@ QJsonObject requireObject(const QJsonValue& value, QStringView what) {
 
 QByteArray serialize(const QJsonValue& value) {
     switch (value.type()) {
-    case QJsonValue::Object: return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
-    case QJsonValue::Array: return QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
+    case QJsonValue::Object:
+        return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
+    case QJsonValue::Array:
+        return QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
     case QJsonValue::String: {
         QByteArray out;
         appendString(out, value.toString());
         return out;
     }
-    case QJsonValue::Bool: return value.toBool() ? QByteArrayLiteral("true") : QByteArrayLiteral("false");
+    case QJsonValue::Bool:
+        return value.toBool() ? QByteArrayLiteral("true") : QByteArrayLiteral("false");
     case QJsonValue::Double:
         if (isInteger(value)) {
             return QByteArray::number(value.toInteger());
@@ -164,7 +185,8 @@ QByteArray serialize(const QJsonValue& value) {
         }
         return QByteArray::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
     case QJsonValue::Null:
-    case QJsonValue::Undefined: break;
+    case QJsonValue::Undefined:
+        break;
     }
     return QByteArrayLiteral("null");
 }

@@ -19,7 +19,8 @@ std::unique_ptr<Connectivity> Connectivity::fromSystem() {
         static bool logged = false;
         if (!logged) {
             logged = true;
-            qCInfo(lcConnectivity) << "No connectivity backend; sync runs on its timer and after each change only";
+            qCInfo(lcConnectivity)
+                << "No connectivity backend; sync runs on its timer and after each change only";
         }
         return source;
     }

@@ -1,11 +1,11 @@
 #include "core/sync/SyncEngine.h"
 
-#include "core/sync/Connectivity.h"
 #include "core/database/AppDatabase.h"
 #include "core/database/SecureStore.h"
 #include "core/models/Json.h"
 #include "core/network/ApiClient.h"
 #include "core/network/Endpoints.h"
+#include "core/sync/Connectivity.h"
 
 #include <QEventLoop>
 #include <QLoggingCategory>

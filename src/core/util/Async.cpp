@@ -42,13 +42,15 @@ void reportUnhandled(const char* what, const std::exception_ptr& error) {
 }
 
 namespace {
-QCoro::Task<> guarded(QPointer<const QObject> context, bool hadContext, QCoro::Task<> task, const char* what) {
+QCoro::Task<> guarded(QPointer<const QObject> context, bool hadContext, QCoro::Task<> task,
+                      const char* what) {
     try {
         co_await std::move(task);
     } catch (...) {
         QString where = QString::fromLatin1(what);
         if (hadContext) {
-            where = (context ? QString::fromLatin1(context->metaObject()->className()) : QStringLiteral("(closed)")) +
+            where = (context ? QString::fromLatin1(context->metaObject()->className())
+                             : QStringLiteral("(closed)")) +
                     QStringLiteral(": ") + where;
         }
         reportUnhandled(where.toUtf8().constData(), std::current_exception());

@@ -5,10 +5,10 @@
 #include "core/database/TokenProtector.h"
 #include "core/network/ApiClient.h"
 #include "core/sync/SyncEngine.h"
+#include "core/util/Async.h"
 #include "services/ConfigRepository.h"
 #include "services/DeviceService.h"
 #include "services/ProfilesRepository.h"
-#include "core/util/Async.h"
 
 #include <QLoggingCategory>
 #include <QTimer>
@@ -19,13 +19,15 @@ namespace solvane {
 
 const QString BootstrapController::startingText = QStringLiteral("Starting…");
 const QString BootstrapController::preparingText = QStringLiteral("Preparing your device…");
-const QString BootstrapController::failedText = QStringLiteral("Could not reach Solvane. Check your connection.");
+const QString BootstrapController::failedText =
+    QStringLiteral("Could not reach Solvane. Check your connection.");
 const QString BootstrapController::retryingText = QStringLiteral("Retrying…");
 const QString BootstrapController::keyringText =
     QStringLiteral("Your keyring is locked or not available, so your saved sign-in cannot be opened. "
                    "Unlock it and Solvane will continue.");
 
-BootstrapController::BootstrapController(QObject* parent) : BootstrapController(ServiceContainer::current(), parent) {}
+BootstrapController::BootstrapController(QObject* parent)
+    : BootstrapController(ServiceContainer::current(), parent) {}
 
 BootstrapController::BootstrapController(ServiceContainer* container, QObject* parent)
     : ScreenController(container, parent),

@@ -6,17 +6,26 @@
 
 namespace solvane {
 
-WelcomeController::WelcomeController(QObject* parent) : WelcomeController(ServiceContainer::current(), parent) {}
+WelcomeController::WelcomeController(QObject* parent)
+    : WelcomeController(ServiceContainer::current(), parent) {}
 
 WelcomeController::WelcomeController(ServiceContainer* container, QObject* parent)
     : ScreenController(container, parent) {}
 
-bool WelcomeController::showPairing() const { return container()->apiClientProvider()->isTv(); }
+bool WelcomeController::showPairing() const {
+    return container()->apiClientProvider()->isTv();
+}
 
-void WelcomeController::openPairing() { router()->push(QStringLiteral("/pairing")); }
+void WelcomeController::openPairing() {
+    router()->push(QStringLiteral("/pairing"));
+}
 
-void WelcomeController::addProfile() { router()->push(QStringLiteral("/profiles/add")); }
+void WelcomeController::addProfile() {
+    router()->push(QStringLiteral("/profiles/add"));
+}
 
-void WelcomeController::skip() { router()->go(QStringLiteral("/home")); }
+void WelcomeController::skip() {
+    router()->go(QStringLiteral("/home"));
+}
 
 } // namespace solvane

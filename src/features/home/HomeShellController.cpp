@@ -3,8 +3,8 @@
 #include "app/ObservableValue.h"
 #include "app/Router.h"
 #include "app/ServiceContainer.h"
-#include "services/ProfilesRepository.h"
 #include "core/util/Async.h"
+#include "services/ProfilesRepository.h"
 
 #include <QFile>
 #include <QLoggingCategory>
@@ -38,7 +38,8 @@ QStringList HomeShellController::tabFiles() {
     return files;
 }
 
-HomeShellController::HomeShellController(QObject* parent) : HomeShellController(ServiceContainer::current(), parent) {}
+HomeShellController::HomeShellController(QObject* parent)
+    : HomeShellController(ServiceContainer::current(), parent) {}
 
 HomeShellController::HomeShellController(ServiceContainer* container, QObject* parent)
     : ScreenController(container, parent) {}
@@ -81,10 +82,18 @@ void HomeShellController::start() {
     }
 }
 
-void HomeShellController::openSearch() { router()->push(QStringLiteral("/search")); }
-void HomeShellController::openLocalMedia() { router()->push(QStringLiteral("/local")); }
-void HomeShellController::openNotifications() { router()->push(QStringLiteral("/notifications")); }
-void HomeShellController::openSettings() { router()->push(QStringLiteral("/settings")); }
+void HomeShellController::openSearch() {
+    router()->push(QStringLiteral("/search"));
+}
+void HomeShellController::openLocalMedia() {
+    router()->push(QStringLiteral("/local"));
+}
+void HomeShellController::openNotifications() {
+    router()->push(QStringLiteral("/notifications"));
+}
+void HomeShellController::openSettings() {
+    router()->push(QStringLiteral("/settings"));
+}
 
 QCoro::Task<> HomeShellController::selectDefaultProfile() {
     QPointer<HomeShellController> self(this);

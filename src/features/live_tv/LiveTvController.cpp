@@ -21,7 +21,8 @@ const QString liveKind = QStringLiteral("live");
 LiveTvController::LiveTvController(QObject* parent) : LiveTvController(ServiceContainer::current(), parent) {}
 
 LiveTvController::LiveTvController(ServiceContainer* container, QObject* parent)
-    : ScreenController(container, parent), m_categories(new CategoryChoice(QStringLiteral("All Channels"), this)),
+    : ScreenController(container, parent),
+      m_categories(new CategoryChoice(QStringLiteral("All Channels"), this)),
       m_search(new DebouncedSearch(container->options().timings.searchDebounce, this)),
       m_favorites(new FavoriteSet(channelType, this)), m_channels(new RecordListModel<ChannelModel>(this)) {
     m_channels->setFavoritePredicate([this](const QString& ref) { return m_favorites->contains(ref); });
@@ -41,7 +42,9 @@ LiveTvController::LiveTvController(ServiceContainer* container, QObject* parent)
 
 LiveTvController::~LiveTvController() = default;
 
-int LiveTvController::columnsFor(qreal width) { return std::clamp(int(std::floor(width / 440.0)), 1, 4); }
+int LiveTvController::columnsFor(qreal width) {
+    return std::clamp(int(std::floor(width / 440.0)), 1, 4);
+}
 
 QString LiveTvController::emptyMessage() const {
     const QString query = m_search->query();
@@ -91,8 +94,9 @@ void LiveTvController::updateSource() {
     CatalogFilter filter;
     filter.category = m_categories->selected();
     filter.search = m_search->query();
-    m_channels->setSource([repository, uuid, filter](int page) { return repository->channels(uuid, page, filter); },
-                          [self = QPointer<LiveTvController>(this), uuid] { return self && self->m_profile == uuid; });
+    m_channels->setSource(
+        [repository, uuid, filter](int page) { return repository->channels(uuid, page, filter); },
+        [self = QPointer<LiveTvController>(this), uuid] { return self && self->m_profile == uuid; });
 }
 
 QCoro::Task<> LiveTvController::loadCategories(QString uuid) {
@@ -165,12 +169,15 @@ QCoro::Task<> LiveTvController::reloadAll() {
 }
 
 void LiveTvController::refreshAll() {
-    runDetached(this, [](QPointer<LiveTvController> self) -> QCoro::Task<> {
-        co_await self->reloadAll();
-        if (self) {
-            emit self->refreshFinished();
-        }
-    }(this), "Refreshing live TV");
+    runDetached(
+        this,
+        [](QPointer<LiveTvController> self) -> QCoro::Task<> {
+            co_await self->reloadAll();
+            if (self) {
+                emit self->refreshFinished();
+            }
+        }(this),
+        "Refreshing live TV");
 }
 
 QCoro::Task<> LiveTvController::toggleFavoriteAt(int row) {
@@ -191,7 +198,9 @@ QCoro::Task<> LiveTvController::toggleFavoriteAt(int row) {
     co_await std::move(toggle);
 }
 
-void LiveTvController::toggleFavorite(int row) { runDetached(this, toggleFavoriteAt(row), "Changing a favourite"); }
+void LiveTvController::toggleFavorite(int row) {
+    runDetached(this, toggleFavoriteAt(row), "Changing a favourite");
+}
 
 void LiveTvController::play(int row) {
     if (!m_profile || !m_channels->contains(row)) {
@@ -210,6 +219,8 @@ void LiveTvController::play(int row) {
     router()->push(QStringLiteral("/player"), args);
 }
 
-void LiveTvController::manageProfiles() { router()->push(QStringLiteral("/profiles")); }
+void LiveTvController::manageProfiles() {
+    router()->push(QStringLiteral("/profiles"));
+}
 
 } // namespace solvane

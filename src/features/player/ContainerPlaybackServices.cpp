@@ -1,8 +1,8 @@
 #include "features/player/PlaybackServices.h"
 
-#include "player/LibmpvPlayerEngine.h"
 #include "app/ServiceContainer.h"
 #include "core/sync/SyncEngine.h"
+#include "player/LibmpvPlayerEngine.h"
 #include "services/ContentRepository.h"
 
 #include <QPointer>
@@ -18,16 +18,17 @@ public:
         if (!m_container) {
             throw std::runtime_error("the program is closing");
         }
-        co_return co_await m_container->contentRepositoryProvider()->resolveStream(profileUuid, itemType, itemRef);
+        co_return co_await m_container->contentRepositoryProvider()->resolveStream(profileUuid, itemType,
+                                                                                   itemRef);
     }
 
     QCoro::Task<> updatePosition(WatchProgress p) override {
         if (!m_container) {
             co_return;
         }
-        co_await m_container->syncEngineProvider()->updatePosition(p.profileUuid, p.itemType, p.itemRef, p.positionSeconds,
-                                                                   p.durationSeconds, p.seriesRef, p.season, p.episode,
-                                                                   p.title, p.poster);
+        co_await m_container->syncEngineProvider()->updatePosition(
+            p.profileUuid, p.itemType, p.itemRef, p.positionSeconds, p.durationSeconds, p.seriesRef, p.season,
+            p.episode, p.title, p.poster);
     }
 
     std::unique_ptr<MediaPlayerEngine> createEngine() override {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "player/MediaPlayerEngine.h"
 #include "core/util/Timings.h"
+#include "player/MediaPlayerEngine.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "features/player/PlayerController.h"
 
 #include "app/ServiceContainer.h"
-#include "player/StreamAddress.h"
 #include "core/util/Async.h"
+#include "player/StreamAddress.h"
 
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -58,7 +58,8 @@ PlayerController::PlayerController(QObject* parent) : ScreenController(ServiceCo
         }
     });
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        connect(app, &QGuiApplication::applicationStateChanged, this, &PlayerController::onApplicationStateChanged);
+        connect(app, &QGuiApplication::applicationStateChanged, this,
+                &PlayerController::onApplicationStateChanged);
     }
 }
 
@@ -101,7 +102,8 @@ QString PlayerController::formatTime(qint64 seconds) {
     const qint64 h = seconds / 3600;
     const qint64 m = (seconds / 60) % 60;
     const qint64 s = seconds % 60;
-    const QString ms = QStringLiteral("%1:%2").arg(m, 2, 10, QLatin1Char('0')).arg(s, 2, 10, QLatin1Char('0'));
+    const QString ms =
+        QStringLiteral("%1:%2").arg(m, 2, 10, QLatin1Char('0')).arg(s, 2, 10, QLatin1Char('0'));
     return h > 0 ? QString::number(h) + QLatin1Char(':') + ms : ms;
 }
 
@@ -186,7 +188,8 @@ QCoro::Task<> PlayerController::startPlayback() {
             setErrorText(QStringLiteral("No playable source for this item."));
             co_return;
         }
-        const auto startAt = m_args.startAt.count() > 0 ? std::optional<double>(double(m_args.startAt.count())) : std::nullopt;
+        const auto startAt =
+            m_args.startAt.count() > 0 ? std::optional<double>(double(m_args.startAt.count())) : std::nullopt;
         co_await m_engine->open(url, startAt);
         if (!self || m_closed) {
             co_return;
@@ -198,7 +201,8 @@ QCoro::Task<> PlayerController::startPlayback() {
         scheduleHide();
     } catch (const std::exception& e) {
         if (self && !self->m_closed) {
-            setErrorText(QStringLiteral("Failed to start playback: ") + stream_address::redactUrls(QString::fromUtf8(e.what())));
+            setErrorText(QStringLiteral("Failed to start playback: ") +
+                         stream_address::redactUrls(QString::fromUtf8(e.what())));
         }
     }
 }
@@ -349,7 +353,8 @@ void PlayerController::updateKeepAwake() {
 
 void PlayerController::onApplicationStateChanged(Qt::ApplicationState state) {
     // Leaving the foreground for good pauses; coming back does not resume on its own.
-    if ((state == Qt::ApplicationSuspended || state == Qt::ApplicationHidden) && m_engine && !m_closed && m_playing) {
+    if ((state == Qt::ApplicationSuspended || state == Qt::ApplicationHidden) && m_engine && !m_closed &&
+        m_playing) {
         m_engine->pause();
     }
 }

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "player/MediaPlayerEngine.h"
-#include "features/player/PlaybackServices.h"
-#include "shared/screen/ScreenController.h"
-#include "player/ScreenSaverInhibitor.h"
 #include "core/models/CatalogModels.h"
+#include "features/player/PlaybackServices.h"
+#include "player/MediaPlayerEngine.h"
+#include "player/ScreenSaverInhibitor.h"
+#include "shared/screen/ScreenController.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shared/screen/ScreenController.h"
 #include "services/ProfilesRepository.h"
+#include "shared/screen/ScreenController.h"
 
 #include <QtQml/qqmlregistration.h>
 

@@ -5,7 +5,9 @@
 
 namespace solvane {
 
-int ProfileListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_items.size()); }
+int ProfileListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_items.size());
+}
 
 QVariant ProfileListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= m_items.size()) {
@@ -118,7 +120,8 @@ QString ProfileListModel::lastSyncText(const std::optional<QDateTime>& lastSyncA
     }
     // Always US English, whatever the display language.
     static const QLocale us(QLocale::English, QLocale::UnitedStates);
-    return QStringLiteral("Last sync: ") + us.toString(lastSyncAt->toLocalTime(), QStringLiteral("MMM d, yyyy h:mm AP"));
+    return QStringLiteral("Last sync: ") +
+           us.toString(lastSyncAt->toLocalTime(), QStringLiteral("MMM d, yyyy h:mm AP"));
 }
 
 } // namespace solvane

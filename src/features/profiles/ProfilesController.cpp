@@ -4,9 +4,9 @@
 #include "app/Router.h"
 #include "app/ServiceContainer.h"
 #include "core/network/ApiFailure.h"
-#include "shared/screen/DialogRequest.h"
-#include "services/ProfilesRepository.h"
 #include "core/util/Async.h"
+#include "services/ProfilesRepository.h"
+#include "shared/screen/DialogRequest.h"
 
 #include <QLoggingCategory>
 
@@ -25,7 +25,8 @@ QString textOf(const std::exception& error) {
 }
 } // namespace
 
-ProfilesController::ProfilesController(QObject* parent) : ProfilesController(ServiceContainer::current(), parent) {}
+ProfilesController::ProfilesController(QObject* parent)
+    : ProfilesController(ServiceContainer::current(), parent) {}
 
 ProfilesController::ProfilesController(ServiceContainer* container, QObject* parent)
     : ScreenController(container, parent), m_model(new ProfileListModel(this)) {
@@ -41,7 +42,9 @@ void ProfilesController::start() {
     }
 }
 
-void ProfilesController::invalidate() { runDetached(this, loadProfiles(), "Loading profiles"); }
+void ProfilesController::invalidate() {
+    runDetached(this, loadProfiles(), "Loading profiles");
+}
 
 QCoro::Task<> ProfilesController::loadProfiles() {
     QPointer<ProfilesController> self(this);
@@ -92,9 +95,15 @@ void ProfilesController::open(const QString& uuid) {
     router()->go(QStringLiteral("/home"));
 }
 
-void ProfilesController::refresh(const QString& uuid) { runDetached(this, refreshProfile(uuid), "Refreshing a profile"); }
-void ProfilesController::setDefault(const QString& uuid) { runDetached(this, makeDefault(uuid), "Choosing the default"); }
-void ProfilesController::remove(const QString& uuid) { runDetached(this, removeProfile(uuid), "Deleting a profile"); }
+void ProfilesController::refresh(const QString& uuid) {
+    runDetached(this, refreshProfile(uuid), "Refreshing a profile");
+}
+void ProfilesController::setDefault(const QString& uuid) {
+    runDetached(this, makeDefault(uuid), "Choosing the default");
+}
+void ProfilesController::remove(const QString& uuid) {
+    runDetached(this, removeProfile(uuid), "Deleting a profile");
+}
 
 void ProfilesController::fail(const std::exception& error, const char* action) {
     qCWarning(lcProfiles) << action << "failed:" << error.what();
@@ -131,10 +140,11 @@ QCoro::Task<> ProfilesController::makeDefault(QString uuid) {
 }
 
 DialogRequest* ProfilesController::deleteConfirmation(const QString& profileName) {
-    return DialogRequest::confirm(QStringLiteral("Delete profile?"),
-                                  QStringLiteral("This removes \"") + profileName +
-                                      QStringLiteral("\" and its cached content. Cloud favorites remain in your account."),
-                                  QStringLiteral("Delete"))
+    return DialogRequest::confirm(
+               QStringLiteral("Delete profile?"),
+               QStringLiteral("This removes \"") + profileName +
+                   QStringLiteral("\" and its cached content. Cloud favorites remain in your account."),
+               QStringLiteral("Delete"))
         ->setDestructive(true);
 }
 

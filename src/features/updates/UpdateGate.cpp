@@ -1,8 +1,8 @@
 #include "features/updates/UpdateGate.h"
 
+#include "services/UpdatesRepository.h"
 #include "shared/screen/DialogRequest.h"
 #include "shared/screen/ScreenController.h"
-#include "services/UpdatesRepository.h"
 
 #include "core/models/Json.h"
 
@@ -13,7 +13,8 @@ Q_LOGGING_CATEGORY(lcUpdates, "solvane.updates")
 
 namespace solvane {
 
-const QString UpdateGate::maintenanceDefaultText = QStringLiteral("Solvane is temporarily under maintenance.");
+const QString UpdateGate::maintenanceDefaultText =
+    QStringLiteral("Solvane is temporarily under maintenance.");
 const QString UpdateGate::checkFailedText = QStringLiteral("Could not check for updates. Please try again.");
 
 namespace {
@@ -57,12 +58,13 @@ DialogRequest* UpdateGate::updateSheet(const AppVersionInfo& info, bool mandator
 DialogRequest* UpdateGate::sheetFor(const AppVersionInfo& info, bool mandatory) const {
     DialogRequest* sheet = updateSheet(info, mandatory);
     const std::optional<QUrl> target = info.updateUrl();
-    QObject::connect(sheet, &DialogRequest::actionTriggered, sheet, [open = m_openUrl, target](const QString& action) {
-        // Without an address the button does nothing; the sheet stays open either way.
-        if (action == QLatin1String("update") && target) {
-            open(*target);
-        }
-    });
+    QObject::connect(sheet, &DialogRequest::actionTriggered, sheet,
+                     [open = m_openUrl, target](const QString& action) {
+                         // Without an address the button does nothing; the sheet stays open either way.
+                         if (action == QLatin1String("update") && target) {
+                             open(*target);
+                         }
+                     });
     return sheet;
 }
 
@@ -108,8 +110,8 @@ QCoro::Task<> UpdateGate::checkForUpdate(ScreenController* context) {
     if (!info) {
         screen->showMessage(checkFailedText);
     } else if (!info->updateAvailable) {
-        co_await screen->ask(DialogRequest::message(QStringLiteral("Up to date"),
-                                                    QStringLiteral("You are running the latest version of Solvane.")));
+        co_await screen->ask(DialogRequest::message(
+            QStringLiteral("Up to date"), QStringLiteral("You are running the latest version of Solvane.")));
     } else {
         co_await screen->ask(sheetFor(*info, info->mandatory));
     }

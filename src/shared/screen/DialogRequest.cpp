@@ -11,9 +11,13 @@ QHash<QString, QUrl>& registeredKinds() {
 }
 } // namespace
 
-void DialogRequest::registerKind(const QString& kind, const QUrl& view) { registeredKinds().insert(kind, view); }
+void DialogRequest::registerKind(const QString& kind, const QUrl& view) {
+    registeredKinds().insert(kind, view);
+}
 
-QUrl DialogRequest::viewFor(const QString& kind) { return registeredKinds().value(kind); }
+QUrl DialogRequest::viewFor(const QString& kind) {
+    return registeredKinds().value(kind);
+}
 
 DialogRequest::DialogRequest(QString kind, QObject* parent) : QObject(parent), m_kind(std::move(kind)) {}
 

@@ -1,7 +1,7 @@
 #include "shared/screen/ScreenController.h"
 
-#include "shared/screen/DialogRequest.h"
 #include "app/ServiceContainer.h"
+#include "shared/screen/DialogRequest.h"
 
 #include <QCoro/QCoroSignal>
 
@@ -12,9 +12,13 @@ ScreenController::ScreenController(QObject* parent) : ScreenController(ServiceCo
 ScreenController::ScreenController(ServiceContainer* container, QObject* parent)
     : QObject(parent), m_container(container) {}
 
-Router* ScreenController::router() const { return m_container ? m_container->routerProvider() : nullptr; }
+Router* ScreenController::router() const {
+    return m_container ? m_container->routerProvider() : nullptr;
+}
 
-void ScreenController::showMessage(const QString& text) { emit messageRequested(text); }
+void ScreenController::showMessage(const QString& text) {
+    emit messageRequested(text);
+}
 
 void ScreenController::present(DialogRequest* request) {
     request->setParent(this);

@@ -1,10 +1,10 @@
 #include "ScreenFixture.h"
 
-#include "features/auth/BootstrapController.h"
-#include "features/auth/WelcomeController.h"
 #include "FakeKeyring.h"
 #include "core/database/TokenProtector.h"
 #include "core/sync/SyncEngine.h"
+#include "features/auth/BootstrapController.h"
+#include "features/auth/WelcomeController.h"
 #include "services/DeviceService.h"
 
 #include <QJsonArray>
@@ -19,7 +19,9 @@ namespace {
 FakeResponse registered() {
     return FakeResponse::ok(QJsonObject{{"device_uuid", "dev-uuid"}, {"device_token", "dev-token"}});
 }
-QJsonObject profile(const QString& uuid) { return QJsonObject{{"uuid", uuid}, {"name", uuid}}; }
+QJsonObject profile(const QString& uuid) {
+    return QJsonObject{{"uuid", uuid}, {"name", uuid}};
+}
 
 // The status lines a controller went through, the initial one first.
 struct Statuses {
@@ -132,7 +134,8 @@ void TestBootstrap::routesByProfiles() {
 void TestBootstrap::maintenanceStopsAndRetryRunsAgain() {
     ScreenFixture f;
     f.fake.on("POST", "/devices/register", registered());
-    f.fake.on("GET", "/config", FakeResponse::ok(QJsonObject{{"maintenance", QJsonObject{{"enabled", true}}}}));
+    f.fake.on("GET", "/config",
+              FakeResponse::ok(QJsonObject{{"maintenance", QJsonObject{{"enabled", true}}}}));
     f.fake.on("GET", "/app/version", FakeResponse::ok(QJsonObject()));
     f.fake.on("GET", "/profiles", FakeResponse::ok(QJsonArray{profile("p")}));
     BootstrapController boot(f.container.get());
@@ -155,14 +158,16 @@ void TestBootstrap::maintenanceStopsAndRetryRunsAgain() {
     screen.dialogs.first()->accept();
     QVERIFY(spinUntil([&] { return f.router()->location() == QLatin1String("/home"); }));
     QCOMPARE(f.fake.count("GET", "/config"), 2);
-    QCOMPARE(statuses.lines, (QStringList{"Starting…", "Preparing your device…", "Retrying…", "Preparing your device…"}));
+    QCOMPARE(statuses.lines,
+             (QStringList{"Starting…", "Preparing your device…", "Retrying…", "Preparing your device…"}));
 }
 
 void TestBootstrap::mandatoryUpdateStops() {
     ScreenFixture f;
     f.storeDeviceToken();
     f.fake.on("GET", "/config", FakeResponse::ok(QJsonObject()));
-    f.fake.on("GET", "/app/version", FakeResponse::ok(QJsonObject{{"update_available", true}, {"mandatory", true}}));
+    f.fake.on("GET", "/app/version",
+              FakeResponse::ok(QJsonObject{{"update_available", true}, {"mandatory", true}}));
     f.fake.on("GET", "/profiles", FakeResponse::ok(QJsonArray{profile("p")}));
     BootstrapController boot(f.container.get());
     ScreenRecorder screen(&boot);
@@ -215,7 +220,8 @@ void TestBootstrap::lockedKeyringWaitsInsteadOfRegistering() {
     keyring->available = true; // unlocked
     QVERIFY(spinUntil([&] { return f.router()->location() == QLatin1String("/home"); }));
     QCOMPARE(f.fake.count("POST", "/devices/register"), 0);
-    QCOMPARE(f.fake.requests("GET", "/profiles").first().header("Authorization"), QByteArray("Bearer device-token"));
+    QCOMPARE(f.fake.requests("GET", "/profiles").first().header("Authorization"),
+             QByteArray("Bearer device-token"));
 }
 
 void TestBootstrap::staleDeviceTokenRegistersOnce_data() {
@@ -236,7 +242,8 @@ void TestBootstrap::staleDeviceTokenRegistersOnce() {
             if (newTokenWorks && r.header("Authorization") == "Bearer fresh-token") {
                 return answer;
             }
-            return FakeResponse::error(401, "UNAUTHORIZED", "Your session is not valid. Please sign in again.");
+            return FakeResponse::error(401, "UNAUTHORIZED",
+                                       "Your session is not valid. Please sign in again.");
         });
     };
     f.fake.on("GET", "/config", gated(FakeResponse::ok(QJsonObject())));

@@ -11,7 +11,9 @@ using namespace solvane;
 using namespace solvane::test;
 
 namespace {
-QJsonObject profile(const QString& uuid, bool isDefault) { return QJsonObject{{"uuid", uuid}, {"is_default", isDefault}}; }
+QJsonObject profile(const QString& uuid, bool isDefault) {
+    return QJsonObject{{"uuid", uuid}, {"is_default", isDefault}};
+}
 } // namespace
 
 class TestHomeShell : public QObject {
@@ -48,11 +50,12 @@ void TestHomeShell::defaultProfile_data() {
     QTest::addColumn<bool>("failing");
     QTest::addColumn<QString>("active");
 
-    QTest::newRow("none marked: the first") << QJsonArray{profile("a", false), profile("b", false)} << false << "a";
+    QTest::newRow("none marked: the first")
+        << QJsonArray{profile("a", false), profile("b", false)} << false << "a";
     QTest::newRow("two marked: the first of them")
         << QJsonArray{profile("a", false), profile("b", true), profile("c", true)} << false << "b";
-    QTest::newRow("only true counts") << QJsonArray{profile("a", false), QJsonObject{{"uuid", "b"}, {"is_default", 1}}}
-                                      << false << "a";
+    QTest::newRow("only true counts")
+        << QJsonArray{profile("a", false), QJsonObject{{"uuid", "b"}, {"is_default", 1}}} << false << "a";
     QTest::newRow("no profiles") << QJsonArray() << false << "";
     QTest::newRow("query fails") << QJsonArray() << true << "";
 }

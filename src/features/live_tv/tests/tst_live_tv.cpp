@@ -73,7 +73,9 @@ private:
         return controller;
     }
 
-    int channelQueries(const QByteArray& uuid) { return m_fake->count("GET", "/profiles/" + uuid + "/channels"); }
+    int channelQueries(const QByteArray& uuid) {
+        return m_fake->count("GET", "/profiles/" + uuid + "/channels");
+    }
 
 private slots:
     void init() {
@@ -185,7 +187,8 @@ private slots:
     void failedSearchShowsTheErrorNotOldChannels() {
         scriptProfile("p1", 3);
         auto c = startedOn("p1");
-        m_fake->on("GET", "/profiles/p1/channels", FakeResponse::error(500, "SERVER_ERROR", "Down for a moment"));
+        m_fake->on("GET", "/profiles/p1/channels",
+                   FakeResponse::error(500, "SERVER_ERROR", "Down for a moment"));
         c->search()->setText("news");
         QVERIFY(spinUntil([&] { return c->channels()->hasError(); }));
         QCOMPARE(c->channels()->count(), 0);
@@ -195,7 +198,8 @@ private slots:
     void lateAnswerForAnotherProfileIsDropped() {
         auto c = startedOn("p1");
         scriptProfile("p2");
-        m_fake->on("GET", "/profiles/p1/channels", FakeResponse::ok(channelsNamed("late", 5), pagination(1)).delayed(400));
+        m_fake->on("GET", "/profiles/p1/channels",
+                   FakeResponse::ok(channelsNamed("late", 5), pagination(1)).delayed(400));
         runDetached(nullptr, c->loadFirstPage(), "a slow first page for p1");
         QTest::qWait(50);
         m_container->activeProfileProvider()->setValue("p2");

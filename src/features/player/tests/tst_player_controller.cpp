@@ -1,5 +1,5 @@
-#include "features/player/PlayerController.h"
 #include "TestHelpers.h"
+#include "features/player/PlayerController.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -112,8 +112,8 @@ public:
 };
 
 QVariantMap movieArgs() {
-    return {{"title", "Big Buck"}, {"profileUuid", "p-1"}, {"itemType", "movie"}, {"itemRef", "42"},
-            {"poster", "http://img/42.jpg"}, {"startAt", 0}};
+    return {{"title", "Big Buck"}, {"profileUuid", "p-1"},          {"itemType", "movie"},
+            {"itemRef", "42"},     {"poster", "http://img/42.jpg"}, {"startAt", 0}};
 }
 
 struct Screen {
@@ -126,7 +126,9 @@ struct Screen {
         controller->start();
     }
     FakeEngine& engine() { return *services->engine; }
-    bool started() { return spinUntil([&] { return controller->isStarted() || controller->hasError(); }); }
+    bool started() {
+        return spinUntil([&] { return controller->isStarted() || controller->hasError(); });
+    }
 };
 
 } // namespace
@@ -253,14 +255,18 @@ void PlayerControllerTest::startFailures_data() {
 
     QVariantMap noRef = movieArgs();
     noRef.remove("itemRef");
-    QTest::newRow("nothing to play") << noRef << "" << "" << 0 << "No playable source for this item.";
-    QTest::newRow("service has no stream") << movieArgs() << "" << "" << 0 << "No playable source for this item.";
-    QTest::newRow("resolve fails") << movieArgs() << "" << "ApiFailure(NETWORK, No connection)" << 0
+    QTest::newRow("nothing to play") << noRef << ""
+                                     << "" << 0 << "No playable source for this item.";
+    QTest::newRow("service has no stream") << movieArgs() << ""
+                                           << "" << 0 << "No playable source for this item.";
+    QTest::newRow("resolve fails") << movieArgs() << ""
+                                   << "ApiFailure(NETWORK, No connection)" << 0
                                    << "Failed to start playback: ApiFailure(NETWORK, No connection)";
-    QTest::newRow("service hands out a local file") << movieArgs() << "/etc/passwd" << "" << 0
-                                                    << "Failed to start playback: unsupported stream address";
-    QTest::newRow("open fails") << movieArgs() << "http://127.0.0.1:9/a.ts" << "" << 1
-                                << "Failed to start playback: loading failed";
+    QTest::newRow("service hands out a local file")
+        << movieArgs() << "/etc/passwd"
+        << "" << 0 << "Failed to start playback: unsupported stream address";
+    QTest::newRow("open fails") << movieArgs() << "http://127.0.0.1:9/a.ts"
+                                << "" << 1 << "Failed to start playback: loading failed";
 }
 
 void PlayerControllerTest::startFailures() {
@@ -291,7 +297,8 @@ void PlayerControllerTest::engineErrorsAndRetry() {
     s.engine().fail("Buffering is taking too long — reconnecting…", true);
     QVERIFY(!s.controller->hasError());
     s.engine().fail("Unable to play this stream. Please try another source.", false);
-    QCOMPARE(s.controller->errorText(), QStringLiteral("Unable to play this stream. Please try another source."));
+    QCOMPARE(s.controller->errorText(),
+             QStringLiteral("Unable to play this stream. Please try another source."));
     QVERIFY(!s.controller->keepAwake());
 
     s.engine().failingOpens = 1;

@@ -56,14 +56,15 @@ void TestAddProfile::inputsRefused_data() {
 
     const QStringList full{"http://host:8080", "user", "pass"};
     QTest::newRow("test needs a name too") << 0 << "" << full << "" << true << "Please enter a profile name.";
-    QTest::newRow("name of spaces") << 1 << "   " << full << "http://x/list.m3u" << false << "Please enter a profile name.";
+    QTest::newRow("name of spaces") << 1 << "   " << full << "http://x/list.m3u" << false
+                                    << "Please enter a profile name.";
     QTest::newRow("no server") << 0 << "Home" << QStringList{"", "user", "pass"} << "" << false
                                << "Server URL, username and password are required.";
     QTest::newRow("no password") << 0 << "Home" << QStringList{"http://h", "user", ""} << "" << true
                                  << "Server URL, username and password are required.";
     QTest::newRow("m3u blank") << 1 << "Home" << full << "  \t " << false << "Please enter an M3U URL.";
-    QTest::newRow("m3u tab ignores xtream fields") << 1 << "Home" << QStringList{"", "", ""} << "" << false
-                                                   << "Please enter an M3U URL.";
+    QTest::newRow("m3u tab ignores xtream fields")
+        << 1 << "Home" << QStringList{"", "", ""} << "" << false << "Please enter an M3U URL.";
 }
 
 void TestAddProfile::inputsRefused() {
@@ -102,10 +103,11 @@ void TestAddProfile::xtreamSentTrimmedExceptPassword() {
 
     const QList<RecordedRequest> requests = f.fake.requests();
     QCOMPARE(requests.size(), 2);
-    QCOMPARE(requests[0].body,
-             QByteArray("{\"type\":\"xtream\",\"server_url\":\"http://host:8080\",\"username\":\"\",\"password\":\" secret \"}"));
-    QCOMPARE(requests[1].body, QByteArray("{\"name\":\"Home IPTV\",\"type\":\"xtream\",\"server_url\":\"http://host:8080\","
-                                          "\"username\":\"\",\"password\":\" secret \",\"is_default\":false}"));
+    QCOMPARE(requests[0].body, QByteArray("{\"type\":\"xtream\",\"server_url\":\"http://"
+                                          "host:8080\",\"username\":\"\",\"password\":\" secret \"}"));
+    QCOMPARE(requests[1].body,
+             QByteArray("{\"name\":\"Home IPTV\",\"type\":\"xtream\",\"server_url\":\"http://host:8080\","
+                        "\"username\":\"\",\"password\":\" secret \",\"is_default\":false}"));
     QCOMPARE(add.screen->messages,
              QStringList{QStringLiteral("Profile added — importing your playlist in the background.")});
     // Closed, back to the page below.
@@ -130,9 +132,12 @@ void TestAddProfile::m3uTabSendsOnlyItsOwnMembers() {
 
     const QList<RecordedRequest> requests = f.fake.requests();
     QCOMPARE(requests.size(), 2);
-    QCOMPARE(requests[0].body, QByteArray("{\"type\":\"m3u_url\",\"m3u_url\":\"http://lists.example/get.php?u=1\"}"));
-    QCOMPARE(requests[1].body, QByteArray("{\"name\":\"List\",\"type\":\"m3u_url\",\"m3u_url\":\"http://lists.example/get.php?u=1\","
-                                          "\"is_default\":true}"));
+    QCOMPARE(requests[0].body,
+             QByteArray("{\"type\":\"m3u_url\",\"m3u_url\":\"http://lists.example/get.php?u=1\"}"));
+    QCOMPARE(
+        requests[1].body,
+        QByteArray("{\"name\":\"List\",\"type\":\"m3u_url\",\"m3u_url\":\"http://lists.example/get.php?u=1\","
+                   "\"is_default\":true}"));
     // The other tab's inputs were kept.
     add.controller->setTab(AddProfileController::XtreamTab);
     QCOMPARE(add.controller->property("username").toString(), QStringLiteral("user"));
@@ -140,7 +145,8 @@ void TestAddProfile::m3uTabSendsOnlyItsOwnMembers() {
 
 void TestAddProfile::invalidSourceNeverCreates() {
     ScreenFixture f;
-    f.fake.on("POST", "/profiles/validate", FakeResponse::ok(QJsonObject{{"valid", "true"}})); // not the boolean
+    f.fake.on("POST", "/profiles/validate",
+              FakeResponse::ok(QJsonObject{{"valid", "true"}})); // not the boolean
     f.fake.on("POST", "/profiles", FakeResponse::ok(createdProfile));
     AddScreen add(f);
     add.controller->setName("Home");
@@ -172,13 +178,13 @@ void TestAddProfile::failures_data() {
     QTest::addColumn<FakeResponse>("answer");
     QTest::addColumn<QString>("message");
     QTest::newRow("service refuses the source")
-        << QByteArray("/profiles/validate") << FakeResponse::error(422, "INVALID_SOURCE", "The server did not answer.")
+        << QByteArray("/profiles/validate")
+        << FakeResponse::error(422, "INVALID_SOURCE", "The server did not answer.")
         << "The server did not answer.";
     QTest::newRow("no connection") << QByteArray("/profiles/validate") << FakeResponse::drop()
                                    << "No internet connection. Please check your network.";
     QTest::newRow("created profile unreadable")
-        << QByteArray("/profiles") << FakeResponse::ok(QJsonArray{1})
-        << "Could not add profile: ";
+        << QByteArray("/profiles") << FakeResponse::ok(QJsonArray{1}) << "Could not add profile: ";
 }
 
 void TestAddProfile::failures() {
@@ -225,7 +231,8 @@ void TestAddProfile::closedWhileAnswering() {
     f.fake.on("POST", "/profiles", FakeResponse::ok(createdProfile));
     AddScreen add(f);
     QStringList messages;
-    QObject::connect(add.controller, &ScreenController::messageRequested, [&](const QString& m) { messages << m; });
+    QObject::connect(add.controller, &ScreenController::messageRequested,
+                     [&](const QString& m) { messages << m; });
     add.controller->setName("Home");
     add.controller->setTab(AddProfileController::M3uTab);
     add.controller->setM3uUrl("http://x/list.m3u");

@@ -63,10 +63,14 @@ private slots:
 void TestProfilesScreen::typeLabels_data() {
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("label");
-    QTest::newRow("xtream") << "xtream" << "Xtream Codes";
-    QTest::newRow("m3u url") << "m3u_url" << "M3U URL";
-    QTest::newRow("m3u file") << "m3u_file" << "M3U File";
-    QTest::newRow("unknown shown as is") << "stalker_portal" << "stalker_portal";
+    QTest::newRow("xtream") << "xtream"
+                            << "Xtream Codes";
+    QTest::newRow("m3u url") << "m3u_url"
+                             << "M3U URL";
+    QTest::newRow("m3u file") << "m3u_file"
+                              << "M3U File";
+    QTest::newRow("unknown shown as is") << "stalker_portal"
+                                         << "stalker_portal";
 }
 
 void TestProfilesScreen::typeLabels() {
@@ -88,8 +92,9 @@ void TestProfilesScreen::lastSync_data() {
     const QDateTime utc(QDate(2025, 7, 1), QTime(9, 0), Qt::UTC);
     const QDateTime asLocal = utc.toLocalTime();
     QTest::newRow("utc instant") << std::optional(utc)
-                                 << "Last sync: " + QLocale(QLocale::English, QLocale::UnitedStates)
-                                                        .toString(asLocal, QStringLiteral("MMM d, yyyy h:mm AP"));
+                                 << "Last sync: " +
+                                        QLocale(QLocale::English, QLocale::UnitedStates)
+                                            .toString(asLocal, QStringLiteral("MMM d, yyyy h:mm AP"));
 }
 
 void TestProfilesScreen::lastSync() {
@@ -102,7 +107,11 @@ void TestProfilesScreen::cardValues() {
     ScreenFixture f;
     f.fake.on("GET", "/profiles",
               FakeResponse::ok(QJsonArray{
-                  QJsonObject{{"uuid", "a"}, {"name", "Main"}, {"type", "m3u_file"}, {"status", "active"}, {"is_default", true},
+                  QJsonObject{{"uuid", "a"},
+                              {"name", "Main"},
+                              {"type", "m3u_file"},
+                              {"status", "active"},
+                              {"is_default", true},
                               {"counts", QJsonObject{{"channels", 12345}, {"movies", 7}, {"series", 0}}}},
                   QJsonObject{{"uuid", "b"}, {"status", "suspended"}},
               }));
@@ -151,7 +160,8 @@ void TestProfilesScreen::previousContentStaysWhileReloading() {
     f.fake.on("GET", "/profiles", FakeResponse::ok(QJsonArray{profile("a", "A")}));
     ProfilesScreen s(f);
     s.open();
-    f.fake.on("GET", "/profiles", FakeResponse::ok(QJsonArray{profile("a", "A"), profile("b", "B")}).delayed(300));
+    f.fake.on("GET", "/profiles",
+              FakeResponse::ok(QJsonArray{profile("a", "A"), profile("b", "B")}).delayed(300));
     QSignalSpy states(s.controller, &ProfilesController::stateChanged);
     s.controller->invalidate();
     QVERIFY(spinUntil([&] { return f.fake.count("GET", "/profiles") == 2; }));
@@ -179,7 +189,8 @@ void TestProfilesScreen::errorViewAndRetry() {
 
 void TestProfilesScreen::deleteAskedFirst() {
     ScreenFixture f;
-    f.fake.on("GET", "/profiles", FakeResponse::ok(QJsonArray{profile("a", "Living room"), profile("b", "B")}));
+    f.fake.on("GET", "/profiles",
+              FakeResponse::ok(QJsonArray{profile("a", "Living room"), profile("b", "B")}));
     f.fake.on("DELETE", "/profiles/a", FakeResponse::ok());
     f.activeProfile()->setValue("a");
     ProfilesScreen s(f);
@@ -215,7 +226,8 @@ void TestProfilesScreen::actionFailuresAreShown_data() {
     QTest::addColumn<QByteArray>("path");
     QTest::addColumn<QString>("action");
     QTest::newRow("refresh") << QByteArray("POST") << QByteArray("/profiles/a/refresh") << "refresh";
-    QTest::newRow("set default") << QByteArray("POST") << QByteArray("/profiles/a/set-default") << "setDefault";
+    QTest::newRow("set default") << QByteArray("POST") << QByteArray("/profiles/a/set-default")
+                                 << "setDefault";
     QTest::newRow("delete") << QByteArray("DELETE") << QByteArray("/profiles/a") << "remove";
 }
 

@@ -3,10 +3,10 @@
 
 #include "app/ServiceContainer.h"
 #include "core/models/Json.h"
-#include "shared/screen/DialogRequest.h"
-#include "shared/screen/ScreenController.h"
 #include "features/updates/UpdateGate.h"
 #include "services/UpdatesRepository.h"
+#include "shared/screen/DialogRequest.h"
+#include "shared/screen/ScreenController.h"
 
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -16,7 +16,9 @@ using namespace solvane;
 using namespace solvane::test;
 
 namespace {
-QJsonObject object(const char* json) { return QJsonDocument::fromJson(json).object(); }
+QJsonObject object(const char* json) {
+    return QJsonDocument::fromJson(json).object();
+}
 
 // A screen for the gate to show its dialogs on; it records what it was asked to show.
 struct Screen {
@@ -67,16 +69,19 @@ void TestUpdates::versionInfo_data() {
     QTest::addColumn<bool>("fails");
 
     QTest::newRow("no fields") << QByteArray("{}") << "Version 1.0.0 (build 1)" << false << false << false;
-    QTest::newRow("full") << QByteArray(R"({"latest_version":"2.3.1","latest_build":57,"update_available":true,"mandatory":true})")
-                          << "Version 2.3.1 (build 57)" << true << true << false;
-    QTest::newRow("version as a number") << QByteArray(R"({"latest_version":2,"latest_build":3})") << "Version 2 (build 3)"
-                                         << false << false << false;
-    QTest::newRow("flags must be exactly true")
-        << QByteArray(R"({"update_available":1,"mandatory":"true"})") << "Version 1.0.0 (build 1)" << false << false << false;
-    QTest::newRow("null build is missing") << QByteArray(R"({"latest_build":null})") << "Version 1.0.0 (build 1)" << false
-                                           << false << false;
+    QTest::newRow("full")
+        << QByteArray(
+               R"({"latest_version":"2.3.1","latest_build":57,"update_available":true,"mandatory":true})")
+        << "Version 2.3.1 (build 57)" << true << true << false;
+    QTest::newRow("version as a number") << QByteArray(R"({"latest_version":2,"latest_build":3})")
+                                         << "Version 2 (build 3)" << false << false << false;
+    QTest::newRow("flags must be exactly true") << QByteArray(R"({"update_available":1,"mandatory":"true"})")
+                                                << "Version 1.0.0 (build 1)" << false << false << false;
+    QTest::newRow("null build is missing")
+        << QByteArray(R"({"latest_build":null})") << "Version 1.0.0 (build 1)" << false << false << false;
     QTest::newRow("build as text") << QByteArray(R"({"latest_build":"57"})") << "" << false << false << true;
-    QTest::newRow("build with a fraction") << QByteArray(R"({"latest_build":5.5})") << "" << false << false << true;
+    QTest::newRow("build with a fraction")
+        << QByteArray(R"({"latest_build":5.5})") << "" << false << false << true;
 }
 
 void TestUpdates::versionInfo() {
@@ -98,7 +103,8 @@ void TestUpdates::versionInfo() {
 
 void TestUpdates::versionQuerySendsPlatformAndBuild() {
     ClientFixture f;
-    f.fake.on("GET", "/app/version", FakeResponse::ok(object(R"({"latest_version":"9.0","update_available":true})")));
+    f.fake.on("GET", "/app/version",
+              FakeResponse::ok(object(R"({"latest_version":"9.0","update_available":true})")));
     await(f.api->init());
     UpdatesRepository repository(f.api.get());
     const AppVersionInfo info = await(repository.check());
@@ -121,23 +127,41 @@ void TestUpdates::startupGate_data() {
 
     const QByteArray none = "{}";
     QTest::newRow("maintenance, default text")
-        << QByteArray(R"({"maintenance":{"enabled":true}})") << none << "maintenance" << "Under maintenance"
+        << QByteArray(R"({"maintenance":{"enabled":true}})") << none << "maintenance"
+        << "Under maintenance"
         << "Solvane is temporarily under maintenance." << 0;
     QTest::newRow("maintenance with a message")
-        << QByteArray(R"({"maintenance":{"enabled":true,"message":"Back at noon."}})") << none << "maintenance"
-        << "Under maintenance" << "Back at noon." << 0;
+        << QByteArray(R"({"maintenance":{"enabled":true,"message":"Back at noon."}})") << none
+        << "maintenance"
+        << "Under maintenance"
+        << "Back at noon." << 0;
     QTest::newRow("maintenance flag not exactly true")
-        << QByteArray(R"({"maintenance":{"enabled":"true"}})") << none << "" << "" << "" << 1;
-    QTest::newRow("maintenance not an object") << QByteArray(R"({"maintenance":true})") << none << "" << "" << "" << 1;
-    QTest::newRow("mandatory update") << none << QByteArray(R"({"update_available":true,"mandatory":true,"latest_version":"3.0"})")
-                                      << "update" << "Update required" << "" << 1;
-    QTest::newRow("optional update is not offered") << none << QByteArray(R"({"update_available":true,"mandatory":false})")
-                                                    << "" << "" << "" << 1;
-    QTest::newRow("mandatory alone does not stop") << none << QByteArray(R"({"update_available":false,"mandatory":true})")
-                                                   << "" << "" << "" << 1;
-    QTest::newRow("version query fails") << none << QByteArray() << "" << "" << "" << 1;
-    QTest::newRow("version answer unreadable") << none << QByteArray(R"({"latest_build":"x","mandatory":true,"update_available":true})")
-                                               << "" << "" << "" << 1;
+        << QByteArray(R"({"maintenance":{"enabled":"true"}})") << none << ""
+        << ""
+        << "" << 1;
+    QTest::newRow("maintenance not an object") << QByteArray(R"({"maintenance":true})") << none << ""
+                                               << ""
+                                               << "" << 1;
+    QTest::newRow("mandatory update")
+        << none << QByteArray(R"({"update_available":true,"mandatory":true,"latest_version":"3.0"})")
+        << "update"
+        << "Update required"
+        << "" << 1;
+    QTest::newRow("optional update is not offered")
+        << none << QByteArray(R"({"update_available":true,"mandatory":false})") << ""
+        << ""
+        << "" << 1;
+    QTest::newRow("mandatory alone does not stop")
+        << none << QByteArray(R"({"update_available":false,"mandatory":true})") << ""
+        << ""
+        << "" << 1;
+    QTest::newRow("version query fails") << none << QByteArray() << ""
+                                         << ""
+                                         << "" << 1;
+    QTest::newRow("version answer unreadable")
+        << none << QByteArray(R"({"latest_build":"x","mandatory":true,"update_available":true})") << ""
+        << ""
+        << "" << 1;
 }
 
 void TestUpdates::startupGate() {
@@ -203,14 +227,24 @@ void TestUpdates::userCheck_data() {
     QTest::addColumn<QString>("rejectText");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("no connection") << QByteArray() << "" << "" << "Could not check for updates. Please try again.";
-    QTest::newRow("up to date") << QByteArray(R"({"update_available":false})") << "Up to date" << "" << "";
+    QTest::newRow("no connection") << QByteArray() << ""
+                                   << ""
+                                   << "Could not check for updates. Please try again.";
+    QTest::newRow("up to date") << QByteArray(R"({"update_available":false})") << "Up to date"
+                                << ""
+                                << "";
     QTest::newRow("mandatory alone is up to date")
-        << QByteArray(R"({"update_available":false,"mandatory":true})") << "Up to date" << "" << "";
-    QTest::newRow("optional update") << QByteArray(R"({"update_available":true,"mandatory":false})") << "Update available"
-                                     << "Later" << "";
-    QTest::newRow("mandatory update") << QByteArray(R"({"update_available":true,"mandatory":true})") << "Update required"
-                                      << "" << "";
+        << QByteArray(R"({"update_available":false,"mandatory":true})") << "Up to date"
+        << ""
+        << "";
+    QTest::newRow("optional update") << QByteArray(R"({"update_available":true,"mandatory":false})")
+                                     << "Update available"
+                                     << "Later"
+                                     << "";
+    QTest::newRow("mandatory update")
+        << QByteArray(R"({"update_available":true,"mandatory":true})") << "Update required"
+        << ""
+        << "";
 }
 
 void TestUpdates::userCheck() {
@@ -261,8 +295,9 @@ void TestUpdates::updateNowAddress_data() {
     QTest::addColumn<QByteArray>("version");
     QTest::addColumn<QString>("opened"); // empty: nothing opens
 
-    QTest::newRow("store page first") << QByteArray(R"({"store_url":"https://store.example/s","download_url":"https://dl.example/d"})")
-                                      << "https://store.example/s";
+    QTest::newRow("store page first")
+        << QByteArray(R"({"store_url":"https://store.example/s","download_url":"https://dl.example/d"})")
+        << "https://store.example/s";
     QTest::newRow("empty store url opens the download")
         << QByteArray(R"({"store_url":"","download_url":"https://dl.example/d"})") << "https://dl.example/d";
     QTest::newRow("neither") << QByteArray(R"({"store_url":""})") << "";
@@ -270,8 +305,10 @@ void TestUpdates::updateNowAddress_data() {
     QTest::newRow("local file store url skipped")
         << QByteArray(R"({"store_url":"file:///usr/bin/xterm","download_url":"https://dl.example/d"})")
         << "https://dl.example/d";
-    QTest::newRow("script address opens nothing") << QByteArray(R"j({"store_url":"javascript:alert(1)"})j") << "";
-    QTest::newRow("custom scheme opens nothing") << QByteArray(R"({"download_url":"smb://share/setup.exe"})") << "";
+    QTest::newRow("script address opens nothing")
+        << QByteArray(R"j({"store_url":"javascript:alert(1)"})j") << "";
+    QTest::newRow("custom scheme opens nothing")
+        << QByteArray(R"({"download_url":"smb://share/setup.exe"})") << "";
 }
 
 void TestUpdates::updateNowAddress() {

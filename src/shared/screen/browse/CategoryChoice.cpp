@@ -15,11 +15,15 @@ QVariant CategoryChoice::data(const QModelIndex& index, int role) const {
     }
     const bool all = index.row() == 0;
     switch (role) {
-    case IdRole: return all ? QString() : m_categories.at(index.row() - 1).externalId;
+    case IdRole:
+        return all ? QString() : m_categories.at(index.row() - 1).externalId;
     case NameRole:
-    case Qt::DisplayRole: return all ? m_allLabel : m_categories.at(index.row() - 1).name;
-    case IsAllRole: return all;
-    default: return {};
+    case Qt::DisplayRole:
+        return all ? m_allLabel : m_categories.at(index.row() - 1).name;
+    case IsAllRole:
+        return all;
+    default:
+        return {};
     }
 }
 

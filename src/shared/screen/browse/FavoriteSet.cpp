@@ -7,7 +7,8 @@
 
 namespace solvane {
 
-FavoriteSet::FavoriteSet(QString itemType, QObject* parent) : QObject(parent), m_itemType(std::move(itemType)) {}
+FavoriteSet::FavoriteSet(QString itemType, QObject* parent)
+    : QObject(parent), m_itemType(std::move(itemType)) {}
 
 void FavoriteSet::replaceFrom(const QList<QJsonObject>& records) {
     QSet<QString> refs;

@@ -29,7 +29,8 @@ public:
 
     // Flips `ref` at once, then runs `add` or `remove`; if that fails and the owner is still
     // there, flips it back. The mark is the user's only report; the failure is logged.
-    QCoro::Task<> toggle(QString ref, std::function<QCoro::Task<>()> add, std::function<QCoro::Task<>()> remove);
+    QCoro::Task<> toggle(QString ref, std::function<QCoro::Task<>()> add,
+                         std::function<QCoro::Task<>()> remove);
 
 signals:
     // The refs whose mark changed.

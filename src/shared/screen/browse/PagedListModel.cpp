@@ -9,7 +9,8 @@ PagedListModel::PagedListModel(QObject* parent) : QAbstractListModel(parent) {
 }
 
 bool PagedListModel::canFetchMore(const QModelIndex& parent) const {
-    return !parent.isValid() && hasSource() && m_loaded && !m_loading && !m_loadingMore && m_page < m_lastPage;
+    return !parent.isValid() && hasSource() && m_loaded && !m_loading && !m_loadingMore &&
+           m_page < m_lastPage;
 }
 
 void PagedListModel::fetchMore(const QModelIndex& parent) {

@@ -16,25 +16,21 @@
 namespace solvane {
 
 // How a record shows in QML: its role names and values. Specialised per record type.
-template <typename T>
-struct RecordRoles;
+template <typename T> struct RecordRoles;
 
-template <>
-struct RecordRoles<ChannelModel> {
+template <> struct RecordRoles<ChannelModel> {
     static QHash<int, QByteArray> names();
     static QVariant value(const ChannelModel& record, int role);
     static QString key(const ChannelModel& record) { return record.externalId; }
 };
 
-template <>
-struct RecordRoles<MovieModel> {
+template <> struct RecordRoles<MovieModel> {
     static QHash<int, QByteArray> names();
     static QVariant value(const MovieModel& record, int role);
     static QString key(const MovieModel& record) { return record.externalId; }
 };
 
-template <>
-struct RecordRoles<SeriesModel> {
+template <> struct RecordRoles<SeriesModel> {
     static QHash<int, QByteArray> names();
     static QVariant value(const SeriesModel& record, int role);
     static QString key(const SeriesModel& record) { return record.externalId; }
@@ -51,14 +47,15 @@ enum RecordListRole { FavoriteRole = Qt::UserRole + 100, IndexRole };
 // generation counter: only the answer of the latest first page, and of next pages asked
 // after it, is applied. An answer is also dropped when `stillCurrent` says it no longer
 // matters (another profile is active).
-template <typename T>
-class RecordListModel : public PagedListModel {
+template <typename T> class RecordListModel : public PagedListModel {
 public:
     using Fetch = std::function<QCoro::Task<Page<T>>(int page)>;
 
     explicit RecordListModel(QObject* parent = nullptr) : PagedListModel(parent) {}
 
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_items.size()); }
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : int(m_items.size());
+    }
 
     QVariant data(const QModelIndex& index, int role) const override {
         if (!index.isValid() || index.row() >= m_items.size()) {
@@ -159,7 +156,9 @@ public:
 
     // The favourite mark of each row comes from this predicate; call favoritesChanged()
     // when its answers change.
-    void setFavoritePredicate(std::function<bool(const QString&)> isFavorite) { m_isFavorite = std::move(isFavorite); }
+    void setFavoritePredicate(std::function<bool(const QString&)> isFavorite) {
+        m_isFavorite = std::move(isFavorite);
+    }
 
     // Only the rows whose key changed are told, so a heart flips without touching the rest.
     void favoritesChanged(const QSet<QString>& keys) {

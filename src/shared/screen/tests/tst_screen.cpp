@@ -297,7 +297,8 @@ private slots:
             QMetaObject::invokeMethod(root.get(), "openSheet", Q_RETURN_ARG(QVariant, sheet),
                                       Q_ARG(QVariant, QString::fromLatin1(which)),
                                       Q_ARG(QVariant, QVariant::fromValue<QObject*>(request)));
-            return std::make_pair(QPointer<QObject>(sheet.value<QObject*>()), QPointer<DialogRequest>(request));
+            return std::make_pair(QPointer<QObject>(sheet.value<QObject*>()),
+                                  QPointer<DialogRequest>(request));
         };
         QPointer<QObject> fixed = open("fixed").first;
         QVERIFY(spinUntil([&] { return qAbs(fixed->property("height").toReal() - 360) < 1; }));
