@@ -198,7 +198,7 @@ private slots:
         o.timings = test::fastTimings();
         o.timings.exitFlushWait = std::chrono::milliseconds(answered ? 5000 : 200);
         auto container = std::make_unique<ServiceContainer>(o);
-        test::await(container->secureStoreProvider()->setDeviceToken(QString("tok")));
+        test::await(container->secureStoreProvider()->setDeviceToken(QStringLiteral("tok")));
         SyncEngine* engine = container->syncEngineProvider();
         test::await(engine->enqueue("favorite", "delete", R"({"item_ref":"a"})"));
         QVERIFY(test::spinUntil([&] { return fake.count("POST", "/sync") == 1; }));
@@ -211,7 +211,8 @@ private slots:
         QCOMPARE(left, answered ? 0 : 1); // unanswered: it goes with the next start
 
         bool loopRan = false;
-        QTimer::singleShot(0, this, [&loopRan] { loopRan = true; });
+        QObject sentinel; // the zero timer dies with it, whatever happens
+        QTimer::singleShot(0, &sentinel, [&loopRan] { loopRan = true; });
         container.reset();
         QVERIFY(!loopRan);
     }

@@ -330,10 +330,66 @@ void FakeService::respond(QTcpSocket* socket, const FakeResponse& response) {
     }
 }
 
+void FakeService::setChaos(std::optional<Chaos> chaos) {
+    m_chaos = chaos;
+    m_random = chaos ? std::make_unique<QRandomGenerator>(chaos->seed) : nullptr;
+    m_burstLeft = 0;
+}
+
+int FakeService::spoiltTotal() const {
+    int total = 0;
+    for (int n : m_spoilt) {
+        total += n;
+    }
+    return total;
+}
+
+FakeResponse FakeService::spoil(FakeResponse response) {
+    if (!m_chaos || response.kind != FakeResponse::Kind::Answer) {
+        return response;
+    }
+    if (m_burstLeft > 0) {
+        --m_burstLeft;
+        ++m_spoilt[Chaos::ServerErrorBurst];
+        return m_random->bounded(2) ? FakeResponse::raw(502, "text/html", "<html><h1>502 Bad Gateway</h1></html>")
+                                    : FakeResponse::error(503, QStringLiteral("UNAVAILABLE"),
+                                                          QStringLiteral("The service is busy."));
+    }
+    if (int(m_random->bounded(100)) >= m_chaos->percent) {
+        return response;
+    }
+    const auto kind = Chaos::Kind(m_random->bounded(int(Chaos::KindCount)));
+    ++m_spoilt[kind];
+    switch (kind) {
+    case Chaos::WrongShape: {
+        // A well-formed envelope whose data (and meta) have shapes no endpoint answers with.
+        static const QList<QByteArray> shapes = {
+            R"({"success":true,"data":"not what you asked for"})",
+            R"({"success":true,"data":12345,"meta":"none"})",
+            R"({"success":true,"data":[1,"two",{"three":3},null]})",
+            R"({"success":true,"data":{"unexpected":{"deeply":[true]}},"meta":{"pagination":"?","sync_version":"x"}})",
+            R"({"success":true,"data":null})",
+            R"({"success":"true","data":{}})",
+            R"([{"success":true}])",
+        };
+        return FakeResponse::json(200, shapes[m_random->bounded(int(shapes.size()))]);
+    }
+    case Chaos::Truncated:
+        return response.cutAfter(response.body.size() / 2, true);
+    case Chaos::Slow:
+        return response.delayed(m_chaos->slowMs);
+    case Chaos::ServerErrorBurst:
+    case Chaos::KindCount:
+        break;
+    }
+    m_burstLeft = m_chaos->burstLength - 1;
+    return FakeResponse::error(500, QStringLiteral("SERVER_ERROR"), QStringLiteral("Something went wrong on the server."));
+}
+
 FakeResponse FakeService::answerFor(const RecordedRequest& request) {
     const auto it = m_routes.constFind(request.method + ' ' + request.rawPath);
     if (it != m_routes.constEnd()) {
-        return (*it)(request);
+        return spoil((*it)(request));
     }
     if (m_fallback) {
         return m_fallback(request);

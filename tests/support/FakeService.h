@@ -11,7 +11,10 @@
 #include <QString>
 #include <QUrl>
 
+#include <QRandomGenerator>
+
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QTcpServer;
@@ -78,6 +81,16 @@ struct FakeResponse {
     }
 };
 
+// Chaos mode: a share of the answers a route gives are spoilt on purpose, picked by a seeded
+// random generator so a failing run can be replayed.
+struct Chaos {
+    enum Kind { WrongShape, Truncated, Slow, ServerErrorBurst, KindCount };
+    quint32 seed = 1;
+    int percent = 50;      // share of answers spoilt
+    int slowMs = 800;      // how late a slow answer comes
+    int burstLength = 3;   // a burst answers this many requests in a row with a 5xx
+};
+
 // A scripted Solvane service on 127.0.0.1 with a random port, inside the test process.
 // Each test says what a method and path answers; every request is recorded. Paths are
 // given relative to the API base ("/profiles"), encoded as on the wire. Unscripted
@@ -106,6 +119,11 @@ public:
     // Answers every request that no route matches.
     void setFallback(Handler handler);
     void clearRoutes();
+    // Spoils answers from now on (nullopt: every answer as scripted again).
+    void setChaos(std::optional<Chaos> chaos);
+    // How many answers chaos spoilt, per kind.
+    int spoilt(Chaos::Kind kind) const { return m_spoilt[kind]; }
+    int spoiltTotal() const;
 
     QList<RecordedRequest> requests() const { return m_requests; }
     QList<RecordedRequest> requests(const QByteArray& method, const QByteArray& path) const;
@@ -130,6 +148,11 @@ private:
     QList<RecordedRequest> m_requests;
     QHash<QTcpSocket*, QByteArray> m_buffers;
     QHash<QTcpSocket*, bool> m_busy; // a request is being answered (delayed, or never)
+    FakeResponse spoil(FakeResponse response);
+    std::optional<Chaos> m_chaos;
+    std::unique_ptr<QRandomGenerator> m_random;
+    int m_burstLeft = 0;
+    int m_spoilt[Chaos::KindCount] = {};
 };
 
 } // namespace solvane::test

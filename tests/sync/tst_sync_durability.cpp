@@ -2,6 +2,8 @@
 #include "FakeSyncState.h"
 #include "TestHelpers.h"
 
+#include <QHash>
+#include <QJsonArray>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSet>
@@ -10,8 +12,9 @@
 
 using namespace solvane::test;
 
-// Kills a process that queues and flushes at random moments, many times, and checks that
-// every operation it reported as queued reaches the service, none lost.
+// Kills a process that queues and flushes at random moments, many times (200 by default,
+// SOLVANE_DURABILITY_ROUNDS to change), and checks that every operation it reported as
+// queued reaches the service, none lost and none applied twice.
 class TestSyncDurability : public QObject {
     Q_OBJECT
 private slots:
@@ -22,18 +25,29 @@ void TestSyncDurability::killedAtRandomMomentsLosesNothing() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     FakeService fake;
-    QVERIFY(fake.start(0, 4 * 60 * 1000));
+    QVERIFY(fake.start(0, 14 * 60 * 1000));
     FakeSyncState state;
     state.install(fake);
-    // A little latency widens the window in which a kill lands mid-push.
-    fake.on("POST", "/sync", FakeService::Handler([&state, &fake](const RecordedRequest& r) {
-        Q_UNUSED(fake);
-        FakeResponse answer;
+    // Applies each operation once by its client operation id, as the service does, and counts
+    // resends of ids it has already applied. A little latency widens the window in which a
+    // kill lands mid-push.
+    QHash<QString, QString> appliedRefById;
+    QHash<QString, QSet<QString>> idsByRef;
+    int resends = 0;
+    fake.on("POST", "/sync", FakeService::Handler([&](const RecordedRequest& r) {
         const QJsonArray sent = r.json().toObject().value(QStringLiteral("ops")).toArray();
         ++state.pushes;
         for (const QJsonValue& op : sent) {
+            const QString id = op.toObject().value(QStringLiteral("client_op_id")).toString();
+            const QString ref =
+                op.toObject().value(QStringLiteral("payload")).toObject().value(QStringLiteral("item_ref")).toString();
+            if (appliedRefById.contains(id)) {
+                ++resends;
+                continue;
+            }
+            appliedRefById.insert(id, ref);
+            idsByRef[ref].insert(id);
             state.ops.append(op.toObject());
-            state.distinctOpIds.insert(op.toObject().value(QStringLiteral("client_op_id")).toString());
         }
         ++state.version;
         return FakeResponse::ok(QJsonObject{{QStringLiteral("sync_version"), state.version}}).delayed(15);
@@ -43,7 +57,9 @@ void TestSyncDurability::killedAtRandomMomentsLosesNothing() {
     const QString url = fake.baseUrl().toString();
     QSet<QString> acknowledged;
     auto* rng = QRandomGenerator::global();
-    const int rounds = 25;
+    const int rounds = qEnvironmentVariableIsSet("SOLVANE_DURABILITY_ROUNDS")
+                           ? qEnvironmentVariableIntValue("SOLVANE_DURABILITY_ROUNDS")
+                           : 200;
     int kills = 0;
 
     auto collect = [&acknowledged](QProcess& p) {
@@ -82,16 +98,26 @@ void TestSyncDurability::killedAtRandomMomentsLosesNothing() {
     QVERIFY(spinUntil([&] { return last.state() == QProcess::NotRunning; }, 90000));
     QVERIFY2(last.readAllStandardOutput().contains("DONE"), "the queue was not drained");
 
-    const QStringList received = state.refs();
-    const QSet<QString> receivedSet(received.begin(), received.end());
-    qInfo("%d rounds, %d killed, %lld operations acknowledged, %lld pushed (%lld distinct ids, %d pushes)", rounds, kills,
-          qint64(acknowledged.size()), qint64(received.size()), qint64(state.distinctOpIds.size()), state.pushes);
-    QVERIFY(!acknowledged.isEmpty());
+    int lost = 0;
     for (const QString& ref : acknowledged) {
-        QVERIFY2(receivedSet.contains(ref), qPrintable(ref + " never reached the service"));
+        if (!idsByRef.contains(ref)) {
+            ++lost;
+            qWarning("%s never reached the service", qPrintable(ref));
+        }
     }
-    // One operation id per queued operation: resending after a kill repeats the same id.
-    QCOMPARE(qint64(state.distinctOpIds.size()), qint64(receivedSet.size()));
+    // A change queued once has one operation id: were it queued again under a new id after a
+    // kill, the service would apply it twice.
+    int appliedTwice = 0;
+    for (auto it = idsByRef.cbegin(); it != idsByRef.cend(); ++it) {
+        appliedTwice += int(it.value().size()) - 1;
+    }
+    qInfo("%d rounds, %d killed mid-run, %lld operations acknowledged, %lld applied, %d lost, %d applied twice, "
+          "%d resends of applied ids, %d pushes",
+          rounds, kills, qint64(acknowledged.size()), qint64(appliedRefById.size()), lost, appliedTwice, resends,
+          state.pushes);
+    QVERIFY(!acknowledged.isEmpty());
+    QCOMPARE(lost, 0);
+    QCOMPARE(appliedTwice, 0);
 }
 
 QTEST_GUILESS_MAIN(TestSyncDurability)

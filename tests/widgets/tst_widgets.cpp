@@ -183,6 +183,32 @@ private slots:
         QCOMPARE(m_server.hits.value(path), requests);
     }
 
+    // A playlist's logo or poster address loads only over the web: a local file (or any
+    // other scheme) shows the fallback face and reads nothing.
+    void posterLoadsOnlyWebAddresses_data() {
+        QTest::addColumn<QString>("scheme");
+        QTest::newRow("local file") << "file";
+        QTest::newRow("resource") << "qrc";
+    }
+    void posterLoadsOnlyWebAddresses() {
+        QFETCH(QString, scheme);
+        QTemporaryDir dir;
+        QImage picture(40, 60, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        const QString file = dir.filePath("secret.png");
+        QVERIFY(picture.save(file));
+        const QString url =
+            scheme == "file" ? QUrl::fromLocalFile(file).toString() : QStringLiteral("qrc:/Solvane/Widgets/qmldir");
+        auto poster = create(
+            QStringLiteral("PosterImage { posterWidth: 130; posterHeight: 190; url: \"%1\" }").arg(url).toUtf8());
+        QVERIFY(poster);
+        auto* image = child(poster.get(), "posterImage");
+        QTest::qWait(200);
+        QCOMPARE(image->property("source").toUrl(), QUrl());
+        QVERIFY(!poster->property("showingImage").toBool());
+        QVERIFY(child(poster.get(), "posterFallback")->isVisible());
+    }
+
     // The engine's network access goes through the disk cache, so a poster shown again
     // (even after a restart, with nothing in memory) is not downloaded again.
     void postersAreKeptOnDisk() {

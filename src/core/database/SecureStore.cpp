@@ -20,51 +20,78 @@ QCoro::Task<> SecureStore::write(QString key, std::optional<QString> value) {
     }
 }
 
+// g++ 12 mishandles temporaries inside co_await expressions: every argument below is a
+// named local, and parameters are copied before the first suspension.
 QCoro::Task<std::optional<TokenProtector::KeyLocation>> SecureStore::rememberedKeyLocation() {
-    const std::optional<QString> stored = co_await read(QString::fromLatin1(keyLocationKey));
-    co_return stored ? TokenProtector::locationFromName(*stored) : std::nullopt;
+    const QString name = QString::fromLatin1(keyLocationKey);
+    const std::optional<QString> stored = co_await read(name);
+    std::optional<TokenProtector::KeyLocation> location;
+    if (stored) {
+        location = TokenProtector::locationFromName(*stored);
+    }
+    co_return location;
 }
 
 QCoro::Task<> SecureStore::rememberKeyLocation(std::optional<TokenProtector::KeyLocation> known) {
     const std::optional<TokenProtector::KeyLocation> used = m_protector->keyLocation();
     if (used && used != known) {
-        co_await write(QString::fromLatin1(keyLocationKey), TokenProtector::locationName(*used));
+        const QString name = QString::fromLatin1(keyLocationKey);
+        const std::optional<QString> where = TokenProtector::locationName(*used);
+        co_await write(name, where);
     }
 }
 
 QCoro::Task<std::optional<QString>> SecureStore::readProtected(QString key) {
-    const std::optional<QString> stored = co_await read(key);
+    const QString name = key;
+    const std::optional<QString> stored = co_await read(name);
     if (!stored) {
         co_return std::nullopt;
     }
     if (!TokenProtector::isProtected(*stored)) {
         co_return stored;
     }
+    const QString sealed = *stored;
+    if (m_protector->keyLocation()) { // the key is loaded already: nothing more to ask
+        const std::optional<QString> plain = co_await m_protector->unprotect(sealed);
+        co_return plain;
+    }
     const std::optional<TokenProtector::KeyLocation> remembered = co_await rememberedKeyLocation();
-    const std::optional<QString> plain = co_await m_protector->unprotect(*stored, remembered);
+    const std::optional<QString> plain = co_await m_protector->unprotect(sealed, remembered);
     // Values sealed before the place of the key was remembered: remember where it was found.
     co_await rememberKeyLocation(remembered);
     co_return plain;
 }
 
 QCoro::Task<> SecureStore::writeProtected(QString key, std::optional<QString> value) {
+    const QString name = key;
     if (!value) {
-        co_await write(key, std::nullopt);
+        const std::optional<QString> none;
+        co_await write(name, none);
+        co_return;
+    }
+    const QString plain = *value;
+    if (m_protector->keyLocation()) { // the key is loaded already
+        const QString sealedText = co_await m_protector->protect(plain);
+        const std::optional<QString> sealed = sealedText;
+        co_await write(name, sealed);
         co_return;
     }
     const std::optional<TokenProtector::KeyLocation> remembered = co_await rememberedKeyLocation();
-    bool sealedExist = false;
+    bool mayCreate = true;
     if (!remembered) {
         // Sealed before the place of their key was remembered: their key must be found, not made.
-        const std::optional<QString> device = co_await read(QString::fromLatin1(deviceTokenKey));
-        const std::optional<QString> account = co_await read(QString::fromLatin1(accountTokenKey));
-        sealedExist = (device && TokenProtector::isProtected(*device)) ||
-                      (account && TokenProtector::isProtected(*account));
+        const QString deviceName = QString::fromLatin1(deviceTokenKey);
+        const QString accountName = QString::fromLatin1(accountTokenKey);
+        const std::optional<QString> device = co_await read(deviceName);
+        const std::optional<QString> account = co_await read(accountName);
+        mayCreate = !(device && TokenProtector::isProtected(*device)) &&
+                    !(account && TokenProtector::isProtected(*account));
     }
-    const QString sealed = co_await m_protector->protect(*value, remembered, !sealedExist);
+    const QString sealedText = co_await m_protector->protect(plain, remembered, mayCreate);
     // Where the key lives is remembered before anything sealed with it is stored.
     co_await rememberKeyLocation(remembered);
-    co_await write(key, sealed);
+    const std::optional<QString> sealed = sealedText;
+    co_await write(name, sealed);
 }
 
 QCoro::Task<std::optional<QString>> SecureStore::installId() {

@@ -122,7 +122,8 @@ QCoro::Task<std::optional<QString>> TokenProtector::unprotect(QString stored,
         co_return stored;
     }
     // Opening never makes a key: a new one could not open what is sealed.
-    const QByteArray k = co_await key(remembered, false);
+    const bool never = false;
+    const QByteArray k = co_await key(remembered, never);
     const QByteArray box = QByteArray::fromBase64(stored.mid(int(strlen(prefix))).toLatin1());
     if (!sodiumReady() || k.size() != crypto_secretbox_KEYBYTES ||
         box.size() < int(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES)) {
@@ -155,7 +156,8 @@ QCoro::Task<QByteArray> TokenProtector::key(std::optional<KeyLocation> remembere
         bool& flag;
         ~Reset() { flag = false; }
     } reset{m_loading};
-    co_return co_await loadKey(remembered, mayCreate);
+    const QByteArray loaded = co_await loadKey(remembered, mayCreate);
+    co_return loaded;
 }
 
 QCoro::Task<QByteArray> TokenProtector::loadKey(std::optional<KeyLocation> remembered, bool mayCreate) {
@@ -207,7 +209,8 @@ QCoro::Task<QByteArray> TokenProtector::loadKey(std::optional<KeyLocation> remem
     }
     QByteArray fresh(crypto_secretbox_KEYBYTES, Qt::Uninitialized);
     crypto_secretbox_keygen(reinterpret_cast<unsigned char*>(fresh.data()));
-    if (keyringAllowed && co_await keyring().write(fresh.toBase64())) {
+    const QByteArray encoded = fresh.toBase64();
+    if (keyringAllowed && co_await keyring().write(encoded)) {
         m_location = KeyLocation::Keyring;
     } else if (saveToFile(fresh)) {
         m_location = KeyLocation::File;

@@ -80,7 +80,10 @@ QCoro::Task<> BootstrapController::boot() {
     GateOutcome outcome = GateOutcome::Maintenance;
     // Closing the maintenance dialog ("Retry") runs the sequence again from its first step.
     while (outcome == GateOutcome::Maintenance) {
+        // Outcomes are noted in the handlers and acted on after them: g++ 12 mishandles
+        // leaving a coroutine from inside a handler.
         bool keyUnavailable = false;
+        bool failed = false;
         try {
             co_await services->apiClientProvider()->init();
             if (!self) {
@@ -97,14 +100,15 @@ QCoro::Task<> BootstrapController::boot() {
             keyUnavailable = true;
         } catch (const std::exception& error) {
             qCWarning(lcBootstrap) << "start-up failed:" << error.what();
-            if (self) {
-                m_running = false;
-                m_waitingForKeyring = false;
-                setState(failedText, true);
-            }
-            co_return;
+            failed = true;
         }
         if (!self) {
+            co_return;
+        }
+        if (failed) {
+            m_running = false;
+            m_waitingForKeyring = false;
+            setState(failedText, true);
             co_return;
         }
         if (keyUnavailable) {
@@ -138,17 +142,19 @@ QCoro::Task<> BootstrapController::boot() {
             // later call would fail the same way. Register once more and go on.
             m_registeredAgain = true;
             bool registered = false;
+            bool registrationFailed = false;
             try {
                 registered = co_await services->deviceServiceProvider()->replaceRejectedDeviceToken();
             } catch (const std::exception& error) {
                 qCWarning(lcBootstrap) << "registering again failed:" << error.what();
-                if (self) {
-                    m_running = false;
-                    setState(failedText, true);
-                }
-                co_return;
+                registrationFailed = true;
             }
             if (!self) {
+                co_return;
+            }
+            if (registrationFailed) {
+                m_running = false;
+                setState(failedText, true);
                 co_return;
             }
             if (registered) {

@@ -18,6 +18,7 @@ RequestPopup {
             objectName: "dialogTitle"
             Layout.fillWidth: true
             text: dialog.request.title
+            textFormat: Text.PlainText
             color: Style.theme.textColor
             font.pixelSize: 20 * Style.textScale
             font.weight: Font.Bold
@@ -29,6 +30,7 @@ RequestPopup {
             Layout.fillWidth: true
             visible: text.length > 0
             text: dialog.request.text
+            textFormat: Text.PlainText
             color: Style.theme.mutedColor
             font.pixelSize: 15 * Style.textScale
             lineHeight: 1.2

@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Qt5Compat.GraphicalEffects
 import Solvane.Style
+import Solvane.Widgets
 
 // A remote poster or logo, cropped to cover its box and clipped to the corner radius. The
 // fallback face (card colour with the fallback icon) shows while the image loads, when it
