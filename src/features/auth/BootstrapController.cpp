@@ -37,7 +37,7 @@ BootstrapController::BootstrapController(ServiceContainer* container, QObject* p
         // Asks the keyring again quietly; the message stays until it answers.
         if (m_failed && !m_running) {
             m_running = true;
-            _boot();
+            runDetached(this, boot(), "Asking the keyring again");
         }
     });
 }
