@@ -69,7 +69,7 @@ void BootstrapController::retry() {
     setState(retryingText, false);
     // The new run starts on the next turn of the event loop, so "Retrying…" is drawn.
     m_running = true;
-    QTimer::singleShot(0, this, [this] { boot(); });
+    QTimer::singleShot(0, this, [this] { runDetached(this, boot(), "Starting up again"); });
 }
 
 QCoro::Task<> BootstrapController::boot() {
