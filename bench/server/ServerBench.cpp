@@ -351,7 +351,9 @@ int main(int argc, char* argv[]) {
     server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     server.start(QStringLiteral(SOLVANE_SERVER_BINARY),
                  {QStringLiteral("--port"), QString::number(port), QStringLiteral("--data-dir"), dir.path(),
-                  QStringLiteral("--request-log"), qEnvironmentVariable("BENCH_LOG", QStringLiteral("false"))});
+                  QStringLiteral("--request-log"), qEnvironmentVariable("BENCH_LOG", QStringLiteral("false")),
+                  // The playlist comes from this process, on loopback.
+                  QStringLiteral("--allow-private-sources"), QStringLiteral("true")});
     server.waitForStarted();
     Http http;
     http.base = QStringLiteral("http://127.0.0.1:%1/api/v2").arg(port);

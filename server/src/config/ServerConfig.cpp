@@ -15,10 +15,7 @@ bool ServerConfig::listensOnLoopback() const {
 }
 
 bool ServerConfig::privateSourcesAllowed() const {
-    if (allowPrivateSources >= 0) {
-        return allowPrivateSources == 1;
-    }
-    return listensOnLoopback();
+    return allowPrivateSources == 1;
 }
 
 QString ServerConfig::effectivePublicUrl() const {
@@ -138,6 +135,51 @@ static bool applyValue(ServerConfig* c, const QString& key, const QVariant& v, Q
         if (ok) {
             c->allowPrivateSources = b ? 1 : 0;
         }
+    } else if (key == QLatin1String("allowed_hosts")) {
+        QStringList list;
+        if (v.typeId() == QMetaType::QVariantList || v.typeId() == QMetaType::QStringList) {
+            list = v.toStringList();
+        } else {
+            list = v.toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
+        }
+        c->allowedHosts.clear();
+        for (const QString& h : std::as_const(list)) {
+            c->allowedHosts.append(h.trimmed().toLower());
+        }
+    } else if (key == QLatin1String("max_connections")) {
+        asInt(&c->maxConnections);
+    } else if (key == QLatin1String("max_connections_per_address")) {
+        asInt(&c->maxConnectionsPerAddress);
+    } else if (key == QLatin1String("idle_timeout_seconds")) {
+        asInt(&c->idleTimeoutSeconds);
+    } else if (key == QLatin1String("header_timeout_seconds")) {
+        asInt(&c->headerTimeoutSeconds);
+    } else if (key == QLatin1String("body_timeout_seconds")) {
+        asInt(&c->bodyTimeoutSeconds);
+    } else if (key == QLatin1String("slow_workers")) {
+        asInt(&c->slowWorkers);
+    } else if (key == QLatin1String("slow_queue")) {
+        asInt(&c->slowQueue);
+    } else if (key == QLatin1String("max_import_entries")) {
+        c->maxImportEntries = v.toLongLong(&ok);
+    } else if (key == QLatin1String("max_line_bytes")) {
+        asInt(&c->maxLineBytes);
+    } else if (key == QLatin1String("max_panel_bytes")) {
+        c->maxPanelBytes = v.toLongLong(&ok);
+    } else if (key == QLatin1String("registrations_per_minute")) {
+        asInt(&c->registrationsPerMinute);
+    } else if (key == QLatin1String("validations_per_minute")) {
+        asInt(&c->validationsPerMinute);
+    } else if (key == QLatin1String("imports_per_minute")) {
+        asInt(&c->importsPerMinute);
+    } else if (key == QLatin1String("pairing_attempts_per_minute")) {
+        asInt(&c->pairingAttemptsPerMinute);
+    } else if (key == QLatin1String("max_profiles_per_account")) {
+        asInt(&c->maxProfilesPerAccount);
+    } else if (key == QLatin1String("max_imports_in_flight_per_account")) {
+        asInt(&c->maxImportsInFlightPerAccount);
+    } else if (key == QLatin1String("max_sync_rows_per_account")) {
+        c->maxSyncRowsPerAccount = v.toLongLong(&ok);
     } else if (key == QLatin1String("max_body_bytes")) {
         c->maxBodyBytes = v.toLongLong(&ok);
     } else if (key == QLatin1String("max_download_bytes")) {
@@ -220,6 +262,24 @@ bool parseCommandLine(const QStringList& args, ServerConfig* config, QString* co
         {QStringLiteral("store-url"), QStringLiteral("store page of the client")},
         {QStringLiteral("release-notes"), QStringLiteral("release notes of the latest client")},
         {QStringLiteral("allow-private-sources"), QStringLiteral("allow sources on private addresses (true/false)")},
+        {QStringLiteral("allowed-hosts"), QStringLiteral("extra Host header names accepted (comma-separated, * for any)")},
+        {QStringLiteral("max-connections"), QStringLiteral("open connections at most (also bounded by the file limit)")},
+        {QStringLiteral("max-connections-per-address"), QStringLiteral("open connections per client address (0: no limit)")},
+        {QStringLiteral("idle-timeout-seconds"), QStringLiteral("close keep-alive connections idle this long")},
+        {QStringLiteral("header-timeout-seconds"), QStringLiteral("time allowed to send a request's headers")},
+        {QStringLiteral("body-timeout-seconds"), QStringLiteral("time allowed to send a request's body")},
+        {QStringLiteral("slow-workers"), QStringLiteral("requests waiting on a source, in parallel")},
+        {QStringLiteral("slow-queue"), QStringLiteral("further such requests queued before 503")},
+        {QStringLiteral("max-import-entries"), QStringLiteral("entries per import at most")},
+        {QStringLiteral("max-line-bytes"), QStringLiteral("longest playlist line accepted")},
+        {QStringLiteral("max-panel-bytes"), QStringLiteral("largest single Xtream panel answer")},
+        {QStringLiteral("registrations-per-minute"), QStringLiteral("device registrations per address and minute (0: off)")},
+        {QStringLiteral("validations-per-minute"), QStringLiteral("source validations per account and minute (0: off)")},
+        {QStringLiteral("imports-per-minute"), QStringLiteral("imports and refreshes per account and minute (0: off)")},
+        {QStringLiteral("pairing-attempts-per-minute"), QStringLiteral("failed pairing attempts per address and minute")},
+        {QStringLiteral("max-profiles-per-account"), QStringLiteral("profiles per account at most")},
+        {QStringLiteral("max-imports-in-flight-per-account"), QStringLiteral("imports running or queued per account")},
+        {QStringLiteral("max-sync-rows-per-account"), QStringLiteral("favourites and progress rows per account")},
         {QStringLiteral("max-body-bytes"), QStringLiteral("largest accepted request body")},
         {QStringLiteral("max-download-bytes"), QStringLiteral("largest accepted playlist or panel answer")},
         {QStringLiteral("fetch-timeout-seconds"), QStringLiteral("idle time-out of outbound fetches")},

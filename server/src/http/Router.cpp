@@ -9,8 +9,16 @@ Q_LOGGING_CATEGORY(lcRouter, "solvane.server.http")
 
 namespace solvane::server {
 
-void Router::add(const QByteArray& method, const QString& pattern, Handler handler, bool needsAuth) {
-    m_routes.push_back({method, pattern.split(QLatin1Char('/'), Qt::SkipEmptyParts), std::move(handler), needsAuth});
+void Router::add(const QByteArray& method, const QString& pattern, Handler handler, bool needsAuth, bool slow) {
+    m_routes.push_back(
+        {method, pattern.split(QLatin1Char('/'), Qt::SkipEmptyParts), std::move(handler), needsAuth, slow});
+}
+
+bool Router::isSlow(const QByteArray& method, const QString& path) const {
+    QStringList params;
+    bool known = false;
+    const Route* r = find(method, segments(path), &params, &known);
+    return r && r->slow;
 }
 
 QStringList Router::segments(const QString& encodedPath) {
@@ -23,11 +31,8 @@ QStringList Router::segments(const QString& encodedPath) {
     return out;
 }
 
-Response Router::dispatch(Request& request) const {
-    const QStringList segs = segments(request.path);
-    const Route* match = nullptr;
-    bool pathKnown = false;
-    QStringList params;
+const Router::Route* Router::find(const QByteArray& method, const QStringList& segs, QStringList* params,
+                                  bool* pathKnown) const {
     for (const Route& r : m_routes) {
         if (r.segs.size() != segs.size()) {
             continue;
@@ -46,13 +51,19 @@ Response Router::dispatch(Request& request) const {
         if (!ok) {
             continue;
         }
-        pathKnown = true;
-        if (r.method == request.method || (request.method == "HEAD" && r.method == "GET")) {
-            match = &r;
-            params = p;
-            break;
+        *pathKnown = true;
+        if (r.method == method || (method == "HEAD" && r.method == "GET")) {
+            *params = p;
+            return &r;
         }
     }
+    return nullptr;
+}
+
+Response Router::dispatch(Request& request) const {
+    QStringList params;
+    bool pathKnown = false;
+    const Route* match = find(request.method, segments(request.path), &params, &pathKnown);
     try {
         if (!match) {
             if (pathKnown) {

@@ -15,7 +15,11 @@ public:
     using Handler = std::function<Response(Request&)>;
     using Authenticator = std::function<bool(Request&)>;
 
-    void add(const QByteArray& method, const QString& pattern, Handler handler, bool needsAuth = true);
+    // `slow` routes may wait on a source: the HTTP layer runs them on a bounded
+    // pool of their own, never on a request worker.
+    void add(const QByteArray& method, const QString& pattern, Handler handler, bool needsAuth = true,
+             bool slow = false);
+    bool isSlow(const QByteArray& method, const QString& path) const;
     void setAuthenticator(Authenticator auth) { m_auth = std::move(auth); }
 
     // Finds the route, checks the token and runs the handler. Never throws:
@@ -31,7 +35,9 @@ private:
         QStringList segs;
         Handler handler;
         bool needsAuth;
+        bool slow;
     };
+    const Route* find(const QByteArray& method, const QStringList& segs, QStringList* params, bool* pathKnown) const;
     std::vector<Route> m_routes;
     Authenticator m_auth;
 };

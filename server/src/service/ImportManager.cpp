@@ -61,11 +61,17 @@ void ImportManager::importProfile(qint64 profileId) {
         }
         m_running.insert(profileId);
     }
-    m_pool.start([this, profileId] { runImport(profileId); });
+    m_pool.start([this, profileId] {
+        ThreadConnectionScope release;
+        runImport(profileId);
+    });
 }
 
 void ImportManager::purgeProfile(qint64 profileId) {
-    m_pool.start([this, profileId] { runPurge(profileId); });
+    m_pool.start([this, profileId] {
+        ThreadConnectionScope release;
+        runPurge(profileId);
+    });
 }
 
 void ImportManager::finish(qint64 profileId) {
@@ -78,7 +84,10 @@ void ImportManager::finish(qint64 profileId) {
         }
     }
     if (again) {
-        m_pool.start([this, profileId] { runImport(profileId); });
+        m_pool.start([this, profileId] {
+        ThreadConnectionScope release;
+        runImport(profileId);
+    });
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "config/ServerConfig.h"
 #include "fetch/Fetcher.h"
+#include "store/Db.h"
 #include "util/Secrets.h"
 
 #include <QMutex>
@@ -35,6 +36,7 @@ public:
         auto promise = std::make_shared<std::promise<R>>();
         std::future<R> future = promise->get_future();
         m_fetchPool.start([promise, fn = std::move(fn)]() mutable {
+            ThreadConnectionScope release;
             try {
                 promise->set_value(fn());
             } catch (...) {

@@ -26,6 +26,7 @@ public:
 
     const ServerConfig& config() const { return m_config; }
     ImportManager& imports() { return *m_imports; }
+    bool initialized() const { return m_imports != nullptr; }
     const QString& dbPath() const { return m_config.databasePath; }
 
     // Operator command: posts a notification to one account or, with an empty

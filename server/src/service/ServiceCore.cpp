@@ -55,7 +55,8 @@ void Service::registerRoutes(Router& r) {
 
     r.add("GET", QStringLiteral("/profiles"), bind(&Service::listProfiles));
     r.add("POST", QStringLiteral("/profiles"), bind(&Service::createProfile));
-    r.add("POST", QStringLiteral("/profiles/validate"), bind(&Service::validateProfile));
+    // Waits on the source: runs on the HTTP layer's slow pool (see Router::add).
+    r.add("POST", QStringLiteral("/profiles/validate"), bind(&Service::validateProfile), true, true);
     r.add("DELETE", QStringLiteral("/profiles/:uuid"), bind(&Service::deleteProfile));
     r.add("POST", QStringLiteral("/profiles/:uuid/refresh"), bind(&Service::refreshProfile));
     r.add("POST", QStringLiteral("/profiles/:uuid/set-default"), bind(&Service::setDefaultProfile));
@@ -68,7 +69,7 @@ void Service::registerRoutes(Router& r) {
     r.add("GET", QStringLiteral("/profiles/:uuid/favorites"), bind(&Service::favorites));
     r.add("GET", QStringLiteral("/profiles/:uuid/continue-watching"), bind(&Service::continueWatching));
     r.add("GET", QStringLiteral("/profiles/:uuid/recently-played"), bind(&Service::recentlyPlayed));
-    r.add("GET", QStringLiteral("/series/:id"), bind(&Service::seriesDetail));
+    r.add("GET", QStringLiteral("/series/:id"), bind(&Service::seriesDetail), true, true);
 
     r.add("POST", QStringLiteral("/sync"), bind(&Service::syncPush));
     r.add("GET", QStringLiteral("/sync"), bind(&Service::syncPull));

@@ -47,10 +47,22 @@ public:
     static void migrate(const QString& path);
     // Drops this thread's connections and cached statements.
     static void closeThreadConnections();
+    // Connections open on all threads together (tests: zero once the server stopped).
+    static int openConnections();
 
 private:
     Connection* m_conn = nullptr;
     QSqlDatabase m_db;
+};
+
+// Releases the calling thread's connections when it goes out of scope. Every
+// job on a thread pool starts with one, so pool threads never hold a connection
+// between jobs (their thread-local storage outlives the pool's join).
+struct ThreadConnectionScope {
+    ThreadConnectionScope() = default;
+    ~ThreadConnectionScope() { Db::closeThreadConnections(); }
+    ThreadConnectionScope(const ThreadConnectionScope&) = delete;
+    ThreadConnectionScope& operator=(const ThreadConnectionScope&) = delete;
 };
 
 // Rolls back unless committed.
