@@ -107,6 +107,15 @@ bool Fetcher::isPublicAddress(const QHostAddress& a) {
     return publicV6(a.toIPv6Address());
 }
 
+bool Fetcher::redirectAllowed(const QUrl& from, const QUrl& to) {
+    const QString a = from.scheme().toLower();
+    const QString b = to.scheme().toLower();
+    if (b != QLatin1String("http") && b != QLatin1String("https")) {
+        return false;
+    }
+    return !(a == QLatin1String("https") && b == QLatin1String("http"));
+}
+
 bool Fetcher::checkUrl(const QUrl& url, FetchError* error) const {
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
@@ -165,7 +174,7 @@ bool Fetcher::resolve(const QString& host, QList<QHostAddress>* out, FetchError*
         error->message = QStringLiteral("The server %1 could not be found.").arg(host);
         return false;
     }
-    if (!m_policy.allowPrivate) {
+    if (!m_policy.allowPrivate && !(host == m_policy.exemptHostForTesting && !host.isEmpty())) {
         // One special address among the answers is enough to refuse: a name that
         // mixes them is either misconfigured or an attack.
         for (const QHostAddress& a : std::as_const(*out)) {
@@ -310,8 +319,7 @@ bool Fetcher::get(const QUrl& startUrl, const std::function<bool(QByteArrayView)
                 return false;
             }
             const QUrl next = url.resolved(location);
-            if (url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 &&
-                next.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0) {
+            if (!redirectAllowed(url, next)) {
                 error->message = QStringLiteral("The source redirected from a secure to an insecure address.");
                 error->httpStatus = status;
                 return false;

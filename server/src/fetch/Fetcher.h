@@ -20,6 +20,9 @@ struct FetchPolicy {
     int maxRedirects = 5;
     // What is read (and thrown away) of an error answer before giving up on it.
     qint64 maxErrorBodyBytes = 64 * 1024;
+    // Tests only: a name whose addresses are not checked (to reach a hostile
+    // test host on loopback while judging where it redirects to).
+    QString exemptHostForTesting;
 };
 
 struct FetchError {
@@ -49,6 +52,9 @@ public:
     // shared (CGNAT), link-local, multicast, documentation and benchmark ranges,
     // 192.0.0/24, NAT64, 6to4, Teredo, IPv4-mapped and -compatible IPv6, ...
     static bool isPublicAddress(const QHostAddress& address);
+    // Whether a redirect from `from` to `to` may be followed: http(s) only, and
+    // never from https to http.
+    static bool redirectAllowed(const QUrl& from, const QUrl& to);
 
     // Tests replace name look-ups with this (nullptr restores the system's).
     using Resolver = std::function<QList<QHostAddress>(const QString& host)>;

@@ -1,0 +1,558 @@
+// solvane-server against hostile clients and hostile sources: stopping after
+// load, connection caps and time-outs (with the real binary under a lowered file
+// limit), the Host header check, outbound fetches from sources that never
+// answer, drip, stream endless error bodies, redirect to internal addresses or
+// from https to http, and names that resolve public then private.
+
+#include "ServerTestKit.h"
+
+#include "fetch/Fetcher.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <algorithm>
+#include <sys/resource.h>
+
+using namespace svtest;
+
+namespace {
+
+// A source that does something unpleasant with every connection.
+class RawSource : public QObject {
+public:
+    explicit RawSource(std::function<void(QTcpSocket*)> behaviour) : m_behaviour(std::move(behaviour)) {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* s = m_server.nextPendingConnection()) {
+                ++hits;
+                s->setParent(this);
+                m_behaviour(s);
+            }
+        });
+    }
+    quint16 port() const { return m_server.serverPort(); }
+    QString url(const QString& path = QStringLiteral("/list.m3u")) const {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(path);
+    }
+    int hits = 0;
+
+private:
+    QTcpServer m_server;
+    std::function<void(QTcpSocket*)> m_behaviour;
+};
+
+// Answers the first request on every connection with `head` (status line and
+// headers), then calls `after` with the socket.
+std::function<void(QTcpSocket*)> answer(QByteArray head, std::function<void(QTcpSocket*)> after = {}) {
+    return [head, after](QTcpSocket* s) {
+        QObject::connect(s, &QTcpSocket::readyRead, s, [s, head, after] {
+            s->readAll();
+            s->write(head);
+            if (after) {
+                after(s);
+            }
+        });
+    };
+}
+
+int openFds(qint64 pid) {
+    return int(QDir(QStringLiteral("/proc/%1/fd").arg(pid)).entryList(QDir::NoDotAndDotDot | QDir::System).size());
+}
+
+// GET /healthz over a fresh connection from `from`; true when it answered 200.
+bool healthz(quint16 port, const QHostAddress& from, int timeoutMs) {
+    QTcpSocket s;
+    s.bind(from, 0);
+    s.connectToHost(QHostAddress::LocalHost, port);
+    if (!s.waitForConnected(timeoutMs)) {
+        return false;
+    }
+    s.write("GET /healthz HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    QByteArray got;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < timeoutMs && !got.contains("\"ok\"")) {
+        if (!s.waitForReadyRead(int(qMax<qint64>(1, timeoutMs - t.elapsed())))) {
+            break;
+        }
+        got += s.readAll();
+    }
+    return got.startsWith("HTTP/1.1 200") && got.contains("\"ok\"");
+}
+
+double percentile(std::vector<double> v, double p) {
+    if (v.empty()) {
+        return 0;
+    }
+    std::sort(v.begin(), v.end());
+    return v[size_t(std::min<double>(double(v.size() - 1), p / 100.0 * double(v.size())))];
+}
+
+} // namespace
+
+class TestServerHardening : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        // The abuse test opens a thousand sockets of its own.
+        rlimit rl{};
+        getrlimit(RLIMIT_NOFILE, &rl);
+        rl.rlim_cur = rl.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &rl);
+    }
+
+    // Stopping right after load releases every thread's connection on its own
+    // thread (the pooled import threads used to keep theirs until their
+    // thread-local storage went, after the main thread had torn SQLite down:
+    // "double free or corruption").
+    void stopAfterLoad() {
+        SourceHost host;
+        QByteArray m3u = "#EXTM3U\n";
+        for (int i = 0; i < 3000; ++i) {
+            m3u += "#EXTINF:-1 group-title=\"G" + QByteArray::number(i % 7) + "\",Channel " + QByteArray::number(i) +
+                   "\nhttp://tv.example/" + QByteArray::number(i) + ".ts\n";
+        }
+        host.put(QStringLiteral("big.m3u"), m3u);
+        {
+            TestServer server;
+            Client c(server.base());
+            c.registerDevice();
+            const QJsonObject p = c.createAndImport(m3uProfile(QStringLiteral("Big"), host.url("/inline/big.m3u")));
+            QCOMPARE(count(p, "channels"), 3000);
+            const QString uuid = p.value(QLatin1String("uuid")).toString();
+            // Pages on both workers, a validation on the slow pool and a refresh on
+            // the import pool, all in flight when the server stops.
+            QNetworkAccessManager nam;
+            QList<QNetworkReply*> replies;
+            for (int i = 0; i < 40; ++i) {
+                QNetworkRequest r(QUrl(server.base() + QStringLiteral("/profiles/") + uuid +
+                                       QStringLiteral("/channels?page=%1").arg(i + 1)));
+                r.setRawHeader("Authorization", "Bearer " + c.token());
+                replies << nam.get(r);
+            }
+            c.post(QStringLiteral("/profiles/") + uuid + QStringLiteral("/refresh"));
+            QNetworkRequest v(QUrl(server.base() + QStringLiteral("/profiles/validate")));
+            v.setRawHeader("Authorization", "Bearer " + c.token());
+            v.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+            replies << nam.post(v, QJsonDocument(m3uProfile(QStringLiteral("x"), host.url("/inline/big.m3u"))).toJson());
+            QTest::qWait(50);
+            server.app->stop();
+            QCOMPARE(Db::openConnections(), 0);
+            qDeleteAll(replies);
+        }
+        QCOMPARE(Db::openConnections(), 0);
+    }
+
+    // A web page that rebinds its own name to 127.0.0.1 still sends its name in
+    // Host; only addresses, localhost and the configured names are answered.
+    void hostHeaderIsChecked() {
+        TestServer server([](ServerConfig& c) {
+            c.publicUrl = QStringLiteral("https://tv.example.com");
+            c.allowedHosts = {QStringLiteral("media.lan")};
+        });
+        Client c(server.base());
+        QCOMPARE(c.send("GET", QStringLiteral("/config"), {}, {{"Host", "evil.example"}}).status, 421);
+        QCOMPARE(c.send("GET", QStringLiteral("/config"), {}, {{"Host", "evil.example"}}).code(),
+                 QStringLiteral("HOST_NOT_ALLOWED"));
+        c.registerDevice();
+        QCOMPARE(c.send("GET", QStringLiteral("/config"), {}, {{"Host", "tv.example.com"}}).status, 200);
+        QCOMPARE(c.send("GET", QStringLiteral("/config"), {}, {{"Host", "MEDIA.lan:8787"}}).status, 200);
+        QCOMPARE(c.send("GET", QStringLiteral("/config"), {}, {{"Host", "localhost:1"}}).status, 200);
+        QCOMPARE(c.send("GET", QStringLiteral("/config"), {}, {{"Host", "[::1]:8787"}}).status, 200);
+        QCOMPARE(c.get(QStringLiteral("/config")).status, 200);
+    }
+
+    // Default settings refuse sources on special addresses, whatever the listen
+    // address; the operator setting allows them.
+    void privateSourcesRefusedByDefault() {
+        SourceHost host;
+        host.put(QStringLiteral("a.m3u"), "#EXTM3U\n#EXTINF:-1,A\nhttp://x/a.ts\n");
+        TestServer strict([](ServerConfig& c) { c.allowPrivateSources = -1; });
+        QVERIFY(!strict.app->service().config().privateSourcesAllowed());
+        Client c(strict.base());
+        c.registerDevice();
+        const Reply refused =
+            c.post(QStringLiteral("/profiles/validate"), {{"type", "m3u_url"}, {"m3u_url", host.url("/inline/a.m3u")}});
+        QCOMPARE(refused.code(), QStringLiteral("SOURCE_INVALID"));
+        TestServer open([](ServerConfig& c) { c.allowPrivateSources = 1; });
+        Client o(open.base());
+        o.registerDevice();
+        QCOMPARE(o.post(QStringLiteral("/profiles/validate"), {{"type", "m3u_url"}, {"m3u_url", host.url("/inline/a.m3u")}})
+                     .status,
+                 200);
+    }
+
+    void specialAddresses_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("isPublic");
+        const QList<QPair<const char*, bool>> table = {
+            {"8.8.8.8", true},         {"93.184.216.34", true},     {"2606:4700::1111", true},
+            {"127.0.0.1", false},      {"10.1.2.3", false},         {"172.16.0.1", false},
+            {"172.31.255.255", false}, {"192.168.1.1", false},      {"169.254.169.254", false},
+            {"100.64.0.1", false},     {"0.0.0.0", false},          {"192.0.0.170", false},
+            {"192.0.2.1", false},      {"198.18.0.1", false},       {"198.19.255.255", false},
+            {"198.51.100.1", false},   {"203.0.113.1", false},      {"224.0.0.1", false},
+            {"240.0.0.1", false},      {"255.255.255.255", false},  {"::1", false},
+            {"::", false},             {"::ffff:127.0.0.1", false}, {"::ffff:8.8.8.8", false},
+            {"::127.0.0.1", false},    {"64:ff9b::a00:1", false},   {"64:ff9b:1::1", false},
+            {"2002:7f00:1::", false},  {"2001::1", false},          {"2001:db8::1", false},
+            {"fc00::1", false},        {"fd12::1", false},          {"fe80::1", false},
+            {"fec0::1", false},        {"ff02::1", false},          {"100::1", false},
+        };
+        for (const auto& [a, pub] : table) {
+            QTest::newRow(a) << QString::fromLatin1(a) << pub;
+        }
+    }
+    void specialAddresses() {
+        QFETCH(QString, address);
+        QFETCH(bool, isPublic);
+        QCOMPARE(Fetcher::isPublicAddress(QHostAddress(address)), isPublic);
+    }
+
+    // Each hostile source is refused or costs bounded time and memory.
+    void hostileSources() {
+        // The victim: an internal service the sources try to reach.
+        RawSource victim(answer("HTTP/1.1 200 OK\r\nContent-Length: 8\r\n\r\n#EXTM3U\n"));
+        RawSource never([](QTcpSocket*) {});
+        RawSource drip([](QTcpSocket* s) {
+            s->write("HTTP/1.1 200 OK\r\nContent-Length: 100000000\r\n\r\n#EXTM3U\n");
+            auto* t = new QTimer(s);
+            QObject::connect(t, &QTimer::timeout, s, [s] { s->write("#"); });
+            t->start(200);
+        });
+        RawSource endless500(answer("HTTP/1.1 500 Oops\r\nContent-Length: 100000000000\r\n\r\n", [](QTcpSocket* s) {
+            auto* t = new QTimer(s);
+            QObject::connect(t, &QTimer::timeout, s, [s] {
+                if (s->bytesToWrite() < (1 << 20)) {
+                    s->write(QByteArray(64 * 1024, 'x'));
+                }
+            });
+            t->start(1);
+        }));
+        RawSource endlessChunked(answer("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n", [](QTcpSocket* s) {
+            auto* t = new QTimer(s);
+            QObject::connect(t, &QTimer::timeout, s, [s] {
+                if (s->bytesToWrite() < (1 << 20)) {
+                    s->write("10000\r\n" + QByteArray(0x10000, 'y') + "\r\n");
+                }
+            });
+            t->start(1);
+        }));
+        const QByteArray toVictim = "http://127.0.0.1:" + QByteArray::number(victim.port()) + "/";
+        const QByteArray toMappedVictim = "http://[::ffff:127.0.0.1]:" + QByteArray::number(victim.port()) + "/";
+        RawSource redirectLoopback(answer("HTTP/1.1 302 Found\r\nLocation: " + toVictim + "\r\nContent-Length: 0\r\n\r\n"));
+        RawSource redirectMapped(answer("HTTP/1.1 302 Found\r\nLocation: " + toMappedVictim + "\r\nContent-Length: 0\r\n\r\n"));
+        RawSource redirectLoop(answer("HTTP/1.1 302 Found\r\nLocation: /again\r\nContent-Length: 0\r\n\r\n"));
+
+        struct Case {
+            const char* name;
+            QString url;
+            bool allowPrivate;
+            QString expect;  // part of the error message
+            qint64 maxMs;
+        };
+        const QList<Case> cases = {
+            {"never answers", never.url(), true, QStringLiteral("time-out"), 3000},
+            {"drips forever", drip.url(), true, QStringLiteral("too long"), 4000},
+            {"endless 500 body", endless500.url(), true, QStringLiteral("500"), 3000},
+            {"endless 200 body", endlessChunked.url(), true, QStringLiteral("larger"), 5000},
+            {"redirect loop", redirectLoop.url(), true, QStringLiteral("too many"), 3000},
+            {"loopback source", victim.url(), false, QStringLiteral("private"), 1000},
+            {"mapped loopback", QString::fromLatin1(toMappedVictim), false, QStringLiteral("private"), 1000},
+            {"redirect to 127.0.0.1", redirectLoopback.url(), false, QStringLiteral("private"), 3000},
+            {"redirect to ::ffff:127.0.0.1", redirectMapped.url(), false, QStringLiteral("private"), 3000},
+        };
+        for (const Case& k : cases) {
+            FetchPolicy policy;
+            policy.allowPrivate = k.allowPrivate;
+            policy.idleTimeoutMs = 1000;
+            policy.totalTimeoutMs = 2500;
+            policy.maxBytes = 4 << 20;
+            policy.maxRedirects = 3;
+            const QString url = k.url;
+            const int victimHitsBefore = victim.hits;
+            Fetcher::setResolverForTesting(nullptr);
+            qint64 peak = 0;
+            QElapsedTimer t;
+            t.start();
+            FetchError e;
+            bool ok = false;
+            if (QLatin1String(k.name).startsWith(QLatin1String("redirect to"))) {
+                ok = fetchThroughHostileName(policy, k.url, &e, &peak);
+            } else {
+                Fetcher f(policy);
+                ok = f.get(
+                    QUrl(url),
+                    [&](QByteArrayView chunk) {
+                        peak += chunk.size();
+                        return true;
+                    },
+                    &e);
+            }
+            const qint64 ms = t.elapsed();
+            qInfo("%-30s -> %s in %lld ms: %s", k.name, ok ? "fetched" : "refused", ms, qPrintable(e.message));
+            QVERIFY2(!ok, k.name);
+            QVERIFY2(e.message.contains(k.expect, Qt::CaseInsensitive), qPrintable(QLatin1String(k.name) + ": " + e.message));
+            QVERIFY2(ms <= k.maxMs, k.name);
+            QVERIFY2(peak <= policy.maxBytes, k.name);
+            QCOMPARE(victim.hits, victimHitsBefore);
+        }
+    }
+
+    // https -> http is refused even when both ends are allowed; so are
+    // redirects to other schemes.
+    void noDowngradeRedirect() {
+        const QUrl https(QStringLiteral("https://panel.example/get.php"));
+        const QUrl http(QStringLiteral("http://panel.example/get.php"));
+        QVERIFY(!Fetcher::redirectAllowed(https, http));
+        QVERIFY(Fetcher::redirectAllowed(https, QUrl(QStringLiteral("https://cdn.example/x"))));
+        QVERIFY(Fetcher::redirectAllowed(http, https));
+        QVERIFY(Fetcher::redirectAllowed(http, http));
+        QVERIFY(!Fetcher::redirectAllowed(http, QUrl(QStringLiteral("file:///etc/passwd"))));
+        QVERIFY(!Fetcher::redirectAllowed(http, QUrl(QStringLiteral("ftp://x/"))));
+    }
+
+    // A name is looked up once per hop and the connection goes to the address
+    // that was checked: a resolver that answers public, then private, never
+    // gets the fetch to the private one.
+    void resolvesOnceAndPins() {
+        RawSource victim(answer("HTTP/1.1 200 OK\r\nContent-Length: 8\r\n\r\n#EXTM3U\n"));
+        int lookups = 0;
+        Fetcher::setResolverForTesting([&](const QString&) -> QList<QHostAddress> {
+            ++lookups;
+            return {lookups == 1 ? QHostAddress(QStringLiteral("192.88.98.1")) : QHostAddress::LocalHost};
+        });
+        FetchPolicy policy;
+        policy.idleTimeoutMs = 800;
+        policy.totalTimeoutMs = 1500;
+        Fetcher f(policy);
+        FetchError e;
+        QVERIFY(!f.get(QUrl(QStringLiteral("http://rebind.test:%1/list.m3u").arg(victim.port())),
+                       [](QByteArrayView) { return true; }, &e));
+        QCOMPARE(lookups, 1);
+        QCOMPARE(victim.hits, 0);
+        // A name with one special address among public ones is refused outright.
+        lookups = 0;
+        Fetcher::setResolverForTesting([&](const QString&) -> QList<QHostAddress> {
+            ++lookups;
+            return {QHostAddress(QStringLiteral("8.8.8.8")), QHostAddress::LocalHost};
+        });
+        QVERIFY(!f.get(QUrl(QStringLiteral("http://mixed.test:%1/").arg(victim.port())),
+                       [](QByteArrayView) { return true; }, &e));
+        QVERIFY(e.message.contains(QLatin1String("private")));
+        QCOMPARE(victim.hits, 0);
+        Fetcher::setResolverForTesting(nullptr);
+    }
+
+    // Four validations against a source that never answers run on the slow
+    // pool; page requests keep their usual latency meanwhile.
+    void slowSourcesDoNotBlockPages() {
+        SourceHost host;
+        QByteArray m3u = "#EXTM3U\n";
+        for (int i = 0; i < 500; ++i) {
+            m3u += "#EXTINF:-1,Channel " + QByteArray::number(i) + "\nhttp://tv.example/" + QByteArray::number(i) + ".ts\n";
+        }
+        host.put(QStringLiteral("p.m3u"), m3u);
+        RawSource never([](QTcpSocket*) {});
+        TestServer server([](ServerConfig& c) { c.fetchIdleTimeoutMs = 4000; });
+        Client c(server.base());
+        c.registerDevice();
+        const QString uuid =
+            c.createAndImport(m3uProfile(QStringLiteral("P"), host.url("/inline/p.m3u"))).value(QLatin1String("uuid")).toString();
+        const QString page = QStringLiteral("/profiles/") + uuid + QStringLiteral("/channels?page=3");
+        auto measure = [&] {
+            std::vector<double> ms;
+            for (int i = 0; i < 200; ++i) {
+                QElapsedTimer t;
+                t.start();
+                if (c.get(page).status != 200) {
+                    return std::vector<double>{1e9};
+                }
+                ms.push_back(double(t.nsecsElapsed()) / 1e6);
+            }
+            return ms;
+        };
+        const double before = percentile(measure(), 99);
+        QNetworkAccessManager nam;
+        QList<QNetworkReply*> validations;
+        for (int i = 0; i < 4; ++i) {
+            QNetworkRequest v(QUrl(server.base() + QStringLiteral("/profiles/validate")));
+            v.setRawHeader("Authorization", "Bearer " + c.token());
+            v.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+            validations << nam.post(v, QJsonDocument(m3uProfile(QStringLiteral("x"), never.url())).toJson());
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(never.hits, 4, 3000);
+        const double during = percentile(measure(), 99);
+        qInfo("page p99: %.2f ms before, %.2f ms with four validations waiting on a silent source", before, during);
+        QVERIFY(std::all_of(validations.begin(), validations.end(), [](QNetworkReply* r) { return !r->isFinished(); }));
+        QVERIFY2(during < qMax(before * 3, 25.0), "pages slowed down by validations");
+        QTRY_VERIFY_WITH_TIMEOUT(
+            std::all_of(validations.begin(), validations.end(), [](QNetworkReply* r) { return r->isFinished(); }), 15000);
+        for (QNetworkReply* r : validations) {
+            QCOMPARE(r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 422);
+        }
+        qDeleteAll(validations);
+    }
+
+    // The real binary under a file limit of 256 holds up against 1,000 idle and
+    // slow connections from one address, then 1,000 from 250 addresses: /healthz
+    // answers during and after, and the server keeps accepting.
+    void connectionFlood() {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        const quint16 port = probe.serverPort();
+        probe.close();
+        QTemporaryDir dir;
+        QProcess server;
+        server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        server.setChildProcessModifier([] {
+            rlimit rl{256, 256};
+            setrlimit(RLIMIT_NOFILE, &rl);
+        });
+        server.start(QStringLiteral(SOLVANE_SERVER_BINARY),
+                     {QStringLiteral("--port"), QString::number(port), QStringLiteral("--data-dir"), dir.path(),
+                      QStringLiteral("--request-log"), QStringLiteral("false"), QStringLiteral("--workers"),
+                      QStringLiteral("2"), QStringLiteral("--max-connections-per-address"), QStringLiteral("16"),
+                      QStringLiteral("--header-timeout-seconds"), QStringLiteral("5")});
+        QVERIFY(server.waitForStarted());
+        const QHostAddress watcher(QStringLiteral("127.0.0.2"));
+        QTRY_VERIFY_WITH_TIMEOUT(healthz(port, watcher, 200), 10000);
+
+        QElapsedTimer total;
+        total.start();
+        std::vector<std::unique_ptr<QTcpSocket>> held;
+        auto flood = [&](int n, int addresses) {
+            for (int i = 0; i < n; ++i) {
+                auto s = std::make_unique<QTcpSocket>();
+                if (addresses > 1) {
+                    s->bind(QHostAddress(QStringLiteral("127.0.0.%1").arg(3 + i % addresses)), 0);
+                }
+                s->connectToHost(QHostAddress::LocalHost, port);
+                QTcpSocket* raw = s.get();
+                if (i % 2) {
+                    // Slow: a request line, then one header byte now and then.
+                    connect(raw, &QTcpSocket::connected, raw, [raw] {
+                        raw->write("GET /api/v2/config HTTP/1.1\r\nX-Slow: ");
+                        auto* t = new QTimer(raw);
+                        connect(t, &QTimer::timeout, raw, [raw] { raw->write("a"); });
+                        t->start(500);
+                    });
+                }
+                held.push_back(std::move(s));
+            }
+        };
+        auto fds = [&] { return openFds(server.processId()); };
+
+        flood(1000, 1);
+        QTest::qWait(1500);
+        const int fdsOne = fds();
+        QVERIFY2(healthz(port, watcher, 2000), "healthz during a flood from one address");
+        flood(1000, 250);
+        QTest::qWait(1500);
+        const int fdsMany = fds();
+        // The cap leaves room below the file limit, and idle or slow clients get
+        // short time-outs while it is nearly full: a newcomer gets in within seconds.
+        QElapsedTimer during;
+        during.start();
+        bool answered = false;
+        while (!answered && during.elapsed() < 10000) {
+            answered = healthz(port, watcher, 1000);
+        }
+        QVERIFY2(answered, "healthz during a flood from many addresses");
+        const qint64 waitedMs = during.elapsed();
+        QVERIFY(fdsOne < 256 && fdsMany < 256);
+        held.clear();
+        QTRY_VERIFY_WITH_TIMEOUT(healthz(port, watcher, 500), 5000);
+        // Still a working API, not only a health check.
+        Client c(QStringLiteral("http://127.0.0.1:%1/api/v2").arg(port));
+        c.registerDevice();
+        QCOMPARE(c.get(QStringLiteral("/config")).status, 200);
+        qInfo("flood: server fds %d (one address), %d (250 addresses); healthz answered after %lld ms; whole test %lld ms",
+              fdsOne, fdsMany, waitedMs, total.elapsed());
+        QVERIFY(total.elapsed() < 60000);
+        server.terminate();
+        QVERIFY(server.waitForFinished(10000));
+        QCOMPARE(server.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(server.exitCode(), 0);
+    }
+
+    // Idle, header and body time-outs close connections that stall.
+    void timeouts() {
+        TestServer server([](ServerConfig& c) {
+            c.idleTimeoutSeconds = 1;
+            c.headerTimeoutSeconds = 1;
+            c.bodyTimeoutSeconds = 1;
+        });
+        const quint16 port = server.app->port();
+        auto closedWithin = [&](const QByteArray& send, int ms) {
+            // The acceptor runs on this thread: wait with the event loop running.
+            QTcpSocket s;
+            s.connectToHost(QHostAddress::LocalHost, port);
+            for (int i = 0; i < 100 && s.state() != QAbstractSocket::ConnectedState; ++i) {
+                QTest::qWait(10);
+            }
+            s.write(send);
+            QElapsedTimer t;
+            t.start();
+            while (s.state() == QAbstractSocket::ConnectedState && t.elapsed() < ms) {
+                QTest::qWait(50);
+                s.readAll();
+            }
+            return s.state() != QAbstractSocket::ConnectedState;
+        };
+        QVERIFY(closedWithin("", 3000));                                              // idle from the start
+        QVERIFY(closedWithin("GET /healthz HTTP/1.1\r\nX-Slow: abc", 3000));          // headers never end
+        QVERIFY(closedWithin("POST /api/v2/sync HTTP/1.1\r\nContent-Length: 100\r\n\r\n{", 3000));  // body never ends
+        QVERIFY(closedWithin("GET /healthz HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 3000));  // keep-alive idle after an answer
+        // A connection that keeps working is not closed.
+        QTcpSocket s;
+        s.connectToHost(QHostAddress::LocalHost, port);
+        QTRY_COMPARE_WITH_TIMEOUT(s.state(), QAbstractSocket::ConnectedState, 1000);
+        for (int i = 0; i < 5; ++i) {
+            s.write("GET /healthz HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+            QByteArray got;
+            for (int w = 0; w < 100 && !got.contains("\"ok\""); ++w) {
+                QTest::qWait(10);
+                got += s.readAll();
+            }
+            QVERIFY2(got.contains("\"ok\""), got.constData());
+            QTest::qWait(400);
+        }
+        QCOMPARE(s.state(), QAbstractSocket::ConnectedState);
+    }
+
+private:
+    // Fetches `url` (whose host is 127.0.0.1) through the name "hostile.test",
+    // resolved to loopback for the first hop only, so the hop from the hostile
+    // host to its redirect target is what the policy judges.
+    bool fetchThroughHostileName(FetchPolicy policy, const QString& url, FetchError* e, qint64* peak) {
+        Fetcher::setResolverForTesting([](const QString& host) -> QList<QHostAddress> {
+            if (host == QLatin1String("hostile.test")) {
+                return {QHostAddress(QStringLiteral("127.0.0.1"))};
+            }
+            return {};
+        });
+        // Let the first hop through: only the named host may be loopback.
+        policy.allowPrivate = false;
+        QUrl u(url);
+        u.setHost(QStringLiteral("hostile.test"));
+        policy.exemptHostForTesting = QStringLiteral("hostile.test");
+        Fetcher f(policy);
+        const bool ok = f.get(
+            u,
+            [peak](QByteArrayView chunk) {
+                *peak += chunk.size();
+                return true;
+            },
+            e);
+        Fetcher::setResolverForTesting(nullptr);
+        return ok;
+    }
+};
+
+QTEST_GUILESS_MAIN(TestServerHardening)
+#include "tst_server_hardening.moc"
