@@ -14,6 +14,7 @@
 #include <QTcpSocket>
 
 #include <algorithm>
+#include <csignal>
 #include <sys/resource.h>
 
 using namespace svtest;
@@ -523,6 +524,169 @@ private slots:
             QTest::qWait(400);
         }
         QCOMPARE(s.state(), QAbstractSocket::ConnectedState);
+    }
+
+
+    // 200,000 copies of one line: duplicates cost O(n), not O(n^2).
+    void duplicateEntriesImportInLinearTime() {
+        SourceHost host;
+        QByteArray m3u = "#EXTM3U\n";
+        const QByteArray line = "#EXTINF:-1 tvg-id=\"same\" group-title=\"G\",Same\nhttp://tv.example/same.ts\n";
+        m3u.reserve(line.size() * 200000 + 16);
+        for (int i = 0; i < 200000; ++i) {
+            m3u += line;
+        }
+        host.put(QStringLiteral("dup.m3u"), m3u);
+        TestServer server;
+        Client c(server.base());
+        c.registerDevice();
+        QElapsedTimer t;
+        t.start();
+        const QJsonObject p = c.createAndImport(m3uProfile(QStringLiteral("Dup"), host.url("/inline/dup.m3u")));
+        qInfo("200,000 duplicates imported in %lld ms", t.elapsed());
+        QCOMPARE(count(p, "channels"), 200000);
+        QVERIFY(t.elapsed() < 60000);
+    }
+
+    // Entry and line caps; a failed refresh keeps the catalogue that was there.
+    void importCaps() {
+        SourceHost host;
+        auto playlist = [](int n, qsizetype junkLine = 0) {
+            QByteArray m3u = "#EXTM3U\n";
+            if (junkLine) {
+                m3u += "#EXTINF:-1," + QByteArray(junkLine, 'x') + "\nhttp://tv.example/junk.ts\n";
+            }
+            for (int i = 0; i < n; ++i) {
+                m3u += "#EXTINF:-1,Channel " + QByteArray::number(i) + "\nhttp://tv.example/" + QByteArray::number(i) + ".ts\n";
+            }
+            return m3u;
+        };
+        host.put(QStringLiteral("p.m3u"), playlist(50, 5 << 20));
+        TestServer server([](ServerConfig& c) { c.maxImportEntries = 100; });
+        Client c(server.base());
+        c.registerDevice();
+        QJsonObject p = c.createAndImport(m3uProfile(QStringLiteral("P"), host.url("/inline/p.m3u")));
+        QCOMPARE(p.value(QLatin1String("import")).toObject().value(QLatin1String("state")).toString(), QStringLiteral("done"));
+        // The 5 MB #EXTINF line is skipped whole; its URL stays, as a nameless entry.
+        QCOMPARE(count(p, "channels"), 51);
+        const QString uuid = p.value(QLatin1String("uuid")).toString();
+
+        host.put(QStringLiteral("p.m3u"), playlist(150));
+        c.post(QStringLiteral("/profiles/") + uuid + QStringLiteral("/refresh"));
+        p = c.waitForImport(uuid);
+        QCOMPARE(p.value(QLatin1String("import")).toObject().value(QLatin1String("state")).toString(), QStringLiteral("failed"));
+        QVERIFY(p.value(QLatin1String("import")).toObject().value(QLatin1String("message")).toString().contains(
+            QLatin1String("100")));
+        QCOMPARE(count(p, "channels"), 51);
+        QCOMPARE(c.get(QStringLiteral("/profiles/") + uuid + QStringLiteral("/channels?page=1")).array().size(), 50);
+
+        // Storing the download fails (a full disk): the catalogue stays.
+        host.put(QStringLiteral("p.m3u"), playlist(60));
+        ImportManager::s_tempWriteFault = [] { return true; };
+        c.post(QStringLiteral("/profiles/") + uuid + QStringLiteral("/refresh"));
+        p = c.waitForImport(uuid);
+        ImportManager::s_tempWriteFault = nullptr;
+        QCOMPARE(p.value(QLatin1String("import")).toObject().value(QLatin1String("state")).toString(), QStringLiteral("failed"));
+        QVERIFY(p.value(QLatin1String("import")).toObject().value(QLatin1String("message")).toString().contains(
+            QLatin1String("store")));
+        QCOMPARE(count(p, "channels"), 51);
+        QCOMPARE(c.get(QStringLiteral("/profiles/") + uuid + QStringLiteral("/channels?page=1")).array().size(), 50);
+    }
+
+    // Two big imports at the same time both succeed.
+    void concurrentImports() {
+        SourceHost host;
+        QByteArray m3u = "#EXTM3U\n";
+        for (int i = 0; i < 60000; ++i) {
+            m3u += "#EXTINF:-1 group-title=\"G" + QByteArray::number(i % 50) + "\",Channel " + QByteArray::number(i) +
+                   "\nhttp://tv.example/" + QByteArray::number(i) + ".ts\n";
+        }
+        host.put(QStringLiteral("a.m3u"), m3u);
+        host.put(QStringLiteral("b.m3u"), m3u);
+        TestServer server;
+        Client a(server.base()), b(server.base());
+        a.registerDevice(QStringLiteral("a"));
+        b.registerDevice(QStringLiteral("b"));
+        const QString ua = a.post(QStringLiteral("/profiles"), m3uProfile(QStringLiteral("A"), host.url("/inline/a.m3u")))
+                               .object().value(QLatin1String("uuid")).toString();
+        const QString ub = b.post(QStringLiteral("/profiles"), m3uProfile(QStringLiteral("B"), host.url("/inline/b.m3u")))
+                               .object().value(QLatin1String("uuid")).toString();
+        const QJsonObject pa = a.waitForImport(ua, 120000);
+        const QJsonObject pb = b.waitForImport(ub, 120000);
+        QCOMPARE(pa.value(QLatin1String("import")).toObject().value(QLatin1String("state")).toString(), QStringLiteral("done"));
+        QCOMPARE(pb.value(QLatin1String("import")).toObject().value(QLatin1String("state")).toString(), QStringLiteral("done"));
+        QCOMPARE(count(pa, "channels"), 60000);
+        QCOMPARE(count(pb, "channels"), 60000);
+    }
+
+    // kill -9 in the middle of an import, then a restart: the old catalogue is
+    // served and the import's state says it failed (profile status "error").
+    void killDuringImport() {
+        SourceHost host;
+        QByteArray small = "#EXTM3U\n";
+        for (int i = 0; i < 30; ++i) {
+            small += "#EXTINF:-1,Old " + QByteArray::number(i) + "\nhttp://tv.example/" + QByteArray::number(i) + ".ts\n";
+        }
+        QByteArray big = "#EXTM3U\n";
+        for (int i = 0; i < 300000; ++i) {
+            big += "#EXTINF:-1 group-title=\"G" + QByteArray::number(i % 300) + "\",New " + QByteArray::number(i) +
+                   "\nhttp://tv.example/new/" + QByteArray::number(i) + ".ts\n";
+        }
+        host.put(QStringLiteral("k.m3u"), small);
+        QTemporaryDir dir;
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        const quint16 port = probe.serverPort();
+        probe.close();
+        const QStringList args = {QStringLiteral("--port"), QString::number(port), QStringLiteral("--data-dir"), dir.path(),
+                                  QStringLiteral("--request-log"), QStringLiteral("false"),
+                                  QStringLiteral("--allow-private-sources"), QStringLiteral("true")};
+        auto start = [&](QProcess& p) {
+            p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            p.start(QStringLiteral(SOLVANE_SERVER_BINARY), args);
+            QVERIFY(p.waitForStarted());
+            QTRY_VERIFY_WITH_TIMEOUT(healthz(port, QHostAddress::LocalHost, 200), 10000);
+        };
+        QProcess first;
+        start(first);
+        Client c(QStringLiteral("http://127.0.0.1:%1/api/v2").arg(port));
+        c.registerDevice();
+        const QJsonObject p = c.createAndImport(m3uProfile(QStringLiteral("K"), host.url("/inline/k.m3u")));
+        QCOMPARE(count(p, "channels"), 30);
+        const QString uuid = p.value(QLatin1String("uuid")).toString();
+        host.put(QStringLiteral("k.m3u"), big);
+        c.post(QStringLiteral("/profiles/") + uuid + QStringLiteral("/refresh"));
+        // Wait until the download is done and the rows are being written.
+        QElapsedTimer t;
+        t.start();
+        QString state;
+        while (t.elapsed() < 20000) {
+            state = c.get(QStringLiteral("/profiles")).array().at(0).toObject().value(QLatin1String("import")).toObject()
+                        .value(QLatin1String("state")).toString();
+            if (state == QLatin1String("running")) {
+                break;
+            }
+            QTest::qWait(10);
+        }
+        QCOMPARE(state, QStringLiteral("running"));
+        QTest::qWait(1500);
+        ::kill(pid_t(first.processId()), SIGKILL);
+        QVERIFY(first.waitForFinished(5000));
+
+        QProcess second;
+        start(second);
+        const QJsonObject after = c.get(QStringLiteral("/profiles")).array().at(0).toObject();
+        qInfo() << "after restart:" << after.value(QLatin1String("status")) << after.value(QLatin1String("import"));
+        QCOMPARE(after.value(QLatin1String("status")).toString(), QStringLiteral("error"));
+        QCOMPARE(after.value(QLatin1String("import")).toObject().value(QLatin1String("state")).toString(),
+                 QStringLiteral("failed"));
+        QCOMPARE(count(after, "channels"), 30);
+        const QJsonArray page = c.get(QStringLiteral("/profiles/") + uuid + QStringLiteral("/channels?page=1")).array();
+        QVERIFY(!page.isEmpty());
+        QVERIFY(page.at(0).toObject().value(QLatin1String("name")).toString().startsWith(QLatin1String("Old")));
+        second.terminate();
+        QVERIFY(second.waitForFinished(10000));
+        QCOMPARE(second.exitCode(), 0);
     }
 
 private:

@@ -47,6 +47,11 @@ public:
     }
 
     FetchPolicy fetchPolicy() const;
+    // At start-up: imports that a crash or kill interrupted end as failed (their
+    // old catalogue is intact), and purges of deleted profiles resume.
+    void recoverInterrupted();
+    // Tests: makes storing the downloaded playlist fail (as on a full disk).
+    static std::function<bool()> s_tempWriteFault;
     // Waits until no job is queued or running (tests, shutdown).
     bool waitForIdle(int timeoutMs);
 
@@ -61,6 +66,7 @@ private:
     QThreadPool m_pool;
     QThreadPool m_fetchPool;
     QMutex m_mutex;
+    QMutex m_writeLock;  // one catalogue write transaction at a time
     QSet<qint64> m_running;
     QSet<qint64> m_again;
 };

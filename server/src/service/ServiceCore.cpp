@@ -41,6 +41,12 @@ bool Service::init(QString* error) {
         return false;
     }
     m_imports = std::make_unique<ImportManager>(m_config, m_secrets, m_config.databasePath);
+    try {
+        m_imports->recoverInterrupted();
+    } catch (const std::exception& e) {
+        *error = QString::fromUtf8(e.what());
+        return false;
+    }
     return true;
 }
 
