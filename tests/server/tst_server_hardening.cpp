@@ -689,6 +689,99 @@ private slots:
         QCOMPARE(second.exitCode(), 0);
     }
 
+    // Rate limits on registration, validation and pairing attempts; quotas.
+    void accountLimits() {
+        SourceHost host;
+        host.put(QStringLiteral("a.m3u"), "#EXTM3U\n#EXTINF:-1,A\nhttp://x/a.ts\n");
+        TestServer server([](ServerConfig& c) {
+            c.registrationsPerMinute = 5;
+            c.validationsPerMinute = 3;
+            c.pairingAttemptsPerMinute = 4;
+            c.maxProfilesPerAccount = 2;
+        });
+        server.app->service().limits().clear();
+        Client c(server.base());
+        QVERIFY(!c.registerDevice(QStringLiteral("r0")).isEmpty());
+        for (int i = 1; i < 5; ++i) {
+            Client other(server.base());
+            QVERIFY(!other.registerDevice(QStringLiteral("r%1").arg(i)).isEmpty());
+        }
+        Client late(server.base());
+        const Reply refused = late.post(QStringLiteral("/devices/register"), {{"install_id", "late"}});
+        QCOMPARE(refused.status, 429);
+        QCOMPARE(refused.code(), QStringLiteral("RATE_LIMITED"));
+        QVERIFY(refused.body.value(QLatin1String("error")).toObject().value(QLatin1String("details")).toObject()
+                    .value(QLatin1String("retry_after_seconds")).toInt() > 0);
+
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(c.post(QStringLiteral("/profiles/validate"), {{"type", "m3u_url"}, {"m3u_url", host.url("/inline/a.m3u")}})
+                         .status,
+                     200);
+        }
+        QCOMPARE(c.post(QStringLiteral("/profiles/validate"), {{"type", "m3u_url"}, {"m3u_url", host.url("/inline/a.m3u")}})
+                     .status,
+                 429);
+
+        // Quota: two profiles, then a clear error.
+        QVERIFY(!c.createAndImport(m3uProfile(QStringLiteral("1"), host.url("/inline/a.m3u"))).isEmpty());
+        QVERIFY(!c.createAndImport(m3uProfile(QStringLiteral("2"), host.url("/inline/a.m3u"))).isEmpty());
+        const Reply third = c.post(QStringLiteral("/profiles"), m3uProfile(QStringLiteral("3"), host.url("/inline/a.m3u")));
+        QCOMPARE(third.status, 409);
+        QCOMPARE(third.code(), QStringLiteral("QUOTA_EXCEEDED"));
+
+        // Pairing codes cannot be guessed: after four wrong ones even the right
+        // one is refused for the rest of the minute.
+        Client tv(server.base(), c.token());
+        const Reply pairing = tv.post(QStringLiteral("/pairing/create"));
+        const QString code = pairing.object().value(QLatin1String("code")).toString();
+        QVERIFY(!code.isEmpty());
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(c.post(QStringLiteral("/pairing/approve"), {{"token", QStringLiteral("WRONG%1").arg(i)}}).status, 404);
+        }
+        QCOMPARE(c.post(QStringLiteral("/pairing/approve"), {{"token", code}}).status, 429);
+        server.app->service().limits().clear();
+        QCOMPARE(c.post(QStringLiteral("/pairing/approve"), {{"token", code}}).status, 200);
+    }
+
+    // Devices are listed and revoked; a revoked token is refused at once.
+    void devicesListedAndRevoked() {
+        TestServer server;
+        Client pc(server.base());
+        pc.registerDevice(QStringLiteral("pc"));
+        // A second device of the same account, through pairing.
+        Client tv(server.base());
+        tv.registerDevice(QStringLiteral("tv"));
+        const QString token = tv.post(QStringLiteral("/pairing/create")).object().value(QLatin1String("token")).toString();
+        QCOMPARE(pc.post(QStringLiteral("/pairing/approve"), {{"token", token}}).status, 200);
+        QCOMPARE(pc.post(QStringLiteral("/pairing/complete"), {{"token", token}, {"confirm", true}}).status, 200);
+        const QString tvToken = tv.get(QStringLiteral("/pairing/status?token=") + token).object()
+                                    .value(QLatin1String("device_token")).toString();
+        QVERIFY(!tvToken.isEmpty());
+        Client pairedTv(server.base(), tvToken.toLatin1());
+        QCOMPARE(pairedTv.get(QStringLiteral("/profiles")).status, 200);
+
+        const QJsonArray devices = pc.get(QStringLiteral("/devices")).array();
+        QCOMPARE(devices.size(), 2);
+        QString tvUuid;
+        for (const QJsonValue& d : devices) {
+            if (!d.toObject().value(QLatin1String("current")).toBool()) {
+                tvUuid = d.toObject().value(QLatin1String("uuid")).toString();
+            }
+        }
+        QVERIFY(!tvUuid.isEmpty());
+        // Another account cannot see or revoke it.
+        Client stranger(server.base());
+        stranger.registerDevice(QStringLiteral("stranger"));
+        QCOMPARE(stranger.get(QStringLiteral("/devices")).array().size(), 1);
+        QCOMPARE(stranger.del(QStringLiteral("/devices/") + tvUuid).status, 404);
+        QCOMPARE(pairedTv.get(QStringLiteral("/profiles")).status, 200);
+
+        QCOMPARE(pc.del(QStringLiteral("/devices/") + tvUuid).status, 200);
+        QCOMPARE(pairedTv.get(QStringLiteral("/profiles")).status, 401);
+        QCOMPARE(pc.get(QStringLiteral("/devices")).array().size(), 1);
+        QCOMPARE(pc.get(QStringLiteral("/profiles")).status, 200);
+    }
+
 private:
     // Fetches `url` (whose host is 127.0.0.1) through the name "hostile.test",
     // resolved to loopback for the first hop only, so the hop from the hostile

@@ -166,6 +166,8 @@ static bool applyValue(ServerConfig* c, const QString& key, const QVariant& v, Q
         asInt(&c->maxLineBytes);
     } else if (key == QLatin1String("max_panel_bytes")) {
         c->maxPanelBytes = v.toLongLong(&ok);
+    } else if (key == QLatin1String("trust_forwarded_for")) {
+        asBool(&c->trustForwardedFor);
     } else if (key == QLatin1String("registrations_per_minute")) {
         asInt(&c->registrationsPerMinute);
     } else if (key == QLatin1String("validations_per_minute")) {
@@ -273,6 +275,7 @@ bool parseCommandLine(const QStringList& args, ServerConfig* config, QString* co
         {QStringLiteral("max-import-entries"), QStringLiteral("entries per import at most")},
         {QStringLiteral("max-line-bytes"), QStringLiteral("longest playlist line accepted")},
         {QStringLiteral("max-panel-bytes"), QStringLiteral("largest single Xtream panel answer")},
+        {QStringLiteral("trust-forwarded-for"), QStringLiteral("take the client address from X-Forwarded-For (true/false)")},
         {QStringLiteral("registrations-per-minute"), QStringLiteral("device registrations per address and minute (0: off)")},
         {QStringLiteral("validations-per-minute"), QStringLiteral("source validations per account and minute (0: off)")},
         {QStringLiteral("imports-per-minute"), QStringLiteral("imports and refreshes per account and minute (0: off)")},

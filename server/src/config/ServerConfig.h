@@ -45,6 +45,7 @@ struct ServerConfig {
     qint64 maxPanelBytes = qint64(256) << 20;  // one Xtream answer
 
     // Abuse limits (per minute; 0: off) and quotas
+    bool trustForwardedFor = false;   // client address from X-Forwarded-For (behind a proxy)
     int registrationsPerMinute = 30;  // per address
     int validationsPerMinute = 20;    // per account
     int importsPerMinute = 10;        // refreshes and new profiles, per account

@@ -58,6 +58,8 @@ void Service::registerRoutes(Router& r) {
     r.add("POST", QStringLiteral("/auth/logout"), bind(&Service::logout));
     r.add("GET", QStringLiteral("/config"), bind(&Service::remoteConfig));
     r.add("GET", QStringLiteral("/app/version"), bind(&Service::appVersion));
+    r.add("GET", QStringLiteral("/devices"), bind(&Service::listDevices));
+    r.add("DELETE", QStringLiteral("/devices/:uuid"), bind(&Service::revokeDevice));
 
     r.add("GET", QStringLiteral("/profiles"), bind(&Service::listProfiles));
     r.add("POST", QStringLiteral("/profiles"), bind(&Service::createProfile));
@@ -84,9 +86,9 @@ void Service::registerRoutes(Router& r) {
     r.add("POST", QStringLiteral("/notifications/:id/read"), bind(&Service::markNotificationRead));
 
     r.add("POST", QStringLiteral("/pairing/create"), bind(&Service::pairingCreate));
-    r.add("GET", QStringLiteral("/pairing/status"), bind(&Service::pairingStatus));
-    r.add("POST", QStringLiteral("/pairing/approve"), bind(&Service::pairingApprove));
-    r.add("POST", QStringLiteral("/pairing/complete"), bind(&Service::pairingComplete));
+    r.add("GET", QStringLiteral("/pairing/status"), pairingGuard(bind(&Service::pairingStatus)));
+    r.add("POST", QStringLiteral("/pairing/approve"), pairingGuard(bind(&Service::pairingApprove)));
+    r.add("POST", QStringLiteral("/pairing/complete"), pairingGuard(bind(&Service::pairingComplete)));
 }
 
 bool Service::authenticate(Request& req) {
@@ -147,6 +149,9 @@ Response Service::registerDevice(Request& req) {
     // A caller that already holds a valid token may re-register its own device;
     // anyone else gets a new device, whatever install id they send.
     const bool authed = authenticate(req);
+    if (!authed) {
+        rateLimit(QStringLiteral("register:") + clientAddress(req), m_config.registrationsPerMinute);
+    }
     Db db(dbPath());
     Transaction tx(db);
     qint64 deviceId = 0;

@@ -34,6 +34,10 @@ QVariant optionalInt(const QJsonObject& o, const char* key) {
 } // namespace
 
 Response Service::syncPush(Request& req) {
+    {
+        Db quotaDb(dbPath());
+        checkSyncQuota(quotaDb, req);
+    }
     const QJsonObject body = req.jsonBody();
     const QJsonValue opsValue = body.value(QLatin1String("ops"));
     if (!opsValue.isArray()) {
