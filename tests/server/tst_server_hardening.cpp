@@ -782,6 +782,99 @@ private slots:
         QCOMPARE(pc.get(QStringLiteral("/profiles")).status, 200);
     }
 
+    // Data folder 0700, database and key 0600; failed start-ups end with a
+    // message and exit code 1.
+    void filesAndStartup() {
+        {
+            TestServer server;
+            const QString dir = server.dir.path();
+            auto mode = [](const QString& path) { return QFileInfo(path).permissions() & 0x7777; };
+            QCOMPARE(int(mode(dir)), int(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                         QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser));
+            for (const char* f : {"/secret.key", "/solvane-server.sqlite"}) {
+                QCOMPARE(int(mode(dir + QLatin1String(f))),
+                         int(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser));
+            }
+        }
+        auto run = [](const QStringList& args, QByteArray* err) {
+            QProcess p;
+            p.start(QStringLiteral(SOLVANE_SERVER_BINARY), args);
+            if (!p.waitForFinished(20000)) {
+                p.kill();
+                p.waitForFinished();
+                return -1;
+            }
+            *err = p.readAllStandardError();
+            return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+        };
+        QTemporaryDir dir;
+        QByteArray err;
+        // Not a database.
+        QDir().mkpath(dir.filePath(QStringLiteral("corrupt")));
+        QFile junk(dir.filePath(QStringLiteral("corrupt/solvane-server.sqlite")));
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write(QByteArray(8192, '\x5a'));
+        junk.close();
+        QCOMPARE(run({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data-dir"), dir.filePath(QStringLiteral("corrupt"))}, &err), 1);
+        QVERIFY2(err.contains("solvane-server:"), err.constData());
+        // A key file of the wrong size.
+        QDir().mkpath(dir.filePath(QStringLiteral("key")));
+        QFile key(dir.filePath(QStringLiteral("key/secret.key")));
+        QVERIFY(key.open(QIODevice::WriteOnly));
+        key.write("short");
+        key.close();
+        QCOMPARE(run({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data-dir"), dir.filePath(QStringLiteral("key"))}, &err), 1);
+        QVERIFY(err.contains("key file"));
+        // A data folder that cannot be created.
+        QCOMPARE(run({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data-dir"), QStringLiteral("/proc/solvane")}, &err), 1);
+        QVERIFY(err.contains("data folder"));
+        // The port is taken.
+        QTcpServer taken;
+        QVERIFY(taken.listen(QHostAddress::LocalHost, 0));
+        QCOMPARE(run({QStringLiteral("--port"), QString::number(taken.serverPort()), QStringLiteral("--data-dir"),
+                      dir.filePath(QStringLiteral("ok"))},
+                     &err),
+                 1);
+        QVERIFY(err.contains("solvane-server:"));
+        // Settings out of range.
+        QFile cfg(dir.filePath(QStringLiteral("cfg.json")));
+        QVERIFY(cfg.open(QIODevice::WriteOnly));
+        cfg.write("{\"port\": 1e300}");
+        cfg.close();
+        QCOMPARE(run({QStringLiteral("--config"), cfg.fileName()}, &err), 1);
+        QVERIFY(err.contains("port"));
+    }
+
+    // Huge numbers in request bodies are refused or ignored, never converted
+    // with undefined behaviour (run under UBSan); search counts characters.
+    void hugeNumbersAndCharacterSearch() {
+        SourceHost host;
+        host.put(QStringLiteral("e.m3u"), QStringLiteral("#EXTM3U\n#EXTINF:-1,Kanal 😀😀 HD\nhttp://x/1.ts\n"
+                                                         "#EXTINF:-1,Other\nhttp://x/2.ts\n").toUtf8());
+        TestServer server;
+        Client c(server.base());
+        c.registerDevice();
+        const QString uuid =
+            c.createAndImport(m3uProfile(QStringLiteral("E"), host.url("/inline/e.m3u"))).value(QLatin1String("uuid")).toString();
+        const QByteArray body = "{\"ops\":[{\"op_id\":\"1\",\"type\":\"progress\",\"profile_uuid\":\"" + uuid.toLatin1() +
+                                "\",\"item_type\":\"movie\",\"item_ref\":\"1\",\"position_seconds\":1e300,"
+                                "\"duration_seconds\":-1e308,\"season\":1e19,\"episode\":123456789012345678901234567890}]}";
+        const Reply r = c.send("POST", QStringLiteral("/sync"), body);
+        QVERIFY2(r.status == 200 || r.status == 400 || r.status == 422, r.raw.constData());
+        QCOMPARE(c.send("POST", QStringLiteral("/devices/register"), "{\"install_id\":\"x\",\"build\":1e300}").status / 100, 2);
+        QCOMPARE(c.get(QStringLiteral("/app/version?build=99999999999999999999999")).status, 200);
+        // Two characters (four UTF-16 units) are two characters.
+        const QString q = QString::fromUtf8(QUrl::toPercentEncoding(QStringLiteral("😀😀")));
+        const Reply found = c.get(QStringLiteral("/profiles/") + uuid + QStringLiteral("/channels?search=") + q);
+        QCOMPARE(found.array().size(), 1);
+        const QString three = QString::fromUtf8(QUrl::toPercentEncoding(QStringLiteral(" 😀😀")));
+        QCOMPARE(c.get(QStringLiteral("/profiles/") + uuid + QStringLiteral("/channels?search=l") + three).array().size(), 1);
+        // Another account with the same names never sees these rows.
+        Client other(server.base());
+        other.registerDevice(QStringLiteral("other"));
+        QCOMPARE(other.get(QStringLiteral("/profiles/") + uuid + QStringLiteral("/channels?search=") + q).status, 404);
+    }
+
 private:
     // Fetches `url` (whose host is 127.0.0.1) through the name "hostile.test",
     // resolved to loopback for the first hop only, so the hop from the hostile

@@ -8,6 +8,9 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <climits>
+#include <cmath>
+
 namespace solvane::server {
 
 bool ServerConfig::listensOnLoopback() const {
@@ -52,10 +55,36 @@ void ServerConfig::finalize() {
     pageSize = qBound(1, pageSize, 500);
 }
 
+// A whole number within [min, max] from a JSON number or a string; anything
+// else (fractions, 1e300, NaN) is refused rather than converted.
+static qint64 wholeNumber(const QVariant& v, qint64 min, qint64 max, bool* ok) {
+    double d = 0;
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
+        d = v.toDouble();
+    } else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::UInt ||
+               v.typeId() == QMetaType::ULongLong) {
+        const qint64 x = v.toLongLong();
+        *ok = x >= min && x <= max;
+        return x;
+    } else {
+        const qint64 x = v.toString().trimmed().toLongLong(ok);
+        *ok = *ok && x >= min && x <= max;
+        return x;
+    }
+    *ok = std::isfinite(d) && std::floor(d) == d && d >= double(min) && d <= double(max);
+    return *ok ? qint64(d) : 0;
+}
+
 static bool applyValue(ServerConfig* c, const QString& key, const QVariant& v, QString* error) {
     bool ok = true;
     auto asInt = [&](int* out) {
-        const int x = v.toInt(&ok);
+        const qint64 x = wholeNumber(v, INT_MIN, INT_MAX, &ok);
+        if (ok) {
+            *out = int(x);
+        }
+    };
+    auto asInt64 = [&](qint64* out) {
+        const qint64 x = wholeNumber(v, 0, qint64(1) << 53, &ok);
         if (ok) {
             *out = x;
         }
@@ -84,10 +113,12 @@ static bool applyValue(ServerConfig* c, const QString& key, const QVariant& v, Q
             host = s.mid(1, close - 1);
             if (close + 1 < s.size() && s.at(close + 1) == QLatin1Char(':')) {
                 port = s.mid(close + 2).toInt(&ok);
+            ok = ok && port >= 0;
             }
         } else if (s.count(QLatin1Char(':')) == 1) {
             host = s.section(QLatin1Char(':'), 0, 0);
             port = s.section(QLatin1Char(':'), 1).toInt(&ok);
+            ok = ok && port >= 0;
         }
         if (host == QLatin1String("localhost")) {
             host = QStringLiteral("127.0.0.1");
@@ -102,8 +133,7 @@ static bool applyValue(ServerConfig* c, const QString& key, const QVariant& v, Q
             c->port = quint16(port);
         }
     } else if (key == QLatin1String("port")) {
-        const int p = v.toInt(&ok);
-        ok = ok && p >= 0 && p <= 65535;
+        const int p = int(wholeNumber(v, 0, 65535, &ok));
         if (ok) {
             c->port = quint16(p);
         }
@@ -161,11 +191,11 @@ static bool applyValue(ServerConfig* c, const QString& key, const QVariant& v, Q
     } else if (key == QLatin1String("slow_queue")) {
         asInt(&c->slowQueue);
     } else if (key == QLatin1String("max_import_entries")) {
-        c->maxImportEntries = v.toLongLong(&ok);
+        asInt64(&c->maxImportEntries);
     } else if (key == QLatin1String("max_line_bytes")) {
         asInt(&c->maxLineBytes);
     } else if (key == QLatin1String("max_panel_bytes")) {
-        c->maxPanelBytes = v.toLongLong(&ok);
+        asInt64(&c->maxPanelBytes);
     } else if (key == QLatin1String("trust_forwarded_for")) {
         asBool(&c->trustForwardedFor);
     } else if (key == QLatin1String("registrations_per_minute")) {
@@ -181,18 +211,20 @@ static bool applyValue(ServerConfig* c, const QString& key, const QVariant& v, Q
     } else if (key == QLatin1String("max_imports_in_flight_per_account")) {
         asInt(&c->maxImportsInFlightPerAccount);
     } else if (key == QLatin1String("max_sync_rows_per_account")) {
-        c->maxSyncRowsPerAccount = v.toLongLong(&ok);
+        asInt64(&c->maxSyncRowsPerAccount);
     } else if (key == QLatin1String("max_body_bytes")) {
-        c->maxBodyBytes = v.toLongLong(&ok);
+        asInt64(&c->maxBodyBytes);
     } else if (key == QLatin1String("max_download_bytes")) {
-        c->maxDownloadBytes = v.toLongLong(&ok);
+        asInt64(&c->maxDownloadBytes);
     } else if (key == QLatin1String("fetch_timeout_seconds")) {
         int s = 0;
         asInt(&s);
+        ok = ok && s > 0 && s <= 86400;
         c->fetchIdleTimeoutMs = s * 1000;
     } else if (key == QLatin1String("fetch_total_timeout_seconds")) {
         int s = 0;
         asInt(&s);
+        ok = ok && s > 0 && s <= 86400;
         c->fetchTotalTimeoutMs = s * 1000;
     } else if (key == QLatin1String("workers")) {
         asInt(&c->workers);

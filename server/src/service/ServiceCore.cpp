@@ -7,6 +7,11 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace solvane::server {
 
 Service::Service(ServerConfig config) : m_config(std::move(config)) {
@@ -26,11 +31,26 @@ bool Service::init(QString* error) {
         *error = QStringLiteral("cannot create the data folder %1").arg(m_config.dataDir);
         return false;
     }
+    // The folder holds the key and the database: the owner's only.
+    QFile::setPermissions(m_config.dataDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const QString dbDir = QFileInfo(m_config.databasePath).absolutePath();
     if (!QDir().mkpath(dbDir)) {
         *error = QStringLiteral("cannot create the folder %1").arg(dbDir);
         return false;
     }
+    if (!QFileInfo(m_config.dataDir).isWritable()) {
+        *error = QStringLiteral("the data folder %1 is not writable").arg(m_config.dataDir);
+        return false;
+    }
+    // Created 0600 before SQLite opens it (its -wal and -shm files take the same mode).
+    const int fd = ::open(QFile::encodeName(m_config.databasePath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        *error = QStringLiteral("cannot open the database %1: %2")
+                     .arg(m_config.databasePath, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    ::close(fd);
+    QFile::setPermissions(m_config.databasePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (!m_secrets.loadOrCreateKey(m_config.dataDir + QStringLiteral("/secret.key"), error)) {
         return false;
     }

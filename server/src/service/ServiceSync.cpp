@@ -50,6 +50,8 @@ Response Service::syncPush(Request& req) {
     }
     const qint64 account = req.caller.accountId;
     Db db(dbPath());
+    // An acknowledged push must survive power loss: this commit syncs the WAL.
+    DurableWrites durable(db);
     Transaction tx(db);
     qint64 version = db.scalar(QStringLiteral("SELECT sync_version FROM accounts WHERE id=?"), {account}).toLongLong();
     int applied = 0, duplicates = 0;

@@ -65,6 +65,26 @@ struct ThreadConnectionScope {
     ThreadConnectionScope& operator=(const ThreadConnectionScope&) = delete;
 };
 
+// synchronous=FULL on this thread's connection while it lives (set outside a
+// transaction): commits made meanwhile are on disk, WAL included, before they
+// return. Other writes keep synchronous=NORMAL (safe against crashes, may lose
+// the last commits on power loss).
+class DurableWrites {
+public:
+    explicit DurableWrites(Db& db) : m_db(db) { m_db.exec(QStringLiteral("PRAGMA synchronous=FULL")); }
+    ~DurableWrites() {
+        try {
+            m_db.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        } catch (...) {
+        }
+    }
+    DurableWrites(const DurableWrites&) = delete;
+    DurableWrites& operator=(const DurableWrites&) = delete;
+
+private:
+    Db& m_db;
+};
+
 // Rolls back unless committed.
 class Transaction {
 public:
