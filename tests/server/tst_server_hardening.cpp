@@ -527,13 +527,22 @@ private slots:
     }
 
 
-    // 200,000 copies of one line: duplicates cost O(n), not O(n^2).
+    // 200,000 copies of one line: duplicates cost O(n), not O(n^2) (which took
+    // minutes). Sanitized builds run 10-20 times slower: 50,000 copies there,
+    // still far beyond what a quadratic search finishes in the bound.
     void duplicateEntriesImportInLinearTime() {
+#if defined(__SANITIZE_ADDRESS__)
+        const int copies = 50000;
+        const qint64 boundMs = 150000;
+#else
+        const int copies = 200000;
+        const qint64 boundMs = 60000;
+#endif
         SourceHost host;
         QByteArray m3u = "#EXTM3U\n";
         const QByteArray line = "#EXTINF:-1 tvg-id=\"same\" group-title=\"G\",Same\nhttp://tv.example/same.ts\n";
-        m3u.reserve(line.size() * 200000 + 16);
-        for (int i = 0; i < 200000; ++i) {
+        m3u.reserve(line.size() * copies + 16);
+        for (int i = 0; i < copies; ++i) {
             m3u += line;
         }
         host.put(QStringLiteral("dup.m3u"), m3u);
@@ -543,9 +552,9 @@ private slots:
         QElapsedTimer t;
         t.start();
         const QJsonObject p = c.createAndImport(m3uProfile(QStringLiteral("Dup"), host.url("/inline/dup.m3u")));
-        qInfo("200,000 duplicates imported in %lld ms", t.elapsed());
-        QCOMPARE(count(p, "channels"), 200000);
-        QVERIFY(t.elapsed() < 60000);
+        qInfo("%d duplicates imported in %lld ms", copies, t.elapsed());
+        QCOMPARE(count(p, "channels"), copies);
+        QVERIFY(t.elapsed() < boundMs);
     }
 
     // Entry and line caps; a failed refresh keeps the catalogue that was there.

@@ -18,10 +18,11 @@ static int categorySlot(int itemKind) {
 }
 
 CatalogueWriter::CatalogueWriter(Db& db, qint64 profileId, qint64 maxEntries)
-    : m_db(db), m_profileId(profileId), m_maxEntries(maxEntries),
+    : m_db(db), m_profileId(profileId),
       m_insertItem(db, "INSERT INTO items(profile_id, kind, position, external_id, name, image, url, year, rating, "
                        "category_id, epg_id, extra, series_id, season, episode) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-      m_insertLink(db, "INSERT INTO item_categories(category_id, position, item_id) VALUES(?,?,?)") {}
+      m_insertLink(db, "INSERT INTO item_categories(category_id, position, item_id) VALUES(?,?,?)"),
+      m_maxEntries(maxEntries) {}
 
 void CatalogueWriter::wipe(Db& db, qint64 profileId) {
     if (Db::hasTrigramSearch()) {

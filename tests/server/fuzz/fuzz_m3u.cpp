@@ -22,7 +22,7 @@ QList<QString> run(QByteArrayView data, quint32 seed, qsizetype maxLine) {
             seed = seed * 1103515245u + 12345u;
             n = qMin<qsizetype>(n, 1 + (seed >> 16) % 64);
         }
-        parser.feed(data.mid(pos, n));
+        parser.feed(data.sliced(pos, n));
         pos += n;
     }
     parser.finish();
@@ -44,6 +44,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         std::abort();  // a chunk boundary changed what was read
     }
     M3uEntry e;
-    M3uParser::parseExtinf(QString::fromUtf8(data.left(4096)), &e);
+    M3uParser::parseExtinf(QString::fromUtf8(data.first(qMin<qsizetype>(data.size(), 4096))), &e);
     return 0;
 }
