@@ -14,8 +14,12 @@ ServerApp::~ServerApp() {
 
 bool ServerApp::start(QString* error) {
     if (!m_service->init(error)) {
+        Db::closeThreadConnections();
         return false;
     }
+    // The schema was made on this thread; it serves no requests, so its
+    // connection goes now rather than lingering until stop().
+    Db::closeThreadConnections();
     m_service->registerRoutes(m_router);
     const ServerConfig& c = m_service->config();
     HttpOptions options;
