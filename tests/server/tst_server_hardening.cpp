@@ -359,7 +359,7 @@ private slots:
         }
         host.put(QStringLiteral("p.m3u"), m3u);
         RawSource never([](QTcpSocket*) {});
-        TestServer server([](ServerConfig& c) { c.fetchIdleTimeoutMs = 4000; });
+        TestServer server([](ServerConfig& c) { c.fetchIdleTimeoutMs = 8000; });
         Client c(server.base());
         c.registerDevice();
         const QString uuid =
@@ -387,12 +387,15 @@ private slots:
             validations << nam.post(v, QJsonDocument(m3uProfile(QStringLiteral("x"), never.url())).toJson());
         }
         QTRY_COMPARE_WITH_TIMEOUT(never.hits, 4, 3000);
-        const double during = percentile(measure(), 99);
-        qInfo("page p99: %.2f ms before, %.2f ms with four validations waiting on a silent source", before, during);
+        // Measured while all four wait (their idle time-out is 8 s).
         QVERIFY(std::all_of(validations.begin(), validations.end(), [](QNetworkReply* r) { return !r->isFinished(); }));
+        const double during = percentile(measure(), 99);
+        const auto pending = std::count_if(validations.begin(), validations.end(), [](QNetworkReply* r) { return !r->isFinished(); });
+        qInfo("page p99: %.2f ms before, %.2f ms with four validations waiting on a silent source (%d still waiting after)",
+              before, during, int(pending));
         QVERIFY2(during < qMax(before * 3, 25.0), "pages slowed down by validations");
         QTRY_VERIFY_WITH_TIMEOUT(
-            std::all_of(validations.begin(), validations.end(), [](QNetworkReply* r) { return r->isFinished(); }), 15000);
+            std::all_of(validations.begin(), validations.end(), [](QNetworkReply* r) { return r->isFinished(); }), 30000);
         for (QNetworkReply* r : validations) {
             QCOMPARE(r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 422);
         }
