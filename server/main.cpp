@@ -17,6 +17,7 @@
 #include <csignal>
 #include <cstdio>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace solvane::server;
@@ -33,6 +34,9 @@ void onSignal(int) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // Everything the server creates (database, key, temporary playlists) is the
+    // owner's only.
+    ::umask(077);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("solvane-server"));
     QCoreApplication::setApplicationVersion(QStringLiteral(SOLVANE_SERVER_VERSION));
@@ -46,7 +50,7 @@ int main(int argc, char* argv[]) {
     QVariantMap options;
     if (!parseCommandLine(app.arguments(), &config, &command, &rest, &options, &error)) {
         std::fprintf(stderr, "solvane-server: %s\n", qPrintable(error));
-        return 2;
+        return 1;
     }
     if (command == QLatin1String("help")) {
         std::fputs(qPrintable(error), stdout);

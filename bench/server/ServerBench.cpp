@@ -445,7 +445,9 @@ int main(int argc, char* argv[]) {
     auto startServer = [&](const QStringList& extra) {
         server.start(QStringLiteral(SOLVANE_SERVER_BINARY),
                      QStringList{QStringLiteral("--port"), QString::number(port), QStringLiteral("--data-dir"), dir.path(),
-                                 QStringLiteral("--request-log"), qEnvironmentVariable("BENCH_LOG", QStringLiteral("false"))} +
+                                 QStringLiteral("--request-log"), qEnvironmentVariable("BENCH_LOG", QStringLiteral("false")),
+                                 // The playlist comes from this process, on loopback.
+                                 QStringLiteral("--allow-private-sources"), QStringLiteral("true")} +
                          extra);
         server.waitForStarted();
         for (int i = 0; i < 200; ++i) {
@@ -540,7 +542,7 @@ int main(int argc, char* argv[]) {
                     percentile(l, 99), l.size());
     }
 
-    // The search screen (Part 6.6): for every term, the first page of live
+    // The search screen: for every term, the first page of live
     // channels, movies and series. Terms are new each time unless said otherwise.
     auto searchPaths = [&](const QList<QByteArray>& terms) {
         QList<QByteArray> out;

@@ -48,6 +48,8 @@ struct TestServer {
         c.workers = 2;
         c.fetchIdleTimeoutMs = 5000;
         c.fetchTotalTimeoutMs = 20000;
+        // The sources of these tests are served on loopback.
+        c.allowPrivateSources = 1;
         if (tweak) {
             tweak(c);
         }

@@ -8,6 +8,9 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <climits>
+#include <cmath>
+
 namespace solvane::server {
 
 bool ServerConfig::listensOnLoopback() const {
@@ -15,10 +18,7 @@ bool ServerConfig::listensOnLoopback() const {
 }
 
 bool ServerConfig::privateSourcesAllowed() const {
-    if (allowPrivateSources >= 0) {
-        return allowPrivateSources == 1;
-    }
-    return listensOnLoopback();
+    return allowPrivateSources == 1;
 }
 
 QString ServerConfig::effectivePublicUrl() const {
@@ -55,10 +55,36 @@ void ServerConfig::finalize() {
     pageSize = qBound(1, pageSize, 500);
 }
 
+// A whole number within [min, max] from a JSON number or a string; anything
+// else (fractions, 1e300, NaN) is refused rather than converted.
+static qint64 wholeNumber(const QVariant& v, qint64 min, qint64 max, bool* ok) {
+    double d = 0;
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
+        d = v.toDouble();
+    } else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::UInt ||
+               v.typeId() == QMetaType::ULongLong) {
+        const qint64 x = v.toLongLong();
+        *ok = x >= min && x <= max;
+        return x;
+    } else {
+        const qint64 x = v.toString().trimmed().toLongLong(ok);
+        *ok = *ok && x >= min && x <= max;
+        return x;
+    }
+    *ok = std::isfinite(d) && std::floor(d) == d && d >= double(min) && d <= double(max);
+    return *ok ? qint64(d) : 0;
+}
+
 static bool applyValue(ServerConfig* c, const QString& key, const QVariant& v, QString* error) {
     bool ok = true;
     auto asInt = [&](int* out) {
-        const int x = v.toInt(&ok);
+        const qint64 x = wholeNumber(v, INT_MIN, INT_MAX, &ok);
+        if (ok) {
+            *out = int(x);
+        }
+    };
+    auto asInt64 = [&](qint64* out) {
+        const qint64 x = wholeNumber(v, 0, qint64(1) << 53, &ok);
         if (ok) {
             *out = x;
         }
@@ -87,10 +113,12 @@ static bool applyValue(ServerConfig* c, const QString& key, const QVariant& v, Q
             host = s.mid(1, close - 1);
             if (close + 1 < s.size() && s.at(close + 1) == QLatin1Char(':')) {
                 port = s.mid(close + 2).toInt(&ok);
+            ok = ok && port >= 0;
             }
         } else if (s.count(QLatin1Char(':')) == 1) {
             host = s.section(QLatin1Char(':'), 0, 0);
             port = s.section(QLatin1Char(':'), 1).toInt(&ok);
+            ok = ok && port >= 0;
         }
         if (host == QLatin1String("localhost")) {
             host = QStringLiteral("127.0.0.1");
@@ -105,8 +133,7 @@ static bool applyValue(ServerConfig* c, const QString& key, const QVariant& v, Q
             c->port = quint16(port);
         }
     } else if (key == QLatin1String("port")) {
-        const int p = v.toInt(&ok);
-        ok = ok && p >= 0 && p <= 65535;
+        const int p = int(wholeNumber(v, 0, 65535, &ok));
         if (ok) {
             c->port = quint16(p);
         }
@@ -138,17 +165,66 @@ static bool applyValue(ServerConfig* c, const QString& key, const QVariant& v, Q
         if (ok) {
             c->allowPrivateSources = b ? 1 : 0;
         }
+    } else if (key == QLatin1String("allowed_hosts")) {
+        QStringList list;
+        if (v.typeId() == QMetaType::QVariantList || v.typeId() == QMetaType::QStringList) {
+            list = v.toStringList();
+        } else {
+            list = v.toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
+        }
+        c->allowedHosts.clear();
+        for (const QString& h : std::as_const(list)) {
+            c->allowedHosts.append(h.trimmed().toLower());
+        }
+    } else if (key == QLatin1String("max_connections")) {
+        asInt(&c->maxConnections);
+    } else if (key == QLatin1String("max_connections_per_address")) {
+        asInt(&c->maxConnectionsPerAddress);
+    } else if (key == QLatin1String("idle_timeout_seconds")) {
+        asInt(&c->idleTimeoutSeconds);
+    } else if (key == QLatin1String("header_timeout_seconds")) {
+        asInt(&c->headerTimeoutSeconds);
+    } else if (key == QLatin1String("body_timeout_seconds")) {
+        asInt(&c->bodyTimeoutSeconds);
+    } else if (key == QLatin1String("slow_workers")) {
+        asInt(&c->slowWorkers);
+    } else if (key == QLatin1String("slow_queue")) {
+        asInt(&c->slowQueue);
+    } else if (key == QLatin1String("max_import_entries")) {
+        asInt64(&c->maxImportEntries);
+    } else if (key == QLatin1String("max_line_bytes")) {
+        asInt(&c->maxLineBytes);
+    } else if (key == QLatin1String("max_panel_bytes")) {
+        asInt64(&c->maxPanelBytes);
+    } else if (key == QLatin1String("trust_forwarded_for")) {
+        asBool(&c->trustForwardedFor);
+    } else if (key == QLatin1String("registrations_per_minute")) {
+        asInt(&c->registrationsPerMinute);
+    } else if (key == QLatin1String("validations_per_minute")) {
+        asInt(&c->validationsPerMinute);
+    } else if (key == QLatin1String("imports_per_minute")) {
+        asInt(&c->importsPerMinute);
+    } else if (key == QLatin1String("pairing_attempts_per_minute")) {
+        asInt(&c->pairingAttemptsPerMinute);
+    } else if (key == QLatin1String("max_profiles_per_account")) {
+        asInt(&c->maxProfilesPerAccount);
+    } else if (key == QLatin1String("max_imports_in_flight_per_account")) {
+        asInt(&c->maxImportsInFlightPerAccount);
+    } else if (key == QLatin1String("max_sync_rows_per_account")) {
+        asInt64(&c->maxSyncRowsPerAccount);
     } else if (key == QLatin1String("max_body_bytes")) {
-        c->maxBodyBytes = v.toLongLong(&ok);
+        asInt64(&c->maxBodyBytes);
     } else if (key == QLatin1String("max_download_bytes")) {
-        c->maxDownloadBytes = v.toLongLong(&ok);
+        asInt64(&c->maxDownloadBytes);
     } else if (key == QLatin1String("fetch_timeout_seconds")) {
         int s = 0;
         asInt(&s);
+        ok = ok && s > 0 && s <= 86400;
         c->fetchIdleTimeoutMs = s * 1000;
     } else if (key == QLatin1String("fetch_total_timeout_seconds")) {
         int s = 0;
         asInt(&s);
+        ok = ok && s > 0 && s <= 86400;
         c->fetchTotalTimeoutMs = s * 1000;
     } else if (key == QLatin1String("workers")) {
         asInt(&c->workers);
@@ -234,6 +310,25 @@ bool parseCommandLine(const QStringList& args, ServerConfig* config, QString* co
         {QStringLiteral("store-url"), QStringLiteral("store page of the client")},
         {QStringLiteral("release-notes"), QStringLiteral("release notes of the latest client")},
         {QStringLiteral("allow-private-sources"), QStringLiteral("allow sources on private addresses (true/false)")},
+        {QStringLiteral("allowed-hosts"), QStringLiteral("extra Host header names accepted (comma-separated, * for any)")},
+        {QStringLiteral("max-connections"), QStringLiteral("open connections at most (also bounded by the file limit)")},
+        {QStringLiteral("max-connections-per-address"), QStringLiteral("open connections per client address (0: no limit)")},
+        {QStringLiteral("idle-timeout-seconds"), QStringLiteral("close keep-alive connections idle this long")},
+        {QStringLiteral("header-timeout-seconds"), QStringLiteral("time allowed to send a request's headers")},
+        {QStringLiteral("body-timeout-seconds"), QStringLiteral("time allowed to send a request's body")},
+        {QStringLiteral("slow-workers"), QStringLiteral("requests waiting on a source, in parallel")},
+        {QStringLiteral("slow-queue"), QStringLiteral("further such requests queued before 503")},
+        {QStringLiteral("max-import-entries"), QStringLiteral("entries per import at most")},
+        {QStringLiteral("max-line-bytes"), QStringLiteral("longest playlist line accepted")},
+        {QStringLiteral("max-panel-bytes"), QStringLiteral("largest single Xtream panel answer")},
+        {QStringLiteral("trust-forwarded-for"), QStringLiteral("take the client address from X-Forwarded-For (true/false)")},
+        {QStringLiteral("registrations-per-minute"), QStringLiteral("device registrations per address and minute (0: off)")},
+        {QStringLiteral("validations-per-minute"), QStringLiteral("source validations per account and minute (0: off)")},
+        {QStringLiteral("imports-per-minute"), QStringLiteral("imports and refreshes per account and minute (0: off)")},
+        {QStringLiteral("pairing-attempts-per-minute"), QStringLiteral("failed pairing attempts per address and minute")},
+        {QStringLiteral("max-profiles-per-account"), QStringLiteral("profiles per account at most")},
+        {QStringLiteral("max-imports-in-flight-per-account"), QStringLiteral("imports running or queued per account")},
+        {QStringLiteral("max-sync-rows-per-account"), QStringLiteral("favourites and progress rows per account")},
         {QStringLiteral("max-body-bytes"), QStringLiteral("largest accepted request body")},
         {QStringLiteral("max-download-bytes"), QStringLiteral("largest accepted playlist or panel answer")},
         {QStringLiteral("fetch-timeout-seconds"), QStringLiteral("idle time-out of outbound fetches")},

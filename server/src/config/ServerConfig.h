@@ -23,9 +23,36 @@ struct ServerConfig {
     QString storeUrl;
     QString releaseNotes;
 
-    // Sources on loopback or private addresses. Unset means: allowed only while
-    // the server itself listens on loopback.
+    // Sources on loopback, private and other special addresses; refused unless
+    // the operator allows them (whatever the listen address).
     int allowPrivateSources = -1;
+    // Host header names accepted besides IP literals, "localhost" and the host of
+    // public_url ("*": any). Protects a local server from DNS rebinding.
+    QStringList allowedHosts;
+
+    // Connections
+    int maxConnections = 1024;          // lowered to fit the file limit
+    int maxConnectionsPerAddress = 64;  // 0: no limit (behind a reverse proxy)
+    int idleTimeoutSeconds = 60;        // keep-alive connection without a request
+    int headerTimeoutSeconds = 10;      // from first byte to end of headers
+    int bodyTimeoutSeconds = 60;        // from end of headers to end of body
+    int slowWorkers = 4;                // requests that wait on a source, in parallel
+    int slowQueue = 32;                 // further ones waiting; beyond: 503
+
+    // Imports
+    qint64 maxImportEntries = 1000000;
+    int maxLineBytes = 64 * 1024;
+    qint64 maxPanelBytes = qint64(256) << 20;  // one Xtream answer
+
+    // Abuse limits (per minute; 0: off) and quotas
+    bool trustForwardedFor = false;   // client address from X-Forwarded-For (behind a proxy)
+    int registrationsPerMinute = 30;  // per address
+    int validationsPerMinute = 20;    // per account
+    int importsPerMinute = 10;        // refreshes and new profiles, per account
+    int pairingAttemptsPerMinute = 10;  // wrong pairing codes/tokens, per address
+    int maxProfilesPerAccount = 50;
+    int maxImportsInFlightPerAccount = 2;
+    qint64 maxSyncRowsPerAccount = 200000;
     qint64 maxBodyBytes = 1 << 20;
     qint64 maxDownloadBytes = qint64(512) << 20;
     int fetchIdleTimeoutMs = 30000;

@@ -9,8 +9,18 @@ Q_LOGGING_CATEGORY(lcRouter, "solvane.server.http")
 
 namespace solvane::server {
 
-void Router::add(const QByteArray& method, const QString& pattern, Handler handler, bool needsAuth) {
-    m_routes.push_back({method, pattern.split(QLatin1Char('/'), Qt::SkipEmptyParts), std::move(handler), needsAuth});
+void Router::add(const QByteArray& method, const QString& pattern, Handler handler, bool needsAuth, bool slow) {
+    m_routes.push_back(
+        {method, pattern.split(QLatin1Char('/'), Qt::SkipEmptyParts), std::move(handler), needsAuth, slow});
+}
+
+bool Router::isSlow(const QByteArray& method, const QString& path) const {
+    QStringList params;
+    bool known = false;
+    QString routed;
+    const std::vector<Route>& routes = routesFor(path, &routed);
+    const Route* r = find(routes, method, segments(routed), &params, &known);
+    return r && r->slow;
 }
 
 QStringList Router::segments(const QString& encodedPath) {
@@ -24,25 +34,25 @@ QStringList Router::segments(const QString& encodedPath) {
 }
 
 void Router::addPage(const QByteArray& method, const QString& pattern, Handler handler) {
-    m_pages.push_back({method, pattern.split(QLatin1Char('/'), Qt::SkipEmptyParts), std::move(handler), false});
+    m_pages.push_back(
+        {method, pattern.split(QLatin1Char('/'), Qt::SkipEmptyParts), std::move(handler), false, false});
 }
 
-Response Router::dispatch(Request& request) const {
+const std::vector<Router::Route>& Router::routesFor(const QString& path, QString* routedPath) const {
     if (m_apiBase.isEmpty()) {
-        return route(m_routes, request);
+        *routedPath = path;
+        return m_routes;
     }
-    if (request.path == m_apiBase || request.path.startsWith(m_apiBase + QLatin1Char('/'))) {
-        request.path = request.path.mid(m_apiBase.size());
-        return route(m_routes, request);
+    if (path == m_apiBase || path.startsWith(m_apiBase + QLatin1Char('/'))) {
+        *routedPath = path.mid(m_apiBase.size());
+        return m_routes;
     }
-    return route(m_pages, request);
+    *routedPath = path;
+    return m_pages;
 }
 
-Response Router::route(const std::vector<Route>& routes, Request& request) const {
-    const QStringList segs = segments(request.path);
-    const Route* match = nullptr;
-    bool pathKnown = false;
-    QStringList params;
+const Router::Route* Router::find(const std::vector<Route>& routes, const QByteArray& method,
+                                  const QStringList& segs, QStringList* params, bool* pathKnown) {
     for (const Route& r : routes) {
         if (r.segs.size() != segs.size()) {
             continue;
@@ -61,13 +71,22 @@ Response Router::route(const std::vector<Route>& routes, Request& request) const
         if (!ok) {
             continue;
         }
-        pathKnown = true;
-        if (r.method == request.method || (request.method == "HEAD" && r.method == "GET")) {
-            match = &r;
-            params = p;
-            break;
+        *pathKnown = true;
+        if (r.method == method || (method == "HEAD" && r.method == "GET")) {
+            *params = p;
+            return &r;
         }
     }
+    return nullptr;
+}
+
+Response Router::dispatch(Request& request) const {
+    QStringList params;
+    bool pathKnown = false;
+    QString routed;
+    const std::vector<Route>& routes = routesFor(request.path, &routed);
+    request.path = routed;
+    const Route* match = find(routes, request.method, segments(request.path), &params, &pathKnown);
     try {
         if (!match) {
             if (pathKnown) {

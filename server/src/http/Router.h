@@ -15,7 +15,11 @@ public:
     using Handler = std::function<Response(Request&)>;
     using Authenticator = std::function<bool(Request&)>;
 
-    void add(const QByteArray& method, const QString& pattern, Handler handler, bool needsAuth = true);
+    // `slow` routes may wait on a source: the HTTP layer runs them on a bounded
+    // pool of their own, never on a request worker.
+    void add(const QByteArray& method, const QString& pattern, Handler handler, bool needsAuth = true,
+             bool slow = false);
+    bool isSlow(const QByteArray& method, const QString& path) const;
     void setAuthenticator(Authenticator auth) { m_auth = std::move(auth); }
 
     // With an API base set ("/api/v2"), the router sees whole paths: those under
@@ -40,9 +44,12 @@ private:
         QStringList segs;
         Handler handler;
         bool needsAuth;
+        bool slow;
     };
-    Response route(const std::vector<Route>& routes, Request& request) const;
-
+    // The routes a whole path belongs to (API or pages), and the path they see.
+    const std::vector<Route>& routesFor(const QString& path, QString* routedPath) const;
+    static const Route* find(const std::vector<Route>& routes, const QByteArray& method, const QStringList& segs,
+                             QStringList* params, bool* pathKnown);
     std::vector<Route> m_routes;
     std::vector<Route> m_pages;
     Authenticator m_auth;

@@ -17,13 +17,14 @@ static int categorySlot(int itemKind) {
     return itemKind == KindEpisode ? KindSeries : itemKind;
 }
 
-CatalogueWriter::CatalogueWriter(Db& db, qint64 profileId)
+CatalogueWriter::CatalogueWriter(Db& db, qint64 profileId, qint64 maxEntries)
     : m_db(db), m_profileId(profileId),
       m_insertItem(db, "INSERT INTO items(profile_id, kind, position, external_id, name, image, url, year, rating, "
                        "category_id, epg_id, extra, series_id, season, episode) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
       m_updateItem(db, "UPDATE items SET position=?, name=?, image=?, url=?, year=?, rating=?, category_id=?, "
                        "epg_id=?, extra=?, season=?, episode=? WHERE id=?"),
-      m_insertLink(db, "INSERT INTO item_categories(category_id, position, item_id) VALUES(?,?,?)") {}
+      m_insertLink(db, "INSERT INTO item_categories(category_id, position, item_id) VALUES(?,?,?)"),
+      m_maxEntries(maxEntries) {}
 
 void CatalogueWriter::wipe(Db& db, qint64 profileId) {
     if (Db::hasTrigramSearch()) {
@@ -95,13 +96,38 @@ QString CatalogueWriter::categoryByName(int itemKind, const QString& name) {
 }
 
 qint64 CatalogueWriter::addItem(ItemRow& row) {
+    if (m_maxEntries > 0 && ++m_entries > m_maxEntries) {
+        throw ImportLimitError("too many entries");
+    }
+    auto clip = [](QString& s, int max) {
+        if (s.size() > max) {
+            s.truncate(max);
+        }
+    };
+    clip(row.externalId, kMaxRefChars);
+    clip(row.name, kMaxNameChars);
+    clip(row.image, kMaxUrlChars);
+    clip(row.url, kMaxUrlChars);
+    clip(row.epgId, kMaxRefChars);
+    if (row.extra.size() > kMaxExtraChars) {
+        row.extra.clear();  // truncated JSON would not parse
+    }
+    if (row.categories.size() > 64) {
+        row.categories = row.categories.mid(0, 64);
+    }
     QSet<QString>& refs = m_refs[row.kind];
     if (refs.contains(row.externalId)) {
-        int n = 2;
-        while (refs.contains(row.externalId + QLatin1Char('~') + QString::number(n))) {
-            ++n;
+        // The next free suffix for this reference, remembered: a playlist of n
+        // copies of one line costs O(n), not O(n^2).
+        int& n = m_nextSuffix[row.kind][row.externalId];
+        if (n < 2) {
+            n = 2;
         }
-        row.externalId += QLatin1Char('~') + QString::number(n);
+        QString candidate;
+        do {
+            candidate = row.externalId + QLatin1Char('~') + QString::number(n++);
+        } while (refs.contains(candidate));
+        row.externalId = candidate;
     }
     refs.insert(row.externalId);
     const QString primary = row.categories.isEmpty() ? QString() : row.categories.first();

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <stdexcept>
+
 namespace solvane::server {
 
 enum ItemKind { KindLive = 0, KindMovie = 1, KindSeries = 2, KindEpisode = 3 };
@@ -31,6 +33,17 @@ struct ItemRow {
     QStringList categories;  // external ids of categories of the same kind
 };
 
+// Thrown by addItem once an import has more entries than the server accepts.
+struct ImportLimitError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Longest text kept per field; sources can send anything.
+constexpr int kMaxNameChars = 1000;
+constexpr int kMaxUrlChars = 8192;
+constexpr int kMaxRefChars = 512;
+constexpr int kMaxExtraChars = 16384;
+
 // Replaces a profile's catalogue inside one transaction: the old rows go, the
 // new ones arrive with dense positions (per kind and per category) so that any
 // page is a range lookup, and the name index is rebuilt for the profile.
@@ -40,7 +53,7 @@ struct ItemRow {
 // clients hold those ids, and Xtream series details are cached by them.
 class CatalogueWriter {
 public:
-    CatalogueWriter(Db& db, qint64 profileId);
+    CatalogueWriter(Db& db, qint64 profileId, qint64 maxEntries = 0);
 
     // Removes the current catalogue, except the rows of series (reused by
     // addItem() when the source lists them again) and, with `keepPanelEpisodes`,
@@ -83,6 +96,10 @@ private:
     QHash<QString, Category> m_categories;  // key: kind + '\x1f' + external id
     QHash<QString, QString> m_categoryNames;
     QSet<QString> m_refs[4];
+    // Next suffix to try per duplicated reference: duplicates cost O(1) each.
+    QHash<QString, int> m_nextSuffix[4];
+    qint64 m_maxEntries = 0;
+    qint64 m_entries = 0;
 };
 
 } // namespace solvane::server

@@ -75,11 +75,17 @@ void ImportManager::importProfile(qint64 profileId) {
         }
         m_running.insert(profileId);
     }
-    m_pool.start([this, profileId] { runImport(profileId); });
+    m_pool.start([this, profileId] {
+        ThreadConnectionScope release;
+        runImport(profileId);
+    });
 }
 
 void ImportManager::purgeProfile(qint64 profileId) {
-    m_pool.start([this, profileId] { runPurge(profileId); });
+    m_pool.start([this, profileId] {
+        ThreadConnectionScope release;
+        runPurge(profileId);
+    });
 }
 
 void ImportManager::finish(qint64 profileId) {
@@ -92,7 +98,10 @@ void ImportManager::finish(qint64 profileId) {
         }
     }
     if (again) {
-        m_pool.start([this, profileId] { runImport(profileId); });
+        m_pool.start([this, profileId] {
+        ThreadConnectionScope release;
+        runImport(profileId);
+    });
     }
 }
 
@@ -113,9 +122,31 @@ bool ImportManager::waitForIdle(int timeoutMs) {
     }
 }
 
+std::function<bool()> ImportManager::s_tempWriteFault;
+
+void ImportManager::recoverInterrupted() {
+    // Imports run in one transaction each: after a crash or kill the old
+    // catalogue is intact, but the state still says the import runs.
+    Db db(m_dbPath);
+    db.run(QStringLiteral("UPDATE profiles SET status='error', import_state='failed', "
+                          "import_message='The server stopped during the import; refresh to try again.' "
+                          "WHERE import_state IN ('running','queued') AND status!='deleted'"));
+    // Profiles deleted while the server was down still need their rows purged.
+    QSqlQuery& q = db.run(QStringLiteral("SELECT id FROM profiles WHERE status='deleted'"));
+    QList<qint64> deleted;
+    while (q.next()) {
+        deleted.append(q.value(0).toLongLong());
+    }
+    q.finish();
+    for (qint64 id : std::as_const(deleted)) {
+        purgeProfile(id);
+    }
+}
+
 void ImportManager::runPurge(qint64 profileId) {
     try {
         Db db(m_dbPath);
+        QMutexLocker writing(&m_writeLock);
         Transaction tx(db);
         CatalogueWriter::wipe(db, profileId);
         db.run(QStringLiteral("DELETE FROM profiles WHERE id=? AND status='deleted'"), {profileId});
@@ -176,17 +207,24 @@ void ImportManager::runImport(qint64 profileId) {
                 if (writeFailed) {
                     throw ImportFailure(QStringLiteral("The server could not store the playlist."));
                 }
-                file.flush();
+                if (!file.flush() || file.error() != QFileDevice::NoError || (s_tempWriteFault && s_tempWriteFault())) {
+                    // Disk full or similar: the playlist on disk is incomplete, and
+                    // the catalogue that is there stays as it is.
+                    throw ImportFailure(QStringLiteral("The server could not store the playlist."));
+                }
                 file.seek(0);
                 const qint64 fetchMs = timer.elapsed();
+                // One catalogue write at a time: a second import waits here, not on
+                // SQLite's busy time-out (which a long import would outlast).
+                QMutexLocker writing(&m_writeLock);
                 Transaction tx(db);
                 if (!stillWanted(db, profileId)) {
                     finish(profileId);
                     return;
                 }
-                CatalogueWriter writer(db, profileId);
+                CatalogueWriter writer(db, profileId, m_config.maxImportEntries);
                 writer.clear();
-                const M3uImportStats st = importM3u(file, QUrl(m3uUrl), writer);
+                const M3uImportStats st = importM3u(file, QUrl(m3uUrl), writer, m_config.maxLineBytes);
                 if (st.parser.entries == 0 && !st.parser.header) {
                     throw ImportFailure(QStringLiteral("This address does not lead to an M3U playlist."));
                 }
@@ -209,18 +247,23 @@ void ImportManager::runImport(qint64 profileId) {
                     throw ImportFailure(QStringLiteral("The stored password cannot be read; add the profile again."));
                 }
                 xs.password = QString::fromUtf8(password);
-                XtreamClient client(fetcher, xs);
+                // Panel answers are read whole; each one is capped on its own.
+                FetchPolicy panelPolicy = fetchPolicy();
+                panelPolicy.maxBytes = qMin(panelPolicy.maxBytes, m_config.maxPanelBytes);
+                Fetcher panelFetcher(panelPolicy);
+                XtreamClient client(panelFetcher, xs);
                 XtreamCatalogue cat;
                 QString err;
                 if (!client.login(nullptr, &err) || !client.fetchCatalogue(&cat, &err)) {
                     throw ImportFailure(err);
                 }
+                QMutexLocker writing(&m_writeLock);
                 Transaction tx(db);
                 if (!stillWanted(db, profileId)) {
                     finish(profileId);
                     return;
                 }
-                CatalogueWriter writer(db, profileId);
+                CatalogueWriter writer(db, profileId, m_config.maxImportEntries);
                 writer.clear(/*keepPanelEpisodes=*/true);
                 const XtreamImportStats st = writeXtreamCatalogue(cat, writer);
                 writer.finish();
@@ -235,6 +278,13 @@ void ImportManager::runImport(qint64 profileId) {
             } else {
                 throw ImportFailure(QStringLiteral("This kind of profile cannot be imported."));
             }
+        } catch (const ImportLimitError&) {
+            const QString message = QStringLiteral("The source has more than %1 entries; this server accepts no more.")
+                                        .arg(m_config.maxImportEntries);
+            qCWarning(lcImport).noquote() << "profile" << profileId << "import failed:" << message;
+            db.run(QStringLiteral("UPDATE profiles SET status='error', import_state='failed', import_message=? "
+                                  "WHERE id=? AND status!='deleted'"),
+                   {message, profileId});
         } catch (const ImportFailure& f) {
             qCWarning(lcImport).noquote() << "profile" << profileId << "import failed:" << f.message;
             db.run(QStringLiteral("UPDATE profiles SET status='error', import_state='failed', import_message=? "

@@ -2,6 +2,7 @@
 
 #include "config/ServerConfig.h"
 #include "fetch/Fetcher.h"
+#include "store/Db.h"
 #include "util/Secrets.h"
 
 #include <QMutex>
@@ -35,6 +36,7 @@ public:
         auto promise = std::make_shared<std::promise<R>>();
         std::future<R> future = promise->get_future();
         m_fetchPool.start([promise, fn = std::move(fn)]() mutable {
+            ThreadConnectionScope release;
             try {
                 promise->set_value(fn());
             } catch (...) {
@@ -45,6 +47,11 @@ public:
     }
 
     FetchPolicy fetchPolicy() const;
+    // At start-up: imports that a crash or kill interrupted end as failed (their
+    // old catalogue is intact), and purges of deleted profiles resume.
+    void recoverInterrupted();
+    // Tests: makes storing the downloaded playlist fail (as on a full disk).
+    static std::function<bool()> s_tempWriteFault;
     // Waits until no job is queued or running (tests, shutdown).
     bool waitForIdle(int timeoutMs);
 
@@ -59,6 +66,7 @@ private:
     QThreadPool m_pool;
     QThreadPool m_fetchPool;
     QMutex m_mutex;
+    QMutex m_writeLock;  // one catalogue write transaction at a time
     QSet<qint64> m_running;
     QSet<qint64> m_again;
 };

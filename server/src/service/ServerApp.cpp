@@ -2,6 +2,8 @@
 
 #include "store/Db.h"
 
+#include <QUrl>
+
 namespace solvane::server {
 
 ServerApp::ServerApp(ServerConfig config) : m_service(std::make_unique<Service>(std::move(config))) {}
@@ -12,8 +14,12 @@ ServerApp::~ServerApp() {
 
 bool ServerApp::start(QString* error) {
     if (!m_service->init(error)) {
+        Db::closeThreadConnections();
         return false;
     }
+    // The schema was made on this thread; it serves no requests, so its
+    // connection goes now rather than lingering until stop().
+    Db::closeThreadConnections();
     m_service->registerRoutes(m_router);
     const ServerConfig& c = m_service->config();
     HttpOptions options;
@@ -24,6 +30,24 @@ bool ServerApp::start(QString* error) {
     options.workers = c.workers;
     options.maxBodyBytes = c.maxBodyBytes;
     options.requestLog = c.requestLog;
+    options.maxConnections = c.maxConnections;
+    options.maxConnectionsPerAddress = c.maxConnectionsPerAddress;
+    options.idleTimeoutMs = c.idleTimeoutSeconds * 1000;
+    options.headerTimeoutMs = c.headerTimeoutSeconds * 1000;
+    options.bodyTimeoutMs = c.bodyTimeoutSeconds * 1000;
+    options.slowWorkers = c.slowWorkers;
+    options.slowQueue = c.slowQueue;
+    for (const QString& h : c.allowedHosts) {
+        if (h == QLatin1String("*")) {
+            options.anyHost = true;
+        } else {
+            options.allowedHosts.append(h);
+        }
+    }
+    const QString publicHost = QUrl(c.effectivePublicUrl()).host().toLower();
+    if (!publicHost.isEmpty()) {
+        options.allowedHosts.append(publicHost);
+    }
     m_http = std::make_unique<HttpServer>(&m_router, options);
     return m_http->listen(c.listenAddress, c.port, error);
 }
@@ -33,9 +57,11 @@ void ServerApp::stop() {
         m_http->stop();
         m_http.reset();
     }
-    if (m_service) {
+    if (m_service && m_service->initialized()) {
         m_service->imports().waitForIdle(60000);
     }
+    // The calling thread's own connection (schema, operator commands).
+    Db::closeThreadConnections();
 }
 
 quint16 ServerApp::port() const {

@@ -4,6 +4,7 @@
 #include "http/Http.h"
 #include "http/Router.h"
 #include "service/ImportManager.h"
+#include "util/RateLimiter.h"
 #include "util/Secrets.h"
 
 #include <memory>
@@ -26,6 +27,8 @@ public:
 
     const ServerConfig& config() const { return m_config; }
     ImportManager& imports() { return *m_imports; }
+    bool initialized() const { return m_imports != nullptr; }
+    RateLimiter& limits() { return m_limits; }
     const QString& dbPath() const { return m_config.databasePath; }
 
     // Operator command: posts a notification to one account or, with an empty
@@ -45,6 +48,8 @@ private:
     Response logout(Request& req);
     Response remoteConfig(Request& req);
     Response appVersion(Request& req);
+    Response listDevices(Request& req);
+    Response revokeDevice(Request& req);
 
     // Profiles
     Response listProfiles(Request& req);
@@ -97,7 +102,15 @@ private:
     void probeSource(const QString& type, const QString& serverUrl, const QString& username,
                      const QString& password, const QString& m3uUrl, QJsonObject* facts);
 
+    // Abuse limits and quotas (ServiceLimits.cpp).
+    QString clientAddress(const Request& req) const;
+    void rateLimit(const QString& key, int perMinute);
+    void checkImportAllowed(Db& db, const Request& req, bool newProfile);
+    void checkSyncQuota(Db& db, const Request& req);
+    Router::Handler pairingGuard(Router::Handler handler);
+
     ServerConfig m_config;
+    RateLimiter m_limits;
     Secrets m_secrets;
     std::unique_ptr<ImportManager> m_imports;
 };

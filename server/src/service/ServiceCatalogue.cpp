@@ -111,7 +111,11 @@ void writeItem(JsonWriter& w, const RawStatement& q, int kind) {
             if (v.isString()) {
                 w.key(k).string(v.toString());
             } else if (v.isDouble()) {
-                w.key(k).number(qint64(v.toDouble()));
+                bool ok = false;
+                const qint64 n = json::integer(v, 0, &ok);  // huge numbers: dropped, not undefined behaviour
+                if (ok) {
+                    w.key(k).number(n);
+                }
             }
         }
     }
@@ -136,7 +140,14 @@ Response Service::page(Request& req, int kind) {
     const qint64 offset = qint64(pageNo - 1) * size;
     const bool hasCategory = req.hasQuery(QStringLiteral("category"));
     const QString category = req.queryValue(QStringLiteral("category"));
-    const QString search = req.queryValue(QStringLiteral("search")).trimmed().left(200);
+    // Counted in characters (code points), not UTF-16 units: a cut never splits
+    // a surrogate pair, and the trigram index needs three characters.
+    QString search = req.queryValue(QStringLiteral("search")).trimmed();
+    const QList<uint> searchChars = search.toUcs4();
+    if (searchChars.size() > 200) {
+        search = QString::fromUcs4(reinterpret_cast<const char32_t*>(searchChars.constData()), 200);
+    }
+    const qsizetype searchLength = qMin<qsizetype>(searchChars.size(), 200);
 
     JsonWriter w(size * 260 + 256);
     w.beginObject().key("success").boolean(true).key("data").beginArray();
@@ -192,7 +203,7 @@ Response Service::page(Request& req, int kind) {
             searchCache().insert(key, ids);
         }
         if (!ids) {
-            const bool trigram = Db::hasTrigramSearch() && search.size() >= 3;
+            const bool trigram = Db::hasTrigramSearch() && searchLength >= 3;
             RawStatement* q = nullptr;
             QString pattern;
             if (trigram) {

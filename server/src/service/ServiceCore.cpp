@@ -8,6 +8,11 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace solvane::server {
 
 Service::Service(ServerConfig config) : m_config(std::move(config)) {
@@ -27,11 +32,26 @@ bool Service::init(QString* error) {
         *error = QStringLiteral("cannot create the data folder %1").arg(m_config.dataDir);
         return false;
     }
+    // The folder holds the key and the database: the owner's only.
+    QFile::setPermissions(m_config.dataDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const QString dbDir = QFileInfo(m_config.databasePath).absolutePath();
     if (!QDir().mkpath(dbDir)) {
         *error = QStringLiteral("cannot create the folder %1").arg(dbDir);
         return false;
     }
+    if (!QFileInfo(m_config.dataDir).isWritable()) {
+        *error = QStringLiteral("the data folder %1 is not writable").arg(m_config.dataDir);
+        return false;
+    }
+    // Created 0600 before SQLite opens it (its -wal and -shm files take the same mode).
+    const int fd = ::open(QFile::encodeName(m_config.databasePath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        *error = QStringLiteral("cannot open the database %1: %2")
+                     .arg(m_config.databasePath, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    ::close(fd);
+    QFile::setPermissions(m_config.databasePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (!m_secrets.loadOrCreateKey(m_config.dataDir + QStringLiteral("/secret.key"), error)) {
         return false;
     }
@@ -43,6 +63,12 @@ bool Service::init(QString* error) {
     }
     CatalogueSearch::instance().setBudgetBytes(qint64(m_config.searchIndexMb) << 20);
     m_imports = std::make_unique<ImportManager>(m_config, m_secrets, m_config.databasePath);
+    try {
+        m_imports->recoverInterrupted();
+    } catch (const std::exception& e) {
+        *error = QString::fromUtf8(e.what());
+        return false;
+    }
     return true;
 }
 
@@ -54,10 +80,13 @@ void Service::registerRoutes(Router& r) {
     r.add("POST", QStringLiteral("/auth/logout"), bind(&Service::logout));
     r.add("GET", QStringLiteral("/config"), bind(&Service::remoteConfig));
     r.add("GET", QStringLiteral("/app/version"), bind(&Service::appVersion));
+    r.add("GET", QStringLiteral("/devices"), bind(&Service::listDevices));
+    r.add("DELETE", QStringLiteral("/devices/:uuid"), bind(&Service::revokeDevice));
 
     r.add("GET", QStringLiteral("/profiles"), bind(&Service::listProfiles));
     r.add("POST", QStringLiteral("/profiles"), bind(&Service::createProfile));
-    r.add("POST", QStringLiteral("/profiles/validate"), bind(&Service::validateProfile));
+    // Waits on the source: runs on the HTTP layer's slow pool (see Router::add).
+    r.add("POST", QStringLiteral("/profiles/validate"), bind(&Service::validateProfile), true, true);
     r.add("DELETE", QStringLiteral("/profiles/:uuid"), bind(&Service::deleteProfile));
     r.add("POST", QStringLiteral("/profiles/:uuid/refresh"), bind(&Service::refreshProfile));
     r.add("POST", QStringLiteral("/profiles/:uuid/set-default"), bind(&Service::setDefaultProfile));
@@ -70,7 +99,7 @@ void Service::registerRoutes(Router& r) {
     r.add("GET", QStringLiteral("/profiles/:uuid/favorites"), bind(&Service::favorites));
     r.add("GET", QStringLiteral("/profiles/:uuid/continue-watching"), bind(&Service::continueWatching));
     r.add("GET", QStringLiteral("/profiles/:uuid/recently-played"), bind(&Service::recentlyPlayed));
-    r.add("GET", QStringLiteral("/series/:id"), bind(&Service::seriesDetail));
+    r.add("GET", QStringLiteral("/series/:id"), bind(&Service::seriesDetail), true, true);
 
     r.add("POST", QStringLiteral("/sync"), bind(&Service::syncPush));
     r.add("GET", QStringLiteral("/sync"), bind(&Service::syncPull));
@@ -81,17 +110,17 @@ void Service::registerRoutes(Router& r) {
     r.add("POST", QStringLiteral("/notifications/:id/read"), bind(&Service::markNotificationRead));
 
     r.add("POST", QStringLiteral("/pairing/create"), bind(&Service::pairingCreate));
-    r.add("GET", QStringLiteral("/pairing/status"), bind(&Service::pairingStatus));
-    r.add("POST", QStringLiteral("/pairing/approve"), bind(&Service::pairingApprove));
-    r.add("POST", QStringLiteral("/pairing/complete"), bind(&Service::pairingComplete));
+    r.add("GET", QStringLiteral("/pairing/status"), pairingGuard(bind(&Service::pairingStatus)));
+    r.add("POST", QStringLiteral("/pairing/approve"), pairingGuard(bind(&Service::pairingApprove)));
+    r.add("POST", QStringLiteral("/pairing/complete"), pairingGuard(bind(&Service::pairingComplete)));
 
     // Pages on the public host, outside the API base (the router needs an API base for these).
     for (const char* page : {"support", "terms", "privacy"}) {
         const QString which = QString::fromLatin1(page);
         r.addPage("GET", QLatin1Char('/') + which, [this, which](Request& req) { return operatorPage(req, which); });
     }
-    r.addPage("GET", QStringLiteral("/pair"), bind(&Service::pairPage));
-    r.addPage("GET", QStringLiteral("/pair/:token"), bind(&Service::pairPage));
+    r.addPage("GET", QStringLiteral("/pair"), pairingGuard(bind(&Service::pairPage)));
+    r.addPage("GET", QStringLiteral("/pair/:token"), pairingGuard(bind(&Service::pairPage)));
 }
 
 bool Service::authenticate(Request& req) {
@@ -152,6 +181,9 @@ Response Service::registerDevice(Request& req) {
     // A caller that already holds a valid token may re-register its own device;
     // anyone else gets a new device, whatever install id they send.
     const bool authed = authenticate(req);
+    if (!authed) {
+        rateLimit(QStringLiteral("register:") + clientAddress(req), m_config.registrationsPerMinute);
+    }
     Db db(dbPath());
     Transaction tx(db);
     qint64 deviceId = 0;

@@ -182,6 +182,7 @@ void Service::probeSource(const QString& type, const QString& serverUrl, const Q
 }
 
 Response Service::validateProfile(Request& req) {
+    rateLimit(QStringLiteral("validate:%1").arg(req.caller.accountId), m_config.validationsPerMinute);
     const QJsonObject body = req.jsonBody();
     QString type, serverUrl, username, password, m3uUrl;
     checkSource(body, &type, &serverUrl, &username, &password, &m3uUrl);
@@ -206,6 +207,7 @@ Response Service::createProfile(Request& req) {
                                  {{QStringLiteral("is_default"), QStringLiteral("invalid")}});
     }
     Db db(dbPath());
+    checkImportAllowed(db, req, true);
     Transaction tx(db);
     const int existing = db.scalar(QStringLiteral("SELECT count(*) FROM profiles WHERE account_id=? AND "
                                                   "status!='deleted'"),
@@ -235,6 +237,7 @@ Response Service::createProfile(Request& req) {
 Response Service::refreshProfile(Request& req) {
     Db db(dbPath());
     const ProfileRef p = profileFor(db, req, req.params.value(0));
+    checkImportAllowed(db, req, false);
     db.run(QStringLiteral("UPDATE profiles SET import_state='queued' WHERE id=? AND import_state!='running'"), {p.id});
     m_imports->importProfile(p.id);
     return ok(profileJson(db, p.id));

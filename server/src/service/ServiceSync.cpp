@@ -34,6 +34,10 @@ QVariant optionalInt(const QJsonObject& o, const char* key) {
 } // namespace
 
 Response Service::syncPush(Request& req) {
+    {
+        Db quotaDb(dbPath());
+        checkSyncQuota(quotaDb, req);
+    }
     const QJsonObject body = req.jsonBody();
     const QJsonValue opsValue = body.value(QLatin1String("ops"));
     if (!opsValue.isArray()) {
@@ -46,6 +50,8 @@ Response Service::syncPush(Request& req) {
     }
     const qint64 account = req.caller.accountId;
     Db db(dbPath());
+    // An acknowledged push must survive power loss: this commit syncs the WAL.
+    DurableWrites durable(db);
     Transaction tx(db);
     qint64 version = db.scalar(QStringLiteral("SELECT sync_version FROM accounts WHERE id=?"), {account}).toLongLong();
     int applied = 0, duplicates = 0;

@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <cstdio>
 
 namespace solvane::server {
 
@@ -22,11 +23,24 @@ namespace {
 
 std::atomic<bool> g_trigram{false};
 
-// Per-thread registry; its destructor closes the thread's connections when a
-// pool thread ends.
+std::atomic<int> g_openConnections{0};
+
+// Per-thread registry of connections. Threads must release theirs on their own
+// thread while the Qt SQL machinery is alive: request workers as they finish,
+// pool jobs at the end of each job (see ThreadConnectionScope), the main thread
+// when the server stops. The destructor below only runs for a thread that did
+// not: by then (pthread TLS destruction, possibly after the QThread was
+// joined and while the main thread tears down Qt's connection registry) touching
+// the connections could free their statements twice, so it leaves them alone.
 struct ThreadConnections {
     QHash<QString, Connection*> byPath;
-    ~ThreadConnections() { closeAll(); }
+    ~ThreadConnections() {
+        if (!byPath.isEmpty()) {
+            // Deliberately leaked; see above.
+            std::fprintf(stderr, "solvane-server: %d database connection(s) not released by their thread\n",
+                         int(byPath.size()));
+        }
+    }
     void closeAll() {
         for (Connection* c : std::as_const(byPath)) {
             c->statements.clear();
@@ -38,6 +52,7 @@ struct ThreadConnections {
             }
             QSqlDatabase::removeDatabase(c->name);
             delete c;
+            g_openConnections.fetch_sub(1);
         }
         byPath.clear();
     }
@@ -70,6 +85,7 @@ Connection* connectionFor(const QString& path) {
         q.finish();
     }
     t_connections.byPath.insert(path, c);
+    g_openConnections.fetch_add(1);
     return c;
 }
 
@@ -156,6 +172,10 @@ bool Db::hasTrigramSearch() {
 
 void Db::closeThreadConnections() {
     t_connections.closeAll();
+}
+
+int Db::openConnections() {
+    return g_openConnections.load();
 }
 
 QString nowIso() {

@@ -47,10 +47,42 @@ public:
     static void migrate(const QString& path);
     // Drops this thread's connections and cached statements.
     static void closeThreadConnections();
+    // Connections open on all threads together (tests: zero once the server stopped).
+    static int openConnections();
 
 private:
     Connection* m_conn = nullptr;
     QSqlDatabase m_db;
+};
+
+// Releases the calling thread's connections when it goes out of scope. Every
+// job on a thread pool starts with one, so pool threads never hold a connection
+// between jobs (their thread-local storage outlives the pool's join).
+struct ThreadConnectionScope {
+    ThreadConnectionScope() = default;
+    ~ThreadConnectionScope() { Db::closeThreadConnections(); }
+    ThreadConnectionScope(const ThreadConnectionScope&) = delete;
+    ThreadConnectionScope& operator=(const ThreadConnectionScope&) = delete;
+};
+
+// synchronous=FULL on this thread's connection while it lives (set outside a
+// transaction): commits made meanwhile are on disk, WAL included, before they
+// return. Other writes keep synchronous=NORMAL (safe against crashes, may lose
+// the last commits on power loss).
+class DurableWrites {
+public:
+    explicit DurableWrites(Db& db) : m_db(db) { m_db.exec(QStringLiteral("PRAGMA synchronous=FULL")); }
+    ~DurableWrites() {
+        try {
+            m_db.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        } catch (...) {
+        }
+    }
+    DurableWrites(const DurableWrites&) = delete;
+    DurableWrites& operator=(const DurableWrites&) = delete;
+
+private:
+    Db& m_db;
 };
 
 // Rolls back unless committed.

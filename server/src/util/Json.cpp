@@ -19,12 +19,24 @@ QString text(const QJsonValue& v) {
     }
 }
 
+namespace {
+
+// Whole numbers beyond +-2^53 are not exact in JSON, and beyond the range of
+// qint64 converting them is undefined behaviour: such numbers are refused.
+constexpr double kMaxExact = 9007199254740992.0;
+
+bool inRange(double d) {
+    return std::isfinite(d) && std::fabs(d) <= kMaxExact;
+}
+
+} // namespace
+
 qint64 integer(const QJsonValue& v, qint64 fallback, bool* ok) {
     bool good = false;
     qint64 out = fallback;
     if (v.isDouble()) {
         const double d = v.toDouble();
-        if (std::isfinite(d)) {
+        if (inRange(d)) {
             out = qint64(d);
             good = true;
         }
@@ -35,7 +47,7 @@ qint64 integer(const QJsonValue& v, qint64 fallback, bool* ok) {
             out = x;
         } else {
             const double d = s.toDouble(&good);
-            if (good && std::isfinite(d)) {
+            if (good && inRange(d)) {
                 out = qint64(d);
             } else {
                 good = false;

@@ -1,5 +1,10 @@
 #include "util/Secrets.h"
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <QFileDevice>
 
@@ -47,6 +52,8 @@ QByteArray Secrets::hashToken(QByteArrayView token) {
 bool Secrets::loadOrCreateKey(const QString& path, QString* error) {
     QFile f(path);
     if (f.exists()) {
+        // Older installs may have a looser mode; tighten it.
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         if (!f.open(QIODevice::ReadOnly)) {
             *error = QStringLiteral("cannot read key file %1: %2").arg(path, f.errorString());
             return false;
@@ -61,11 +68,15 @@ bool Secrets::loadOrCreateKey(const QString& path, QString* error) {
     }
     QByteArray key(crypto_secretbox_KEYBYTES, Qt::Uninitialized);
     crypto_secretbox_keygen(reinterpret_cast<unsigned char*>(key.data()));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        *error = QStringLiteral("cannot create key file %1: %2").arg(path, f.errorString());
+    // Created 0600 (never readable by others, not even for a moment).
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0 || !f.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        *error = QStringLiteral("cannot create key file %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (f.write(key) != key.size() || !f.flush()) {
         *error = QStringLiteral("cannot write key file %1").arg(path);
         return false;

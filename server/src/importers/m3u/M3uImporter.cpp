@@ -46,7 +46,7 @@ QString extraOf(const M3uEntry& e) {
 
 } // namespace
 
-M3uImportStats importM3u(QIODevice& in, const QUrl& base, CatalogueWriter& writer) {
+M3uImportStats importM3u(QIODevice& in, const QUrl& base, CatalogueWriter& writer, int maxLineBytes) {
     M3uImportStats stats;
     QHash<QString, qint64> seriesIds;  // lower-cased series name -> row id
     auto onEntry = [&](M3uEntry&& e) {
@@ -96,6 +96,7 @@ M3uImportStats importM3u(QIODevice& in, const QUrl& base, CatalogueWriter& write
         ++(row.kind == KindMovie ? stats.movies : stats.live);
     };
     M3uParser parser(base, onEntry);
+    parser.setMaxLineBytes(maxLineBytes);
     QByteArray buf(256 * 1024, Qt::Uninitialized);
     for (;;) {
         const qint64 n = in.read(buf.data(), buf.size());

@@ -159,10 +159,23 @@ void M3uParser::feed(QByteArrayView chunk) {
             ++nl;
         }
         if (nl == end) {
-            m_partial.append(p, end - p);
+            if (!m_discarding) {
+                m_partial.append(p, end - p);
+                if (m_partial.size() > m_maxLine) {
+                    m_partial.clear();
+                    m_partial.squeeze();
+                    m_discarding = true;
+                    ++m_stats.longLines;
+                }
+            }
             break;
         }
-        if (m_partial.isEmpty()) {
+        if (m_discarding) {
+            m_discarding = false;  // the end of the long line: nothing of it is used
+        } else if (m_partial.size() + (nl - p) > m_maxLine) {
+            m_partial.clear();
+            ++m_stats.longLines;
+        } else if (m_partial.isEmpty()) {
             line(QByteArrayView(p, nl - p));
         } else {
             m_partial.append(p, nl - p);
@@ -183,6 +196,7 @@ void M3uParser::feed(QByteArrayView chunk) {
 }
 
 void M3uParser::finish() {
+    m_discarding = false;
     if (!m_partial.isEmpty()) {
         line(m_partial);
         m_partial.clear();

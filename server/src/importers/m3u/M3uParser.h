@@ -31,6 +31,7 @@ struct M3uStats {
     qint64 entries = 0;
     qint64 withoutUrl = 0;    // an #EXTINF that no URL followed
     qint64 placeholders = 0;  // 0.0.0.0 and similar dummy addresses
+    qint64 longLines = 0;     // lines over the length limit, skipped
     bool header = false;
 };
 
@@ -45,6 +46,9 @@ public:
     M3uParser(QUrl base, std::function<void(M3uEntry&&)> onEntry);
 
     void feed(QByteArrayView chunk);
+    // Lines longer than this are skipped whole (default 64 KiB): a playlist
+    // without line ends cannot make the parser hold it all.
+    void setMaxLineBytes(qsizetype max) { m_maxLine = max; }
     void finish();
     const M3uStats& stats() const { return m_stats; }
 
@@ -59,6 +63,8 @@ private:
     QUrl m_base;
     std::function<void(M3uEntry&&)> m_onEntry;
     QByteArray m_partial;
+    qsizetype m_maxLine = 64 * 1024;
+    bool m_discarding = false;  // inside a line that is too long
     bool m_skipLf = false;
     bool m_first = true;
     bool m_pending = false;

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+#include <mutex>
+
+namespace solvane::server {
+
+// Counts events per key in one-minute windows (thread-safe). Keys are small
+// strings such as "register:203.0.113.7" or "validate:42"; the table is
+// cleared of old windows as it grows, so a flood of keys cannot fill memory.
+class RateLimiter {
+public:
+    // Counts one event for `key`; false when that makes more than `perMinute`
+    // in the current window (0 or less: no limit).
+    bool hit(const QString& key, int perMinute);
+    // Whether `key` already reached `perMinute` (does not count).
+    bool exhausted(const QString& key, int perMinute) const;
+    // Seconds until the current window ends.
+    static int retryAfterSeconds();
+    // Tests: forget everything.
+    void clear();
+
+private:
+    struct Window {
+        qint64 minute = 0;
+        int count = 0;
+    };
+    mutable std::mutex m_mutex;
+    QHash<QString, Window> m_windows;
+};
+
+} // namespace solvane::server

@@ -1,0 +1,25 @@
+# Seeds a corpus folder for one fuzz target and runs it for SECONDS.
+file(MAKE_DIRECTORY "${CORPUS}")
+if(KIND STREQUAL "m3u")
+    file(GLOB_RECURSE _seeds "${DATA}/m3u/*.m3u")
+elseif(KIND STREQUAL "xtream")
+    file(GLOB_RECURSE _seeds "${DATA}/xtream/*.json" "${SEEDS}/xtream/*")
+elseif(KIND STREQUAL "json")
+    file(GLOB_RECURSE _seeds "${DATA}/xtream/*.json" "${SEEDS}/json/*")
+else()
+    file(GLOB_RECURSE _seeds "${SEEDS}/http/*")
+endif()
+foreach(_s IN LISTS _seeds)
+    file(SIZE "${_s}" _size)
+    # libFuzzer's default -max_len applies to seeds too; big files only slow it.
+    if(_size LESS 262144)
+        get_filename_component(_n "${_s}" NAME)
+        file(COPY_FILE "${_s}" "${CORPUS}/seed-${_n}" ONLY_IF_DIFFERENT)
+    endif()
+endforeach()
+execute_process(COMMAND "${FUZZER}" "${CORPUS}" -max_total_time=${SECONDS} -max_len=65536 -timeout=10
+                        -rss_limit_mb=2048 -print_final_stats=1
+                RESULT_VARIABLE _rc)
+if(NOT _rc EQUAL 0)
+    message(FATAL_ERROR "${KIND} fuzzer failed (${_rc})")
+endif()
