@@ -34,6 +34,13 @@ namespace solvane::server {
 
 namespace {
 
+// What the request log shows of a path: the pairing link's token is a secret, so only the
+// path's shape is kept.
+QString loggedPath(const QString& path) {
+    static const QString pairPrefix = QStringLiteral("/pair/");
+    return path.startsWith(pairPrefix) ? pairPrefix + QStringLiteral("…") : path;
+}
+
 QtMessageHandler g_previousHandler = nullptr;
 
 // Worker threads hand sockets to the HTTP machinery through servers that never
@@ -473,7 +480,7 @@ protected:
                             }
                             if (log) {
                                 qCInfo(lcRequests).noquote()
-                                    << method << fullPath << r.status
+                                    << method << loggedPath(fullPath) << r.status
                                     << QString::number(double(timer.nsecsElapsed()) / 1e6, 'f', 2) + QStringLiteral("ms");
                             }
                         },
@@ -512,8 +519,8 @@ protected:
             finishedAnswer(guarded);
         }
         if (m_options.requestLog) {
-            // The path only: queries can carry pairing tokens.
-            qCInfo(lcRequests).noquote() << req.method << fullPath << res.status
+            // The path only, without a pairing link's token: queries and that link carry secrets.
+            qCInfo(lcRequests).noquote() << req.method << loggedPath(fullPath) << res.status
                                          << QString::number(double(timer.nsecsElapsed()) / 1e6, 'f', 2) + QStringLiteral("ms");
         }
         return true;
