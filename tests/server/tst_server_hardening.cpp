@@ -393,7 +393,9 @@ private slots:
         const auto pending = std::count_if(validations.begin(), validations.end(), [](QNetworkReply* r) { return !r->isFinished(); });
         qInfo("page p99: %.2f ms before, %.2f ms with four validations waiting on a silent source (%d still waiting after)",
               before, during, int(pending));
-        QVERIFY2(during < qMax(before * 3, 25.0), "pages slowed down by validations");
+        // Blocked workers would hold pages for the 8 s time-out; the floor leaves
+        // room for a loaded machine and sanitized builds.
+        QVERIFY2(during < qMax(before * 3, 500.0), "pages slowed down by validations");
         QTRY_VERIFY_WITH_TIMEOUT(
             std::all_of(validations.begin(), validations.end(), [](QNetworkReply* r) { return r->isFinished(); }), 30000);
         for (QNetworkReply* r : validations) {
