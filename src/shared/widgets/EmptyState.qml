@@ -40,6 +40,8 @@ Item {
             Layout.topMargin: 16
             Layout.fillWidth: true
             text: root.title
+            // Titles and messages may carry a search text or a service's error: never markup.
+            textFormat: Text.PlainText
             visible: root.title.length > 0
             color: Style.theme.onSurface
             font.pixelSize: 18 * Style.textScale
@@ -54,6 +56,7 @@ Item {
             Layout.maximumWidth: 480
             Layout.alignment: Qt.AlignHCenter
             text: root.message
+            textFormat: Text.PlainText
             visible: root.message.length > 0
             color: Style.theme.onSurface
             opacity: 0.6
