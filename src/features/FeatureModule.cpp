@@ -10,6 +10,9 @@ void registerFeatureDialogKinds() {
                                 QUrl(QStringLiteral("qrc:/Solvane/Features/updates/MaintenanceDialog.qml")));
     DialogRequest::registerKind(QStringLiteral("update"),
                                 QUrl(QStringLiteral("qrc:/Solvane/Features/updates/UpdateSheet.qml")));
+    DialogRequest::registerKind(QStringLiteral("movie"), QUrl(QStringLiteral("qrc:/Solvane/Features/movies/MovieSheet.qml")));
+    DialogRequest::registerKind(QStringLiteral("seriesSyncPending"),
+                                QUrl(QStringLiteral("qrc:/Solvane/Features/series/SeriesSheet.qml")));
 }
 
 } // namespace solvane

@@ -25,8 +25,8 @@ struct Tab {
 constexpr Tab tabTable[] = {
     {"home", "home", "home/HomeTab.qml"},
     {"live_tv", "live_tv", "live_tv/LiveTvScreen.qml"},
-    {"movies", "movie", ""},
-    {"series", "series", ""},
+    {"movies", "movie", "movies/MoviesScreen.qml"},
+    {"series", "series", "series/SeriesScreen.qml"},
 };
 } // namespace
 

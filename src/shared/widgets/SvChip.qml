@@ -19,6 +19,8 @@ T.Button {
 
     contentItem: Text {
         text: control.text
+        // Chip labels are often category names from a playlist: never markup.
+        textFormat: Text.PlainText
         font: control.font
         color: control.checked ? Style.theme.chipSelectedLabelColor : Style.theme.chipLabelColor
         horizontalAlignment: Text.AlignHCenter

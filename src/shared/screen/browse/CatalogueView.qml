@@ -60,7 +60,7 @@ Item {
         clip: true
         model: view.records
         delegate: view.delegate
-        cellWidth: Math.floor(grid.width / Math.max(1, Math.min(4, view.columns)))
+        cellWidth: Math.floor(grid.width / Math.max(1, Math.min(8, view.columns)))
         cellHeight: view.cellHeight
         boundsBehavior: view.refreshAction ? Flickable.DragAndOvershootBounds : Flickable.StopAtBounds
         footer: Item {

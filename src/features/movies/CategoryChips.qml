@@ -1,0 +1,40 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import Solvane.App
+import Solvane.Screen
+import Solvane.Widgets
+
+// A horizontal strip of choice chips over a CategoryChoice: "All" first, then one chip per
+// category. A chip is checked when it is the chosen one; a chosen category that has left the
+// list checks none. `chosen(row)` reports a tap (row 0 is "All").
+ListView {
+    id: strip
+
+    required property CategoryChoice choice
+    property string allLabel: "All"
+    property string emptyNameLabel: ""
+
+    signal chosen(int row)
+
+    objectName: "categoryChips"
+    orientation: ListView.Horizontal
+    spacing: 8
+    clip: true
+    boundsBehavior: Flickable.StopAtBounds
+    model: strip.choice
+    delegate: SvChip {
+        id: chip
+        required property int index
+        required property string name
+        required property string categoryId
+        required property bool isAll
+        objectName: "categoryChip"
+        y: (strip.height - chip.height) / 2
+        checkable: false
+        width: Math.min(implicitWidth, 240)
+        text: chip.isAll ? strip.allLabel : (chip.name.length > 0 || strip.emptyNameLabel.length === 0 ? chip.name : strip.emptyNameLabel)
+        checked: chip.isAll ? !strip.choice.hasSelection : strip.choice.selectedId === chip.categoryId
+        onClicked: strip.chosen(chip.index)
+    }
+}

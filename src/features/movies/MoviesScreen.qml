@@ -1,0 +1,102 @@
+// Not "ComponentBehavior: Bound": CatalogueView instantiates the delegate from its own file.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Solvane.App
+import Solvane.Widgets
+import Solvane.Features
+import Solvane.Screen
+
+// The movies tab. Everything it shows comes from MoviesController; this file lays it out.
+Item {
+    id: screen
+
+    MoviesController {
+        id: movies
+    }
+
+    ScreenHost {
+        controller: movies
+    }
+
+    EmptyState {
+        objectName: "noProfileState"
+        anchors.fill: parent
+        visible: !movies.hasProfile
+        icon: "profile"
+        title: "No profile selected"
+        message: "Add or select an IPTV profile to browse movies."
+        GradientButton {
+            objectName: "manageProfilesButton"
+            label: App.strings.t("my_profiles")
+            iconName: "profile"
+            pressAction: () => movies.manageProfiles()
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.topMargin: 12
+        spacing: 4
+        visible: movies.hasProfile
+
+        SearchField {
+            Layout.fillWidth: true
+            Layout.leftMargin: 12
+            Layout.rightMargin: 12
+            search: movies.search
+        }
+
+        CategoryChips {
+            Layout.fillWidth: true
+            Layout.leftMargin: 12
+            Layout.rightMargin: 12
+            Layout.preferredHeight: 48
+            choice: movies.categories
+            allLabel: "All"
+            onChosen: (row) => movies.selectCategoryRow(row)
+        }
+
+        CatalogueView {
+            id: grid
+            objectName: "movieGrid"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.leftMargin: 12
+            Layout.rightMargin: 0
+            records: movies.movies
+            columns: movies.columnsFor(screen.width)
+            // Each tile is a 2:3 poster above 52 of text, 12 apart.
+            readonly property real tileWidth: Math.floor(grid.width / Math.max(1, grid.columns)) - 12
+            cellHeight: grid.tileWidth * 1.5 + 52 + 12
+            emptyIcon: "movie"
+            emptyTitle: movies.search.query.length > 0 ? App.strings.t("search") + ": \"" + movies.search.query + "\""
+                                                       : App.strings.t("movies")
+            emptyMessage: movies.search.query.length > 0 ? "No movies match your search."
+                                                         : "No movies found in this category."
+            refreshAction: () => movies.refreshAll()
+            delegate: Item {
+                id: cell
+                required property int index
+                required property string title
+                required property string poster
+                required property var year
+                required property var rating
+                required property bool favorite
+                width: GridView.view.cellWidth
+                height: GridView.view.cellHeight
+                MovieCard {
+                    y: 6
+                    width: cell.width - 12
+                    height: cell.height - 12
+                    title: cell.title
+                    poster: cell.poster
+                    year: cell.year
+                    rating: cell.rating
+                    favorite: cell.favorite
+                    onTapped: movies.openMovie(cell.index)
+                }
+            }
+        }
+    }
+}

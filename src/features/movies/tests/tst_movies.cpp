@@ -1,0 +1,312 @@
+#include "features/movies/MovieSheet.h"
+#include "features/movies/MoviesController.h"
+
+#include "app/ObservableValue.h"
+#include "app/Router.h"
+#include "app/ServiceContainer.h"
+#include "core/database/AppDatabase.h"
+#include "core/util/Async.h"
+#include "shared/screen/DialogRequest.h"
+
+#include "FakeService.h"
+#include "TestHelpers.h"
+
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace solvane;
+using namespace solvane::test;
+
+namespace {
+
+QJsonArray moviesNamed(const QString& prefix, int count) {
+    QJsonArray items;
+    for (int i = 0; i < count; ++i) {
+        items.append(QJsonObject{{"external_id", QString("%1-%2").arg(prefix).arg(i)},
+                                 {"title", QString("%1 %2").arg(prefix).arg(i)},
+                                 {"year", 2000 + i},
+                                 {"rating", 7.5},
+                                 {"poster", ""}});
+    }
+    return items;
+}
+
+QJsonObject pagination(int lastPage) { return QJsonObject{{"pagination", QJsonObject{{"last_page", lastPage}}}}; }
+
+} // namespace
+
+class MoviesTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    int m_runs = 0;
+    std::unique_ptr<FakeService> m_fake;
+    std::unique_ptr<ServiceContainer> m_container;
+    QList<QPointer<DialogRequest>> m_sheets;
+
+    // A profile with 20 movies a page ("<uuid>-p<page>-<n>"), two categories, one favourite
+    // movie (the first) and resume points for the second (307 s) and third (0 s).
+    void scriptProfile(const QByteArray& uuid, int lastPage = 1) {
+        m_fake->on("GET", "/profiles/" + uuid + "/movies", [uuid, lastPage](const RecordedRequest& r) {
+            const int page = r.queryValue("page").value_or("1").toInt();
+            return FakeResponse::ok(moviesNamed(QString::fromUtf8(uuid) + "-p" + QString::number(page), 20),
+                                    pagination(lastPage));
+        });
+        m_fake->on("GET", "/profiles/" + uuid + "/categories",
+                   FakeResponse::ok(QJsonArray{QJsonObject{{"external_id", "drama"}, {"name", "Drama"}},
+                                               QJsonObject{{"external_id", "comedy"}, {"name", "Comedy"}}}));
+        const QString p = QString::fromUtf8(uuid);
+        m_fake->on("GET", "/profiles/" + uuid + "/favorites",
+                   FakeResponse::ok(QJsonArray{QJsonObject{{"item_type", "movie"}, {"item_ref", p + "-p1-0"}},
+                                               QJsonObject{{"item_type", "series"}, {"item_ref", p + "-p1-1"}}}));
+        m_fake->on("GET", "/profiles/" + uuid + "/continue-watching",
+                   FakeResponse::ok(QJsonArray{
+                       QJsonObject{{"item_type", "movie"}, {"item_ref", p + "-p1-1"}, {"position_seconds", 307}},
+                       QJsonObject{{"item_type", "episode"}, {"item_ref", p + "-p1-2"}, {"position_seconds", 99}},
+                       QJsonObject{{"item_type", "movie"}, {"item_ref", p + "-p1-2"}, {"position_seconds", 0}}}));
+    }
+
+    std::unique_ptr<MoviesController> startedOn(const QString& profile) {
+        m_container->activeProfileProvider()->setValue(profile);
+        auto controller = std::make_unique<MoviesController>(m_container.get());
+        connect(controller.get(), &ScreenController::dialogRequested, this,
+                [this](DialogRequest* request) { m_sheets.append(request); });
+        controller->start();
+        MoviesController* c = controller.get();
+        if (!spinUntil([c] { return !c->movies()->loading() && c->movies()->count() > 0; })) {
+            qWarning("the first page never came");
+        }
+        return controller;
+    }
+
+    int movieQueries(const QByteArray& uuid) { return m_fake->count("GET", "/profiles/" + uuid + "/movies"); }
+
+    // Opens the sheet of `row` and returns it once shown.
+    DialogRequest* sheetFor(MoviesController* c, int row) {
+        const qsizetype before = m_sheets.size();
+        c->openMovie(row);
+        if (!spinUntil([&] { return m_sheets.size() > before; })) {
+            return nullptr;
+        }
+        return m_sheets.last();
+    }
+
+private slots:
+    void init() {
+        m_sheets.clear();
+        m_fake = std::make_unique<FakeService>();
+        QVERIFY(m_fake->start());
+        ContainerOptions options;
+        options.databasePath = m_dir.filePath(QString("run%1/solvane.sqlite").arg(++m_runs));
+        options.apiBaseUrl = m_fake->baseUrl();
+        options.keyStore = TokenProtector::KeyStore::FileOnly;
+        options.timings.searchDebounce = std::chrono::milliseconds(60);
+        m_container = std::make_unique<ServiceContainer>(options);
+        m_fake->on("POST", "/sync", FakeResponse::ok(QJsonObject{{"version", 1}}));
+        m_fake->on("GET", "/sync", FakeResponse::ok(QJsonObject{}, QJsonObject{{"version", 1}}));
+        scriptProfile("p1");
+    }
+
+    void cleanup() {
+        m_container.reset();
+        m_fake.reset();
+    }
+
+    void columnsAndResumeTexts() {
+        const QList<QPair<qreal, int>> widths{{400, 2}, {532, 3}, {1200, 6}, {1388, 8}, {3000, 8}, {100, 2}};
+        for (const auto& [width, columns] : widths) {
+            QCOMPARE(MoviesController::columnsFor(width), columns);
+        }
+        QCOMPARE(movie_sheet::formatDuration(307), QString("05:07"));
+        QCOMPARE(movie_sheet::formatDuration(3725), QString("1:02:05"));
+        QCOMPARE(movie_sheet::formatDuration(0), QString("00:00"));
+        QCOMPARE(movie_sheet::playLabel(0), QString("Play"));
+        QCOMPARE(movie_sheet::playLabel(1), QString("Resume"));
+    }
+
+    void loadsMoviesFavouritesAndResumePoints() {
+        auto c = startedOn("p1");
+        QCOMPARE(c->movies()->count(), 20);
+        QVERIFY(spinUntil([&] { return c->categories()->categoryCount() == 2; }));
+        QVERIFY(spinUntil([&] { return c->favorites()->contains("p1-p1-0"); }));
+        QVERIFY(!c->favorites()->contains("p1-p1-1")); // a series favourite is not a movie's
+        QCOMPARE(c->movies()->data(c->movies()->index(0, 0), FavoriteRole).toBool(), true);
+        QVERIFY(spinUntil([&] { return c->resumeSeconds("p1-p1-1") == 307; }));
+        QCOMPARE(c->resumeSeconds("p1-p1-2"), 0); // the episode's 99 s is not the movie's
+    }
+
+    void searchIsDebouncedAndTrimmed() {
+        auto c = startedOn("p1");
+        m_fake->clearRequests();
+        for (const char* typed : {"du", "dun", "dune"}) {
+            c->search()->setText(typed);
+        }
+        QVERIFY(spinUntil([&] { return movieQueries("p1") == 1 && !c->movies()->loading(); }));
+        QCOMPARE(m_fake->requests("GET", "/profiles/p1/movies").first().queryValue("search"),
+                 std::optional<QString>("dune"));
+        c->search()->setText("dune ");
+        QVERIFY(spinUntil([&] { return !c->search()->pending(); }));
+        QTest::qWait(100);
+        QCOMPARE(movieQueries("p1"), 1);
+        c->search()->clear();
+        QVERIFY(spinUntil([&] { return movieQueries("p1") == 2; }));
+        QVERIFY(!m_fake->requests("GET", "/profiles/p1/movies").last().queryValue("search"));
+        c->search()->clear();
+        QTest::qWait(100);
+        QCOMPARE(movieQueries("p1"), 2);
+    }
+
+    // A category that disappears from a reloaded list keeps filtering (nothing the user chose
+    // changes behind their back), and no chip shows it as chosen.
+    void vanishedCategoryStillFilters() {
+        auto c = startedOn("p1");
+        QVERIFY(spinUntil([&] { return c->categories()->categoryCount() == 2; }));
+        c->selectCategoryRow(2); // Comedy
+        QVERIFY(spinUntil([&] { return !c->movies()->loading() && movieQueries("p1") == 2; }));
+        c->selectCategoryRow(2); // already chosen: no request
+        QTest::qWait(50);
+        QCOMPARE(movieQueries("p1"), 2);
+        m_fake->on("GET", "/profiles/p1/categories",
+                   FakeResponse::ok(QJsonArray{QJsonObject{{"external_id", "drama"}, {"name", "Drama"}}}));
+        await(c->loadCategories("p1"));
+        QCOMPARE(c->categories()->categoryCount(), 1);
+        QCOMPARE(c->categories()->selectedIdText(), QString("comedy"));
+        QCOMPARE(c->categories()->selectedRow(), 0);
+        await(c->reloadAll());
+        QCOMPARE(m_fake->requests("GET", "/profiles/p1/movies").last().queryValue("category"),
+                 std::optional<QString>("comedy"));
+    }
+
+    // The old profile's movies go the moment the profile changes, a late answer for it is
+    // dropped, and the search typed stays.
+    void profileSwitchClearsAtOnceAndDropsLateAnswers() {
+        auto c = startedOn("p1");
+        QVERIFY(spinUntil([&] { return c->favorites()->contains("p1-p1-0") && c->resumeSeconds("p1-p1-1") == 307; }));
+        scriptProfile("p2");
+        m_fake->on("GET", "/profiles/p1/movies", FakeResponse::ok(moviesNamed("late", 5), pagination(1)).delayed(400));
+        c->search()->setText("x");
+        QVERIFY(spinUntil([&] { return c->movies()->loading(); }));
+        m_fake->on("GET", "/profiles/p2/movies", [](const RecordedRequest&) {
+            return FakeResponse::ok(moviesNamed("p2-p1", 20), pagination(1)).delayed(150);
+        });
+        m_container->activeProfileProvider()->setValue("p2");
+        QCOMPARE(c->movies()->count(), 0);
+        QVERIFY(!c->favorites()->contains("p1-p1-0"));
+        QCOMPARE(c->resumeSeconds("p1-p1-1"), 0);
+        QVERIFY(spinUntil([&] { return !c->movies()->loading() && c->movies()->count() == 20; }));
+        QTest::qWait(500); // p1's answer has arrived by now
+        QCOMPARE(c->movies()->at(0).externalId, QString("p2-p1-0"));
+        QCOMPARE(c->search()->text(), QString("x"));
+        QCOMPARE(m_fake->requests("GET", "/profiles/p2/movies").last().queryValue("search"),
+                 std::optional<QString>("x"));
+    }
+
+    void noProfileKeepsTheLoadedMoviesForItsReturn() {
+        auto c = startedOn("p1");
+        m_container->activeProfileProvider()->setValue(QString());
+        QVERIFY(!c->hasProfile());
+        m_container->activeProfileProvider()->setValue("p1");
+        QCOMPARE(c->movies()->count(), 20);
+        QTest::qWait(50);
+        QCOMPARE(movieQueries("p1"), 1);
+    }
+
+    void sheetShowsResumeAndPlaysFromThere() {
+        struct Case {
+            int row;
+            QString label;
+            QString resumeText;
+            int startAt;
+        };
+        for (const Case& expected : {Case{1, "Resume", "05:07", 307}, Case{2, "Play", "", 0}, Case{5, "Play", "", 0}}) {
+            auto c = startedOn("p1");
+            QVERIFY(spinUntil([&] { return c->resumeSeconds("p1-p1-1") == 307; }));
+            m_container->routerProvider()->go("/home");
+            DialogRequest* sheet = sheetFor(c.get(), expected.row);
+            QVERIFY(sheet);
+            QCOMPARE(sheet->kind(), QString("movie"));
+            QCOMPARE(sheet->details().value("playLabel").toString(), expected.label);
+            QCOMPARE(sheet->details().value("resumeText").toString(), expected.resumeText);
+            sheet->accept();
+            Router* router = m_container->routerProvider();
+            QVERIFY(spinUntil([&] { return router->location() == "/player"; }));
+            const QVariantMap args = router->stack().last().extra.toMap();
+            QCOMPARE(args.value("itemType").toString(), QString("movie"));
+            QCOMPARE(args.value("itemRef").toString(), QString("p1-p1-%1").arg(expected.row));
+            QCOMPARE(args.value("profileUuid").toString(), QString("p1"));
+            QCOMPARE(args.value("title").toString(), QString("p1-p1 %1").arg(expected.row));
+            QCOMPARE(args.value("startAt").toInt(), expected.startAt);
+            QVERIFY(!args.contains("streamUrl"));
+        }
+    }
+
+    // Offline the change is queued and stays; a local write that fails flips the heart back,
+    // on the tile and on the open sheet.
+    void sheetFavouriteStaysOfflineAndRevertsWhenNotStored() {
+        auto c = startedOn("p1");
+        QVERIFY(spinUntil([&] { return c->favorites()->contains("p1-p1-0"); }));
+        m_fake->stop();
+        DialogRequest* sheet = sheetFor(c.get(), 0);
+        QVERIFY(sheet);
+        MovieSheetState* state = movie_sheet::state(sheet);
+        QVERIFY(state->favorite());
+        sheet->trigger("favorite");
+        QVERIFY(spinUntil([&] { return !c->favorites()->contains("p1-p1-0"); }));
+        QTest::qWait(100);
+        QVERIFY(!state->favorite());
+        QVERIFY(!c->favorites()->contains("p1-p1-0"));
+
+        m_container->databaseProvider()->close();
+        QSignalSpy flips(state, &MovieSheetState::favoriteChanged);
+        sheet->trigger("favorite");
+        // On at once, then off again once the write has failed.
+        QVERIFY(spinUntil([&] { return flips.size() == 2; }));
+        QVERIFY(!state->favorite());
+        QVERIFY(!c->favorites()->contains("p1-p1-0"));
+        QCOMPARE(c->movies()->data(c->movies()->index(0, 0), FavoriteRole).toBool(), false);
+        sheet->reject();
+    }
+
+    void sheetClosesWhenTheProfileChanges() {
+        auto c = startedOn("p1");
+        scriptProfile("p2");
+        m_container->routerProvider()->go("/home");
+        DialogRequest* sheet = sheetFor(c.get(), 1);
+        QVERIFY(sheet);
+        m_container->activeProfileProvider()->setValue("p2");
+        QVERIFY(!sheet->isOpen());
+        QCOMPARE(m_container->routerProvider()->location(), QString("/home"));
+    }
+
+    void nextPagesAppendUntilTheLast() {
+        scriptProfile("p1", 2);
+        auto c = startedOn("p1");
+        QVERIFY(c->movies()->canFetchMore());
+        c->movies()->fetchMore();
+        c->movies()->fetchMore(); // one at a time
+        QVERIFY(spinUntil([&] { return c->movies()->count() == 40 && !c->movies()->loadingMore(); }));
+        QCOMPARE(movieQueries("p1"), 2);
+        QVERIFY(!c->movies()->canFetchMore());
+    }
+
+    void failedFirstPageShowsTheError() {
+        m_fake->on("GET", "/profiles/p1/movies", FakeResponse::error(502, "BAD_GATEWAY", "Upstream down"));
+        m_container->activeProfileProvider()->setValue("p1");
+        MoviesController c(m_container.get());
+        c.start();
+        QVERIFY(spinUntil([&] { return c.movies()->hasError(); }));
+        QCOMPARE(c.movies()->count(), 0);
+        QVERIFY(!c.movies()->errorText().isEmpty());
+    }
+};
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    MoviesTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_movies.moc"
