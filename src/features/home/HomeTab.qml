@@ -179,11 +179,14 @@ Item {
                 Layout.fillWidth: true
                 records: home.movies
                 title: App.strings.t("movies")
+                rowHeight: 248
                 seeAllAction: () => home.seeAll("movie")
-                delegate: HomeCard {
+                delegate: MovieCard {
                     required property int index
-                    objectName: "movieCard"
-                    icon: "movie"
+                    required property var model
+                    width: 130
+                    year: model.year
+                    rating: model.rating
                     onTapped: home.openMovie(index)
                 }
             }
@@ -193,10 +196,12 @@ Item {
                 records: home.series
                 title: App.strings.t("series")
                 seeAllAction: () => home.seeAll("series")
-                delegate: HomeCard {
+                delegate: SeriesCard {
                     required property int index
-                    objectName: "seriesCard"
-                    icon: "series"
+                    required property var model
+                    width: 130
+                    height: 240
+                    year: model.year
                     onTapped: home.openSeries(index)
                 }
             }

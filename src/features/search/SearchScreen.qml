@@ -162,16 +162,13 @@ Page {
                 Layout.fillWidth: true
                 records: controller.movies
                 kindName: App.strings.t("movies")
-                delegate: ResultTile {
+                delegate: MovieCard {
                     required property int index
                     required property var model
                     objectName: "movieResult"
                     width: parent ? (parent.parent as ResultSection).tileWidth : 160
-                    height: 250
-                    image: model.poster
-                    icon: "movie"
-                    title: model.title
-                    subtitle: model.year === undefined || model.year === null ? "" : String(model.year)
+                    year: model.year
+                    rating: model.rating
                     onTapped: controller.openMovie(index)
                 }
             }
@@ -180,16 +177,13 @@ Page {
                 Layout.fillWidth: true
                 records: controller.series
                 kindName: App.strings.t("series")
-                delegate: ResultTile {
+                delegate: SeriesCard {
                     required property int index
                     required property var model
                     objectName: "seriesResult"
                     width: parent ? (parent.parent as ResultSection).tileWidth : 160
                     height: 250
-                    image: model.poster
-                    icon: "series"
-                    title: model.title
-                    subtitle: model.year === undefined || model.year === null ? "" : String(model.year)
+                    year: model.year
                     onTapped: controller.openSeries(index)
                 }
             }
