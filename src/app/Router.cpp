@@ -38,7 +38,7 @@ const QList<Router::Route>& Router::routes() {
         {"/pairing", "TvPairingScreen", ""},
         {"/pair/:token", "MobilePairScreen", ""},
         {"/settings", "SettingsScreen", ""},
-        {"/search", "SearchScreen", ""},
+        {"/search", "SearchScreen", "search/SearchScreen.qml"},
         {"/local", "LocalMediaScreen", ""},
         {"/notifications", "NotificationsScreen", ""},
     };

@@ -23,7 +23,7 @@ struct Tab {
 // A tab whose view is not written yet has no file and shows a placeholder; a file named
 // here must exist (a test checks it).
 constexpr Tab tabTable[] = {
-    {"home", "home", ""},
+    {"home", "home", "home/HomeTab.qml"},
     {"live_tv", "live_tv", "live_tv/LiveTvScreen.qml"},
     {"movies", "movie", "movies/MoviesScreen.qml"},
     {"series", "series", "series/SeriesScreen.qml"},

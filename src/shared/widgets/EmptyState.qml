@@ -40,6 +40,7 @@ Item {
             Layout.topMargin: 16
             Layout.fillWidth: true
             text: root.title
+            // Titles and messages may carry a search text or a service's error: never markup.
             textFormat: Text.PlainText
             visible: root.title.length > 0
             color: Style.theme.onSurface

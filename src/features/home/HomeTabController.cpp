@@ -1,0 +1,413 @@
+#include "features/home/HomeTabController.h"
+
+#include "app/ObservableValue.h"
+#include "app/Router.h"
+#include "app/ServiceContainer.h"
+#include "core/models/Json.h"
+#include "core/sync/SyncEngine.h"
+#include "core/util/Async.h"
+#include "services/ContentRepository.h"
+
+#include <QTimer>
+
+#include <algorithm>
+#include <initializer_list>
+
+namespace solvane {
+
+namespace {
+
+enum HomeRoles { TypeRole = Qt::UserRole + 1, RefRole, TitleRole, PosterRole, IconRole, ProgressRole };
+
+// The first of `keys` whose value is present, not null and not empty in its text form.
+std::optional<QString> firstText(const QJsonObject& json, std::initializer_list<const char*> keys) {
+    for (const char* key : keys) {
+        const std::optional<QString> value = json::optionalText(json.value(QLatin1String(key)));
+        if (value && !value->isEmpty()) {
+            return value;
+        }
+    }
+    return std::nullopt;
+}
+
+QVariant textOrEmpty(const std::optional<QString>& text) {
+    return text ? QVariant(*text) : QVariant(QString());
+}
+
+// The rows never page: only the first page of a list belongs on this tab.
+template <typename T> QCoro::Task<Page<T>> firstPageOnly(QCoro::Task<Page<T>> request) {
+    Page<T> page = co_await std::move(request);
+    page.lastPage = 1;
+    co_return page;
+}
+
+template <typename T> QCoro::Task<Page<T>> wholeList(QCoro::Task<QList<T>> request) {
+    Page<T> page;
+    page.items = co_await std::move(request);
+    co_return page;
+}
+
+QCoro::Task<Page<MediaRef>> mediaRefs(QCoro::Task<QList<QJsonObject>> request) {
+    const QList<QJsonObject> records = co_await std::move(request);
+    Page<MediaRef> page;
+    page.items.reserve(records.size());
+    for (const QJsonObject& record : records) {
+        page.items.append(MediaRef::fromJson(record));
+    }
+    co_return page;
+}
+
+} // namespace
+
+MediaRef MediaRef::fromJson(const QJsonObject& json) {
+    MediaRef ref;
+    ref.type = firstText(json, {"item_type", "type", "kind"}).value_or(QStringLiteral("movie"));
+    ref.ref = firstText(json, {"item_ref", "ref", "external_id", "id"}).value_or(QString());
+    ref.title = firstText(json, {"title", "name"}).value_or(QStringLiteral("Untitled"));
+    ref.poster = firstText(json, {"poster", "logo", "backdrop"});
+    return ref;
+}
+
+QHash<int, QByteArray> RecordRoles<MediaRef>::names() {
+    return {{TypeRole, "itemType"},
+            {RefRole, "itemRef"},
+            {TitleRole, "title"},
+            {PosterRole, "poster"},
+            {IconRole, "icon"}};
+}
+
+QVariant RecordRoles<MediaRef>::value(const MediaRef& record, int role) {
+    switch (role) {
+    case TypeRole:
+        return record.type;
+    case RefRole:
+        return record.ref;
+    case TitleRole:
+        return record.title;
+    case PosterRole:
+        return textOrEmpty(record.poster);
+    case IconRole:
+        return HomeTabController::placeholderFor(record.type);
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> RecordRoles<ContinueWatchingModel>::names() {
+    return {{TypeRole, "itemType"},
+            {RefRole, "itemRef"},
+            {TitleRole, "title"},
+            {PosterRole, "poster"},
+            {ProgressRole, "progress"}};
+}
+
+QVariant RecordRoles<ContinueWatchingModel>::value(const ContinueWatchingModel& record, int role) {
+    switch (role) {
+    case TypeRole:
+        return record.itemType;
+    case RefRole:
+        return record.itemRef;
+    case TitleRole:
+        return record.title && !record.title->isEmpty() ? *record.title : QStringLiteral("Playing");
+    case PosterRole:
+        return textOrEmpty(record.poster);
+    case ProgressRole:
+        return HomeTabController::progressOf(record);
+    default:
+        return {};
+    }
+}
+
+HomeTabController::HomeTabController(QObject* parent)
+    : HomeTabController(ServiceContainer::current(), parent) {}
+
+HomeTabController::HomeTabController(ServiceContainer* container, QObject* parent)
+    : ScreenController(container, parent), m_continue(new RecordListModel<ContinueWatchingModel>(this)),
+      m_recent(new RecordListModel<MediaRef>(this)), m_favorites(new RecordListModel<MediaRef>(this)),
+      m_live(new RecordListModel<ChannelModel>(this)), m_movies(new RecordListModel<MovieModel>(this)),
+      m_series(new RecordListModel<SeriesModel>(this)) {
+    for (PagedListModel* row : rows()) {
+        connect(row, &PagedListModel::stateChanged, this, &HomeTabController::updateView);
+        connect(row, &PagedListModel::countChanged, this, &HomeTabController::updateView);
+    }
+    m_activeProfile = container->activeProfileProvider();
+    connect(m_activeProfile, &ObservableString::valueChanged, this, [this](const QString& value) {
+        if (m_started) {
+            applyProfile(value.isEmpty() ? std::nullopt : std::optional<QString>(value));
+        }
+    });
+    connect(container->syncEngineProvider(), &SyncEngine::flushFinished, this,
+            [this](bool pushed, bool) { onFlushFinished(pushed); });
+}
+
+HomeTabController::~HomeTabController() = default;
+
+QList<PagedListModel*> HomeTabController::rows() const {
+    return {m_continue, m_recent, m_favorites, m_live, m_movies, m_series};
+}
+
+double HomeTabController::progressOf(const ContinueWatchingModel& entry) {
+    double progress = 0.0;
+    if (entry.progressPercent > 0) {
+        progress = entry.progressPercent / 100.0;
+    } else if (entry.durationSeconds >= 1) {
+        progress = double(entry.positionSeconds) / double(entry.durationSeconds);
+    }
+    return std::clamp(progress, 0.0, 1.0);
+}
+
+QString HomeTabController::placeholderFor(const QString& type) {
+    if (type == QLatin1String("channel")) {
+        return QStringLiteral("live_tv");
+    }
+    if (type == QLatin1String("series") || type == QLatin1String("episode")) {
+        return QStringLiteral("series");
+    }
+    return QStringLiteral("movie");
+}
+
+void HomeTabController::componentComplete() {
+    // After the first frame, as a tab that appears.
+    QTimer::singleShot(0, this, &HomeTabController::start);
+}
+
+void HomeTabController::start() {
+    if (m_started) {
+        return;
+    }
+    m_started = true;
+    const QString value = m_activeProfile ? m_activeProfile->value() : QString();
+    applyProfile(value.isEmpty() ? std::nullopt : std::optional<QString>(value));
+}
+
+void HomeTabController::applyProfile(const std::optional<QString>& uuid) {
+    if (m_initialised && uuid == m_profile) {
+        return;
+    }
+    m_initialised = true;
+    m_profile = uuid;
+    m_playedStale = false;
+    // The old profile's cards go at once: none of them may stay tappable.
+    m_continue->reset();
+    m_recent->reset();
+    m_favorites->reset();
+    m_live->reset();
+    m_movies->reset();
+    m_series->reset();
+    m_firstLoad = m_profile.has_value();
+    emit profileChanged();
+    if (m_profile) {
+        pointRowsAt(*m_profile);
+        runDetached(this, reloadAll(), "Loading the home rows");
+    }
+    updateView();
+}
+
+void HomeTabController::pointRowsAt(const QString& uuid) {
+    ContentRepository* repository = container()->contentRepositoryProvider();
+    const auto stillCurrent = [self = QPointer<HomeTabController>(this), uuid] {
+        return self && self->m_profile == uuid;
+    };
+    m_continue->setSource([repository, uuid](int) { return wholeList(repository->continueWatching(uuid)); },
+                          stillCurrent);
+    m_recent->setSource([repository, uuid](int) { return mediaRefs(repository->recentlyPlayed(uuid)); },
+                        stillCurrent);
+    m_favorites->setSource([repository, uuid](int) { return mediaRefs(repository->favorites(uuid)); },
+                           stillCurrent);
+    m_live->setSource([repository, uuid](int) { return firstPageOnly(repository->channels(uuid, 1)); },
+                      stillCurrent);
+    m_movies->setSource([repository, uuid](int) { return firstPageOnly(repository->movies(uuid, 1)); },
+                        stillCurrent);
+    m_series->setSource([repository, uuid](int) { return firstPageOnly(repository->series(uuid, 1)); },
+                        stillCurrent);
+}
+
+QCoro::Task<> HomeTabController::reloadAll() {
+    if (!m_profile) {
+        co_return;
+    }
+    // All six at once; each row shows its own outcome, so failures are not collected here.
+    auto continueWatching = m_continue->load();
+    auto recent = m_recent->load();
+    auto favorites = m_favorites->load();
+    auto live = m_live->load();
+    auto movies = m_movies->load();
+    auto series = m_series->load();
+    co_await continueWatching;
+    co_await recent;
+    co_await favorites;
+    co_await live;
+    co_await movies;
+    co_await series;
+}
+
+QCoro::Task<> HomeTabController::reloadPlayed() {
+    if (!m_profile) {
+        co_return;
+    }
+    auto continueWatching = m_continue->load();
+    auto recent = m_recent->load();
+    co_await continueWatching;
+    co_await recent;
+}
+
+void HomeTabController::refresh() {
+    runDetached(
+        this,
+        [](QPointer<HomeTabController> self) -> QCoro::Task<> {
+            co_await self->reloadAll();
+            if (self) {
+                emit self->refreshFinished();
+            }
+        }(this),
+        "Refreshing the home rows");
+}
+
+void HomeTabController::setShown(bool shown) {
+    if (shown == m_shown) {
+        return;
+    }
+    m_shown = shown;
+    emit shownChanged();
+    if (!m_started || !m_profile) {
+        return;
+    }
+    if (!shown) {
+        // Whatever is played meanwhile (the player, another tab) should show on return.
+        m_playedStale = true;
+        return;
+    }
+    if (m_playedStale) {
+        // What the service knows now; the player's last position report is usually still on
+        // its way, so the next sync push that finishes reloads once more.
+        runDetached(this, reloadPlayed(), "Reloading continue watching");
+    }
+}
+
+void HomeTabController::onFlushFinished(bool pushed) {
+    if (!pushed || !m_shown || !m_playedStale || !m_profile) {
+        return;
+    }
+    m_playedStale = false;
+    runDetached(this, reloadPlayed(), "Reloading continue watching");
+}
+
+void HomeTabController::updateView() {
+    View next = NoProfile;
+    bool anyLoading = false;
+    QString firstError;
+    if (m_profile) {
+        bool anyItems = false;
+        for (const PagedListModel* row : rows()) {
+            anyItems = anyItems || row->count() > 0;
+            anyLoading = anyLoading || row->loading() || (!row->loaded() && !row->hasError());
+            if (firstError.isEmpty() && row->hasError() && row->count() == 0) {
+                firstError = row->errorText();
+            }
+        }
+        if (!anyLoading) {
+            m_firstLoad = false;
+        }
+        if (anyItems) {
+            next = Rows;
+        } else if (anyLoading) {
+            // A new profile shows skeletons; a refresh of an empty or failed tab keeps its view
+            // instead of flashing an empty page.
+            next = m_firstLoad || (m_view != Empty && m_view != Error) ? Rows : m_view;
+        } else if (!firstError.isEmpty()) {
+            // Some rows could not be asked: the library may not be empty at all.
+            next = Error;
+        } else {
+            next = Empty;
+        }
+    }
+    if (anyLoading != m_busy) {
+        m_busy = anyLoading;
+        emit busyChanged();
+    }
+    const QString errorText = next == Error ? firstError : QString();
+    if (next != m_view || errorText != m_errorText) {
+        m_view = next;
+        m_errorText = errorText;
+        emit viewChanged();
+    }
+}
+
+void HomeTabController::openItem(const QString& ref, QString type, const std::optional<QString>& poster,
+                                 const QString& title, std::chrono::seconds startAt) {
+    if (ref.isEmpty() || !m_profile) {
+        return;
+    }
+    if (type == QLatin1String("series")) {
+        router()->push(QStringLiteral("/search?kind=series"));
+        return;
+    }
+    if (type != QLatin1String("channel") && type != QLatin1String("movie") &&
+        type != QLatin1String("episode")) {
+        type = QStringLiteral("movie");
+    }
+    QVariantMap args;
+    args.insert(QStringLiteral("title"), title.isEmpty() ? QStringLiteral("Playing") : title);
+    args.insert(QStringLiteral("profileUuid"), *m_profile);
+    args.insert(QStringLiteral("itemType"), type);
+    args.insert(QStringLiteral("itemRef"), ref);
+    if (poster && !poster->isEmpty()) {
+        args.insert(QStringLiteral("poster"), *poster);
+    }
+    args.insert(QStringLiteral("startAt"), qint64(startAt.count()));
+    router()->push(QStringLiteral("/player"), args);
+}
+
+void HomeTabController::openContinue(int row) {
+    if (!m_continue->contains(row)) {
+        return;
+    }
+    const ContinueWatchingModel entry = m_continue->at(row);
+    openItem(entry.itemRef, entry.itemType, entry.poster, entry.title.value_or(QString()), entry.position());
+}
+
+void HomeTabController::openRecent(int row) {
+    if (m_recent->contains(row)) {
+        const MediaRef ref = m_recent->at(row);
+        openItem(ref.ref, ref.type, ref.poster, ref.title);
+    }
+}
+
+void HomeTabController::openFavorite(int row) {
+    if (m_favorites->contains(row)) {
+        const MediaRef ref = m_favorites->at(row);
+        openItem(ref.ref, ref.type, ref.poster, ref.title);
+    }
+}
+
+void HomeTabController::openChannel(int row) {
+    if (m_live->contains(row)) {
+        const ChannelModel channel = m_live->at(row);
+        openItem(channel.externalId, QStringLiteral("channel"), channel.logo, channel.name);
+    }
+}
+
+void HomeTabController::openMovie(int row) {
+    if (m_movies->contains(row)) {
+        const MovieModel movie = m_movies->at(row);
+        openItem(movie.externalId, QStringLiteral("movie"), movie.poster, movie.title);
+    }
+}
+
+void HomeTabController::openSeries(int row) {
+    if (m_series->contains(row) && m_profile) {
+        router()->push(QStringLiteral("/search?kind=series"));
+    }
+}
+
+void HomeTabController::seeAll(const QString& kind) {
+    if (kind == QLatin1String("live") || kind == QLatin1String("movie") || kind == QLatin1String("series")) {
+        router()->push(QStringLiteral("/search?kind=") + kind);
+    }
+}
+
+void HomeTabController::manageProfiles() {
+    router()->push(QStringLiteral("/profiles"));
+}
+
+} // namespace solvane

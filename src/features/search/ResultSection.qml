@@ -1,0 +1,56 @@
+import QtQuick
+import QtQuick.Layouts
+import Solvane.App
+import Solvane.Screen
+import Solvane.Widgets
+
+// One kind of hits: "<kind> · <count>" above a grid that does not scroll by itself (the
+// page does), or "No matches".
+ColumnLayout {
+    id: section
+
+    required property PagedListModel records
+    property string kindName
+    property real maxTileWidth: 160
+    property real tileHeight: 250
+    property Component delegate
+
+    readonly property int columns: Math.max(1, Math.ceil((grid.width + 12) / (section.maxTileWidth + 12)))
+    readonly property real tileWidth: Math.floor((grid.width - (section.columns - 1) * 12) / section.columns)
+
+    spacing: 6
+
+    SectionHeader {
+        Layout.fillWidth: true
+        Layout.leftMargin: 12
+        Layout.rightMargin: 12
+        title: section.kindName + " \u00B7 " + section.records.count
+    }
+    Text {
+        objectName: "noMatches"
+        Layout.leftMargin: 12
+        Layout.rightMargin: 12
+        Layout.fillWidth: true
+        visible: section.records.count === 0
+        horizontalAlignment: Text.AlignLeft
+        text: "No matches"
+        color: App.theme.textColor
+        opacity: 0.5
+    }
+    Grid {
+        id: grid
+
+        Layout.fillWidth: true
+        Layout.leftMargin: 12
+        Layout.rightMargin: 12
+        visible: section.records.count > 0
+        columns: section.columns
+        columnSpacing: 12
+        rowSpacing: 14
+
+        Repeater {
+            model: section.records
+            delegate: section.delegate
+        }
+    }
+}

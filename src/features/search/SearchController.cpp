@@ -1,0 +1,239 @@
+#include "features/search/SearchController.h"
+
+#include "app/ObservableValue.h"
+#include "app/Router.h"
+#include "app/ServiceContainer.h"
+#include "core/util/Async.h"
+#include "services/ContentRepository.h"
+#include "shared/screen/DialogRequest.h"
+
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace solvane {
+
+namespace {
+template <typename T> QList<T> firstHits(QList<T> items) {
+    if (items.size() > SearchController::maxHits) {
+        items.resize(SearchController::maxHits);
+    }
+    return items;
+}
+} // namespace
+
+SearchController::SearchController(QObject* parent) : SearchController(ServiceContainer::current(), parent) {}
+
+SearchController::SearchController(ServiceContainer* container, QObject* parent)
+    : ScreenController(container, parent),
+      m_search(new DebouncedSearch(container->options().timings.searchDebounce, this)),
+      m_channels(new RecordListModel<ChannelModel>(this)), m_movies(new RecordListModel<MovieModel>(this)),
+      m_series(new RecordListModel<SeriesModel>(this)) {
+    // Typing settles after the debounce; Enter runs the query again even when unchanged.
+    connect(m_search, &DebouncedSearch::queryChanged, this,
+            [this] { runDetached(this, runSearch(m_search->query()), "Searching"); });
+    m_activeProfile = container->activeProfileProvider();
+    connect(m_activeProfile, &ObservableString::valueChanged, this, [this](const QString& value) {
+        if (m_started) {
+            applyProfile(value.isEmpty() ? std::nullopt : std::optional<QString>(value));
+        }
+    });
+}
+
+SearchController::~SearchController() = default;
+
+SearchController::State SearchController::state() const {
+    if (!m_profile) {
+        return NoProfile;
+    }
+    if (!m_searched) {
+        return Intro;
+    }
+    if (m_loading) {
+        return Loading;
+    }
+    if (!m_errorText.isEmpty()) {
+        return Error;
+    }
+    if (m_channels->isEmpty() && m_movies->isEmpty() && m_series->isEmpty()) {
+        return NoResults;
+    }
+    return Results;
+}
+
+QString SearchController::noResultsMessage() const {
+    return QStringLiteral("Nothing matched \"") + m_appliedQuery +
+           QStringLiteral("\". Try a different keyword.");
+}
+
+std::optional<qint64> SearchController::catalogueIdOf(const SeriesModel& series) {
+    if (series.id) {
+        return series.id;
+    }
+    bool ok = false;
+    const qint64 id = series.externalId.trimmed().toLongLong(&ok);
+    return ok ? std::optional<qint64>(id) : std::nullopt;
+}
+
+int SearchController::columnsFor(qreal width, qreal maxTileWidth) {
+    if (maxTileWidth <= 0 || width <= 0) {
+        return 1;
+    }
+    // n tiles and n - 1 gaps fill the width, each tile no wider than the maximum.
+    return std::max(1, int(std::ceil((width + tileSpacing) / (maxTileWidth + tileSpacing))));
+}
+
+void SearchController::componentComplete() {
+    QTimer::singleShot(0, this, &SearchController::start);
+}
+
+void SearchController::start() {
+    if (m_started) {
+        return;
+    }
+    m_started = true;
+    const QString value = m_activeProfile ? m_activeProfile->value() : QString();
+    applyProfile(value.isEmpty() ? std::nullopt : std::optional<QString>(value));
+}
+
+void SearchController::applyProfile(const std::optional<QString>& uuid) {
+    if (m_initialised && uuid == m_profile) {
+        return;
+    }
+    m_initialised = true;
+    m_profile = uuid;
+    // Another profile's hits must not stay tappable, nor a search made for it land.
+    ++m_generation;
+    m_search->reset();
+    resetResults();
+    emit profileChanged();
+    emit stateChanged();
+}
+
+void SearchController::resetResults() {
+    m_appliedQuery.clear();
+    m_loading = false;
+    m_searched = false;
+    m_errorText.clear();
+    m_channels->replace({});
+    m_movies->replace({});
+    m_series->replace({});
+}
+
+QCoro::Task<> SearchController::runSearch(QString query) {
+    if (!m_profile) {
+        co_return;
+    }
+    const QString uuid = *m_profile;
+    const int generation = ++m_generation;
+    if (query.isEmpty()) {
+        resetResults();
+        emit stateChanged();
+        co_return;
+    }
+    m_appliedQuery = query;
+    m_loading = true;
+    m_searched = true;
+    m_errorText.clear();
+    emit stateChanged();
+
+    QPointer<SearchController> self(this);
+    ContentRepository* repository = container()->contentRepositoryProvider();
+    CatalogFilter filter;
+    filter.search = query;
+    // All three at once; their answers are read in this order, so the first failure met
+    // is the one shown.
+    auto channelsRequest = repository->channels(uuid, 1, filter);
+    auto moviesRequest = repository->movies(uuid, 1, filter);
+    auto seriesRequest = repository->series(uuid, 1, filter);
+    std::optional<Page<ChannelModel>> channels;
+    std::optional<Page<MovieModel>> movies;
+    std::optional<Page<SeriesModel>> series;
+    std::exception_ptr failure;
+    try {
+        channels = co_await std::move(channelsRequest);
+        movies = co_await std::move(moviesRequest);
+        series = co_await std::move(seriesRequest);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || generation != m_generation || m_profile != uuid) {
+        co_return;
+    }
+    m_loading = false;
+    if (failure) {
+        // The hits of the kinds that did answer are not shown alone.
+        m_errorText = solvane::errorText(failure);
+    } else {
+        m_channels->replace(firstHits(std::move(channels->items)));
+        m_movies->replace(firstHits(std::move(movies->items)));
+        m_series->replace(firstHits(std::move(series->items)));
+    }
+    emit stateChanged();
+}
+
+void SearchController::retry() {
+    runDetached(this, runSearch(m_appliedQuery), "Searching again");
+}
+
+void SearchController::openChannel(int row) {
+    if (!m_profile || !m_channels->contains(row)) {
+        return;
+    }
+    const ChannelModel& channel = m_channels->at(row);
+    QVariantMap args;
+    args.insert(QStringLiteral("title"), channel.name);
+    args.insert(QStringLiteral("profileUuid"), *m_profile);
+    args.insert(QStringLiteral("itemType"), QStringLiteral("channel"));
+    args.insert(QStringLiteral("itemRef"), channel.externalId);
+    if (channel.logo) {
+        args.insert(QStringLiteral("poster"), *channel.logo);
+    }
+    args.insert(QStringLiteral("startAt"), 0);
+    router()->push(QStringLiteral("/player"), args);
+}
+
+void SearchController::openMovie(int row) {
+    if (!m_profile || !m_movies->contains(row)) {
+        return;
+    }
+    const MovieModel& movie = m_movies->at(row);
+    QVariantMap args;
+    args.insert(QStringLiteral("title"), movie.title);
+    args.insert(QStringLiteral("profileUuid"), *m_profile);
+    args.insert(QStringLiteral("itemType"), QStringLiteral("movie"));
+    args.insert(QStringLiteral("itemRef"), movie.externalId);
+    if (movie.poster) {
+        args.insert(QStringLiteral("poster"), *movie.poster);
+    }
+    // A search hit starts from the beginning; continue watching is where resuming lives.
+    args.insert(QStringLiteral("startAt"), 0);
+    router()->push(QStringLiteral("/player"), args);
+}
+
+void SearchController::openSeries(int row) {
+    if (!m_profile || !m_series->contains(row)) {
+        return;
+    }
+    const SeriesModel& series = m_series->at(row);
+    auto* request = new DialogRequest(QStringLiteral("seriesDetail"));
+    request->setDetail(QStringLiteral("profileUuid"), *m_profile);
+    // Without a catalogue id the sheet says the details are unavailable.
+    if (const std::optional<qint64> id = catalogueIdOf(series)) {
+        request->setDetail(QStringLiteral("seriesId"), *id);
+    }
+    request->setDetail(QStringLiteral("externalId"), series.externalId);
+    request->setDetail(QStringLiteral("title"), series.title);
+    request->setDetail(QStringLiteral("poster"), series.poster.value_or(QString()));
+    if (series.year) {
+        request->setDetail(QStringLiteral("year"), *series.year);
+    }
+    present(request);
+}
+
+void SearchController::manageProfiles() {
+    router()->push(QStringLiteral("/profiles"));
+}
+
+} // namespace solvane

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "core/models/CatalogModels.h"
+#include "shared/screen/ScreenController.h"
+#include "shared/screen/browse/DebouncedSearch.h"
+#include "shared/screen/browse/RecordListModel.h"
+
+#include <QPointer>
+#include <QQmlParserStatus>
+
+#include <optional>
+
+namespace solvane {
+
+class ObservableString;
+
+// The search page: one query over the active profile's live channels, movies and series at
+// once, up to 20 hits of each kind, and the way from a hit into the player or the series
+// sheet. Overlapping searches are settled by a generation counter: only the newest search's
+// outcome is applied, and an empty query drops whatever is still running.
+class SearchController : public ScreenController, public QQmlParserStatus {
+    Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
+    QML_ELEMENT
+    Q_PROPERTY(bool hasProfile READ hasProfile NOTIFY profileChanged)
+    Q_PROPERTY(solvane::DebouncedSearch* search READ search CONSTANT)
+    Q_PROPERTY(solvane::PagedListModel* channels READ channels CONSTANT)
+    Q_PROPERTY(solvane::PagedListModel* movies READ movies CONSTANT)
+    Q_PROPERTY(solvane::PagedListModel* series READ series CONSTANT)
+    Q_PROPERTY(State state READ state NOTIFY stateChanged)
+    Q_PROPERTY(QString appliedQuery READ appliedQuery NOTIFY stateChanged)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY stateChanged)
+    Q_PROPERTY(QString noResultsMessage READ noResultsMessage NOTIFY stateChanged)
+public:
+    // What the body shows, first match wins: no profile, nothing searched yet, a search
+    // running, its failure, no hit at all, the three sections.
+    enum State { NoProfile, Intro, Loading, Error, NoResults, Results };
+    Q_ENUM(State)
+
+    static constexpr int maxHits = 20;
+    // Between the columns of a result grid.
+    static constexpr qreal tileSpacing = 12;
+
+    explicit SearchController(QObject* parent = nullptr);
+    explicit SearchController(ServiceContainer* container, QObject* parent = nullptr);
+    ~SearchController() override;
+
+    bool hasProfile() const { return m_profile.has_value(); }
+    DebouncedSearch* search() const { return m_search; }
+    RecordListModel<ChannelModel>* channels() const { return m_channels; }
+    RecordListModel<MovieModel>* movies() const { return m_movies; }
+    RecordListModel<SeriesModel>* series() const { return m_series; }
+    State state() const;
+    QString appliedQuery() const { return m_appliedQuery; }
+    QString errorText() const { return m_errorText; }
+    QString noResultsMessage() const;
+    int generation() const { return m_generation; }
+
+    // The catalogue id the series sheet asks for: the record's id, else its reference when
+    // that is a number.
+    static std::optional<qint64> catalogueIdOf(const SeriesModel& series);
+    // How many columns a grid of `width` needs so that no tile is wider than `maxTileWidth`.
+    Q_INVOKABLE static int columnsFor(qreal width, qreal maxTileWidth);
+
+    void classBegin() override {}
+    void componentComplete() override;
+
+    Q_INVOKABLE void start();
+    // The error view's "Retry": the shown query again.
+    Q_INVOKABLE void retry();
+    Q_INVOKABLE void openChannel(int row);
+    Q_INVOKABLE void openMovie(int row);
+    Q_INVOKABLE void openSeries(int row);
+    Q_INVOKABLE void manageProfiles();
+
+    void applyProfile(const std::optional<QString>& uuid);
+    // Runs a search for `query` (trimmed by the caller); the empty query goes back to the
+    // introduction. Awaitable for tests.
+    QCoro::Task<> runSearch(QString query);
+
+signals:
+    void profileChanged();
+    void stateChanged();
+
+private:
+    void resetResults();
+
+    QPointer<ObservableString> m_activeProfile;
+    DebouncedSearch* m_search;
+    RecordListModel<ChannelModel>* m_channels;
+    RecordListModel<MovieModel>* m_movies;
+    RecordListModel<SeriesModel>* m_series;
+    std::optional<QString> m_profile;
+    int m_generation = 0;
+    QString m_appliedQuery;
+    bool m_loading = false;
+    bool m_searched = false;
+    QString m_errorText;
+    bool m_initialised = false;
+    bool m_started = false;
+};
+
+} // namespace solvane

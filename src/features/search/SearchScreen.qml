@@ -1,0 +1,192 @@
+// Not "ComponentBehavior: Bound": the sections (ResultSection) make these delegates, and
+// Qt 6.4 refuses bound components made by views of another file.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Solvane.App
+import Solvane.Features
+import Solvane.Screen
+import Solvane.Widgets
+
+// Search across the active profile's live channels, movies and series. Everything it shows
+// comes from SearchController; this file only lays it out.
+Page {
+    id: page
+
+    property var extra
+
+    objectName: "searchScreen"
+    background: null
+
+    SearchController {
+        id: controller
+    }
+    ScreenHost {
+        controller: controller
+    }
+
+    header: Rectangle {
+        implicitHeight: 64 + App.theme.densityVertical * 4
+        color: App.theme.titleBarBackground
+
+        RowLayout {
+            anchors.fill: parent
+            anchors.rightMargin: 16
+            spacing: 4
+
+            SvButton {
+                objectName: "backButton"
+                visible: App.router.depth > 1
+                Layout.leftMargin: 8
+                kind: "text"
+                iconName: "arrow_back"
+                Accessible.name: "Back"
+                onClicked: App.router.back()
+            }
+            SearchField {
+                id: field
+
+                objectName: "globalSearchField"
+                Layout.fillWidth: true
+                visible: controller.hasProfile
+                search: controller.search
+                focus: true
+                Component.onCompleted: field.forceActiveFocus()
+                background: Item {}
+                font.pixelSize: Math.round(16 * App.textScale)
+            }
+            Text {
+                Layout.fillWidth: true
+                Layout.leftMargin: App.router.depth > 1 ? 0 : 20
+                visible: !controller.hasProfile
+                horizontalAlignment: Text.AlignLeft
+                text: App.strings.t("search")
+                color: App.theme.titleBarForeground
+                font.pixelSize: App.theme.titleBarFontSize * App.textScale
+                font.weight: Font.ExtraBold
+                elide: Text.ElideRight
+            }
+        }
+        Connections {
+            target: controller.search
+            // Clearing the field hands it the focus again, ready for the next search.
+            function onTextChanged() {
+                if (controller.search.text.length === 0 && controller.hasProfile)
+                    field.forceActiveFocus();
+            }
+        }
+    }
+
+    EmptyState {
+        objectName: "searchNoProfile"
+        anchors.fill: parent
+        visible: controller.state === SearchController.NoProfile
+        icon: "profile"
+        title: "No active profile"
+        message: "Add or select an IPTV profile to search your content."
+        GradientButton {
+            objectName: "searchProfilesButton"
+            label: App.strings.t("my_profiles")
+            iconName: "live_tv"
+            pressAction: () => controller.manageProfiles()
+        }
+    }
+    EmptyState {
+        objectName: "searchIntro"
+        anchors.fill: parent
+        visible: controller.state === SearchController.Intro
+        icon: "search"
+        title: "Search everything"
+        message: "Find live channels, movies and series across your active profile."
+    }
+    LoadingView {
+        anchors.fill: parent
+        visible: controller.state === SearchController.Loading
+    }
+    ErrorView {
+        objectName: "searchError"
+        anchors.fill: parent
+        visible: controller.state === SearchController.Error
+        message: controller.errorText
+        retryAction: () => controller.retry()
+    }
+    EmptyState {
+        objectName: "searchNoResults"
+        anchors.fill: parent
+        visible: controller.state === SearchController.NoResults
+        icon: "search"
+        title: "No results"
+        message: controller.noResultsMessage
+    }
+
+    Flickable {
+        id: results
+
+        objectName: "searchResults"
+        anchors.fill: parent
+        visible: controller.state === SearchController.Results
+        contentWidth: width
+        contentHeight: sections.implicitHeight + 32
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        ScrollBar.vertical: ScrollBar {}
+
+        ColumnLayout {
+            id: sections
+
+            width: results.width
+            spacing: 8
+
+            ResultSection {
+                objectName: "liveSection"
+                Layout.fillWidth: true
+                records: controller.channels
+                kindName: App.strings.t("live_tv")
+                maxTileWidth: 130
+                delegate: ResultTile {
+                    required property int index
+                    required property string name
+                    required property string logo
+                    objectName: "channelResult"
+                    width: parent ? (parent.parent as ResultSection).tileWidth : 130
+                    height: 150
+                    image: logo
+                    icon: "live_tv"
+                    title: name
+                    radius: 10
+                    onTapped: controller.openChannel(index)
+                }
+            }
+            ResultSection {
+                objectName: "moviesSection"
+                Layout.fillWidth: true
+                records: controller.movies
+                kindName: App.strings.t("movies")
+                delegate: MovieCard {
+                    required property int index
+                    required property var model
+                    objectName: "movieResult"
+                    width: parent ? (parent.parent as ResultSection).tileWidth : 160
+                    year: model.year
+                    rating: model.rating
+                    onTapped: controller.openMovie(index)
+                }
+            }
+            ResultSection {
+                objectName: "seriesSection"
+                Layout.fillWidth: true
+                records: controller.series
+                kindName: App.strings.t("series")
+                delegate: SeriesCard {
+                    required property int index
+                    required property var model
+                    objectName: "seriesResult"
+                    width: parent ? (parent.parent as ResultSection).tileWidth : 160
+                    height: 250
+                    year: model.year
+                    onTapped: controller.openSeries(index)
+                }
+            }
+        }
+    }
+}
