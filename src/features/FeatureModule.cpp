@@ -10,6 +10,8 @@ void registerFeatureDialogKinds() {
                                 QUrl(QStringLiteral("qrc:/Solvane/Features/updates/MaintenanceDialog.qml")));
     DialogRequest::registerKind(QStringLiteral("update"),
                                 QUrl(QStringLiteral("qrc:/Solvane/Features/updates/UpdateSheet.qml")));
+    DialogRequest::registerKind(QStringLiteral("seriesDetail"),
+                                QUrl(QStringLiteral("qrc:/Solvane/Features/series_detail/SeriesDetailSheet.qml")));
 }
 
 } // namespace solvane

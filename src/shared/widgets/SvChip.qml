@@ -19,6 +19,7 @@ T.Button {
 
     contentItem: Text {
         text: control.text
+        textFormat: Text.PlainText
         font: control.font
         color: control.checked ? Style.theme.chipSelectedLabelColor : Style.theme.chipLabelColor
         horizontalAlignment: Text.AlignHCenter

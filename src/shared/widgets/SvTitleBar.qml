@@ -24,6 +24,7 @@ Rectangle {
             objectName: "titleBarTitle"
             Layout.fillWidth: true
             text: root.title
+            textFormat: Text.PlainText
             color: Style.theme.titleBarForeground
             font.pixelSize: Style.theme.titleBarFontSize * Style.textScale
             font.weight: Style.theme.titleBarFontWeight
