@@ -13,6 +13,8 @@ void registerFeatureDialogKinds() {
     DialogRequest::registerKind(QStringLiteral("movie"), QUrl(QStringLiteral("qrc:/Solvane/Features/movies/MovieSheet.qml")));
     DialogRequest::registerKind(QStringLiteral("seriesSyncPending"),
                                 QUrl(QStringLiteral("qrc:/Solvane/Features/series/SeriesSheet.qml")));
+    DialogRequest::registerKind(QStringLiteral("seriesDetail"),
+                                QUrl(QStringLiteral("qrc:/Solvane/Features/series_detail/SeriesDetailSheet.qml")));
 }
 
 } // namespace solvane

@@ -18,7 +18,6 @@ T.Button {
     font.weight: control.checked ? 600 : 500
 
     contentItem: Text {
-        textFormat: Text.PlainText
         text: control.text
         // Chip labels are often category names from a playlist: never markup.
         textFormat: Text.PlainText
