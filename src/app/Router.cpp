@@ -37,10 +37,10 @@ const QList<Router::Route>& Router::routes() {
         // Screens not built yet: no file, a placeholder page.
         {"/pairing", "TvPairingScreen", ""},
         {"/pair/:token", "MobilePairScreen", ""},
-        {"/settings", "SettingsScreen", ""},
+        {"/settings", "SettingsScreen", "settings/SettingsScreen.qml"},
         {"/search", "SearchScreen", "search/SearchScreen.qml"},
-        {"/local", "LocalMediaScreen", ""},
-        {"/notifications", "NotificationsScreen", ""},
+        {"/local", "LocalMediaScreen", "local_media/LocalMediaScreen.qml"},
+        {"/notifications", "NotificationsScreen", "notifications/NotificationsScreen.qml"},
     };
     return table;
 }

@@ -3,9 +3,11 @@
 #include "app/ObservableValue.h"
 #include "app/Router.h"
 #include "app/ServiceContainer.h"
+#include "core/database/AppDatabase.h"
 #include "core/localization/AppStrings.h"
 #include "core/theme/ThemeController.h"
 #include "core/theme/ThemeData.h"
+#include "core/util/Async.h"
 #include "shared/style/Style.h"
 
 #include <QGuiApplication>
@@ -20,6 +22,24 @@ namespace solvane {
 
 namespace {
 SolvaneApp* g_instance = nullptr;
+std::function<bool(const QUrl&)>& dropHandler() {
+    static std::function<bool(const QUrl&)> handler;
+    return handler;
+}
+} // namespace
+
+void SolvaneApp::setDropHandler(std::function<bool(const QUrl&)> handler) { dropHandler() = std::move(handler); }
+
+bool SolvaneApp::openDroppedUrls(const QList<QUrl>& urls) {
+    if (!dropHandler()) {
+        return false;
+    }
+    for (const QUrl& url : urls) {
+        if (dropHandler()(url)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 SolvaneApp::SolvaneApp(ServiceContainer* container, QObject* parent)
@@ -31,6 +51,7 @@ SolvaneApp::SolvaneApp(ServiceContainer* container, QObject* parent)
     Style::instance()->setTheme(m_theme);
     connect(container->localeProvider(), &ObservableString::valueChanged, this, &SolvaneApp::applyLanguage);
     applyLanguage();
+    runDetached(this, loadSavedLanguage(), "Reading the chosen language");
     setTextScale(systemTextScale());
     g_instance = this;
 }
@@ -98,6 +119,15 @@ QString SolvaneApp::t(const QString& key) const {
 
 void SolvaneApp::showMessage(const QString& text) {
     emit messageRequested(text, int(m_container->options().timings.messageBar.count()));
+}
+
+QCoro::Task<> SolvaneApp::loadSavedLanguage() {
+    QPointer<SolvaneApp> self(this);
+    const std::optional<QString> saved = co_await m_container->databaseProvider()->getSetting(QString::fromLatin1(languageSetting));
+    // A choice made while the value was read wins over the stored one.
+    if (self && saved && !saved->isEmpty() && !m_container->localeProvider()->isSet()) {
+        m_container->localeProvider()->setValue(*saved);
+    }
 }
 
 void SolvaneApp::applyLanguage() {

@@ -2,7 +2,12 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QUrl>
+
+#include <functional>
 #include <QtQml/qqmlregistration.h>
+
+#include <QCoro/QCoroTask>
 
 class QQmlEngine;
 class QJSEngine;
@@ -31,6 +36,9 @@ class SolvaneApp : public QObject {
     Q_PROPERTY(QObject* activeProfile READ activeProfile CONSTANT)
     Q_PROPERTY(QString title READ title CONSTANT)
 public:
+    // The display language chosen in the settings, kept for the next start ("en", "ar").
+    static constexpr const char* languageSetting = "app_language";
+
     explicit SolvaneApp(ServiceContainer* container, QObject* parent = nullptr);
     ~SolvaneApp() override;
 
@@ -54,6 +62,12 @@ public:
     // Sets the chosen display language ("en", "ar"), or follows the system with "".
     Q_INVOKABLE void setLanguage(const QString& language);
     Q_INVOKABLE QString t(const QString& key) const;
+    // Files dropped on the window: the first that something can open is opened. Returns
+    // whether one was.
+    Q_INVOKABLE bool openDroppedUrls(const QList<QUrl>& urls);
+    // What opens a dropped file (the local media feature sets it at start-up).
+    static void setDropHandler(std::function<bool(const QUrl&)> handler);
+
     // Shows a transient message bar for a few seconds.
     Q_INVOKABLE void showMessage(const QString& text);
 
@@ -67,6 +81,7 @@ signals:
 
 private:
     void applyLanguage();
+    QCoro::Task<> loadSavedLanguage();
 
     ServiceContainer* m_container;
     ThemeData* m_theme = nullptr;

@@ -1,6 +1,9 @@
 // The features module gathers every screen of the program; each lives in its own folder.
 #include "features/FeatureModule.h"
 
+#include "app/ServiceContainer.h"
+#include "app/SolvaneApp.h"
+#include "features/local_media/LocalMediaController.h"
 #include "shared/screen/DialogRequest.h"
 
 namespace solvane {
@@ -15,6 +18,16 @@ void registerFeatureDialogKinds() {
                                 QUrl(QStringLiteral("qrc:/Solvane/Features/series/SeriesSheet.qml")));
     DialogRequest::registerKind(QStringLiteral("seriesDetail"),
                                 QUrl(QStringLiteral("qrc:/Solvane/Features/series_detail/SeriesDetailSheet.qml")));
+    DialogRequest::registerKind(QStringLiteral("notification"),
+                                QUrl(QStringLiteral("qrc:/Solvane/Features/notifications/NotificationSheet.qml")));
+    DialogRequest::registerKind(QStringLiteral("stylePicker"),
+                                QUrl(QStringLiteral("qrc:/Solvane/Features/settings/StylePickerSheet.qml")));
+    DialogRequest::registerKind(QStringLiteral("languagePicker"),
+                                QUrl(QStringLiteral("qrc:/Solvane/Features/settings/LanguageSheet.qml")));
+    SolvaneApp::setDropHandler([](const QUrl& url) {
+        ServiceContainer* container = ServiceContainer::current();
+        return container && LocalMediaController::openDroppedFile(container, url);
+    });
 }
 
 } // namespace solvane

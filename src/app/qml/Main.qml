@@ -57,6 +57,17 @@ ApplicationWindow {
         }
     }
 
+    // A media file dropped anywhere on the window plays.
+    DropArea {
+        objectName: "fileDropArea"
+        anchors.fill: parent
+        keys: ["text/uri-list"]
+        onDropped: drop => {
+            if (App.openDroppedUrls(drop.urls))
+                drop.accept(Qt.CopyAction);
+        }
+    }
+
     SvMessageBar {
         id: messageBar
         objectName: "messageBar"

@@ -4,9 +4,9 @@
 #include "shared/screen/DialogRequest.h"
 #include "shared/screen/ScreenController.h"
 
+#include "app/ExternalUrl.h"
 #include "core/models/Json.h"
 
-#include <QDesktopServices>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcUpdates, "solvane.updates")
@@ -34,7 +34,7 @@ std::optional<QString> maintenanceText(const QJsonObject& config) {
 } // namespace
 
 UpdateGate::UpdateGate(UpdatesRepository* repository)
-    : m_repository(repository), m_openUrl([](const QUrl& url) { QDesktopServices::openUrl(url); }) {}
+    : m_repository(repository), m_openUrl([](const QUrl& url) { openExternalUrl(url); }) {}
 
 DialogRequest* UpdateGate::maintenanceDialog(const QString& message) {
     auto* request = new DialogRequest(QStringLiteral("maintenance"));

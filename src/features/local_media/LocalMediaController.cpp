@@ -1,0 +1,128 @@
+#include "features/local_media/LocalMediaController.h"
+
+#include "app/Router.h"
+#include "app/ServiceContainer.h"
+#include "core/util/Async.h"
+
+#include <QFileInfo>
+
+namespace solvane {
+
+const QString LocalMediaController::noPathText =
+    QStringLiteral("This platform does not expose a file path for playback.");
+const QString LocalMediaController::openFailedPrefix = QStringLiteral("Could not open file: ");
+const QString LocalMediaController::missingFileText =
+    QStringLiteral("This file is no longer there. It may have been moved or deleted.");
+
+LocalMediaController::LocalMediaController(QObject* parent)
+    : LocalMediaController(ServiceContainer::current(), parent) {}
+
+LocalMediaController::LocalMediaController(ServiceContainer* container, QObject* parent)
+    : ScreenController(container, parent), m_recents(RecentLocalMedia::of(container)),
+      m_picker(FilePicker::create()) {}
+
+void LocalMediaController::setPicking(bool picking) {
+    if (picking != m_picking) {
+        m_picking = picking;
+        emit pickingChanged();
+    }
+}
+
+void LocalMediaController::pick() {
+    runDetached(this, pickFile(), "Picking a local file");
+}
+
+QCoro::Task<> LocalMediaController::pickFile() {
+    if (m_picking) {
+        co_return;
+    }
+    QPointer<LocalMediaController> self(this);
+    setPicking(true);
+    try {
+        const std::optional<PickedFile> picked = co_await m_picker->pickMediaFile();
+        if (!self) {
+            co_return;
+        }
+        if (picked) {
+            if (picked->path.isEmpty()) {
+                showMessage(noPathText);
+            } else {
+                const LocalMediaItem item{picked->path, picked->name.isEmpty() ? picked->path : picked->name};
+                m_recents->add(item);
+                play(item);
+            }
+        }
+    } catch (const std::exception& error) {
+        if (self) {
+            showMessage(openFailedPrefix + QString::fromUtf8(error.what()));
+        }
+    }
+    if (self) {
+        setPicking(false);
+    }
+}
+
+QVariantMap LocalMediaController::playerArgs(const LocalMediaItem& item) {
+    return QVariantMap{{QStringLiteral("title"), item.name},
+                       {QStringLiteral("streamUrl"), item.path},
+                       {QStringLiteral("itemType"), QStringLiteral("movie")},
+                       {QStringLiteral("startAt"), 0}};
+}
+
+void LocalMediaController::play(const LocalMediaItem& item) {
+    router()->push(QStringLiteral("/player"), playerArgs(item));
+}
+
+void LocalMediaController::playRecent(int row) {
+    if (row < 0 || row >= m_recents->count()) {
+        return;
+    }
+    const LocalMediaItem item = m_recents->items().at(row);
+    // A vanished file stays in the list (it may be on a drive that is not mounted yet);
+    // the user learns why nothing plays and can remove it.
+    if (!QFileInfo(item.path).isFile()) {
+        showMessage(missingFileText);
+        return;
+    }
+    play(item);
+}
+
+void LocalMediaController::remove(const QString& path) {
+    m_recents->remove(path);
+}
+void LocalMediaController::clear() {
+    m_recents->clear();
+}
+
+bool LocalMediaController::isPlayableDrop(const QUrl& url) {
+    if (!url.isLocalFile()) {
+        return false;
+    }
+    const QFileInfo info(url.toLocalFile());
+    if (!info.isFile()) {
+        return false;
+    }
+    const QString suffix = QStringLiteral("*.") + info.suffix().toLower();
+    return FilePicker::mediaPatterns().contains(suffix);
+}
+
+bool LocalMediaController::openDropped(const QUrl& url) {
+    return openDroppedFile(container(), url);
+}
+
+bool LocalMediaController::openDroppedFile(ServiceContainer* container, const QUrl& url) {
+    if (!isPlayableDrop(url)) {
+        return false;
+    }
+    const PickedFile file = FilePicker::fromUrl(url);
+    const LocalMediaItem item{file.path, file.name};
+    RecentLocalMedia::of(container)->add(item);
+    Router* router = container->routerProvider();
+    if (router->screen() == QLatin1String("PlayerScreen")) {
+        router->back();
+    }
+    router->push(QStringLiteral("/player"), playerArgs(item));
+    return true;
+}
+
+} // namespace solvane

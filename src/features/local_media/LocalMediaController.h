@@ -1,0 +1,63 @@
+#pragma once
+
+#include "features/local_media/FilePicker.h"
+#include "features/local_media/RecentLocalMedia.h"
+#include "shared/screen/ScreenController.h"
+
+#include <QtQml/qqmlregistration.h>
+
+namespace solvane {
+
+// Plays files from this computer in the player screen, picked in the desktop's file dialog
+// or replayed from the recents list. Local files never report watch progress.
+class LocalMediaController : public ScreenController {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool picking READ picking NOTIFY pickingChanged)
+    Q_PROPERTY(solvane::RecentLocalMedia* recents READ recents CONSTANT)
+    Q_PROPERTY(solvane::FilePicker* picker READ picker CONSTANT)
+    Q_PROPERTY(QStringList filePatterns READ filePatterns CONSTANT)
+public:
+    static const QString noPathText;
+    static const QString openFailedPrefix;
+    static const QString missingFileText;
+
+    explicit LocalMediaController(QObject* parent = nullptr);
+    explicit LocalMediaController(ServiceContainer* container, QObject* parent = nullptr);
+
+    bool picking() const { return m_picking; }
+    RecentLocalMedia* recents() const { return m_recents; }
+    FilePicker* picker() const { return m_picker.get(); }
+    static QStringList filePatterns() { return FilePicker::mediaPatterns(); }
+
+    Q_INVOKABLE void pick();
+    Q_INVOKABLE void playRecent(int row);
+    Q_INVOKABLE void remove(const QString& path);
+    Q_INVOKABLE void clear();
+    // A file dropped on the window (a local file address): kept in recents and played.
+    Q_INVOKABLE bool openDropped(const QUrl& url);
+
+    // The step behind pick(), awaitable for tests.
+    QCoro::Task<> pickFile();
+
+    // The player's arguments for a local file: from the start, no profile, no reference.
+    static QVariantMap playerArgs(const LocalMediaItem& item);
+    // A media file dropped on the window: kept in recents and played (in place of a player
+    // that is already shown). False for anything else.
+    static bool openDroppedFile(ServiceContainer* container, const QUrl& url);
+    // Whether a dropped address is something to play (a local media file).
+    static bool isPlayableDrop(const QUrl& url);
+
+signals:
+    void pickingChanged();
+
+private:
+    void play(const LocalMediaItem& item);
+    void setPicking(bool picking);
+
+    RecentLocalMedia* m_recents;
+    std::unique_ptr<FilePicker> m_picker;
+    bool m_picking = false;
+};
+
+} // namespace solvane

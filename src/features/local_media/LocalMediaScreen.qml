@@ -1,0 +1,160 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Dialogs
+import QtQuick.Layouts
+import Solvane.App
+import Solvane.Features
+import Solvane.Screen
+import Solvane.Widgets
+
+// Files from this computer: pick one in the desktop's file dialog, or replay a recent one.
+Page {
+    id: page
+
+    property var extra
+
+    background: null
+
+    LocalMediaController {
+        id: controller
+    }
+    ScreenHost {
+        controller: controller
+    }
+
+    // Qt's own dialog, when the desktop offers no portal.
+    FileDialog {
+        id: fileDialog
+
+        title: "Pick a file"
+        fileMode: FileDialog.OpenFile
+        nameFilters: ["Video and audio files (" + controller.filePatterns.join(" ") + ")", "All files (*)"]
+        onAccepted: controller.picker.answer(fileDialog.selectedFile)
+        onRejected: controller.picker.answer("")
+    }
+    Connections {
+        target: controller.picker
+        function onDialogRequested() {
+            fileDialog.open();
+        }
+    }
+
+    header: PageHeader {
+        title: App.strings.t("local_media")
+
+        SvButton {
+            objectName: "clearRecents"
+            visible: controller.recents.count > 0
+            kind: "text"
+            iconName: "close"
+            Accessible.name: "Clear list"
+            ToolTip.visible: hovered
+            ToolTip.text: "Clear list"
+            onClicked: controller.clear()
+        }
+    }
+
+    Flickable {
+        id: flick
+
+        anchors.fill: parent
+        contentHeight: column.implicitHeight + 48
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        ScrollBar.vertical: ScrollBar {}
+
+        ColumnLayout {
+            id: column
+
+            width: Math.min(920, flick.width - (page.width >= 720 ? 48 : 32))
+            x: (flick.width - width) / 2
+            y: 16
+            spacing: 16
+
+            SvCard {
+                Layout.fillWidth: true
+
+                ColumnLayout {
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    spacing: 12
+
+                    RowLayout {
+                        Layout.fillWidth: true
+                        spacing: 12
+                        SvIcon {
+                            name: "play"
+                            size: 28
+                            color: App.theme.primary
+                        }
+                        Text {
+                            Layout.fillWidth: true
+                            text: "Play a local video or audio file"
+                            color: App.theme.textColor
+                            font.pixelSize: 17 * App.textScale
+                            font.bold: true
+                            wrapMode: Text.Wrap
+                            horizontalAlignment: Text.AlignLeft
+                        }
+                    }
+                    Text {
+                        Layout.fillWidth: true
+                        text: "Pick any video or audio file stored on this device and play it in the Solvane engine. On Windows just use the file picker — drag-and-drop is not required."
+                        color: App.theme.mutedColor
+                        font.pixelSize: 14 * App.textScale
+                        wrapMode: Text.Wrap
+                        horizontalAlignment: Text.AlignLeft
+                    }
+                    RowLayout {
+                        visible: controller.picking
+                        spacing: 10
+                        SvBusyIndicator {
+                            diameter: 20
+                            strokeWidth: 3
+                            running: controller.picking
+                        }
+                        Text {
+                            text: "Opening file picker…"
+                            color: App.theme.mutedColor
+                            font.pixelSize: 14 * App.textScale
+                        }
+                    }
+                    GradientButton {
+                        objectName: "pickFile"
+                        visible: !controller.picking
+                        label: "Pick a file"
+                        iconName: "\u25A4"
+                        pressAction: controller.pick
+                    }
+                }
+            }
+
+            SectionHeader {
+                Layout.fillWidth: true
+                title: App.strings.t("recently_played")
+            }
+
+            EmptyState {
+                objectName: "recentsEmpty"
+                Layout.fillWidth: true
+                Layout.preferredHeight: 260
+                visible: controller.recents.count === 0
+                icon: "\u25A4"
+                title: "No local files yet"
+                message: "Files you open from this device appear here for quick replay."
+            }
+
+            Repeater {
+                model: controller.recents
+
+                delegate: RecentTile {
+                    required property int index
+
+                    Layout.fillWidth: true
+                    onClicked: controller.playRecent(index)
+                    onRemoveClicked: controller.remove(path)
+                }
+            }
+        }
+    }
+}

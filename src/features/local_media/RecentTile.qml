@@ -1,0 +1,90 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Solvane.App
+import Solvane.Widgets
+
+// One recently opened file: a note or film badge, the name and the path, and a button
+// that takes it off the list. A file that is no longer there is dimmed and says so.
+T.AbstractButton {
+    id: tile
+
+    required property string path
+    required property string name
+    required property bool isAudio
+    required property bool available
+
+    signal removeClicked
+
+    objectName: "recentTile"
+    implicitHeight: 72
+    leftPadding: 14
+    rightPadding: 64
+    Accessible.name: tile.name
+
+    background: Rectangle {
+        radius: Math.max(12, App.theme.cardRadius)
+        color: tile.down ? App.theme.splash : tile.hovered ? Qt.tint(App.theme.cardColor, App.theme.highlight) : App.theme.cardColor
+        border.width: App.theme.cardBorderWidth
+        border.color: App.theme.cardBorderColor
+    }
+
+    contentItem: RowLayout {
+        spacing: 14
+        opacity: tile.available ? 1 : 0.55
+
+        Rectangle {
+            implicitWidth: 44
+            implicitHeight: 44
+            radius: 22
+            color: Qt.rgba(App.theme.primary.r, App.theme.primary.g, App.theme.primary.b, 0.15)
+            SvIcon {
+                objectName: "recentIcon"
+                anchors.centerIn: parent
+                name: tile.isAudio ? "\u266B" : "movie"
+                size: 20
+                color: App.theme.primary
+            }
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 2
+            Text {
+                Layout.fillWidth: true
+                text: tile.name
+                textFormat: Text.PlainText
+                color: App.theme.textColor
+                font.pixelSize: 15 * App.textScale
+                font.bold: true
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                horizontalAlignment: Text.AlignLeft
+            }
+            Text {
+                Layout.fillWidth: true
+                text: tile.available ? tile.path : "File not found · " + tile.path
+                textFormat: Text.PlainText
+                color: App.theme.mutedColor
+                font.pixelSize: 12 * App.textScale
+                elide: Text.ElideMiddle
+                maximumLineCount: 1
+                horizontalAlignment: Text.AlignLeft
+            }
+        }
+    }
+
+    // Over the tile, so that its presses do not also play the file.
+    SvButton {
+        objectName: "removeRecent"
+        anchors.right: parent.right
+        anchors.rightMargin: 8
+        anchors.verticalCenter: parent.verticalCenter
+        kind: "text"
+        iconName: "close"
+        Accessible.name: "Remove"
+        ToolTip.visible: hovered
+        ToolTip.text: "Remove"
+        onClicked: tile.removeClicked()
+    }
+}

@@ -1,0 +1,213 @@
+#include "ScreenFixture.h"
+
+#include "core/database/AppDatabase.h"
+#include "features/local_media/LocalMediaController.h"
+
+#include <QFile>
+#include <QTest>
+
+#include <stdexcept>
+
+using namespace solvane;
+using namespace solvane::test;
+
+namespace {
+// Answers each pick with the next scripted outcome: a file, a cancel, or a failure.
+struct ScriptedPicker : FilePicker {
+    struct Outcome {
+        std::optional<PickedFile> file;
+        bool fail = false;
+    };
+    static inline QList<Outcome> script;
+    static inline int opened = 0;
+    QCoro::Task<std::optional<PickedFile>> pickMediaFile() override {
+        ++opened;
+        const Outcome next = script.isEmpty() ? Outcome{} : script.takeFirst();
+        if (next.fail) {
+            throw std::runtime_error("no dialog here");
+        }
+        co_return next.file;
+    }
+};
+
+QStringList paths(const RecentLocalMedia* recents) {
+    QStringList out;
+    for (const LocalMediaItem& item : recents->items()) {
+        out << item.path;
+    }
+    return out;
+}
+
+QString makeFile(const QTemporaryDir& dir, const QString& name) {
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write("x");
+    return path;
+}
+} // namespace
+
+class TestLocalMedia : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        FilePicker::setFactory([] { return std::make_unique<ScriptedPicker>(); });
+    }
+
+    void audioByExtension_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("audio");
+        QTest::newRow("MP3") << "Song.MP3" << true;
+        QTest::newRow("flac") << "a.b.flac" << true;
+        QTest::newRow("no dot") << "mp3" << false;
+        QTest::newRow("partial download") << "song.mp3.part" << false;
+        QTest::newRow("video") << "film.mkv" << false;
+    }
+    void audioByExtension() {
+        QFETCH(QString, name);
+        QFETCH(bool, audio);
+        QCOMPARE((LocalMediaItem{"/x", name}.isAudio()), audio);
+    }
+
+    void storedValues_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QStringList>("paths");
+        QTest::newRow("empty") << "" << QStringList{};
+        QTest::newRow("object instead of array") << R"({"path":"/a","name":"a"})" << QStringList{};
+        QTest::newRow("not json") << "[{" << QStringList{};
+        QTest::newRow("skips non-objects and empty paths")
+            << R"([{"path":"/a","name":"a"},3,{"name":"no path"},{"path":null},{"path":"/b"}])"
+            << QStringList{"/a", "/b"};
+        // The stored list is taken as it is: no limit, duplicates kept.
+        QTest::newRow("duplicates kept") << R"([{"path":"/a"},{"path":"/a"}])" << QStringList{"/a", "/a"};
+    }
+    void storedValues() {
+        QFETCH(QString, stored);
+        QFETCH(QStringList, paths);
+        QStringList decoded;
+        for (const LocalMediaItem& item : RecentLocalMedia::decode(stored)) {
+            decoded << item.path;
+        }
+        QCOMPARE(decoded, paths);
+    }
+
+    // Newest first, a path once (re-adding moves it to the top), 24 at most, kept across a
+    // restart in exactly the stored form.
+    void orderLimitAndPersistence() {
+        ScreenFixture f;
+        RecentLocalMedia* recents = RecentLocalMedia::of(f.container.get());
+        QCOMPARE(RecentLocalMedia::of(f.container.get()), recents);
+        await(recents->whenLoaded());
+        for (int i = 1; i <= 25; ++i) {
+            recents->add({QString("/m/%1.mkv").arg(i), QString("%1.mkv").arg(i)});
+        }
+        QCOMPARE(recents->count(), 24);
+        QCOMPARE(recents->items().first().path, QString("/m/25.mkv"));
+        QCOMPARE(recents->items().last().path, QString("/m/2.mkv"));
+        recents->add({"/m/10.mkv", "10.mkv"});
+        QCOMPARE(recents->count(), 24);
+        QCOMPARE(paths(recents).mid(0, 2), (QStringList{"/m/10.mkv", "/m/25.mkv"}));
+        QCOMPARE(paths(recents).count("/m/10.mkv"), 1);
+        recents->remove("/m/25.mkv");
+        QCOMPARE(recents->count(), 23);
+
+        const QStringList expected = paths(recents);
+        QVERIFY(spinUntil([&] {
+            const auto stored = await(f.container->databaseProvider()->getSetting("local_media_recents"));
+            return stored && RecentLocalMedia::decode(*stored).size() == 23;
+        }));
+        const QString stored = *await(f.container->databaseProvider()->getSetting("local_media_recents"));
+        QVERIFY(stored.startsWith(R"([{"name":"10.mkv","path":"/m/10.mkv"})"));
+
+        ContainerOptions options = f.container->options();
+        f.container.reset();
+        f.container = std::make_unique<ServiceContainer>(options);
+        RecentLocalMedia* restarted = RecentLocalMedia::of(f.container.get());
+        await(restarted->whenLoaded());
+        QCOMPARE(paths(restarted), expected);
+        restarted->clear();
+        QCOMPARE(restarted->count(), 0);
+    }
+
+    // A picked file goes to the top of the list and plays from the start, with no profile
+    // and no reference (so no progress is ever reported); cancel, no path and failures.
+    void pickOutcomes() {
+        ScreenFixture f;
+        f.router()->go("/home");
+        f.router()->push("/local");
+        LocalMediaController screen(f.container.get());
+        ScreenRecorder recorder(&screen);
+        await(screen.recents()->whenLoaded());
+
+        ScriptedPicker::script = {{PickedFile{"/media/a.mp4", "a.mp4"}},
+                                  {std::nullopt},
+                                  {PickedFile{QString(), "remote"}},
+                                  {std::nullopt, true},
+                                  {PickedFile{"/media/b.ogg", QString()}}};
+        await(screen.pickFile());
+        QCOMPARE(f.router()->location(), QString("/player"));
+        const QVariantMap args = f.router()->stack().last().extra.toMap();
+        QCOMPARE(args.value("title").toString(), QString("a.mp4"));
+        QCOMPARE(args.value("streamUrl").toString(), QString("/media/a.mp4"));
+        QCOMPARE(args.value("itemType").toString(), QString("movie"));
+        QCOMPARE(args.value("startAt").toInt(), 0);
+        QVERIFY(!args.contains("profileUuid") && !args.contains("itemRef"));
+        f.router()->back();
+
+        await(screen.pickFile()); // cancelled
+        await(screen.pickFile()); // no path
+        await(screen.pickFile()); // failed
+        QCOMPARE(f.router()->location(), QString("/local"));
+        QCOMPARE(recorder.messages, (QStringList{LocalMediaController::noPathText,
+                                                 LocalMediaController::openFailedPrefix + "no dialog here"}));
+        QVERIFY(!screen.picking());
+
+        await(screen.pickFile()); // no name: the path stands in
+        QCOMPARE(screen.recents()->items().first(), (LocalMediaItem{"/media/b.ogg", "/media/b.ogg"}));
+        QCOMPARE(paths(screen.recents()), (QStringList{"/media/b.ogg", "/media/a.mp4"}));
+    }
+
+    // Replaying does not reorder; a file that vanished says so instead of opening the player.
+    void replayAndVanishedFile() {
+        ScreenFixture f;
+        f.router()->go("/home");
+        f.router()->push("/local");
+        LocalMediaController screen(f.container.get());
+        ScreenRecorder recorder(&screen);
+        await(screen.recents()->whenLoaded());
+        const QString kept = makeFile(f.dir, "kept.mp4");
+        const QString gone = makeFile(f.dir, "gone.mp3");
+        screen.recents()->add({kept, "kept.mp4"});
+        screen.recents()->add({gone, "gone.mp3"});
+        QVERIFY(QFile::remove(gone));
+        QVERIFY(!screen.recents()->index(0).data(RecentLocalMedia::AvailableRole).toBool());
+        QVERIFY(screen.recents()->index(1).data(RecentLocalMedia::AvailableRole).toBool());
+
+        screen.playRecent(0);
+        QCOMPARE(f.router()->location(), QString("/local"));
+        QCOMPARE(recorder.messages, QStringList{LocalMediaController::missingFileText});
+
+        screen.playRecent(1);
+        QCOMPARE(f.router()->location(), QString("/player"));
+        QCOMPARE(paths(screen.recents()), (QStringList{gone, kept}));
+    }
+
+    void droppedFiles() {
+        ScreenFixture f;
+        f.router()->go("/home");
+        LocalMediaController screen(f.container.get());
+        await(screen.recents()->whenLoaded());
+        const QString video = makeFile(f.dir, "clip.WEBM");
+        const QString text = makeFile(f.dir, "notes.txt");
+        QVERIFY(!screen.openDropped(QUrl::fromLocalFile(text)));
+        QVERIFY(!screen.openDropped(QUrl("https://example.com/a.mp4")));
+        QVERIFY(!screen.openDropped(QUrl::fromLocalFile(f.dir.filePath("missing.mp4"))));
+        QCOMPARE(f.router()->location(), QString("/home"));
+        QVERIFY(screen.openDropped(QUrl::fromLocalFile(video)));
+        QCOMPARE(f.router()->location(), QString("/player"));
+        QCOMPARE(screen.recents()->items().first().name, QString("clip.WEBM"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLocalMedia)
+#include "tst_local_media.moc"

@@ -1,0 +1,126 @@
+#include "features/notifications/NotificationValues.h"
+
+#include <QLocale>
+#include <QTimeZone>
+
+#include <cmath>
+
+namespace solvane::notifications {
+
+std::optional<qint64> idOf(const QJsonValue& value) {
+    if (value.isDouble()) {
+        const double number = value.toDouble();
+        if (!std::isfinite(number)) {
+            return std::nullopt;
+        }
+        return qint64(std::trunc(number));
+    }
+    const QString text = value.isString() ? value.toString() : value.toVariant().toString();
+    bool ok = false;
+    const qint64 id = text.trimmed().toLongLong(&ok, 10);
+    return ok ? std::optional<qint64>(id) : std::nullopt;
+}
+
+bool isRead(const QJsonValue& value) {
+    if (value.isBool()) {
+        return value.toBool();
+    }
+    if (value.isDouble()) {
+        return value.toDouble() != 0;
+    }
+    if (value.isString()) {
+        const QString text = value.toString().toLower();
+        return text == QLatin1String("true") || text == QLatin1String("1") || text == QLatin1String("read");
+    }
+    return false;
+}
+
+std::optional<QDateTime> parseDate(const QJsonValue& value) {
+    if (value.isDouble()) {
+        double number = value.toDouble();
+        if (!std::isfinite(number)) {
+            return std::nullopt;
+        }
+        if (number <= 1e12) {
+            number *= 1000;
+        }
+        // Outside what a date can hold: treated as no date.
+        if (std::abs(number) > 8.64e15) {
+            return std::nullopt;
+        }
+        return QDateTime::fromMSecsSinceEpoch(qint64(number)).toLocalTime();
+    }
+    if (!value.isString()) {
+        return std::nullopt;
+    }
+    QDateTime date = QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
+    if (!date.isValid()) {
+        date = QDateTime::fromString(value.toString(), Qt::ISODate);
+    }
+    return date.isValid() ? std::optional<QDateTime>(date.toLocalTime()) : std::nullopt;
+}
+
+namespace {
+QString dateText(const QDateTime& date) {
+    return QLocale(QLocale::English, QLocale::UnitedStates)
+        .toString(date.date(), QStringLiteral("MMM d, yyyy"));
+}
+} // namespace
+
+QString relativeTime(const std::optional<QDateTime>& date, const QDateTime& now) {
+    if (!date) {
+        return {};
+    }
+    const qint64 seconds = date->secsTo(now);
+    if (seconds < 60) {
+        return QStringLiteral("Just now");
+    }
+    if (seconds < 3600) {
+        return QString::number(seconds / 60) + QStringLiteral("m ago");
+    }
+    if (seconds < 86400) {
+        return QString::number(seconds / 3600) + QStringLiteral("h ago");
+    }
+    if (seconds < 7 * 86400) {
+        return QString::number(seconds / 86400) + QStringLiteral("d ago");
+    }
+    return dateText(date->toLocalTime());
+}
+
+QString absoluteTime(const std::optional<QDateTime>& date) {
+    if (!date) {
+        return {};
+    }
+    const QDateTime local = date->toLocalTime();
+    return dateText(local) + QLatin1Char(' ') +
+           QLocale(QLocale::English, QLocale::UnitedStates).toString(local.time(), QStringLiteral("h:mm AP"));
+}
+
+QString badgeText(int unread) {
+    return unread >= 100 ? QStringLiteral("99+") : QString::number(unread);
+}
+
+TypeLook typeLook(const QString& type) {
+    const QString t = type.toLower();
+    if (t == QLatin1String("update")) {
+        return {QStringLiteral("\u21E9"), QStringLiteral("primary")};
+    }
+    if (t == QLatin1String("promo") || t == QLatin1String("promotion") || t == QLatin1String("offer")) {
+        return {QStringLiteral("\u2605"), QStringLiteral("purple")};
+    }
+    if (t == QLatin1String("warning") || t == QLatin1String("alert")) {
+        return {QStringLiteral("\u26A0"), QStringLiteral("orange")};
+    }
+    if (t == QLatin1String("error") || t == QLatin1String("critical")) {
+        return {QStringLiteral("\u2716"), QStringLiteral("error")};
+    }
+    if (t == QLatin1String("success")) {
+        return {QStringLiteral("\u2714"), QStringLiteral("green")};
+    }
+    if (t == QLatin1String("account") || t == QLatin1String("security")) {
+        return {QStringLiteral("\u2616"), QStringLiteral("primary")};
+    }
+    return {QStringLiteral("bell"), QStringLiteral("primary")};
+}
+
+} // namespace solvane::notifications

@@ -1,0 +1,100 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Solvane.App
+import Solvane.Features
+import Solvane.Screen
+import Solvane.Widgets
+
+// The account's notifications, newest first; pull down to refresh, tap to read one whole.
+Page {
+    id: page
+
+    property var extra
+
+    background: null
+
+    NotificationsController {
+        id: controller
+    }
+    ScreenHost {
+        controller: controller
+    }
+    Component.onCompleted: controller.start()
+
+    header: PageHeader {
+        title: "Notifications"
+
+        UnreadBadge {
+            objectName: "titleBadge"
+            count: controller.unreadCount
+            text: controller.badgeText
+            fontSize: 12
+        }
+        SvButton {
+            objectName: "markAllRead"
+            visible: controller.unreadCount > 0
+            kind: "text"
+            text: "Mark all read"
+            onClicked: controller.markAllRead()
+        }
+    }
+
+    LoadingView {
+        anchors.fill: parent
+        visible: controller.status === NotificationsController.Loading
+    }
+    ErrorView {
+        objectName: "notificationsError"
+        anchors.fill: parent
+        visible: controller.status === NotificationsController.Error
+        message: controller.errorText
+        retryAction: controller.retry
+    }
+    EmptyState {
+        objectName: "notificationsEmpty"
+        anchors.fill: parent
+        visible: controller.status === NotificationsController.Ready && list.count === 0
+        icon: "info"
+        title: "No notifications"
+        message: "You're all caught up."
+    }
+
+    ListView {
+        id: list
+
+        objectName: "notificationList"
+        anchors.fill: parent
+        visible: controller.status === NotificationsController.Ready && list.count > 0
+        model: controller.items
+        spacing: 10
+        topMargin: 16
+        bottomMargin: 32
+        clip: true
+        boundsBehavior: Flickable.DragOverBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        // Pull down past the top to refresh.
+        onDragEnded: {
+            if (list.contentY < list.originY - list.topMargin - 72 && !controller.refreshing)
+                controller.refresh();
+        }
+        header: Item {
+            width: list.width
+            height: controller.refreshing ? 40 : 0
+            SvBusyIndicator {
+                anchors.centerIn: parent
+                visible: controller.refreshing
+                running: controller.refreshing
+            }
+        }
+
+        delegate: NotificationCard {
+            required property int index
+
+            width: Math.min(720, list.width - (list.width >= 720 ? 48 : 32))
+            x: (list.width - width) / 2
+            onClicked: controller.open(index)
+        }
+    }
+}

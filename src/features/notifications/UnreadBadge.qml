@@ -1,0 +1,27 @@
+import QtQuick
+import Solvane.App
+
+// The unread count as a small pill in the primary colour; hidden at zero.
+Rectangle {
+    id: badge
+
+    property int count
+    property string text: badge.count > 99 ? "99+" : String(badge.count)
+    property real fontSize: 11
+
+    visible: badge.count > 0
+    height: Math.round(badge.fontSize * App.textScale) + 7
+    width: Math.max(badge.height, label.implicitWidth + 10)
+    radius: badge.height / 2
+    color: App.theme.primary
+
+    Text {
+        id: label
+        anchors.centerIn: parent
+        text: badge.text
+        textFormat: Text.PlainText
+        color: "white"
+        font.pixelSize: Math.round(badge.fontSize * App.textScale)
+        font.bold: true
+    }
+}

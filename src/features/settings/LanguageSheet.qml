@@ -1,0 +1,31 @@
+import QtQuick
+import QtQuick.Layouts
+import Solvane.App
+import Solvane.Screen
+import Solvane.Widgets
+
+// English or Arabic; the choice applies at once and the sheet closes.
+BottomSheet {
+    id: sheet
+
+    objectName: "languageSheet"
+
+    ColumnLayout {
+        width: parent.width
+        spacing: 4
+
+        Repeater {
+            model: [{ code: "en", label: "English" }, { code: "ar", label: "العربية" }]
+
+            delegate: SvListRow {
+                required property var modelData
+
+                objectName: "language_" + modelData.code
+                Layout.fillWidth: true
+                text: modelData.label
+                trailing: sheet.request.details.current === modelData.code ? "\u2713" : ""
+                onClicked: sheet.request.trigger(modelData.code)
+            }
+        }
+    }
+}

@@ -1,0 +1,202 @@
+#include "features/settings/SettingsController.h"
+
+#include "BuildConfig.h"
+#include "app/ExternalUrl.h"
+#include "app/ObservableValue.h"
+#include "app/Router.h"
+#include "app/ServiceContainer.h"
+#include "core/database/AppDatabase.h"
+#include "core/theme/ThemeController.h"
+#include "core/util/Async.h"
+#include "services/AuthRepository.h"
+#include "shared/screen/DialogRequest.h"
+
+#include <QLocale>
+
+namespace solvane {
+
+const QString SettingsController::signInHint =
+    QStringLiteral("Use QR pairing or the account login screen to sign in.");
+
+namespace {
+const QRgb palette[] = {0xFF6C5CE7, 0xFF00D2FF, 0xFFFF6B6B, 0xFF0EA5E9,
+                        0xFF10B981, 0xFFF59E0B, 0xFFEC4899, 0xFFA78BFA};
+}
+
+SettingsController::SettingsController(QObject* parent)
+    : SettingsController(ServiceContainer::current(), parent) {}
+
+SettingsController::SettingsController(ServiceContainer* container, QObject* parent)
+    : ScreenController(container, parent), m_updates(container->updatesRepositoryProvider()) {
+    connect(theme(), &ThemeController::stateChanged, this, &SettingsController::themeChanged);
+    connect(container->localeProvider(), &ObservableString::valueChanged, this,
+            &SettingsController::languageChanged);
+}
+
+ThemeController* SettingsController::theme() const {
+    return container()->themeControllerProvider();
+}
+
+void SettingsController::start() {
+    if (m_started) {
+        return;
+    }
+    m_started = true;
+    m_versionText = QString::fromLatin1(build::version) + QStringLiteral(" (") +
+                    QString::fromLatin1(build::buildNumber) + QLatin1Char(')');
+    emit versionTextChanged();
+    runDetached(this, askSignedIn(), "Asking whether an account is signed in");
+}
+
+QString SettingsController::themeSubtitle() const {
+    const ThemeControllerState& state = theme()->state();
+    QString text = state.baseStyle.name + QStringLiteral(" • ") + state.baseStyle.tagline;
+    if (state.accent) {
+        text += QStringLiteral(" • custom accent");
+    }
+    return text;
+}
+
+QColor SettingsController::styleDotColor() const {
+    return previewAccent();
+}
+
+QColor SettingsController::previewAccent() const {
+    const ThemeControllerState& state = theme()->state();
+    return state.accent.value_or(state.baseStyle.accent);
+}
+
+QString SettingsController::themeKey() const {
+    return theme()->themeKey();
+}
+bool SettingsController::hasAccentOverride() const {
+    return theme()->hasAccentOverride();
+}
+QColor SettingsController::accentOverride() const {
+    return theme()->accentOverride();
+}
+
+QString SettingsController::language() const {
+    const QString chosen = container()->localeProvider()->value();
+    if (!chosen.isEmpty()) {
+        return chosen;
+    }
+    return QLocale::system().language() == QLocale::Arabic ? QStringLiteral("ar") : QStringLiteral("en");
+}
+
+QString SettingsController::languageLabel() const {
+    return language() == QLatin1String("ar") ? QStringLiteral("العربية") : QStringLiteral("English");
+}
+
+QVariantList SettingsController::accentPalette() {
+    QVariantList out;
+    for (QRgb argb : palette) {
+        out.append(QVariant::fromValue(QColor::fromRgba(argb)));
+    }
+    return out;
+}
+
+void SettingsController::openProfiles() {
+    router()->push(QStringLiteral("/profiles"));
+}
+void SettingsController::openLocalMedia() {
+    router()->push(QStringLiteral("/local"));
+}
+void SettingsController::pickTheme() {
+    auto* sheet = new DialogRequest(QStringLiteral("stylePicker"));
+    sheet->setTitle(QStringLiteral("App Style"))
+        ->setText(QStringLiteral("Five distinct looks — pick one, then choose an accent colour."))
+        ->setDetail(QStringLiteral("controller"), QVariant::fromValue<QObject*>(this));
+    present(sheet);
+}
+
+void SettingsController::pickLanguage() {
+    auto* sheet = new DialogRequest(QStringLiteral("languagePicker"));
+    sheet->setDetail(QStringLiteral("current"), language());
+    connect(sheet, &DialogRequest::actionTriggered, this, [this, sheet](const QString& choice) {
+        chooseLanguage(choice);
+        sheet->accept();
+    });
+    present(sheet);
+}
+
+void SettingsController::chooseTheme(const QString& key) {
+    theme()->chooseTheme(key);
+}
+void SettingsController::chooseAccent(const QColor& accent) {
+    theme()->chooseAccent(accent);
+}
+void SettingsController::clearAccent() {
+    theme()->clearAccent();
+}
+
+void SettingsController::chooseLanguage(const QString& language) {
+    if (language != QLatin1String("en") && language != QLatin1String("ar")) {
+        return;
+    }
+    container()->localeProvider()->setValue(language);
+    runDetached(this, saveLanguage(language), "Saving the language");
+}
+
+QCoro::Task<> SettingsController::saveLanguage(QString language) {
+    co_await container()->databaseProvider()->setSetting(QString::fromLatin1(languageSetting), language);
+}
+
+void SettingsController::signInOrOut() {
+    runDetached(this, toggleSignIn(), "Signing in or out");
+}
+
+QCoro::Task<> SettingsController::askSignedIn() {
+    QPointer<SettingsController> self(this);
+    const bool signedIn = co_await container()->authRepositoryProvider()->isSignedIn();
+    if (self && signedIn != m_signedIn) {
+        m_signedIn = signedIn;
+        emit signedInChanged();
+    }
+}
+
+QCoro::Task<> SettingsController::toggleSignIn() {
+    if (!m_signedIn) {
+        showMessage(signInHint);
+        co_return;
+    }
+    QPointer<SettingsController> self(this);
+    co_await container()->authRepositoryProvider()->logout();
+    if (self) {
+        co_await askSignedIn();
+    }
+}
+
+void SettingsController::checkForUpdates() {
+    runDetached(this, runUpdateCheck(), "Checking for updates");
+}
+
+QCoro::Task<> SettingsController::runUpdateCheck() {
+    co_await m_updates.checkForUpdate(this);
+}
+
+QUrl SettingsController::pageUrl(const QString& path) const {
+    // The service lives at "<operator>/api/v2"; its pages sit beside it, at "<operator>/privacy".
+    QUrl url = container()->apiBaseUrl();
+    QString base = url.path();
+    if (base.endsWith(QLatin1String("/api/v2"))) {
+        base.chop(7);
+    }
+    while (base.endsWith(QLatin1Char('/'))) {
+        base.chop(1);
+    }
+    url.setPath(base + path);
+    url.setQuery(QString());
+    url.setFragment(QString());
+    url.setUserInfo(QString());
+    return url;
+}
+
+void SettingsController::openPage(const QString& page) {
+    if (page == QLatin1String("privacy") || page == QLatin1String("terms") ||
+        page == QLatin1String("support")) {
+        openExternalUrl(pageUrl(QLatin1Char('/') + page));
+    }
+}
+
+} // namespace solvane

@@ -1,0 +1,152 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Solvane.App
+import Solvane.Features
+import Solvane.Screen
+import Solvane.Widgets
+
+// Preferences and links, one scrolling list of sections.
+Page {
+    id: page
+
+    property var extra
+
+    background: null
+
+    SettingsController {
+        id: controller
+    }
+    ScreenHost {
+        controller: controller
+    }
+    Component.onCompleted: controller.start()
+
+    header: PageHeader {
+        title: App.strings.t("settings")
+    }
+
+    Flickable {
+        id: flick
+
+        objectName: "settingsList"
+        anchors.fill: parent
+        contentHeight: column.implicitHeight + 48
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        ScrollBar.vertical: ScrollBar {}
+
+        ColumnLayout {
+            id: column
+
+            width: Math.min(720, flick.width - (flick.width >= 720 ? 48 : 32))
+            x: (flick.width - width) / 2
+            y: 16
+            spacing: 2
+
+            SettingsSection { title: "General" }
+            SvListRow {
+                objectName: "rowProfiles"
+                Layout.fillWidth: true
+                iconName: "live_tv"
+                text: App.strings.t("my_profiles")
+                subtitle: "Manage your IPTV profiles"
+                onClicked: controller.openProfiles()
+            }
+            SvListRow {
+                objectName: "rowLocalMedia"
+                Layout.fillWidth: true
+                iconName: "\u25A4"
+                text: App.strings.t("local_media")
+                onClicked: controller.openLocalMedia()
+            }
+
+            SettingsSection { title: "Appearance" }
+            SvListRow {
+                id: styleRow
+
+                objectName: "rowStyle"
+                Layout.fillWidth: true
+                iconName: "\u25D0"
+                text: App.strings.t("themes")
+                subtitle: controller.themeSubtitle
+                rightPadding: 56
+                onClicked: controller.pickTheme()
+
+                Rectangle {
+                    objectName: "styleDot"
+                    anchors.verticalCenter: parent.verticalCenter
+                    anchors.right: parent.right
+                    anchors.rightMargin: 20
+                    width: 20
+                    height: 20
+                    radius: 10
+                    color: controller.styleDotColor
+                    border.width: 2
+                    border.color: Qt.rgba(1, 1, 1, 0.3)
+                }
+            }
+            SvListRow {
+                objectName: "rowLanguage"
+                Layout.fillWidth: true
+                iconName: "\u2637"
+                text: App.strings.t("language")
+                subtitle: controller.languageLabel
+                onClicked: controller.pickLanguage()
+            }
+
+            SettingsSection { title: "Account" }
+            SvListRow {
+                objectName: "rowSignIn"
+                Layout.fillWidth: true
+                iconName: controller.signedIn ? "\u21AA" : "profile"
+                text: App.strings.t(controller.signedIn ? "sign_out" : "sign_in")
+                onClicked: controller.signInOrOut()
+            }
+
+            SettingsSection { title: "Updates" }
+            SvListRow {
+                objectName: "rowUpdates"
+                Layout.fillWidth: true
+                iconName: "\u21E9"
+                text: App.strings.t("check_updates")
+                subtitle: "Current version " + controller.versionText
+                onClicked: controller.checkForUpdates()
+            }
+
+            SettingsSection { title: "About" }
+            SvListRow {
+                objectName: "rowPrivacy"
+                Layout.fillWidth: true
+                iconName: "\u2611"
+                text: "Privacy Policy"
+                onClicked: controller.openPage("privacy")
+            }
+            SvListRow {
+                objectName: "rowTerms"
+                Layout.fillWidth: true
+                iconName: "\u2709"
+                text: "Terms of Service"
+                onClicked: controller.openPage("terms")
+            }
+            SvListRow {
+                objectName: "rowSupport"
+                Layout.fillWidth: true
+                iconName: "info"
+                text: "Support"
+                onClicked: controller.openPage("support")
+            }
+
+            Text {
+                objectName: "versionFooter"
+                Layout.fillWidth: true
+                Layout.topMargin: 24
+                horizontalAlignment: Text.AlignHCenter
+                text: "Solvane • " + controller.versionText
+                textFormat: Text.PlainText
+                color: App.theme.mutedColor
+                font.pixelSize: 12 * App.textScale
+            }
+        }
+    }
+}

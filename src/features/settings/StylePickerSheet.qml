@@ -1,0 +1,114 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Qt5Compat.GraphicalEffects
+import Solvane.App
+import Solvane.Screen
+import Solvane.Widgets
+
+// The five styles as small live previews, then the accent colours. Opens at 85 % of the
+// window and drags up to 95 %; a choice applies at once and the sheet stays open.
+BottomSheet {
+    id: sheet
+
+    readonly property var controller: sheet.request.details.controller
+
+    objectName: "stylePicker"
+    openFraction: 0.85
+    minFraction: 0.5
+    maxFraction: 0.95
+
+    Flickable {
+        id: flick
+
+        anchors.fill: parent
+        contentHeight: content.implicitHeight + 24
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        ScrollBar.vertical: ScrollBar {}
+
+        ColumnLayout {
+            id: content
+
+            width: flick.width
+            spacing: 12
+
+            Text {
+                Layout.fillWidth: true
+                text: sheet.request.title
+                textFormat: Text.PlainText
+                color: App.theme.textColor
+                font.pixelSize: 20 * App.textScale
+                font.bold: true
+                horizontalAlignment: Text.AlignLeft
+            }
+            Text {
+                Layout.fillWidth: true
+                text: sheet.request.text
+                textFormat: Text.PlainText
+                color: App.theme.mutedColor
+                wrapMode: Text.Wrap
+                font.pixelSize: 14 * App.textScale
+                horizontalAlignment: Text.AlignLeft
+            }
+
+            Repeater {
+                model: App.theme.catalogue
+
+                delegate: StylePreviewCard {
+                    required property var modelData
+
+                    Layout.fillWidth: true
+                    style: modelData
+                    accent: sheet.controller.previewAccent
+                    current: sheet.controller.themeKey === modelData.key
+                    onClicked: sheet.controller.chooseTheme(modelData.key)
+                }
+            }
+
+            Text {
+                Layout.fillWidth: true
+                Layout.topMargin: 8
+                text: "Accent colour"
+                textFormat: Text.PlainText
+                color: App.theme.textColor
+                font.pixelSize: 16 * App.textScale
+                font.bold: true
+                horizontalAlignment: Text.AlignLeft
+            }
+            Flow {
+                Layout.fillWidth: true
+                spacing: 14
+
+                AccentDot {
+                    objectName: "accentDefault"
+                    colour: {
+                        const key = sheet.controller.themeKey;
+                        const styles = App.theme.catalogue;
+                        for (let i = 0; i < styles.length; ++i)
+                            if (styles[i].key === key)
+                                return styles[i].accent;
+                        return App.theme.accent;
+                    }
+                    label: "Default"
+                    selected: !sheet.controller.hasAccentOverride
+                    onClicked: sheet.controller.clearAccent()
+                }
+                Repeater {
+                    model: sheet.controller.accentPalette
+
+                    delegate: AccentDot {
+                        required property var modelData
+                        required property int index
+
+                        objectName: "accent" + index
+                        colour: modelData
+                        selected: sheet.controller.hasAccentOverride
+                                  && Qt.colorEqual(sheet.controller.accentOverride, modelData)
+                        onClicked: sheet.controller.chooseAccent(modelData)
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,144 @@
+#include "ScreenFixture.h"
+
+#include "app/ExternalUrl.h"
+#include "core/database/AppDatabase.h"
+#include "core/theme/ThemeController.h"
+#include "features/settings/SettingsController.h"
+
+#include <QTest>
+
+using namespace solvane;
+using namespace solvane::test;
+
+class TestSettings : public QObject {
+    Q_OBJECT
+private slots:
+    void versionText() {
+        ScreenFixture f;
+        SettingsController screen(f.container.get());
+        QCOMPARE(screen.versionText(), QString());
+        screen.start();
+        QVERIFY(screen.versionText().contains(QRegularExpression("^\\S+ \\(\\S+\\)$")));
+    }
+
+    // The style row follows the choice; the choice is in the settings table and a new start
+    // (a new container on the same file) comes back with it.
+    void styleAndAccentPersistAndApply() {
+        ScreenFixture f;
+        auto* screen = new SettingsController(f.container.get());
+        QVERIFY(spinUntil([&] { return f.container->themeControllerProvider()->isLoaded(); }));
+        QCOMPARE(screen->themeSubtitle(), QString("Midnight • Cinematic dark"));
+
+        const QColor coral = SettingsController::accentPalette().at(2).value<QColor>();
+        screen->chooseAccent(coral);
+        QCOMPARE(screen->themeSubtitle(), QString("Midnight • Cinematic dark • custom accent"));
+        QCOMPARE(screen->styleDotColor(), coral);
+
+        // Another style keeps the accent; every preview card shows it.
+        screen->chooseTheme("crystal");
+        QVERIFY(screen->themeSubtitle().endsWith(" • custom accent"));
+        QCOMPARE(screen->previewAccent(), coral);
+        QCOMPARE(f.container->themeControllerProvider()->theme().accent.rgba(), coral.rgba());
+        delete screen;
+
+        ContainerOptions options = f.container->options();
+        QVERIFY(spinUntil([&] {
+            return await(f.container->databaseProvider()->getSetting("theme_key")) ==
+                   std::optional<QString>("crystal");
+        }));
+        f.container.reset();
+        f.container = std::make_unique<ServiceContainer>(options);
+        ThemeController* restarted = f.container->themeControllerProvider();
+        QVERIFY(spinUntil([&] { return restarted->isLoaded(); }));
+        QCOMPARE(restarted->themeKey(), QString("crystal"));
+        QCOMPARE(restarted->accentOverride().rgba(), coral.rgba());
+
+        // "Default" clears the override: the dot takes the style's own accent.
+        SettingsController again(f.container.get());
+        again.clearAccent();
+        QVERIFY(!again.themeSubtitle().contains("custom accent"));
+        QCOMPARE(again.styleDotColor(), byKey(AppThemeKey::crystal).accent);
+    }
+
+    void languageSwitchIsKept() {
+        ScreenFixture f;
+        SettingsController screen(f.container.get());
+        screen.chooseLanguage("ar");
+        QCOMPARE(f.container->localeProvider()->value(), QString("ar"));
+        QCOMPARE(screen.languageLabel(), QString("العربية"));
+        QVERIFY(spinUntil([&] {
+            return await(f.container->databaseProvider()->getSetting("app_language")) ==
+                   std::optional<QString>("ar");
+        }));
+        screen.chooseLanguage("en");
+        QCOMPARE(screen.languageLabel(), QString("English"));
+        screen.chooseLanguage("fr"); // not offered: nothing changes
+        QCOMPARE(f.container->localeProvider()->value(), QString("en"));
+    }
+
+    // Signed in: the row signs out (the service is told, the account token goes, the device
+    // token stays) and turns into the sign-in row on the same screen. Signed out: a hint only.
+    void signOutAndSignInHint() {
+        ScreenFixture f;
+        f.storeDeviceToken();
+        await(f.container->secureStoreProvider()->setAccountToken(QString("account-token")));
+        f.fake.on("POST", "/auth/logout", FakeResponse::ok());
+        f.router()->go("/home");
+        f.router()->push("/settings");
+        SettingsController screen(f.container.get());
+        ScreenRecorder recorder(&screen);
+        screen.start();
+        QVERIFY(spinUntil([&] { return screen.signedIn(); }));
+
+        await(screen.toggleSignIn());
+        QCOMPARE(f.fake.count("POST", "/auth/logout"), 1);
+        QVERIFY(!await(f.container->secureStoreProvider()->accountToken()));
+        QCOMPARE(await(f.container->secureStoreProvider()->deviceToken()),
+                 std::optional<QString>("device-token"));
+        QVERIFY(!screen.signedIn());
+        QCOMPARE(f.router()->location(), QString("/settings"));
+        QVERIFY(recorder.messages.isEmpty());
+
+        await(screen.toggleSignIn());
+        QCOMPARE(recorder.messages, QStringList{SettingsController::signInHint});
+        QCOMPARE(f.router()->location(), QString("/settings"));
+        QCOMPARE(f.fake.count("POST", "/auth/logout"), 1);
+    }
+
+    // The operator's pages sit beside the service; only web addresses ever leave the program.
+    void pagesAndUrlOpener() {
+        ScreenFixture f;
+        QList<QUrl> opened;
+        setExternalUrlHandler([&](const QUrl& url) { opened << url; });
+        SettingsController screen(f.container.get());
+        screen.openPage("privacy");
+        screen.openPage("terms");
+        screen.openPage("support");
+        screen.openPage("../etc");
+        const QString host = QString("http://127.0.0.1:%1").arg(f.fake.port());
+        QCOMPARE(opened,
+                 (QList<QUrl>{QUrl(host + "/privacy"), QUrl(host + "/terms"), QUrl(host + "/support")}));
+
+        opened.clear();
+        QVERIFY(openExternalUrl(QUrl("https://example.com/x")));
+        QVERIFY(!openExternalUrl(QUrl("file:///etc/passwd")));
+        QVERIFY(!openExternalUrl(QUrl("javascript:alert(1)")));
+        QVERIFY(!openExternalUrl(QUrl("smb://host/share")));
+        QVERIFY(!openExternalUrl(QUrl("https://")));
+        QCOMPARE(opened.size(), 1);
+        setExternalUrlHandler({});
+    }
+
+    void navigation() {
+        ScreenFixture f;
+        f.router()->go("/home");
+        SettingsController screen(f.container.get());
+        screen.openLocalMedia();
+        QCOMPARE(f.router()->location(), QString("/local"));
+        screen.openProfiles();
+        QCOMPARE(f.router()->location(), QString("/profiles"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSettings)
+#include "tst_settings.moc"
