@@ -22,6 +22,12 @@ QString pathOf(const QString& location) {
     }
     return location.left(end);
 }
+
+// What the log may say about a location: its route, never its parameters (a pairing link
+// carries a token).
+QString logged(const RouteMatch& match) {
+    return match.matched ? match.pattern : QStringLiteral("(no route)");
+}
 } // namespace
 
 Router::Router(QObject* parent) : QObject(parent) {}
@@ -34,9 +40,8 @@ const QList<Router::Route>& Router::routes() {
         {"/profiles", "ProfilesScreen", "profiles/ProfilesScreen.qml"},
         {"/profiles/add", "AddProfileScreen", "profiles/AddProfileScreen.qml"},
         {"/player", "PlayerScreen", "player/PlayerScreen.qml"},
-        // Screens not built yet: no file, a placeholder page.
-        {"/pairing", "TvPairingScreen", ""},
-        {"/pair/:token", "MobilePairScreen", ""},
+        {"/pairing", "TvPairingScreen", "pairing/TvPairingScreen.qml"},
+        {"/pair/:token", "MobilePairScreen", "pairing/MobilePairScreen.qml"},
         {"/settings", "SettingsScreen", "settings/SettingsScreen.qml"},
         {"/search", "SearchScreen", "search/SearchScreen.qml"},
         {"/local", "LocalMediaScreen", "local_media/LocalMediaScreen.qml"},
@@ -114,7 +119,7 @@ QVariantMap Router::pagePropertiesFor(const RouteMatch& match, const QVariant& e
 
 void Router::go(const QString& location, const QVariant& extra) {
     Entry entry{match(location), extra};
-    qCDebug(lcRouter) << "go" << location;
+    qCDebug(lcRouter) << "go" << logged(entry.match);
     m_stack = {entry};
     emit pageReplacedAll(pageFor(entry.match), pagePropertiesFor(entry.match, extra));
     emit stackChanged();
@@ -122,7 +127,7 @@ void Router::go(const QString& location, const QVariant& extra) {
 
 void Router::push(const QString& location, const QVariant& extra) {
     Entry entry{match(location), extra};
-    qCDebug(lcRouter) << "push" << location;
+    qCDebug(lcRouter) << "push" << logged(entry.match);
     m_stack.append(entry);
     emit pagePushed(pageFor(entry.match), pagePropertiesFor(entry.match, extra));
     emit stackChanged();

@@ -1,6 +1,9 @@
 #include "app/Router.h"
 #include "app/ServiceContainer.h"
+#include "app/SolvaneApp.h"
+#include "app/main/AppLinks.h"
 #include "app/main/Launcher.h"
+#include "app/main/SingleInstance.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -24,6 +27,15 @@ int main(int argc, char* argv[]) {
     // mpv renders through OpenGL into the scene graph; this must precede the application.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
+
+    // One window per user: a launch with a link while Solvane runs hands the link over.
+    const QStringList links = app.arguments().mid(1);
+    solvane::SingleInstance instance;
+    if (solvane::SingleInstance::handOver(links) ||
+        (!instance.listen() && solvane::SingleInstance::handOver(links))) {
+        return 0;
+    }
+
     solvane::prepareProcess();
 
     int code = 1;
@@ -44,7 +56,22 @@ int main(int argc, char* argv[]) {
                     qCInfo(lcStartup) << "first frame after" << sinceStart.elapsed() << "ms";
                 }
             });
+            QUrl operatorUrl = container.apiBaseUrl();
+            operatorUrl.setPath(QString());
+            solvane::AppLinks appLinks(container.routerProvider(), operatorUrl);
+            QObject::connect(&appLinks, &solvane::AppLinks::refused, main.app(), [&main] {
+                main.app()->showMessage(QStringLiteral("This link cannot be opened in Solvane."));
+            });
+            QObject::connect(&instance, &solvane::SingleInstance::activated, window,
+                             [window, &appLinks](const QStringList& arguments) {
+                                 appLinks.open(arguments);
+                                 window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
+                                 window->show();
+                                 window->raise();
+                                 window->requestActivate();
+                             });
             container.routerProvider()->go(QStringLiteral("/"));
+            appLinks.open(links);
             window->show();
             window->requestActivate();
             code = app.exec();

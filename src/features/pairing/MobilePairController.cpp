@@ -1,0 +1,197 @@
+#include "features/pairing/MobilePairController.h"
+
+#include "app/Router.h"
+#include "app/ServiceContainer.h"
+#include "core/database/SecureStore.h"
+#include "core/models/Json.h"
+#include "core/network/ApiFailure.h"
+#include "core/util/Async.h"
+#include "services/DeviceService.h"
+#include "services/PairingRepository.h"
+#include "shared/screen/DialogRequest.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcPhonePairing, "solvane.pairing.approve")
+
+namespace solvane {
+
+const QString MobilePairController::notSignedInText =
+    QStringLiteral("Please sign in first, then reopen this link to authorize the TV.");
+const QString MobilePairController::loadFailedText = QStringLiteral("Could not load pairing details.");
+const QString MobilePairController::connectFailedText = QStringLiteral("Could not connect the TV.");
+
+QVariant PairingProfileModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= m_rows.size()) {
+        return {};
+    }
+    const QJsonObject& row = m_rows.at(index.row());
+    switch (role) {
+    case UuidRole:
+        return json::textOrEmpty(row.value(QLatin1StringView("uuid")));
+    case NameRole: {
+        const QJsonValue name = row.value(QLatin1StringView("name"));
+        return name.isUndefined() || name.isNull() ? QStringLiteral("Profile") : json::text(name);
+    }
+    case TypeRole:
+        return json::textOrEmpty(row.value(QLatin1StringView("type")));
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> PairingProfileModel::roleNames() const {
+    return {{UuidRole, "uuid"}, {NameRole, "name"}, {TypeRole, "type"}};
+}
+
+void PairingProfileModel::assign(QList<QJsonObject> rows) {
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+MobilePairController::MobilePairController(QObject* parent)
+    : MobilePairController(ServiceContainer::current(), parent) {}
+
+MobilePairController::MobilePairController(ServiceContainer* container, QObject* parent)
+    : ScreenController(container, parent), m_profiles(new PairingProfileModel(this)) {}
+
+void MobilePairController::setToken(const QString& token) {
+    if (token != m_token) {
+        m_token = token;
+        emit tokenChanged();
+    }
+}
+
+void MobilePairController::reload() {
+    runDetached(this, load(), "Loading a pairing");
+}
+
+void MobilePairController::select(const QString& uuid) {
+    if (m_confirming || m_selected == uuid) {
+        return;
+    }
+    m_selected = uuid;
+    emit selectionChanged();
+}
+
+void MobilePairController::confirm() {
+    if (!m_confirming && !m_loading && m_error.isEmpty()) {
+        runDetached(this, connectTv(), "Connecting a TV");
+    }
+}
+
+void MobilePairController::cancel() {
+    if (m_confirming) {
+        return;
+    }
+    // Opened from a link as the only page, there is nothing below to return to.
+    if (!router()->back()) {
+        router()->go(QStringLiteral("/home"));
+    }
+}
+
+QCoro::Task<> MobilePairController::load() {
+    QPointer<MobilePairController> self(this);
+    const int generation = ++m_generation;
+    m_loading = true;
+    m_error.clear();
+    emit stateChanged();
+
+    QString error;
+    std::optional<QJsonObject> answer;
+    try {
+        // The approval is signed with the token this device already holds. A device that has
+        // none yet (a link opened before its first start finished) registers first, exactly as
+        // it does at start-up.
+        const std::optional<QString> signedInAs = co_await container()->secureStoreProvider()->authToken();
+        if (!signedInAs || signedInAs->isEmpty()) {
+            co_await container()->deviceServiceProvider()->registerIfNeeded();
+        }
+        answer = co_await container()->pairingRepositoryProvider()->approve(m_token);
+    } catch (const ApiFailure& failure) {
+        error = failure.message();
+    } catch (...) {
+        qCWarning(lcPhonePairing).noquote()
+            << "Pairing details unreadable:" << errorText(std::current_exception());
+        error = loadFailedText;
+    }
+    if (!self || generation != m_generation) {
+        co_return;
+    }
+    if (answer) {
+        try {
+            apply(*answer);
+        } catch (const FormatError& failure) {
+            qCWarning(lcPhonePairing).noquote() << "Pairing details unreadable:" << failure.message();
+            error = loadFailedText;
+        }
+    }
+    m_loading = false;
+    m_error = error;
+    emit stateChanged();
+}
+
+void MobilePairController::apply(const QJsonObject& answer) {
+    const QJsonValue tv = answer.value(QLatin1StringView("tv_device"));
+    const QJsonValue name = tv.isObject() ? tv.toObject().value(QLatin1StringView("name")) : QJsonValue();
+    const QString tvName = name.isUndefined() || name.isNull() ? QStringLiteral("TV") : json::text(name);
+
+    const QJsonValue list = answer.value(QLatin1StringView("profiles"));
+    QList<QJsonObject> rows;
+    if (!list.isUndefined() && !list.isNull()) {
+        for (const QJsonValue& element : json::requireArray(list, u"pairing profiles")) {
+            rows.append(json::requireObject(element, u"pairing profile"));
+        }
+    }
+    std::optional<QString> selected;
+    for (const QJsonObject& row : rows) {
+        if (row.value(QLatin1StringView("is_default")) == QJsonValue(true)) {
+            selected = json::text(row.value(QLatin1StringView("uuid")));
+            break;
+        }
+    }
+    if (!selected && !rows.isEmpty()) {
+        selected = json::text(rows.first().value(QLatin1StringView("uuid")));
+    }
+    m_tvName = tvName;
+    m_profiles->assign(std::move(rows));
+    m_selected = selected;
+    emit selectionChanged();
+}
+
+DialogRequest* MobilePairController::connectedDialog(const QString& tvName) {
+    auto* request = new DialogRequest(QStringLiteral("tvConnected"));
+    request->setTitle(QStringLiteral("TV connected"))
+        ->setText((tvName.isEmpty() ? QStringLiteral("Your TV") : tvName) +
+                  QStringLiteral(" is now signed in to Solvane."))
+        ->setButtons(QStringLiteral("Done"), QString())
+        ->setDismissible(false);
+    return request;
+}
+
+QCoro::Task<> MobilePairController::connectTv() {
+    QPointer<MobilePairController> self(this);
+    m_confirming = true;
+    emit stateChanged();
+    try {
+        co_await container()->pairingRepositoryProvider()->complete(m_token, m_selected);
+        if (self) {
+            DialogRequest* done = connectedDialog(m_tvName);
+            Router* routes = router();
+            connect(done, &DialogRequest::finished, routes,
+                    [routes] { routes->go(QStringLiteral("/home")); });
+            present(done);
+        }
+    } catch (...) {
+        if (self) {
+            showMessage(failureMessage(std::current_exception(), connectFailedText));
+        }
+    }
+    if (self) {
+        m_confirming = false;
+        emit stateChanged();
+    }
+}
+
+} // namespace solvane

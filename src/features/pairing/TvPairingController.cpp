@@ -1,0 +1,205 @@
+#include "features/pairing/TvPairingController.h"
+
+#include "app/ObservableValue.h"
+#include "app/Router.h"
+#include "app/ServiceContainer.h"
+#include "core/database/SecureStore.h"
+#include "core/models/Json.h"
+#include "core/util/Async.h"
+#include "services/PairingRepository.h"
+
+#include <QLoggingCategory>
+#include <QUrl>
+
+Q_LOGGING_CATEGORY(lcTvPairing, "solvane.pairing")
+
+namespace solvane {
+
+const QString TvPairingController::createFailedText =
+    QStringLiteral("Could not start pairing. Please try again.");
+const QString TvPairingController::connectedText = QStringLiteral("TV connected!");
+
+namespace {
+// A member's text form, or empty when it is absent or null.
+QString member(const QJsonObject& object, QLatin1StringView key) {
+    return json::textOrEmpty(object.value(key));
+}
+
+// "https://tv.example.org/pair" is shown as "tv.example.org/pair": easier to type.
+QString withoutScheme(const QUrl& url) {
+    QString shown =
+        url.toString(QUrl::RemoveScheme | QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
+    while (shown.startsWith(QLatin1Char('/'))) {
+        shown.remove(0, 1);
+    }
+    return shown;
+}
+} // namespace
+
+TvPairingController::TvPairingController(QObject* parent)
+    : TvPairingController(ServiceContainer::current(), parent) {}
+
+TvPairingController::TvPairingController(ServiceContainer* container, QObject* parent)
+    : ScreenController(container, parent) {
+    m_poll.setInterval(container->options().timings.pairingPoll);
+    m_tick.setInterval(container->options().timings.pairingCountdown);
+    connect(&m_poll, &QTimer::timeout, this, [this] { runDetached(this, check(), "Checking the pairing"); });
+    connect(&m_tick, &QTimer::timeout, this, &TvPairingController::tick);
+}
+
+QString TvPairingController::pairPageAddress() const {
+    // The service names its page for typed codes; older services do not, and then the page
+    // sits on the operator's host.
+    const QUrl given(m_pairUrl);
+    if (given.isValid() &&
+        (given.scheme() == QLatin1String("https") || given.scheme() == QLatin1String("http")) &&
+        !given.host().isEmpty()) {
+        return withoutScheme(given);
+    }
+    QUrl page = container()->apiBaseUrl();
+    page.setPath(QStringLiteral("/pair"));
+    return withoutScheme(page);
+}
+
+bool TvPairingController::expired() const {
+    return m_status == QLatin1String("expired") || (m_expiry && *m_expiry < now());
+}
+
+QString TvPairingController::remainingText() const {
+    return remainingText(m_expiry, now());
+}
+
+QString TvPairingController::remainingText(const std::optional<QDateTime>& expiry, const QDateTime& now) {
+    if (!expiry) {
+        return {};
+    }
+    const qint64 seconds = now.msecsTo(*expiry) / 1000;
+    if (seconds < 1) {
+        return QStringLiteral("expired");
+    }
+    return QString::number(seconds / 60) + u':' +
+           QStringLiteral("%1").arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+void TvPairingController::start() {
+    if (!m_started) {
+        m_started = true;
+        regenerate();
+    }
+}
+
+void TvPairingController::regenerate() {
+    if (!m_creating && !m_done) {
+        runDetached(this, createPairing(), "Starting a pairing");
+    }
+}
+
+QCoro::Task<> TvPairingController::createPairing() {
+    QPointer<TvPairingController> self(this);
+    m_status = QStringLiteral("pending");
+    m_error.clear();
+    m_creating = true;
+    emit pairingChanged();
+    emit tick();
+
+    std::optional<QJsonObject> answer;
+    try {
+        answer = co_await container()->pairingRepositoryProvider()->create();
+    } catch (...) {
+        qCWarning(lcTvPairing).noquote()
+            << "Could not start a pairing:" << errorText(std::current_exception());
+    }
+    if (!self) {
+        co_return;
+    }
+    m_creating = false;
+    if (!answer) {
+        // The timers of an earlier pairing, if any, keep running: its approval still counts.
+        m_error = createFailedText;
+        emit pairingChanged();
+        co_return;
+    }
+    // From here on, answers about the earlier pairing no longer count.
+    ++m_generation;
+    m_status = QStringLiteral("pending");
+    m_token = member(*answer, QLatin1StringView("token"));
+    m_code = member(*answer, QLatin1StringView("code"));
+    m_qrText = member(*answer, QLatin1StringView("qr_url"));
+    m_pairUrl = member(*answer, QLatin1StringView("pair_url"));
+    m_expiry = json::isoDateTime(answer->value(QLatin1StringView("expires_at")));
+    emit pairingChanged();
+    emit tick();
+    startPolling();
+}
+
+void TvPairingController::startPolling() {
+    stopTimers();
+    m_tick.start();
+    m_poll.start();
+}
+
+void TvPairingController::stopTimers() {
+    m_poll.stop();
+    m_tick.stop();
+}
+
+QCoro::Task<> TvPairingController::check() {
+    if (m_token.isEmpty() || m_done) {
+        co_return;
+    }
+    QPointer<TvPairingController> self(this);
+    const int generation = m_generation;
+    QJsonObject answer;
+    try {
+        answer = co_await container()->pairingRepositoryProvider()->status(m_token);
+    } catch (...) {
+        // Asked again at the next tick of the poll timer.
+        if (self) {
+            qCInfo(lcTvPairing).noquote() << "Pairing check failed:" << errorText(std::current_exception());
+        }
+        co_return;
+    }
+    // Checks overlap when the service is slow; each acts on its own answer, but only while
+    // its pairing is still the one shown and nothing has completed it yet.
+    if (!self || generation != m_generation || m_done) {
+        co_return;
+    }
+    const QJsonValue status = answer.value(QLatin1StringView("status"));
+    const QString state =
+        status.isUndefined() || status.isNull() ? QStringLiteral("pending") : json::text(status);
+    if (state == QLatin1String("completed")) {
+        m_done = true;
+        stopTimers();
+        co_await finish(answer);
+    } else if (state == QLatin1String("expired")) {
+        m_status = state;
+        m_poll.stop();
+        emit pairingChanged();
+        emit tick();
+    }
+}
+
+QCoro::Task<> TvPairingController::finish(QJsonObject answer) {
+    QPointer<TvPairingController> self(this);
+    ServiceContainer* services = container();
+    const QString deviceToken = member(answer, QLatin1StringView("device_token"));
+    if (!deviceToken.isEmpty()) {
+        // From now on this device speaks for the account that approved it.
+        try {
+            co_await services->secureStoreProvider()->setDeviceToken(deviceToken);
+        } catch (...) {
+            reportUnhandled("Storing the paired device's token", std::current_exception());
+        }
+    }
+    if (!self) {
+        co_return;
+    }
+    const QString profile = member(answer, QLatin1StringView("profile_uuid"));
+    if (!profile.isEmpty()) {
+        services->activeProfileProvider()->setValue(profile);
+    }
+    showMessage(connectedText);
+    router()->go(QStringLiteral("/home"));
+}
+
+} // namespace solvane

@@ -1,0 +1,257 @@
+#include "features/pairing/tests/PairingFixture.h"
+
+#include "features/pairing/TvPairingController.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace solvane;
+using namespace solvane::test;
+
+namespace {
+FakeResponse pairing(const QString& token, qint64 expiresIn = 300,
+                     const QString& code = QStringLiteral("ABC234")) {
+    return FakeResponse::ok(QJsonObject{{"token", token},
+                                        {"code", code},
+                                        {"qr_url", "https://tv.example.org/pair/" + token},
+                                        {"pair_url", "https://tv.example.org/pair"},
+                                        {"expires_at", isoIn(expiresIn)}});
+}
+FakeResponse status(const QString& state, const QJsonObject& more = {}) {
+    QJsonObject data = more;
+    data.insert("status", state);
+    return FakeResponse::ok(data);
+}
+QStringList polledTokens(const FakeService& fake) {
+    QStringList tokens;
+    for (const RecordedRequest& r : fake.requests("GET", "/pairing/status")) {
+        tokens << r.queryValue("token").value_or(QString());
+    }
+    return tokens;
+}
+
+struct TvScreen {
+    explicit TvScreen(ScreenFixture& f) : fixture(f) {
+        f.router()->go("/welcome");
+        f.router()->push("/pairing");
+        controller = new TvPairingController(f.container.get());
+        screen = std::make_unique<ScreenRecorder>(controller);
+    }
+    ~TvScreen() { delete controller; }
+    void open() {
+        controller->start();
+        QVERIFY(spinUntil([&] { return !controller->creating(); }));
+    }
+    ScreenFixture& fixture;
+    QPointer<TvPairingController> controller;
+    std::unique_ptr<ScreenRecorder> screen;
+};
+} // namespace
+
+class TestTvPairing : public QObject {
+    Q_OBJECT
+private slots:
+    void countdownText_data() {
+        QTest::addColumn<qint64>("msLeft");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("5:05") << qint64(305'000) << "5:05";
+        QTest::newRow("0:59") << qint64(59'000) << "0:59";
+        QTest::newRow("two hours") << qint64(7'200'000) << "120:00";
+        QTest::newRow("90 s") << qint64(90'000) << "1:30";
+        QTest::newRow("part of a second counts down") << qint64(89'600) << "1:29";
+        QTest::newRow("one second") << qint64(1'000) << "0:01";
+        QTest::newRow("under a second") << qint64(999) << "expired";
+        QTest::newRow("past") << qint64(-5'000) << "expired";
+    }
+    void countdownText() {
+        QFETCH(qint64, msLeft);
+        QFETCH(QString, text);
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        QCOMPARE(TvPairingController::remainingText(now.addMSecs(msLeft), now), text);
+        QCOMPARE(TvPairingController::remainingText(std::nullopt, now), QString());
+    }
+
+    // Create, show, poll, and on approval take over the handed-out token, make the chosen
+    // profile active and open the home shell: once, however many checks were under way.
+    void approvalStoresTheTokenOnceAndGoesHome() {
+        PairingFixture f;
+        f.fake.on("POST", "/pairing/create", pairing("tok-1"));
+        int checks = 0;
+        f.fake.on("GET", "/pairing/status", [&](const RecordedRequest&) {
+            ++checks;
+            if (checks < 3) {
+                return status("pending");
+            }
+            // Slow answers: several checks are outstanding, each answering "completed".
+            return status("completed", {{"device_token", QStringLiteral("handed-over-%1").arg(checks)},
+                                        {"profile_uuid", "p-2"}})
+                .delayed(120);
+        });
+        TvScreen tv(f);
+        QSignalSpy replaced(f.router(), &Router::pageReplacedAll);
+        tv.open();
+        QCOMPARE(tv.controller->code(), QString("ABC234"));
+        QCOMPARE(tv.controller->qrText(), QString("https://tv.example.org/pair/tok-1"));
+        QCOMPARE(tv.controller->pairPageAddress(), QString("tv.example.org/pair"));
+        QVERIFY(!tv.controller->expired());
+        QVERIFY(tv.controller->polling() && tv.controller->ticking());
+
+        QVERIFY(spinUntil([&] { return f.router()->location() == "/home"; }));
+        QTest::qWait(400); // let the other outstanding "completed" answers arrive
+        QCOMPARE(tv.screen->messages, QStringList{TvPairingController::connectedText});
+        QCOMPARE(replaced.size(), 1);
+        QVERIFY(checks > 3); // more than one "completed" answer came back
+        QVERIFY(await(f.container->secureStoreProvider()->deviceToken())
+                    .value_or(QString())
+                    .startsWith("handed-over-"));
+        QCOMPARE(f.activeProfile()->value(), QString("p-2"));
+        QVERIFY(!tv.controller->polling() && !tv.controller->ticking());
+        for (const QString& token : polledTokens(f.fake)) {
+            QCOMPARE(token, QString("tok-1"));
+        }
+    }
+
+    void completedWithoutTokenStoresNothing_data() {
+        QTest::addColumn<QJsonObject>("answer");
+        QTest::newRow("no device_token") << QJsonObject{};
+        QTest::newRow("empty device_token") << QJsonObject{{"device_token", ""}};
+        QTest::newRow("null device_token") << QJsonObject{{"device_token", QJsonValue::Null}};
+    }
+    void completedWithoutTokenStoresNothing() {
+        QFETCH(QJsonObject, answer);
+        PairingFixture f;
+        f.fake.on("POST", "/pairing/create", pairing("tok-1"));
+        f.fake.on("GET", "/pairing/status", status("completed", answer));
+        TvScreen tv(f);
+        tv.open();
+        QVERIFY(spinUntil([&] { return f.router()->location() == "/home"; }));
+        QCOMPARE(tv.screen->messages, QStringList{TvPairingController::connectedText});
+        QCOMPARE(await(f.container->secureStoreProvider()->deviceToken()),
+                 std::optional<QString>("device-token"));
+        QCOMPARE(f.activeProfile()->value(), QString());
+    }
+
+    // Expired by the service: the poll stops, the countdown goes on; "Generate New QR" polls
+    // the new token only, and a late "expired" about the old one no longer expires the new.
+    void expiryThenNewCodeIgnoresTheOldPairing() {
+        PairingFixture f;
+        int created = 0;
+        f.fake.on("POST", "/pairing/create", [&](const RecordedRequest&) {
+            ++created;
+            return created == 1 ? pairing("tok-old", 300, "OLD111") : pairing("tok-new", 300, "NEW222");
+        });
+        bool oldExpired = false;
+        f.fake.on("GET", "/pairing/status", [&](const RecordedRequest& r) {
+            if (r.queryValue("token") == QString("tok-old")) {
+                // The first answers come slowly; once expired, every answer says so.
+                return oldExpired ? status("expired") : status("expired").delayed(300);
+            }
+            return status("pending");
+        });
+        TvScreen tv(f);
+        tv.open();
+        QVERIFY(spinUntil([&] { return tv.controller->expired(); }));
+        oldExpired = true;
+        QCOMPARE(tv.controller->status(), QString("expired"));
+        QVERIFY(!tv.controller->polling());
+        QVERIFY(tv.controller->ticking());
+
+        // Checks of the old pairing still on their way while a new one is made.
+        QVERIFY(f.fake.count("GET", "/pairing/status") >= 1);
+        tv.controller->regenerate();
+        tv.controller->regenerate(); // a second press while the first is being made
+        QVERIFY(spinUntil([&] { return tv.controller->code() == "NEW222"; }));
+        QCOMPARE(created, 2);
+        QVERIFY(!tv.controller->expired());
+        f.fake.clearRequests();
+        QTest::qWait(500); // the old, slow answers arrive now
+        QCOMPARE(tv.controller->status(), QString("pending"));
+        QVERIFY(!tv.controller->expired());
+        QVERIFY(tv.controller->polling());
+        const QStringList tokens = polledTokens(f.fake);
+        QVERIFY(!tokens.isEmpty());
+        QVERIFY2(!tokens.contains("tok-old"), qPrintable(tokens.join(',')));
+    }
+
+    // Expired by the clock: the expired block shows at once, but the service is still asked
+    // and an approval that arrives is honoured.
+    void pastExpiryShowsExpiredButStillPolls() {
+        PairingFixture f;
+        f.fake.on("POST", "/pairing/create", pairing("tok-1", -10));
+        int checks = 0;
+        f.fake.on("GET", "/pairing/status", [&](const RecordedRequest&) {
+            return ++checks < 3 ? status("pending") : status("completed", {{"device_token", "late"}});
+        });
+        TvScreen tv(f);
+        tv.open();
+        QVERIFY(tv.controller->expired());
+        QCOMPARE(tv.controller->remainingText(), QString("expired"));
+        QVERIFY(spinUntil([&] { return f.router()->location() == "/home"; }));
+        QCOMPARE(await(f.container->secureStoreProvider()->deviceToken()), std::optional<QString>("late"));
+    }
+
+    void createFailsThenRetry() {
+        PairingFixture f;
+        f.fake.on("POST", "/pairing/create", FakeResponse::error(500, "ERROR", "Boom"));
+        TvScreen tv(f);
+        tv.open();
+        QCOMPARE(tv.controller->error(), TvPairingController::createFailedText);
+        QVERIFY(!tv.controller->polling());
+        f.fake.on("POST", "/pairing/create", pairing("tok-2"));
+        tv.controller->regenerate();
+        QVERIFY(spinUntil([&] { return !tv.controller->creating(); }));
+        QCOMPARE(tv.controller->error(), QString());
+        QCOMPARE(tv.controller->code(), QString("ABC234"));
+        QVERIFY(tv.controller->polling());
+    }
+
+    // A failed check or one of the wrong shape is asked again; an answer without a QR link
+    // keeps the spinner while the token is polled; no pair_url falls back to the operator.
+    void failedChecksAreRetried() {
+        PairingFixture f;
+        f.fake.on("POST", "/pairing/create",
+                  FakeResponse::ok(QJsonObject{{"token", "tok-1"}, {"code", QJsonValue::Null}}));
+        int checks = 0;
+        f.fake.on("GET", "/pairing/status", [&](const RecordedRequest&) {
+            ++checks;
+            if (checks == 1) {
+                return FakeResponse::error(502, "ERROR", "Bad gateway");
+            }
+            if (checks == 2) {
+                return FakeResponse::ok(QJsonArray{1, 2});
+            }
+            return status("pending");
+        });
+        TvScreen tv(f);
+        tv.open();
+        QCOMPARE(tv.controller->qrText(), QString());
+        QCOMPARE(tv.controller->code(), QString());
+        QVERIFY(!tv.controller->expired());
+        QVERIFY(tv.controller->pairPageAddress().endsWith("/pair"));
+        QVERIFY(spinUntil([&] { return checks >= 4; }));
+        QVERIFY(tv.controller->polling());
+        QCOMPARE(tv.controller->error(), QString());
+    }
+
+    // Closing the screen stops polling; a check answered afterwards changes nothing.
+    void closingStopsPolling() {
+        PairingFixture f;
+        f.fake.on("POST", "/pairing/create", pairing("tok-1"));
+        f.fake.on("GET", "/pairing/status", status("completed", {{"device_token", "too-late"}}).delayed(300));
+        TvScreen tv(f);
+        tv.open();
+        QVERIFY(spinUntil([&] { return f.fake.count("GET", "/pairing/status") >= 1; }));
+        delete tv.controller;
+        const int asked = f.fake.count("GET", "/pairing/status");
+        QTest::qWait(600);
+        QCOMPARE(f.fake.count("GET", "/pairing/status"), asked);
+        QCOMPARE(f.router()->location(), QString("/pairing"));
+        QCOMPARE(await(f.container->secureStoreProvider()->deviceToken()),
+                 std::optional<QString>("device-token"));
+    }
+};
+
+QTEST_MAIN(TestTvPairing)
+#include "tst_tv_pairing.moc"
