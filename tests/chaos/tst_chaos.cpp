@@ -248,25 +248,26 @@ void ChaosTest::liveTv() {
         f.container->activeProfileProvider()->setValue("p1");
         LiveTvController screen(f.container.get());
         screen.start();
+        auto* channels = screen.channels();
         for (int round = 0; round < 8; ++round) {
-            QVERIFY2(spinUntil([&] { return !screen.loading() && !screen.loadingMore(); }, 30000),
+            QVERIFY2(spinUntil([&] { return !channels->loading() && !channels->loadingMore(); }, 30000),
                      qPrintable(QStringLiteral("seed %1: still loading").arg(seed)));
-            if (screen.hasError()) {
-                QVERIFY(!screen.errorText().isEmpty());
-                screen.retry();
+            if (channels->hasError()) {
+                QVERIFY(!channels->errorText().isEmpty());
+                channels->retry();
             } else {
-                screen.onScroll(1000, 1000); // asks for the next page
+                channels->fetchMore(); // what the view does at the last row
             }
         }
         f.calm();
-        QVERIFY(spinUntil([&] { return !screen.loading() && !screen.loadingMore(); }, 30000));
-        if (screen.hasError() || screen.channelCount() == 0) {
+        QVERIFY(spinUntil([&] { return !channels->loading() && !channels->loadingMore(); }, 30000));
+        if (channels->hasError() || channels->count() == 0) {
             screen.refreshAll();
         }
         QVERIFY2(
-            spinUntil([&] { return !screen.loading() && !screen.hasError() && screen.channelCount() > 0; },
+            spinUntil([&] { return !channels->loading() && !channels->hasError() && channels->count() > 0; },
                       30000),
-            qPrintable(QStringLiteral("seed %1: %2").arg(seed).arg(screen.errorText())));
+            qPrintable(QStringLiteral("seed %1: %2").arg(seed).arg(channels->errorText())));
     }
 }
 

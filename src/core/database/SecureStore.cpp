@@ -1,5 +1,9 @@
 #include "core/database/SecureStore.h"
 
+#include <QPointer>
+
+#include <stdexcept>
+
 #include "core/database/AppDatabase.h"
 #include "core/database/TokenProtector.h"
 
@@ -41,9 +45,21 @@ QCoro::Task<> SecureStore::rememberKeyLocation(std::optional<TokenProtector::Key
     }
 }
 
+namespace {
+// A read still waiting on the database when the store goes (the program closing) must not
+// touch the store again.
+void ensureOpen(const QPointer<SecureStore>& store) {
+    if (!store) {
+        throw std::runtime_error("The program is closing.");
+    }
+}
+} // namespace
+
 QCoro::Task<std::optional<QString>> SecureStore::readProtected(QString key) {
+    QPointer<SecureStore> self(this);
     const QString name = key;
     const std::optional<QString> stored = co_await read(name);
+    ensureOpen(self);
     if (!stored) {
         co_return std::nullopt;
     }
@@ -56,7 +72,9 @@ QCoro::Task<std::optional<QString>> SecureStore::readProtected(QString key) {
         co_return plain;
     }
     const std::optional<TokenProtector::KeyLocation> remembered = co_await rememberedKeyLocation();
+    ensureOpen(self);
     const std::optional<QString> plain = co_await m_protector->unprotect(sealed, remembered);
+    ensureOpen(self);
     // Values sealed before the place of the key was remembered: remember where it was found.
     co_await rememberKeyLocation(remembered);
     co_return plain;
@@ -120,9 +138,11 @@ QCoro::Task<> SecureStore::setAccountToken(std::optional<QString> value) {
 }
 
 QCoro::Task<std::optional<QString>> SecureStore::authToken() {
+    QPointer<SecureStore> self(this);
     if (auto account = co_await accountToken()) {
         co_return account;
     }
+    ensureOpen(self);
     co_return co_await deviceToken();
 }
 

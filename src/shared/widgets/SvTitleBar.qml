@@ -25,7 +25,6 @@ Rectangle {
             Layout.fillWidth: true
             textFormat: Text.PlainText
             text: root.title
-            textFormat: Text.PlainText
             color: Style.theme.titleBarForeground
             font.pixelSize: Style.theme.titleBarFontSize * Style.textScale
             font.weight: Style.theme.titleBarFontWeight
