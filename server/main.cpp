@@ -40,8 +40,9 @@ int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("solvane-server"));
     QCoreApplication::setApplicationVersion(QStringLiteral(SOLVANE_SERVER_VERSION));
-    qSetMessagePattern(QStringLiteral("%{time yyyy-MM-ddThh:mm:ss.zzz} %{if-warning}W %{endif}%{if-critical}E %{endif}"
-                                      "%{category}: %{message}"));
+    qSetMessagePattern(
+        QStringLiteral("%{time yyyy-MM-ddThh:mm:ss.zzz} %{if-warning}W %{endif}%{if-critical}E %{endif}"
+                       "%{category}: %{message}"));
     QLoggingCategory::setFilterRules(QStringLiteral("solvane.*.info=true\nqt.httpserver.debug=false"));
 
     ServerConfig config;
@@ -108,7 +109,8 @@ int main(int argc, char* argv[]) {
     }
 
     if (!config.listenAddress.isLoopback()) {
-        qWarning("listening on %s: sources on private addresses are %s", qPrintable(config.listenAddress.toString()),
+        qWarning("listening on %s: sources on private addresses are %s",
+                 qPrintable(config.listenAddress.toString()),
                  config.privateSourcesAllowed() ? "allowed (allow_private_sources)" : "refused");
     }
     ServerApp server(config);
@@ -116,8 +118,8 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "solvane-server: %s\n", qPrintable(error));
         return 1;
     }
-    qInfo("solvane-server %s listening on %s (data in %s)", SOLVANE_SERVER_VERSION, qPrintable(server.baseUrl()),
-          qPrintable(server.service().config().dataDir));
+    qInfo("solvane-server %s listening on %s (data in %s)", SOLVANE_SERVER_VERSION,
+          qPrintable(server.baseUrl()), qPrintable(server.service().config().dataDir));
 
     // Stop cleanly on SIGINT/SIGTERM so imports and the database close properly.
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) == 0) {

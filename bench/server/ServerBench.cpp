@@ -36,8 +36,8 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <random>
 #include <cstdio>
+#include <random>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -50,15 +50,15 @@ QByteArray makePlaylist(int entries) {
     out.reserve(qsizetype(entries) * 230);
     out += "#EXTM3U x-tvg-url=\"http://epg.example/guide.xml\"\n";
     const int live = entries * 3 / 4;
-    const int movies = entries / 10 * 1 + entries / 20;  // 15 %
+    const int movies = entries / 10 * 1 + entries / 20; // 15 %
     for (int i = 0; i < entries; ++i) {
         if (i < live) {
             const int g = i % 200;
             out += "#EXTINF:-1 tvg-id=\"ch" + QByteArray::number(i) + ".example\" tvg-name=\"Channel " +
                    QByteArray::number(i) + "\" tvg-logo=\"http://img.example/logos/" + QByteArray::number(i) +
-                   ".png\" group-title=\"Group " + QByteArray::number(g) + "\",Channel " + QByteArray::number(i) +
-                   (i % 3 ? " HD" : " News") + "\nhttp://stream.example:8080/live/user/pass/" + QByteArray::number(i) +
-                   ".ts\n";
+                   ".png\" group-title=\"Group " + QByteArray::number(g) + "\",Channel " +
+                   QByteArray::number(i) + (i % 3 ? " HD" : " News") +
+                   "\nhttp://stream.example:8080/live/user/pass/" + QByteArray::number(i) + ".ts\n";
         } else if (i < live + movies) {
             out += "#EXTINF:-1 tvg-logo=\"http://img.example/posters/" + QByteArray::number(i) +
                    ".jpg\" group-title=\"VOD | Genre " + QByteArray::number(i % 30) + "\",Movie Title " +
@@ -68,7 +68,8 @@ QByteArray makePlaylist(int entries) {
             const int show = i / 20;
             out += "#EXTINF:-1 tvg-logo=\"http://img.example/shows/" + QByteArray::number(show) +
                    ".jpg\" group-title=\"Series | Drama\",Show " + QByteArray::number(show) + " S0" +
-                   QByteArray::number(1 + (i / 10) % 2) + "E" + QByteArray::number(1 + i % 10).rightJustified(2, '0') +
+                   QByteArray::number(1 + (i / 10) % 2) + "E" +
+                   QByteArray::number(1 + i % 10).rightJustified(2, '0') +
                    "\nhttp://stream.example:8080/series/user/pass/" + QByteArray::number(i) + ".mp4\n";
         }
     }
@@ -95,7 +96,7 @@ double processCpuMs(qint64 pid) {
     }
     const QByteArray s = f.readAll();
     const QList<QByteArray> fields = s.mid(s.lastIndexOf(')') + 2).split(' ');
-    const double ticks = fields.value(11).toDouble() + fields.value(12).toDouble();  // utime, stime
+    const double ticks = fields.value(11).toDouble() + fields.value(12).toDouble(); // utime, stime
     return ticks * 1000.0 / double(sysconf(_SC_CLK_TCK));
 }
 
@@ -117,14 +118,15 @@ struct Http {
     QString base;
     QByteArray token;
 
-    QJsonObject call(const QByteArray& method, const QString& path, const QJsonObject& body = {}, int* status = nullptr) {
+    QJsonObject call(const QByteArray& method, const QString& path, const QJsonObject& body = {},
+                     int* status = nullptr) {
         QNetworkRequest req(QUrl(base + path));
         req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
         if (!token.isEmpty()) {
             req.setRawHeader("Authorization", "Bearer " + token);
         }
-        QNetworkReply* r = nam.sendCustomRequest(req, method,
-                                                 method == "GET" ? QByteArray() : QJsonDocument(body).toJson());
+        QNetworkReply* r =
+            nam.sendCustomRequest(req, method, method == "GET" ? QByteArray() : QJsonDocument(body).toJson());
         QEventLoop loop;
         QObject::connect(r, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         loop.exec();
@@ -157,8 +159,8 @@ std::vector<double> timedGets(quint16 port, const QList<QByteArray>& paths, cons
     out.reserve(size_t(paths.size()));
     QByteArray buf;
     for (const QByteArray& path : paths) {
-        const QByteArray req = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + token +
-                               "\r\nAccept: application/json\r\n\r\n";
+        const QByteArray req = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " +
+                               token + "\r\nAccept: application/json\r\n\r\n";
         QElapsedTimer t;
         t.start();
         s.write(req);
@@ -218,7 +220,7 @@ QList<QByteArray> searchTerms(const QByteArray& playlist, int count, quint32 see
     for (int guard = 0; out.size() < count && guard < count * 50 && !names.isEmpty(); ++guard) {
         QByteArray term;
         if (rng() % 20 == 0) {
-            term = "zq" + QByteArray::number(rng() % 100000);  // no match
+            term = "zq" + QByteArray::number(rng() % 100000); // no match
         } else {
             const QByteArray& name = names[int(rng() % quint32(names.size()))];
             const int len = 1 + int(rng() % 12);
@@ -234,8 +236,9 @@ QList<QByteArray> searchTerms(const QByteArray& playlist, int count, quint32 see
 }
 
 void printLatency(const char* name, const std::vector<double>& l) {
-    std::printf("latency %-30s p50 %.2f ms  p99 %.2f ms  max %.2f ms  (%zu requests)\n", name, percentile(l, 50),
-                percentile(l, 99), l.empty() ? 0.0 : *std::max_element(l.begin(), l.end()), l.size());
+    std::printf("latency %-30s p50 %.2f ms  p99 %.2f ms  max %.2f ms  (%zu requests)\n", name,
+                percentile(l, 50), percentile(l, 99), l.empty() ? 0.0 : *std::max_element(l.begin(), l.end()),
+                l.size());
 }
 
 // Many keep-alive connections, each sending its next request as soon as the
@@ -246,7 +249,8 @@ struct LoadResult {
     qint64 errors = 0;
 };
 
-LoadResult load(quint16 port, const QList<QByteArray>& paths, const QByteArray& token, int connections, double seconds) {
+LoadResult load(quint16 port, const QList<QByteArray>& paths, const QByteArray& token, int connections,
+                double seconds) {
     struct Conn {
         QTcpSocket* s;
         QByteArray buf;
@@ -254,12 +258,14 @@ LoadResult load(quint16 port, const QList<QByteArray>& paths, const QByteArray& 
         int next = 0;
     };
     LoadResult res;
-    std::vector<Conn> conns; conns.resize(size_t(connections));
+    std::vector<Conn> conns;
+    conns.resize(size_t(connections));
     QElapsedTimer clock;
     bool running = true;
     auto send = [&](Conn& c) {
         const QByteArray& path = paths[c.next++ % paths.size()];
-        c.s->write("GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + token + "\r\n\r\n");
+        c.s->write("GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + token +
+                   "\r\n\r\n");
     };
     for (int i = 0; i < connections; ++i) {
         Conn& c = conns[size_t(i)];
@@ -280,7 +286,8 @@ LoadResult load(quint16 port, const QList<QByteArray>& paths, const QByteArray& 
                     }
                     const qsizetype cl = head.indexOf("content-length:");
                     const qsizetype eol = head.indexOf("\r\n", cl);
-                    cc.need = end + 4 + head.mid(cl + 15, eol < 0 ? -1 : eol - cl - 15).trimmed().toLongLong();
+                    cc.need =
+                        end + 4 + head.mid(cl + 15, eol < 0 ? -1 : eol - cl - 15).trimmed().toLongLong();
                 }
                 if (cc.buf.size() < cc.need) {
                     return;
@@ -319,15 +326,14 @@ int parseOnly(int entries) {
     QElapsedTimer t;
     t.start();
     int kinds[3] = {0, 0, 0};
-    M3uParser parser(QUrl(QStringLiteral("http://example/list.m3u")), [&](M3uEntry&& e) {
-        kinds[int(classifyEntry(e).kind)]++;
-    });
+    M3uParser parser(QUrl(QStringLiteral("http://example/list.m3u")),
+                     [&](M3uEntry&& e) { kinds[int(classifyEntry(e).kind)]++; });
     for (qsizetype off = 0; off < playlist.size(); off += 256 * 1024) {
         parser.feed(QByteArrayView(playlist).sliced(off, qMin<qsizetype>(256 * 1024, playlist.size() - off)));
     }
     parser.finish();
-    std::printf("parse+classify only: %d entries in %lld ms (%d live, %d movies, %d episodes)\n", entries, t.elapsed(),
-                kinds[0], kinds[1], kinds[2]);
+    std::printf("parse+classify only: %d entries in %lld ms (%d live, %d movies, %d episodes)\n", entries,
+                t.elapsed(), kinds[0], kinds[1], kinds[2]);
     return 0;
 }
 
@@ -338,8 +344,9 @@ int importOnly(int entries, bool withSearch) {
     Db::migrate(dbPath);
     Db db(dbPath);
     db.run(QStringLiteral("INSERT INTO accounts(uuid, created_at) VALUES('a', 'now')"));
-    db.run(QStringLiteral("INSERT INTO profiles(uuid, account_id, name, type, created_at) VALUES('p', 1, 'p', "
-                          "'m3u_url', 'now')"));
+    db.run(
+        QStringLiteral("INSERT INTO profiles(uuid, account_id, name, type, created_at) VALUES('p', 1, 'p', "
+                       "'m3u_url', 'now')"));
     if (qEnvironmentVariableIsSet("BENCH_CACHE")) {
         db.exec(QStringLiteral("PRAGMA cache_size=-") + qEnvironmentVariable("BENCH_CACHE"));
     }
@@ -359,8 +366,8 @@ int importOnly(int entries, bool withSearch) {
         tx.commit();
         std::printf("in-process import: %d entries, %d live %d movies %d series %d episodes; %lld ms "
                     "(parse+insert %lld ms), peak RSS %ld MB (before %ld MB)\n",
-                    entries, st.live, st.movies, st.series, st.episodes, t.elapsed(), parsed, maxRssKb() / 1024,
-                    rssBefore / 1024);
+                    entries, st.live, st.movies, st.series, st.episodes, t.elapsed(), parsed,
+                    maxRssKb() / 1024, rssBefore / 1024);
     }
     if (withSearch) {
         // The search indexes alone, timed by this thread's CPU clock so that a
@@ -368,8 +375,8 @@ int importOnly(int entries, bool withSearch) {
         for (int kind : {KindLive, KindMovie, KindSeries}) {
             const double before = threadCpuMs();
             const auto index = NameIndex::build(db, 1, kind);
-            std::printf("search index kind %d: %zu names, %.1f MB, built in %.1f ms CPU\n", kind, index->size(),
-                        double(index->bytes()) / 1048576.0, threadCpuMs() - before);
+            std::printf("search index kind %d: %zu names, %.1f MB, built in %.1f ms CPU\n", kind,
+                        index->size(), double(index->bytes()) / 1048576.0, threadCpuMs() - before);
             std::vector<double> cpu;
             size_t hits = 0;
             for (const QByteArray& term : searchTerms(playlist, 2000, 7)) {
@@ -378,9 +385,10 @@ int importOnly(int entries, bool withSearch) {
                 hits += index->find(needle).size();
                 cpu.push_back(threadCpuMs() - b);
             }
-            std::printf("search index kind %d: find p50 %.3f ms  p99 %.3f ms  max %.3f ms CPU (%zu terms, %zu hits)\n",
-                        kind, percentile(cpu, 50), percentile(cpu, 99), *std::max_element(cpu.begin(), cpu.end()),
-                        cpu.size(), hits);
+            std::printf("search index kind %d: find p50 %.3f ms  p99 %.3f ms  max %.3f ms CPU (%zu terms, "
+                        "%zu hits)\n",
+                        kind, percentile(cpu, 50), percentile(cpu, 99),
+                        *std::max_element(cpu.begin(), cpu.end()), cpu.size(), hits);
         }
     }
     Db::closeThreadConnections();
@@ -429,7 +437,8 @@ int main(int argc, char* argv[]) {
     const QByteArray playlist = makePlaylist(entries);
     QThread fileThread;
     QHttpServer files;
-    files.route(QStringLiteral("/list.m3u"), [&playlist] { return QHttpServerResponse("audio/x-mpegurl", playlist); });
+    files.route(QStringLiteral("/list.m3u"),
+                [&playlist] { return QHttpServerResponse("audio/x-mpegurl", playlist); });
     const quint16 filePort = files.listen(QHostAddress::LocalHost, 0);
     files.moveToThread(&fileThread);
     fileThread.start();
@@ -444,8 +453,9 @@ int main(int argc, char* argv[]) {
     server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     auto startServer = [&](const QStringList& extra) {
         server.start(QStringLiteral(SOLVANE_SERVER_BINARY),
-                     QStringList{QStringLiteral("--port"), QString::number(port), QStringLiteral("--data-dir"), dir.path(),
-                                 QStringLiteral("--request-log"), qEnvironmentVariable("BENCH_LOG", QStringLiteral("false")),
+                     QStringList{QStringLiteral("--port"), QString::number(port),
+                                 QStringLiteral("--data-dir"), dir.path(), QStringLiteral("--request-log"),
+                                 qEnvironmentVariable("BENCH_LOG", QStringLiteral("false")),
                                  // The playlist comes from this process, on loopback.
                                  QStringLiteral("--allow-private-sources"), QStringLiteral("true")} +
                          extra);
@@ -465,23 +475,30 @@ int main(int argc, char* argv[]) {
     const long idleKb = processPeakKb(server.processId());
     const QJsonObject reg = http.call("POST", QStringLiteral("/devices/register"),
                                       {{QStringLiteral("install_id"), QStringLiteral("bench")}});
-    http.token = reg.value(QLatin1String("data")).toObject().value(QLatin1String("device_token")).toString().toLatin1();
+    http.token = reg.value(QLatin1String("data"))
+                     .toObject()
+                     .value(QLatin1String("device_token"))
+                     .toString()
+                     .toLatin1();
 
     const double importCpuBefore = processCpuMs(server.processId());
     QElapsedTimer t;
     t.start();
-    const QJsonObject created = http.call(
-        "POST", QStringLiteral("/profiles"),
-        {{QStringLiteral("name"), QStringLiteral("bench")},
-         {QStringLiteral("type"), QStringLiteral("m3u_url")},
-         {QStringLiteral("m3u_url"), QStringLiteral("http://127.0.0.1:%1/list.m3u").arg(filePort)},
-         {QStringLiteral("is_default"), true}});
-    const QString uuid = created.value(QLatin1String("data")).toObject().value(QLatin1String("uuid")).toString();
+    const QJsonObject created =
+        http.call("POST", QStringLiteral("/profiles"),
+                  {{QStringLiteral("name"), QStringLiteral("bench")},
+                   {QStringLiteral("type"), QStringLiteral("m3u_url")},
+                   {QStringLiteral("m3u_url"), QStringLiteral("http://127.0.0.1:%1/list.m3u").arg(filePort)},
+                   {QStringLiteral("is_default"), true}});
+    const QString uuid =
+        created.value(QLatin1String("data")).toObject().value(QLatin1String("uuid")).toString();
     QJsonObject profile;
     for (;;) {
-        const QJsonArray list = http.call("GET", QStringLiteral("/profiles")).value(QLatin1String("data")).toArray();
+        const QJsonArray list =
+            http.call("GET", QStringLiteral("/profiles")).value(QLatin1String("data")).toArray();
         profile = list.isEmpty() ? QJsonObject() : list.first().toObject();
-        const QString state = profile.value(QLatin1String("import")).toObject().value(QLatin1String("state")).toString();
+        const QString state =
+            profile.value(QLatin1String("import")).toObject().value(QLatin1String("state")).toString();
         if (state == QLatin1String("done") || state == QLatin1String("failed")) {
             break;
         }
@@ -491,25 +508,32 @@ int main(int argc, char* argv[]) {
     const long peakKb = processPeakKb(server.processId());
     const double importCpuMs = processCpuMs(server.processId()) - importCpuBefore;
     std::printf("playlist: %d entries, %.1f MB\n", entries, double(playlist.size()) / 1048576.0);
-    std::printf("import: %.2f s wall (create to done, incl. download), %.0f entries/s, server peak RSS %ld MB "
-                "(idle %ld MB); %s\n",
-                importSecs, entries / importSecs, peakKb / 1024, idleKb / 1024,
-                qPrintable(profile.value(QLatin1String("import")).toObject().value(QLatin1String("message")).toString()));
-    std::printf("import: server CPU %.2f s (user+system; the wall time above also waits for a shared machine)\n",
-                importCpuMs / 1000.0);
+    std::printf(
+        "import: %.2f s wall (create to done, incl. download), %.0f entries/s, server peak RSS %ld MB "
+        "(idle %ld MB); %s\n",
+        importSecs, entries / importSecs, peakKb / 1024, idleKb / 1024,
+        qPrintable(
+            profile.value(QLatin1String("import")).toObject().value(QLatin1String("message")).toString()));
+    std::printf(
+        "import: server CPU %.2f s (user+system; the wall time above also waits for a shared machine)\n",
+        importCpuMs / 1000.0);
 
-    const int channels = profile.value(QLatin1String("counts")).toObject().value(QLatin1String("channels")).toInt();
+    const int channels =
+        profile.value(QLatin1String("counts")).toObject().value(QLatin1String("channels")).toInt();
     const int lastPage = qMax(1, (channels + 49) / 50);
     const QByteArray base = "/api/v2/profiles/" + uuid.toLatin1();
     struct Case {
         const char* name;
         QByteArray path;
     };
-    const QJsonArray cats = http.call("GET", QStringLiteral("/profiles/") + uuid + QStringLiteral("/categories?kind=live"))
-                                .value(QLatin1String("data")).toArray();
-    const QByteArray category = cats.isEmpty() ? QByteArray("none")
-                                               : cats.at(cats.size() / 2).toObject().value(QLatin1String("external_id"))
-                                                     .toString().toLatin1();
+    const QJsonArray cats =
+        http.call("GET", QStringLiteral("/profiles/") + uuid + QStringLiteral("/categories?kind=live"))
+            .value(QLatin1String("data"))
+            .toArray();
+    const QByteArray category =
+        cats.isEmpty()
+            ? QByteArray("none")
+            : cats.at(cats.size() / 2).toObject().value(QLatin1String("external_id")).toString().toLatin1();
     const QList<Case> cases = {
         {"page 1", base + "/channels?page=1"},
         {"deep page", base + "/channels?page=" + QByteArray::number(lastPage - 1)},
@@ -536,7 +560,7 @@ int main(int argc, char* argv[]) {
         std::printf("latency first search %-12s %.2f ms\n", term, double(first.nsecsElapsed()) / 1e6);
     }
     for (const Case& c : cases) {
-        latencies(port, c.path, http.token, 50);  // warm-up
+        latencies(port, c.path, http.token, 50); // warm-up
         const std::vector<double> l = latencies(port, c.path, http.token, requests);
         std::printf("latency %-18s p50 %.2f ms  p99 %.2f ms  (%zu requests)\n", c.name, percentile(l, 50),
                     percentile(l, 99), l.size());
@@ -558,9 +582,11 @@ int main(int argc, char* argv[]) {
         QList<QByteArray> statuses;
         const double cpuBefore = processCpuMs(server.processId());
         const std::vector<double> l = timedGets(port, searchPaths(terms), http.token, &statuses);
-        const double cpuPerRequest = (processCpuMs(server.processId()) - cpuBefore) / double(qMax<size_t>(1, l.size()));
-        const auto failed = std::count_if(statuses.begin(), statuses.end(),
-                                          [](const QByteArray& st) { return !st.startsWith("http/1.1 200"); });
+        const double cpuPerRequest =
+            (processCpuMs(server.processId()) - cpuBefore) / double(qMax<size_t>(1, l.size()));
+        const auto failed = std::count_if(statuses.begin(), statuses.end(), [](const QByteArray& st) {
+            return !st.startsWith("http/1.1 200");
+        });
         printLatency(name, l);
         std::vector<double> perKind[3], perTerm;
         for (size_t i = 0; i < l.size(); ++i) {
@@ -569,10 +595,11 @@ int main(int argc, char* argv[]) {
                 perTerm.push_back(l[i - 2] + l[i - 1] + l[i]);
             }
         }
-        std::printf("        live p99 %.2f ms, movies p99 %.2f ms, series p99 %.2f ms; the three in a row: p50 %.2f "
-                    "ms p99 %.2f ms; server CPU %.2f ms per request; %lld failed\n",
-                    percentile(perKind[0], 99), percentile(perKind[1], 99), percentile(perKind[2], 99),
-                    percentile(perTerm, 50), percentile(perTerm, 99), cpuPerRequest, static_cast<long long>(failed));
+        std::printf(
+            "        live p99 %.2f ms, movies p99 %.2f ms, series p99 %.2f ms; the three in a row: p50 %.2f "
+            "ms p99 %.2f ms; server CPU %.2f ms per request; %lld failed\n",
+            percentile(perKind[0], 99), percentile(perKind[1], 99), percentile(perKind[2], 99),
+            percentile(perTerm, 50), percentile(perTerm, 99), cpuPerRequest, static_cast<long long>(failed));
     };
     const QList<QByteArray> terms = searchTerms(playlist, searchTermCount, 7);
     searchRun("search screen, new terms", terms);
@@ -584,13 +611,13 @@ int main(int argc, char* argv[]) {
     const double cpuBefore = processCpuMs(server.processId());
     const LoadResult r = load(port, paths, http.token, connections, seconds);
     const double cpuMs = processCpuMs(server.processId()) - cpuBefore;
-    std::printf("load: %d connections, %lld requests in %.1f s = %.0f requests/s (%lld errors)\n", connections,
-                r.requests, r.seconds, double(r.requests) / r.seconds, r.errors);
+    std::printf("load: %d connections, %lld requests in %.1f s = %.0f requests/s (%lld errors)\n",
+                connections, r.requests, r.seconds, double(r.requests) / r.seconds, r.errors);
     // The machine may be shared: the server's own CPU time per request says what
     // two dedicated cores would sustain.
     const double perRequestUs = cpuMs * 1000.0 / double(qMax<qint64>(1, r.requests));
-    std::printf("load: server CPU %.0f us per request -> %.0f requests/s per core, %.0f on 2 cores\n", perRequestUs,
-                1e6 / perRequestUs, 2e6 / perRequestUs);
+    std::printf("load: server CPU %.0f us per request -> %.0f requests/s per core, %.0f on 2 cores\n",
+                perRequestUs, 1e6 / perRequestUs, 2e6 / perRequestUs);
 
     // Cold: a new server process on the same database (the file is in the page
     // cache; the process has built nothing yet). Its first search of each kind
@@ -616,7 +643,8 @@ int main(int argc, char* argv[]) {
 
     server.terminate();
     server.waitForFinished(10000);
-    QMetaObject::invokeMethod(&files, [&] { files.moveToThread(app.thread()); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        &files, [&] { files.moveToThread(app.thread()); }, Qt::BlockingQueuedConnection);
     fileThread.quit();
     fileThread.wait();
     return 0;

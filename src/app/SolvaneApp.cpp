@@ -28,7 +28,9 @@ std::function<bool(const QUrl&)>& dropHandler() {
 }
 } // namespace
 
-void SolvaneApp::setDropHandler(std::function<bool(const QUrl&)> handler) { dropHandler() = std::move(handler); }
+void SolvaneApp::setDropHandler(std::function<bool(const QUrl&)> handler) {
+    dropHandler() = std::move(handler);
+}
 
 bool SolvaneApp::openDroppedUrls(const QList<QUrl>& urls) {
     if (!dropHandler()) {
@@ -123,7 +125,8 @@ void SolvaneApp::showMessage(const QString& text) {
 
 QCoro::Task<> SolvaneApp::loadSavedLanguage() {
     QPointer<SolvaneApp> self(this);
-    const std::optional<QString> saved = co_await m_container->databaseProvider()->getSetting(QString::fromLatin1(languageSetting));
+    const std::optional<QString> saved =
+        co_await m_container->databaseProvider()->getSetting(QString::fromLatin1(languageSetting));
     // A choice made while the value was read wins over the stored one.
     if (self && saved && !saved->isEmpty() && !m_container->localeProvider()->isSet()) {
         m_container->localeProvider()->setValue(*saved);

@@ -4,8 +4,8 @@
 #include <QPointer>
 #include <QUrl>
 
-#include <functional>
 #include <QtQml/qqmlregistration.h>
+#include <functional>
 
 #include <QCoro/QCoroTask>
 

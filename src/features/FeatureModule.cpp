@@ -13,13 +13,16 @@ void registerFeatureDialogKinds() {
                                 QUrl(QStringLiteral("qrc:/Solvane/Features/updates/MaintenanceDialog.qml")));
     DialogRequest::registerKind(QStringLiteral("update"),
                                 QUrl(QStringLiteral("qrc:/Solvane/Features/updates/UpdateSheet.qml")));
-    DialogRequest::registerKind(QStringLiteral("movie"), QUrl(QStringLiteral("qrc:/Solvane/Features/movies/MovieSheet.qml")));
+    DialogRequest::registerKind(QStringLiteral("movie"),
+                                QUrl(QStringLiteral("qrc:/Solvane/Features/movies/MovieSheet.qml")));
     DialogRequest::registerKind(QStringLiteral("seriesSyncPending"),
                                 QUrl(QStringLiteral("qrc:/Solvane/Features/series/SeriesSheet.qml")));
-    DialogRequest::registerKind(QStringLiteral("seriesDetail"),
-                                QUrl(QStringLiteral("qrc:/Solvane/Features/series_detail/SeriesDetailSheet.qml")));
-    DialogRequest::registerKind(QStringLiteral("notification"),
-                                QUrl(QStringLiteral("qrc:/Solvane/Features/notifications/NotificationSheet.qml")));
+    DialogRequest::registerKind(
+        QStringLiteral("seriesDetail"),
+        QUrl(QStringLiteral("qrc:/Solvane/Features/series_detail/SeriesDetailSheet.qml")));
+    DialogRequest::registerKind(
+        QStringLiteral("notification"),
+        QUrl(QStringLiteral("qrc:/Solvane/Features/notifications/NotificationSheet.qml")));
     DialogRequest::registerKind(QStringLiteral("stylePicker"),
                                 QUrl(QStringLiteral("qrc:/Solvane/Features/settings/StylePickerSheet.qml")));
     DialogRequest::registerKind(QStringLiteral("languagePicker"),

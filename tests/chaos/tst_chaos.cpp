@@ -9,9 +9,9 @@
 #include "app/ObservableValue.h"
 #include "app/Router.h"
 #include "app/ServiceContainer.h"
-#include "features/auth/BootstrapController.h"
 #include "core/database/SecureStore.h"
 #include "core/sync/SyncEngine.h"
+#include "features/auth/BootstrapController.h"
 #include "features/live_tv/LiveTvController.h"
 #include "features/player/PlaybackServices.h"
 #include "features/player/PlayerController.h"
@@ -285,7 +285,7 @@ void ChaosTest::player() {
                      qPrintable(QStringLiteral("seed %1: the player neither played nor failed").arg(seed)));
             if (screen.hasError()) {
                 QVERIFY(screen.errorText().startsWith("Failed to start playback: "));
-                        f.calm();
+                f.calm();
                 screen.retry();
                 QVERIFY(spinUntil([&] { return screen.isStarted(); }, 30000));
                 f.fake.setChaos(Chaos{seed + 100, 60, 600, 3});

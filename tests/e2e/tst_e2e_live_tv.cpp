@@ -100,8 +100,8 @@ private slots:
         const quint16 port = freePort();
         m_server.setProgram(QStringLiteral(SOLVANE_SERVER_BINARY));
         // The playlist is served by this test on loopback, a private address.
-        m_server.setArguments({"--listen", QStringLiteral("127.0.0.1:%1").arg(port), "--data-dir", m_dir.filePath("server"),
-                               "--allow-private-sources", "true"});
+        m_server.setArguments({"--listen", QStringLiteral("127.0.0.1:%1").arg(port), "--data-dir",
+                               m_dir.filePath("server"), "--allow-private-sources", "true"});
         m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_server.start();
         QVERIFY(m_server.waitForStarted());

@@ -75,13 +75,16 @@ struct Reply {
     QJsonObject object() const { return data().toObject(); }
     QJsonArray array() const { return data().toArray(); }
     QJsonObject meta() const { return body.value(QLatin1String("meta")).toObject(); }
-    QString code() const { return body.value(QLatin1String("error")).toObject().value(QLatin1String("code")).toString(); }
+    QString code() const {
+        return body.value(QLatin1String("error")).toObject().value(QLatin1String("code")).toString();
+    }
     bool success() const { return body.value(QLatin1String("success")) == QJsonValue(true); }
 };
 
 class Client {
 public:
-    explicit Client(QString base, QByteArray token = {}) : m_base(std::move(base)), m_token(std::move(token)) {}
+    explicit Client(QString base, QByteArray token = {})
+        : m_base(std::move(base)), m_token(std::move(token)) {}
     void setToken(const QByteArray& t) { m_token = t; }
     QByteArray token() const { return m_token; }
 
@@ -146,7 +149,8 @@ public:
         while (t.elapsed() < timeoutMs) {
             for (const QJsonValue& v : get(QStringLiteral("/profiles")).array()) {
                 const QJsonObject p = v.toObject();
-                const QString state = p.value(QLatin1String("import")).toObject().value(QLatin1String("state")).toString();
+                const QString state =
+                    p.value(QLatin1String("import")).toObject().value(QLatin1String("state")).toString();
                 if (p.value(QLatin1String("uuid")).toString() == uuid &&
                     (state == QLatin1String("done") || state == QLatin1String("failed"))) {
                     return p;
@@ -183,7 +187,9 @@ public:
         m_port = m_server.listen(QHostAddress::LocalHost, 0);
     }
     void put(const QString& name, const QByteArray& body) { m_inline.insert(name, body); }
-    QString url(const QString& path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path); }
+    QString url(const QString& path) const {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path);
+    }
     QHttpServer& server() { return m_server; }
 
 private:

@@ -60,7 +60,8 @@ std::function<void(QTcpSocket*)> answer(QByteArray head, std::function<void(QTcp
 }
 
 int openFds(qint64 pid) {
-    return int(QDir(QStringLiteral("/proc/%1/fd").arg(pid)).entryList(QDir::NoDotAndDotDot | QDir::System).size());
+    return int(
+        QDir(QStringLiteral("/proc/%1/fd").arg(pid)).entryList(QDir::NoDotAndDotDot | QDir::System).size());
 }
 
 // GET /healthz over a fresh connection from `from`; true when it answered 200.
@@ -114,15 +115,16 @@ private slots:
         SourceHost host;
         QByteArray m3u = "#EXTM3U\n";
         for (int i = 0; i < 3000; ++i) {
-            m3u += "#EXTINF:-1 group-title=\"G" + QByteArray::number(i % 7) + "\",Channel " + QByteArray::number(i) +
-                   "\nhttp://tv.example/" + QByteArray::number(i) + ".ts\n";
+            m3u += "#EXTINF:-1 group-title=\"G" + QByteArray::number(i % 7) + "\",Channel " +
+                   QByteArray::number(i) + "\nhttp://tv.example/" + QByteArray::number(i) + ".ts\n";
         }
         host.put(QStringLiteral("big.m3u"), m3u);
         {
             TestServer server;
             Client c(server.base());
             c.registerDevice();
-            const QJsonObject p = c.createAndImport(m3uProfile(QStringLiteral("Big"), host.url("/inline/big.m3u")));
+            const QJsonObject p =
+                c.createAndImport(m3uProfile(QStringLiteral("Big"), host.url("/inline/big.m3u")));
             QCOMPARE(count(p, "channels"), 3000);
             const QString uuid = p.value(QLatin1String("uuid")).toString();
             // Pages on both workers, a validation on the slow pool and a refresh on
@@ -139,7 +141,8 @@ private slots:
             QNetworkRequest v(QUrl(server.base() + QStringLiteral("/profiles/validate")));
             v.setRawHeader("Authorization", "Bearer " + c.token());
             v.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-            replies << nam.post(v, QJsonDocument(m3uProfile(QStringLiteral("x"), host.url("/inline/big.m3u"))).toJson());
+            replies << nam.post(
+                v, QJsonDocument(m3uProfile(QStringLiteral("x"), host.url("/inline/big.m3u"))).toJson());
             QTest::qWait(50);
             server.app->stop();
             QCOMPARE(Db::openConnections(), 0);
@@ -176,13 +179,14 @@ private slots:
         QVERIFY(!strict.app->service().config().privateSourcesAllowed());
         Client c(strict.base());
         c.registerDevice();
-        const Reply refused =
-            c.post(QStringLiteral("/profiles/validate"), {{"type", "m3u_url"}, {"m3u_url", host.url("/inline/a.m3u")}});
+        const Reply refused = c.post(QStringLiteral("/profiles/validate"),
+                                     {{"type", "m3u_url"}, {"m3u_url", host.url("/inline/a.m3u")}});
         QCOMPARE(refused.code(), QStringLiteral("SOURCE_INVALID"));
         TestServer open([](ServerConfig& c) { c.allowPrivateSources = 1; });
         Client o(open.base());
         o.registerDevice();
-        QCOMPARE(o.post(QStringLiteral("/profiles/validate"), {{"type", "m3u_url"}, {"m3u_url", host.url("/inline/a.m3u")}})
+        QCOMPARE(o.post(QStringLiteral("/profiles/validate"),
+                        {{"type", "m3u_url"}, {"m3u_url", host.url("/inline/a.m3u")}})
                      .status,
                  200);
     }
@@ -191,18 +195,42 @@ private slots:
         QTest::addColumn<QString>("address");
         QTest::addColumn<bool>("isPublic");
         const QList<QPair<const char*, bool>> table = {
-            {"8.8.8.8", true},         {"93.184.216.34", true},     {"2606:4700::1111", true},
-            {"127.0.0.1", false},      {"10.1.2.3", false},         {"172.16.0.1", false},
-            {"172.31.255.255", false}, {"192.168.1.1", false},      {"169.254.169.254", false},
-            {"100.64.0.1", false},     {"0.0.0.0", false},          {"192.0.0.170", false},
-            {"192.0.2.1", false},      {"198.18.0.1", false},       {"198.19.255.255", false},
-            {"198.51.100.1", false},   {"203.0.113.1", false},      {"224.0.0.1", false},
-            {"240.0.0.1", false},      {"255.255.255.255", false},  {"::1", false},
-            {"::", false},             {"::ffff:127.0.0.1", false}, {"::ffff:8.8.8.8", false},
-            {"::127.0.0.1", false},    {"64:ff9b::a00:1", false},   {"64:ff9b:1::1", false},
-            {"2002:7f00:1::", false},  {"2001::1", false},          {"2001:db8::1", false},
-            {"fc00::1", false},        {"fd12::1", false},          {"fe80::1", false},
-            {"fec0::1", false},        {"ff02::1", false},          {"100::1", false},
+            {"8.8.8.8", true},
+            {"93.184.216.34", true},
+            {"2606:4700::1111", true},
+            {"127.0.0.1", false},
+            {"10.1.2.3", false},
+            {"172.16.0.1", false},
+            {"172.31.255.255", false},
+            {"192.168.1.1", false},
+            {"169.254.169.254", false},
+            {"100.64.0.1", false},
+            {"0.0.0.0", false},
+            {"192.0.0.170", false},
+            {"192.0.2.1", false},
+            {"198.18.0.1", false},
+            {"198.19.255.255", false},
+            {"198.51.100.1", false},
+            {"203.0.113.1", false},
+            {"224.0.0.1", false},
+            {"240.0.0.1", false},
+            {"255.255.255.255", false},
+            {"::1", false},
+            {"::", false},
+            {"::ffff:127.0.0.1", false},
+            {"::ffff:8.8.8.8", false},
+            {"::127.0.0.1", false},
+            {"64:ff9b::a00:1", false},
+            {"64:ff9b:1::1", false},
+            {"2002:7f00:1::", false},
+            {"2001::1", false},
+            {"2001:db8::1", false},
+            {"fc00::1", false},
+            {"fd12::1", false},
+            {"fe80::1", false},
+            {"fec0::1", false},
+            {"ff02::1", false},
+            {"100::1", false},
         };
         for (const auto& [a, pub] : table) {
             QTest::newRow(a) << QString::fromLatin1(a) << pub;
@@ -225,35 +253,40 @@ private slots:
             QObject::connect(t, &QTimer::timeout, s, [s] { s->write("#"); });
             t->start(200);
         });
-        RawSource endless500(answer("HTTP/1.1 500 Oops\r\nContent-Length: 100000000000\r\n\r\n", [](QTcpSocket* s) {
-            auto* t = new QTimer(s);
-            QObject::connect(t, &QTimer::timeout, s, [s] {
-                if (s->bytesToWrite() < (1 << 20)) {
-                    s->write(QByteArray(64 * 1024, 'x'));
-                }
-            });
-            t->start(1);
-        }));
-        RawSource endlessChunked(answer("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n", [](QTcpSocket* s) {
-            auto* t = new QTimer(s);
-            QObject::connect(t, &QTimer::timeout, s, [s] {
-                if (s->bytesToWrite() < (1 << 20)) {
-                    s->write("10000\r\n" + QByteArray(0x10000, 'y') + "\r\n");
-                }
-            });
-            t->start(1);
-        }));
+        RawSource endless500(
+            answer("HTTP/1.1 500 Oops\r\nContent-Length: 100000000000\r\n\r\n", [](QTcpSocket* s) {
+                auto* t = new QTimer(s);
+                QObject::connect(t, &QTimer::timeout, s, [s] {
+                    if (s->bytesToWrite() < (1 << 20)) {
+                        s->write(QByteArray(64 * 1024, 'x'));
+                    }
+                });
+                t->start(1);
+            }));
+        RawSource endlessChunked(
+            answer("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n", [](QTcpSocket* s) {
+                auto* t = new QTimer(s);
+                QObject::connect(t, &QTimer::timeout, s, [s] {
+                    if (s->bytesToWrite() < (1 << 20)) {
+                        s->write("10000\r\n" + QByteArray(0x10000, 'y') + "\r\n");
+                    }
+                });
+                t->start(1);
+            }));
         const QByteArray toVictim = "http://127.0.0.1:" + QByteArray::number(victim.port()) + "/";
-        const QByteArray toMappedVictim = "http://[::ffff:127.0.0.1]:" + QByteArray::number(victim.port()) + "/";
-        RawSource redirectLoopback(answer("HTTP/1.1 302 Found\r\nLocation: " + toVictim + "\r\nContent-Length: 0\r\n\r\n"));
-        RawSource redirectMapped(answer("HTTP/1.1 302 Found\r\nLocation: " + toMappedVictim + "\r\nContent-Length: 0\r\n\r\n"));
+        const QByteArray toMappedVictim =
+            "http://[::ffff:127.0.0.1]:" + QByteArray::number(victim.port()) + "/";
+        RawSource redirectLoopback(
+            answer("HTTP/1.1 302 Found\r\nLocation: " + toVictim + "\r\nContent-Length: 0\r\n\r\n"));
+        RawSource redirectMapped(
+            answer("HTTP/1.1 302 Found\r\nLocation: " + toMappedVictim + "\r\nContent-Length: 0\r\n\r\n"));
         RawSource redirectLoop(answer("HTTP/1.1 302 Found\r\nLocation: /again\r\nContent-Length: 0\r\n\r\n"));
 
         struct Case {
             const char* name;
             QString url;
             bool allowPrivate;
-            QString expect;  // part of the error message
+            QString expect; // part of the error message
             qint64 maxMs;
         };
         const QList<Case> cases = {
@@ -295,9 +328,11 @@ private slots:
                     &e);
             }
             const qint64 ms = t.elapsed();
-            qInfo("%-30s -> %s in %lld ms: %s", k.name, ok ? "fetched" : "refused", ms, qPrintable(e.message));
+            qInfo("%-30s -> %s in %lld ms: %s", k.name, ok ? "fetched" : "refused", ms,
+                  qPrintable(e.message));
             QVERIFY2(!ok, k.name);
-            QVERIFY2(e.message.contains(k.expect, Qt::CaseInsensitive), qPrintable(QLatin1String(k.name) + ": " + e.message));
+            QVERIFY2(e.message.contains(k.expect, Qt::CaseInsensitive),
+                     qPrintable(QLatin1String(k.name) + ": " + e.message));
             QVERIFY2(ms <= k.maxMs, k.name);
             QVERIFY2(peak <= policy.maxBytes, k.name);
             QCOMPARE(victim.hits, victimHitsBefore);
@@ -332,8 +367,9 @@ private slots:
         policy.totalTimeoutMs = 1500;
         Fetcher f(policy);
         FetchError e;
-        QVERIFY(!f.get(QUrl(QStringLiteral("http://rebind.test:%1/list.m3u").arg(victim.port())),
-                       [](QByteArrayView) { return true; }, &e));
+        QVERIFY(!f.get(
+            QUrl(QStringLiteral("http://rebind.test:%1/list.m3u").arg(victim.port())),
+            [](QByteArrayView) { return true; }, &e));
         QCOMPARE(lookups, 1);
         QCOMPARE(victim.hits, 0);
         // A name with one special address among public ones is refused outright.
@@ -342,8 +378,9 @@ private slots:
             ++lookups;
             return {QHostAddress(QStringLiteral("8.8.8.8")), QHostAddress::LocalHost};
         });
-        QVERIFY(!f.get(QUrl(QStringLiteral("http://mixed.test:%1/").arg(victim.port())),
-                       [](QByteArrayView) { return true; }, &e));
+        QVERIFY(!f.get(
+            QUrl(QStringLiteral("http://mixed.test:%1/").arg(victim.port())),
+            [](QByteArrayView) { return true; }, &e));
         QVERIFY(e.message.contains(QLatin1String("private")));
         QCOMPARE(victim.hits, 0);
         Fetcher::setResolverForTesting(nullptr);
@@ -355,15 +392,17 @@ private slots:
         SourceHost host;
         QByteArray m3u = "#EXTM3U\n";
         for (int i = 0; i < 500; ++i) {
-            m3u += "#EXTINF:-1,Channel " + QByteArray::number(i) + "\nhttp://tv.example/" + QByteArray::number(i) + ".ts\n";
+            m3u += "#EXTINF:-1,Channel " + QByteArray::number(i) + "\nhttp://tv.example/" +
+                   QByteArray::number(i) + ".ts\n";
         }
         host.put(QStringLiteral("p.m3u"), m3u);
         RawSource never([](QTcpSocket*) {});
         TestServer server([](ServerConfig& c) { c.fetchIdleTimeoutMs = 8000; });
         Client c(server.base());
         c.registerDevice();
-        const QString uuid =
-            c.createAndImport(m3uProfile(QStringLiteral("P"), host.url("/inline/p.m3u"))).value(QLatin1String("uuid")).toString();
+        const QString uuid = c.createAndImport(m3uProfile(QStringLiteral("P"), host.url("/inline/p.m3u")))
+                                 .value(QLatin1String("uuid"))
+                                 .toString();
         const QString page = QStringLiteral("/profiles/") + uuid + QStringLiteral("/channels?page=3");
         auto measure = [&] {
             std::vector<double> ms;
@@ -388,16 +427,20 @@ private slots:
         }
         QTRY_COMPARE_WITH_TIMEOUT(never.hits, 4, 3000);
         // Measured while all four wait (their idle time-out is 8 s).
-        QVERIFY(std::all_of(validations.begin(), validations.end(), [](QNetworkReply* r) { return !r->isFinished(); }));
+        QVERIFY(std::all_of(validations.begin(), validations.end(),
+                            [](QNetworkReply* r) { return !r->isFinished(); }));
         const double during = percentile(measure(), 99);
-        const auto pending = std::count_if(validations.begin(), validations.end(), [](QNetworkReply* r) { return !r->isFinished(); });
-        qInfo("page p99: %.2f ms before, %.2f ms with four validations waiting on a silent source (%d still waiting after)",
+        const auto pending = std::count_if(validations.begin(), validations.end(),
+                                           [](QNetworkReply* r) { return !r->isFinished(); });
+        qInfo("page p99: %.2f ms before, %.2f ms with four validations waiting on a silent source (%d still "
+              "waiting after)",
               before, during, int(pending));
         // Blocked workers would hold pages for the 8 s time-out; the floor leaves
         // room for a loaded machine and sanitized builds.
         QVERIFY2(during < qMax(before * 3, 500.0), "pages slowed down by validations");
-        QTRY_VERIFY_WITH_TIMEOUT(
-            std::all_of(validations.begin(), validations.end(), [](QNetworkReply* r) { return r->isFinished(); }), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(validations.begin(), validations.end(),
+                                             [](QNetworkReply* r) { return r->isFinished(); }),
+                                 30000);
         for (QNetworkReply* r : validations) {
             QCOMPARE(r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 422);
         }
@@ -420,9 +463,10 @@ private slots:
             setrlimit(RLIMIT_NOFILE, &rl);
         });
         server.start(QStringLiteral(SOLVANE_SERVER_BINARY),
-                     {QStringLiteral("--port"), QString::number(port), QStringLiteral("--data-dir"), dir.path(),
-                      QStringLiteral("--request-log"), QStringLiteral("false"), QStringLiteral("--workers"),
-                      QStringLiteral("2"), QStringLiteral("--max-connections-per-address"), QStringLiteral("16"),
+                     {QStringLiteral("--port"), QString::number(port), QStringLiteral("--data-dir"),
+                      dir.path(), QStringLiteral("--request-log"), QStringLiteral("false"),
+                      QStringLiteral("--workers"), QStringLiteral("2"),
+                      QStringLiteral("--max-connections-per-address"), QStringLiteral("16"),
                       QStringLiteral("--header-timeout-seconds"), QStringLiteral("5")});
         QVERIFY(server.waitForStarted());
         const QHostAddress watcher(QStringLiteral("127.0.0.2"));
@@ -477,7 +521,8 @@ private slots:
         Client c(QStringLiteral("http://127.0.0.1:%1/api/v2").arg(port));
         c.registerDevice();
         QCOMPARE(c.get(QStringLiteral("/config")).status, 200);
-        qInfo("flood: server fds %d (one address), %d (250 addresses); healthz answered after %lld ms; whole test %lld ms",
+        qInfo("flood: server fds %d (one address), %d (250 addresses); healthz answered after %lld ms; whole "
+              "test %lld ms",
               fdsOne, fdsMany, waitedMs, total.elapsed());
         QVERIFY(total.elapsed() < 60000);
         server.terminate();
@@ -510,10 +555,12 @@ private slots:
             }
             return s.state() != QAbstractSocket::ConnectedState;
         };
-        QVERIFY(closedWithin("", 3000));                                              // idle from the start
-        QVERIFY(closedWithin("GET /healthz HTTP/1.1\r\nX-Slow: abc", 3000));          // headers never end
-        QVERIFY(closedWithin("POST /api/v2/sync HTTP/1.1\r\nContent-Length: 100\r\n\r\n{", 3000));  // body never ends
-        QVERIFY(closedWithin("GET /healthz HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 3000));  // keep-alive idle after an answer
+        QVERIFY(closedWithin("", 3000));                                     // idle from the start
+        QVERIFY(closedWithin("GET /healthz HTTP/1.1\r\nX-Slow: abc", 3000)); // headers never end
+        QVERIFY(closedWithin("POST /api/v2/sync HTTP/1.1\r\nContent-Length: 100\r\n\r\n{",
+                             3000)); // body never ends
+        QVERIFY(closedWithin("GET /healthz HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n",
+                             3000)); // keep-alive idle after an answer
         // A connection that keeps working is not closed.
         QTcpSocket s;
         s.connectToHost(QHostAddress::LocalHost, port);
@@ -531,7 +578,6 @@ private slots:
         QCOMPARE(s.state(), QAbstractSocket::ConnectedState);
     }
 
-
     // 200,000 copies of one line: duplicates cost O(n), not O(n^2) (which took
     // minutes). Sanitized builds run 10-20 times slower: 50,000 copies there,
     // still far beyond what a quadratic search finishes in the bound.
@@ -545,7 +591,8 @@ private slots:
 #endif
         SourceHost host;
         QByteArray m3u = "#EXTM3U\n";
-        const QByteArray line = "#EXTINF:-1 tvg-id=\"same\" group-title=\"G\",Same\nhttp://tv.example/same.ts\n";
+        const QByteArray line =
+            "#EXTINF:-1 tvg-id=\"same\" group-title=\"G\",Same\nhttp://tv.example/same.ts\n";
         m3u.reserve(line.size() * copies + 16);
         for (int i = 0; i < copies; ++i) {
             m3u += line;
@@ -556,7 +603,8 @@ private slots:
         c.registerDevice();
         QElapsedTimer t;
         t.start();
-        const QJsonObject p = c.createAndImport(m3uProfile(QStringLiteral("Dup"), host.url("/inline/dup.m3u")));
+        const QJsonObject p =
+            c.createAndImport(m3uProfile(QStringLiteral("Dup"), host.url("/inline/dup.m3u")));
         qInfo("%d duplicates imported in %lld ms", copies, t.elapsed());
         QCOMPARE(count(p, "channels"), copies);
         QVERIFY(t.elapsed() < boundMs);
@@ -571,7 +619,8 @@ private slots:
                 m3u += "#EXTINF:-1," + QByteArray(junkLine, 'x') + "\nhttp://tv.example/junk.ts\n";
             }
             for (int i = 0; i < n; ++i) {
-                m3u += "#EXTINF:-1,Channel " + QByteArray::number(i) + "\nhttp://tv.example/" + QByteArray::number(i) + ".ts\n";
+                m3u += "#EXTINF:-1,Channel " + QByteArray::number(i) + "\nhttp://tv.example/" +
+                       QByteArray::number(i) + ".ts\n";
             }
             return m3u;
         };
@@ -580,7 +629,8 @@ private slots:
         Client c(server.base());
         c.registerDevice();
         QJsonObject p = c.createAndImport(m3uProfile(QStringLiteral("P"), host.url("/inline/p.m3u")));
-        QCOMPARE(p.value(QLatin1String("import")).toObject().value(QLatin1String("state")).toString(), QStringLiteral("done"));
+        QCOMPARE(p.value(QLatin1String("import")).toObject().value(QLatin1String("state")).toString(),
+                 QStringLiteral("done"));
         // The 5 MB #EXTINF line is skipped whole; its URL stays, as a nameless entry.
         QCOMPARE(count(p, "channels"), 51);
         const QString uuid = p.value(QLatin1String("uuid")).toString();
@@ -588,11 +638,17 @@ private slots:
         host.put(QStringLiteral("p.m3u"), playlist(150));
         c.post(QStringLiteral("/profiles/") + uuid + QStringLiteral("/refresh"));
         p = c.waitForImport(uuid);
-        QCOMPARE(p.value(QLatin1String("import")).toObject().value(QLatin1String("state")).toString(), QStringLiteral("failed"));
-        QVERIFY(p.value(QLatin1String("import")).toObject().value(QLatin1String("message")).toString().contains(
-            QLatin1String("100")));
+        QCOMPARE(p.value(QLatin1String("import")).toObject().value(QLatin1String("state")).toString(),
+                 QStringLiteral("failed"));
+        QVERIFY(p.value(QLatin1String("import"))
+                    .toObject()
+                    .value(QLatin1String("message"))
+                    .toString()
+                    .contains(QLatin1String("100")));
         QCOMPARE(count(p, "channels"), 51);
-        QCOMPARE(c.get(QStringLiteral("/profiles/") + uuid + QStringLiteral("/channels?page=1")).array().size(), 50);
+        QCOMPARE(
+            c.get(QStringLiteral("/profiles/") + uuid + QStringLiteral("/channels?page=1")).array().size(),
+            50);
 
         // Storing the download fails (a full disk): the catalogue stays.
         host.put(QStringLiteral("p.m3u"), playlist(60));
@@ -600,11 +656,17 @@ private slots:
         c.post(QStringLiteral("/profiles/") + uuid + QStringLiteral("/refresh"));
         p = c.waitForImport(uuid);
         ImportManager::s_tempWriteFault = nullptr;
-        QCOMPARE(p.value(QLatin1String("import")).toObject().value(QLatin1String("state")).toString(), QStringLiteral("failed"));
-        QVERIFY(p.value(QLatin1String("import")).toObject().value(QLatin1String("message")).toString().contains(
-            QLatin1String("store")));
+        QCOMPARE(p.value(QLatin1String("import")).toObject().value(QLatin1String("state")).toString(),
+                 QStringLiteral("failed"));
+        QVERIFY(p.value(QLatin1String("import"))
+                    .toObject()
+                    .value(QLatin1String("message"))
+                    .toString()
+                    .contains(QLatin1String("store")));
         QCOMPARE(count(p, "channels"), 51);
-        QCOMPARE(c.get(QStringLiteral("/profiles/") + uuid + QStringLiteral("/channels?page=1")).array().size(), 50);
+        QCOMPARE(
+            c.get(QStringLiteral("/profiles/") + uuid + QStringLiteral("/channels?page=1")).array().size(),
+            50);
     }
 
     // Two big imports at the same time both succeed.
@@ -612,8 +674,8 @@ private slots:
         SourceHost host;
         QByteArray m3u = "#EXTM3U\n";
         for (int i = 0; i < 60000; ++i) {
-            m3u += "#EXTINF:-1 group-title=\"G" + QByteArray::number(i % 50) + "\",Channel " + QByteArray::number(i) +
-                   "\nhttp://tv.example/" + QByteArray::number(i) + ".ts\n";
+            m3u += "#EXTINF:-1 group-title=\"G" + QByteArray::number(i % 50) + "\",Channel " +
+                   QByteArray::number(i) + "\nhttp://tv.example/" + QByteArray::number(i) + ".ts\n";
         }
         host.put(QStringLiteral("a.m3u"), m3u);
         host.put(QStringLiteral("b.m3u"), m3u);
@@ -621,14 +683,22 @@ private slots:
         Client a(server.base()), b(server.base());
         a.registerDevice(QStringLiteral("a"));
         b.registerDevice(QStringLiteral("b"));
-        const QString ua = a.post(QStringLiteral("/profiles"), m3uProfile(QStringLiteral("A"), host.url("/inline/a.m3u")))
-                               .object().value(QLatin1String("uuid")).toString();
-        const QString ub = b.post(QStringLiteral("/profiles"), m3uProfile(QStringLiteral("B"), host.url("/inline/b.m3u")))
-                               .object().value(QLatin1String("uuid")).toString();
+        const QString ua =
+            a.post(QStringLiteral("/profiles"), m3uProfile(QStringLiteral("A"), host.url("/inline/a.m3u")))
+                .object()
+                .value(QLatin1String("uuid"))
+                .toString();
+        const QString ub =
+            b.post(QStringLiteral("/profiles"), m3uProfile(QStringLiteral("B"), host.url("/inline/b.m3u")))
+                .object()
+                .value(QLatin1String("uuid"))
+                .toString();
         const QJsonObject pa = a.waitForImport(ua, 120000);
         const QJsonObject pb = b.waitForImport(ub, 120000);
-        QCOMPARE(pa.value(QLatin1String("import")).toObject().value(QLatin1String("state")).toString(), QStringLiteral("done"));
-        QCOMPARE(pb.value(QLatin1String("import")).toObject().value(QLatin1String("state")).toString(), QStringLiteral("done"));
+        QCOMPARE(pa.value(QLatin1String("import")).toObject().value(QLatin1String("state")).toString(),
+                 QStringLiteral("done"));
+        QCOMPARE(pb.value(QLatin1String("import")).toObject().value(QLatin1String("state")).toString(),
+                 QStringLiteral("done"));
         QCOMPARE(count(pa, "channels"), 60000);
         QCOMPARE(count(pb, "channels"), 60000);
     }
@@ -639,12 +709,13 @@ private slots:
         SourceHost host;
         QByteArray small = "#EXTM3U\n";
         for (int i = 0; i < 30; ++i) {
-            small += "#EXTINF:-1,Old " + QByteArray::number(i) + "\nhttp://tv.example/" + QByteArray::number(i) + ".ts\n";
+            small += "#EXTINF:-1,Old " + QByteArray::number(i) + "\nhttp://tv.example/" +
+                     QByteArray::number(i) + ".ts\n";
         }
         QByteArray big = "#EXTM3U\n";
         for (int i = 0; i < 300000; ++i) {
-            big += "#EXTINF:-1 group-title=\"G" + QByteArray::number(i % 300) + "\",New " + QByteArray::number(i) +
-                   "\nhttp://tv.example/new/" + QByteArray::number(i) + ".ts\n";
+            big += "#EXTINF:-1 group-title=\"G" + QByteArray::number(i % 300) + "\",New " +
+                   QByteArray::number(i) + "\nhttp://tv.example/new/" + QByteArray::number(i) + ".ts\n";
         }
         host.put(QStringLiteral("k.m3u"), small);
         QTemporaryDir dir;
@@ -652,9 +723,14 @@ private slots:
         probe.listen(QHostAddress::LocalHost, 0);
         const quint16 port = probe.serverPort();
         probe.close();
-        const QStringList args = {QStringLiteral("--port"), QString::number(port), QStringLiteral("--data-dir"), dir.path(),
-                                  QStringLiteral("--request-log"), QStringLiteral("false"),
-                                  QStringLiteral("--allow-private-sources"), QStringLiteral("true")};
+        const QStringList args = {QStringLiteral("--port"),
+                                  QString::number(port),
+                                  QStringLiteral("--data-dir"),
+                                  dir.path(),
+                                  QStringLiteral("--request-log"),
+                                  QStringLiteral("false"),
+                                  QStringLiteral("--allow-private-sources"),
+                                  QStringLiteral("true")};
         auto start = [&](QProcess& p) {
             p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
             p.start(QStringLiteral(SOLVANE_SERVER_BINARY), args);
@@ -675,8 +751,14 @@ private slots:
         t.start();
         QString state;
         while (t.elapsed() < 20000) {
-            state = c.get(QStringLiteral("/profiles")).array().at(0).toObject().value(QLatin1String("import")).toObject()
-                        .value(QLatin1String("state")).toString();
+            state = c.get(QStringLiteral("/profiles"))
+                        .array()
+                        .at(0)
+                        .toObject()
+                        .value(QLatin1String("import"))
+                        .toObject()
+                        .value(QLatin1String("state"))
+                        .toString();
             if (state == QLatin1String("running")) {
                 break;
             }
@@ -690,14 +772,17 @@ private slots:
         QProcess second;
         start(second);
         const QJsonObject after = c.get(QStringLiteral("/profiles")).array().at(0).toObject();
-        qInfo() << "after restart:" << after.value(QLatin1String("status")) << after.value(QLatin1String("import"));
+        qInfo() << "after restart:" << after.value(QLatin1String("status"))
+                << after.value(QLatin1String("import"));
         QCOMPARE(after.value(QLatin1String("status")).toString(), QStringLiteral("error"));
         QCOMPARE(after.value(QLatin1String("import")).toObject().value(QLatin1String("state")).toString(),
                  QStringLiteral("failed"));
         QCOMPARE(count(after, "channels"), 30);
-        const QJsonArray page = c.get(QStringLiteral("/profiles/") + uuid + QStringLiteral("/channels?page=1")).array();
+        const QJsonArray page =
+            c.get(QStringLiteral("/profiles/") + uuid + QStringLiteral("/channels?page=1")).array();
         QVERIFY(!page.isEmpty());
-        QVERIFY(page.at(0).toObject().value(QLatin1String("name")).toString().startsWith(QLatin1String("Old")));
+        QVERIFY(
+            page.at(0).toObject().value(QLatin1String("name")).toString().startsWith(QLatin1String("Old")));
         second.terminate();
         QVERIFY(second.waitForFinished(10000));
         QCOMPARE(second.exitCode(), 0);
@@ -724,22 +809,29 @@ private slots:
         const Reply refused = late.post(QStringLiteral("/devices/register"), {{"install_id", "late"}});
         QCOMPARE(refused.status, 429);
         QCOMPARE(refused.code(), QStringLiteral("RATE_LIMITED"));
-        QVERIFY(refused.body.value(QLatin1String("error")).toObject().value(QLatin1String("details")).toObject()
-                    .value(QLatin1String("retry_after_seconds")).toInt() > 0);
+        QVERIFY(refused.body.value(QLatin1String("error"))
+                    .toObject()
+                    .value(QLatin1String("details"))
+                    .toObject()
+                    .value(QLatin1String("retry_after_seconds"))
+                    .toInt() > 0);
 
         for (int i = 0; i < 3; ++i) {
-            QCOMPARE(c.post(QStringLiteral("/profiles/validate"), {{"type", "m3u_url"}, {"m3u_url", host.url("/inline/a.m3u")}})
+            QCOMPARE(c.post(QStringLiteral("/profiles/validate"),
+                            {{"type", "m3u_url"}, {"m3u_url", host.url("/inline/a.m3u")}})
                          .status,
                      200);
         }
-        QCOMPARE(c.post(QStringLiteral("/profiles/validate"), {{"type", "m3u_url"}, {"m3u_url", host.url("/inline/a.m3u")}})
+        QCOMPARE(c.post(QStringLiteral("/profiles/validate"),
+                        {{"type", "m3u_url"}, {"m3u_url", host.url("/inline/a.m3u")}})
                      .status,
                  429);
 
         // Quota: two profiles, then a clear error.
         QVERIFY(!c.createAndImport(m3uProfile(QStringLiteral("1"), host.url("/inline/a.m3u"))).isEmpty());
         QVERIFY(!c.createAndImport(m3uProfile(QStringLiteral("2"), host.url("/inline/a.m3u"))).isEmpty());
-        const Reply third = c.post(QStringLiteral("/profiles"), m3uProfile(QStringLiteral("3"), host.url("/inline/a.m3u")));
+        const Reply third =
+            c.post(QStringLiteral("/profiles"), m3uProfile(QStringLiteral("3"), host.url("/inline/a.m3u")));
         QCOMPARE(third.status, 409);
         QCOMPARE(third.code(), QStringLiteral("QUOTA_EXCEEDED"));
 
@@ -750,7 +842,9 @@ private slots:
         const QString code = pairing.object().value(QLatin1String("code")).toString();
         QVERIFY(!code.isEmpty());
         for (int i = 0; i < 4; ++i) {
-            QCOMPARE(c.post(QStringLiteral("/pairing/approve"), {{"token", QStringLiteral("WRONG%1").arg(i)}}).status, 404);
+            QCOMPARE(c.post(QStringLiteral("/pairing/approve"), {{"token", QStringLiteral("WRONG%1").arg(i)}})
+                         .status,
+                     404);
         }
         QCOMPARE(c.post(QStringLiteral("/pairing/approve"), {{"token", code}}).status, 429);
         server.app->service().limits().clear();
@@ -765,11 +859,15 @@ private slots:
         // A second device of the same account, through pairing.
         Client tv(server.base());
         tv.registerDevice(QStringLiteral("tv"));
-        const QString token = tv.post(QStringLiteral("/pairing/create")).object().value(QLatin1String("token")).toString();
+        const QString token =
+            tv.post(QStringLiteral("/pairing/create")).object().value(QLatin1String("token")).toString();
         QCOMPARE(pc.post(QStringLiteral("/pairing/approve"), {{"token", token}}).status, 200);
-        QCOMPARE(pc.post(QStringLiteral("/pairing/complete"), {{"token", token}, {"confirm", true}}).status, 200);
-        const QString tvToken = tv.get(QStringLiteral("/pairing/status?token=") + token).object()
-                                    .value(QLatin1String("device_token")).toString();
+        QCOMPARE(pc.post(QStringLiteral("/pairing/complete"), {{"token", token}, {"confirm", true}}).status,
+                 200);
+        const QString tvToken = tv.get(QStringLiteral("/pairing/status?token=") + token)
+                                    .object()
+                                    .value(QLatin1String("device_token"))
+                                    .toString();
         QVERIFY(!tvToken.isEmpty());
         Client pairedTv(server.base(), tvToken.toLatin1());
         QCOMPARE(pairedTv.get(QStringLiteral("/profiles")).status, 200);
@@ -803,11 +901,13 @@ private slots:
             TestServer server;
             const QString dir = server.dir.path();
             auto mode = [](const QString& path) { return QFileInfo(path).permissions() & 0x7777; };
-            QCOMPARE(int(mode(dir)), int(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                         QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser));
+            QCOMPARE(int(mode(dir)),
+                     int(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                         QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser));
             for (const char* f : {"/secret.key", "/solvane-server.sqlite"}) {
                 QCOMPARE(int(mode(dir + QLatin1String(f))),
-                         int(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser));
+                         int(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                             QFileDevice::WriteUser));
             }
         }
         auto run = [](const QStringList& args, QByteArray* err) {
@@ -829,7 +929,10 @@ private slots:
         QVERIFY(junk.open(QIODevice::WriteOnly));
         junk.write(QByteArray(8192, '\x5a'));
         junk.close();
-        QCOMPARE(run({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data-dir"), dir.filePath(QStringLiteral("corrupt"))}, &err), 1);
+        QCOMPARE(run({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data-dir"),
+                      dir.filePath(QStringLiteral("corrupt"))},
+                     &err),
+                 1);
         QVERIFY2(err.contains("solvane-server:"), err.constData());
         // A key file of the wrong size.
         QDir().mkpath(dir.filePath(QStringLiteral("key")));
@@ -837,16 +940,22 @@ private slots:
         QVERIFY(key.open(QIODevice::WriteOnly));
         key.write("short");
         key.close();
-        QCOMPARE(run({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data-dir"), dir.filePath(QStringLiteral("key"))}, &err), 1);
+        QCOMPARE(run({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data-dir"),
+                      dir.filePath(QStringLiteral("key"))},
+                     &err),
+                 1);
         QVERIFY(err.contains("key file"));
         // A data folder that cannot be created.
-        QCOMPARE(run({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data-dir"), QStringLiteral("/proc/solvane")}, &err), 1);
+        QCOMPARE(run({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data-dir"),
+                      QStringLiteral("/proc/solvane")},
+                     &err),
+                 1);
         QVERIFY(err.contains("data folder"));
         // The port is taken.
         QTcpServer taken;
         QVERIFY(taken.listen(QHostAddress::LocalHost, 0));
-        QCOMPARE(run({QStringLiteral("--port"), QString::number(taken.serverPort()), QStringLiteral("--data-dir"),
-                      dir.filePath(QStringLiteral("ok"))},
+        QCOMPARE(run({QStringLiteral("--port"), QString::number(taken.serverPort()),
+                      QStringLiteral("--data-dir"), dir.filePath(QStringLiteral("ok"))},
                      &err),
                  1);
         QVERIFY(err.contains("solvane-server:"));
@@ -864,29 +973,41 @@ private slots:
     void hugeNumbersAndCharacterSearch() {
         SourceHost host;
         host.put(QStringLiteral("e.m3u"), QStringLiteral("#EXTM3U\n#EXTINF:-1,Kanal 😀😀 HD\nhttp://x/1.ts\n"
-                                                         "#EXTINF:-1,Other\nhttp://x/2.ts\n").toUtf8());
+                                                         "#EXTINF:-1,Other\nhttp://x/2.ts\n")
+                                              .toUtf8());
         TestServer server;
         Client c(server.base());
         c.registerDevice();
-        const QString uuid =
-            c.createAndImport(m3uProfile(QStringLiteral("E"), host.url("/inline/e.m3u"))).value(QLatin1String("uuid")).toString();
-        const QByteArray body = "{\"ops\":[{\"op_id\":\"1\",\"type\":\"progress\",\"profile_uuid\":\"" + uuid.toLatin1() +
-                                "\",\"item_type\":\"movie\",\"item_ref\":\"1\",\"position_seconds\":1e300,"
-                                "\"duration_seconds\":-1e308,\"season\":1e19,\"episode\":123456789012345678901234567890}]}";
+        const QString uuid = c.createAndImport(m3uProfile(QStringLiteral("E"), host.url("/inline/e.m3u")))
+                                 .value(QLatin1String("uuid"))
+                                 .toString();
+        const QByteArray body =
+            "{\"ops\":[{\"op_id\":\"1\",\"type\":\"progress\",\"profile_uuid\":\"" + uuid.toLatin1() +
+            "\",\"item_type\":\"movie\",\"item_ref\":\"1\",\"position_seconds\":1e300,"
+            "\"duration_seconds\":-1e308,\"season\":1e19,\"episode\":123456789012345678901234567890}]}";
         const Reply r = c.send("POST", QStringLiteral("/sync"), body);
         QVERIFY2(r.status == 200 || r.status == 400 || r.status == 422, r.raw.constData());
-        QCOMPARE(c.send("POST", QStringLiteral("/devices/register"), "{\"install_id\":\"x\",\"build\":1e300}").status / 100, 2);
+        QCOMPARE(c.send("POST", QStringLiteral("/devices/register"), "{\"install_id\":\"x\",\"build\":1e300}")
+                         .status /
+                     100,
+                 2);
         QCOMPARE(c.get(QStringLiteral("/app/version?build=99999999999999999999999")).status, 200);
         // Two characters (four UTF-16 units) are two characters.
         const QString q = QString::fromUtf8(QUrl::toPercentEncoding(QStringLiteral("😀😀")));
-        const Reply found = c.get(QStringLiteral("/profiles/") + uuid + QStringLiteral("/channels?search=") + q);
+        const Reply found =
+            c.get(QStringLiteral("/profiles/") + uuid + QStringLiteral("/channels?search=") + q);
         QCOMPARE(found.array().size(), 1);
         const QString three = QString::fromUtf8(QUrl::toPercentEncoding(QStringLiteral(" 😀😀")));
-        QCOMPARE(c.get(QStringLiteral("/profiles/") + uuid + QStringLiteral("/channels?search=l") + three).array().size(), 1);
+        QCOMPARE(c.get(QStringLiteral("/profiles/") + uuid + QStringLiteral("/channels?search=l") + three)
+                     .array()
+                     .size(),
+                 1);
         // Another account with the same names never sees these rows.
         Client other(server.base());
         other.registerDevice(QStringLiteral("other"));
-        QCOMPARE(other.get(QStringLiteral("/profiles/") + uuid + QStringLiteral("/channels?search=") + q).status, 404);
+        QCOMPARE(
+            other.get(QStringLiteral("/profiles/") + uuid + QStringLiteral("/channels?search=") + q).status,
+            404);
     }
 
 private:

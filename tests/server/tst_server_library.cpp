@@ -19,7 +19,10 @@ QByteArray compact(const QJsonValue& v) {
 }
 
 QJsonObject episode(const char* id, int number, const char* title) {
-    return {{"id", id}, {"episode_num", QString::number(number)}, {"title", title}, {"container_extension", "mp4"},
+    return {{"id", id},
+            {"episode_num", QString::number(number)},
+            {"title", title},
+            {"container_extension", "mp4"},
             {"info", QJsonObject{{"duration_secs", 1800}}}};
 }
 
@@ -30,7 +33,8 @@ public:
     enum class State { Up, Down, EmptyEpisodes };
 
     FakePanel() {
-        m_server.route(QStringLiteral("/player_api.php"), [this](const QHttpServerRequest& r) { return answer(r); });
+        m_server.route(QStringLiteral("/player_api.php"),
+                       [this](const QHttpServerRequest& r) { return answer(r); });
         m_port = m_server.listen(QHostAddress::LocalHost, 0);
         m_episodes.insert(QStringLiteral("7"), QJsonObject{{"1", QJsonArray{episode("701", 1, "Harbour"),
                                                                             episode("702", 2, "Open Water")}},
@@ -40,10 +44,13 @@ public:
 
     QString url() const { return QStringLiteral("http://127.0.0.1:%1/player_api.php").arg(m_port); }
     QJsonObject profile(const QString& name) const {
-        return {{"name", name}, {"type", "xtream"}, {"server_url", url()}, {"username", "u"}, {"password", "p"}};
+        return {
+            {"name", name}, {"type", "xtream"}, {"server_url", url()}, {"username", "u"}, {"password", "p"}};
     }
     void setState(State s) { m_state = s; }
-    void setEpisodes(const QString& series, const QJsonObject& bySeason) { m_episodes.insert(series, bySeason); }
+    void setEpisodes(const QString& series, const QJsonObject& bySeason) {
+        m_episodes.insert(series, bySeason);
+    }
     void setSeriesListed(bool seaListed) { m_seaListed = seaListed; }
     int seriesInfoCalls() const { return m_seriesInfoCalls; }
 
@@ -68,22 +75,36 @@ private:
             return json(QJsonArray{QJsonObject{{"category_id", "20"}, {"category_name", "Drama"}}});
         }
         if (action == QLatin1String("get_live_streams")) {
-            return json(QJsonArray{
-                QJsonObject{{"stream_id", 7}, {"name", "Seven News"}, {"category_id", "1"}, {"stream_icon", "http://img/c7.png"}},
-                QJsonObject{{"stream_id", 8}, {"name", "قناة الأخبار"}, {"category_id", "1"}}});
+            return json(
+                QJsonArray{QJsonObject{{"stream_id", 7},
+                                       {"name", "Seven News"},
+                                       {"category_id", "1"},
+                                       {"stream_icon", "http://img/c7.png"}},
+                           QJsonObject{{"stream_id", 8}, {"name", "قناة الأخبار"}, {"category_id", "1"}}});
         }
         if (action == QLatin1String("get_vod_streams")) {
-            return json(QJsonArray{
-                QJsonObject{{"stream_id", 7}, {"name", "Seven Samurai (1954)"}, {"category_id", "12"}, {"rating", "8.6"},
-                            {"stream_icon", "http://img/m7.jpg"}, {"container_extension", "mkv"}},
-                QJsonObject{{"stream_id", 9}, {"name", "Amélie"}, {"category_id", "10"}, {"year", "2001"},
-                            {"stream_icon", "http://img/m9.jpg"}, {"container_extension", "mp4"}}});
+            return json(QJsonArray{QJsonObject{{"stream_id", 7},
+                                               {"name", "Seven Samurai (1954)"},
+                                               {"category_id", "12"},
+                                               {"rating", "8.6"},
+                                               {"stream_icon", "http://img/m7.jpg"},
+                                               {"container_extension", "mkv"}},
+                                   QJsonObject{{"stream_id", 9},
+                                               {"name", "Amélie"},
+                                               {"category_id", "10"},
+                                               {"year", "2001"},
+                                               {"stream_icon", "http://img/m9.jpg"},
+                                               {"container_extension", "mp4"}}});
         }
         if (action == QLatin1String("get_series")) {
-            QJsonArray list{QJsonObject{{"series_id", 11}, {"name", "Lost"}, {"category_id", "20"}, {"cover", "http://img/s11.jpg"}}};
+            QJsonArray list{QJsonObject{
+                {"series_id", 11}, {"name", "Lost"}, {"category_id", "20"}, {"cover", "http://img/s11.jpg"}}};
             if (m_seaListed) {
-                list.prepend(QJsonObject{{"series_id", 7}, {"name", "Seven Seas"}, {"category_id", "20"},
-                                         {"cover", "http://img/s7.jpg"}, {"releaseDate", "2019-04-01"}});
+                list.prepend(QJsonObject{{"series_id", 7},
+                                         {"name", "Seven Seas"},
+                                         {"category_id", "20"},
+                                         {"cover", "http://img/s7.jpg"},
+                                         {"releaseDate", "2019-04-01"}});
             }
             return json(list);
         }
@@ -95,7 +116,9 @@ private:
         }
         return json(QJsonArray());
     }
-    static QHttpServerResponse json(const QJsonValue& v) { return QHttpServerResponse("application/json", compact(v)); }
+    static QHttpServerResponse json(const QJsonValue& v) {
+        return QHttpServerResponse("application/json", compact(v));
+    }
 
     QHttpServer m_server;
     quint16 m_port = 0;
@@ -141,23 +164,31 @@ private:
     std::unique_ptr<SourceHost> m_host;
     std::unique_ptr<FakePanel> m_panel;
     std::unique_ptr<Client> m_user;
-    QString m_m3u, m_xtream;  // profile uuids
+    QString m_m3u, m_xtream; // profile uuids
     int m_op = 0;
 
     QJsonObject op(const QString& profile, const char* type, const char* action, QJsonObject payload) {
         payload.insert(QStringLiteral("profile_uuid"), profile);
-        return {{"client_op_id", QStringLiteral("op-%1").arg(++m_op)}, {"type", type}, {"action", action},
+        return {{"client_op_id", QStringLiteral("op-%1").arg(++m_op)},
+                {"type", type},
+                {"action", action},
                 {"payload", payload}};
     }
     void push(const QJsonArray& ops) { push(*m_user, ops); }
     void push(Client& c, const QJsonArray& ops) {
         const Reply r = c.post(QStringLiteral("/sync"), {{"ops", ops}});
-        QVERIFY2(r.success() && r.object().value(QLatin1String("rejected")).toArray().isEmpty(), r.raw.constData());
+        QVERIFY2(r.success() && r.object().value(QLatin1String("rejected")).toArray().isEmpty(),
+                 r.raw.constData());
     }
-    QString path(const QString& profile, const QString& rest) const { return QStringLiteral("/profiles/") + profile + rest; }
-    QString seriesId(const QString& profile, const QString& title) { return seriesId(*m_user, profile, title); }
+    QString path(const QString& profile, const QString& rest) const {
+        return QStringLiteral("/profiles/") + profile + rest;
+    }
+    QString seriesId(const QString& profile, const QString& title) {
+        return seriesId(*m_user, profile, title);
+    }
     QString seriesId(Client& c, const QString& profile, const QString& title) {
-        const QJsonObject s = findBy(c.get(path(profile, QStringLiteral("/series?search=") + title)).array(), "title", title);
+        const QJsonObject s =
+            findBy(c.get(path(profile, QStringLiteral("/series?search=") + title)).array(), "title", title);
         return str(s, "id");
     }
 
@@ -166,21 +197,25 @@ private slots:
         m_server = std::make_unique<TestServer>([](ServerConfig& c) { c.pageSize = 10; });
         m_host = std::make_unique<SourceHost>();
         m_panel = std::make_unique<FakePanel>();
-        m_host->put(QStringLiteral("lib.m3u"),
-                    "#EXTM3U\n"
-                    "#EXTINF:-1 tvg-logo=\"http://img/c1.png\" group-title=\"News\",Seven News\nhttp://tv.example/live/7.m3u8\n"
-                    "#EXTINF:-1 group-title=\"News\",قناة الأخبار\nhttp://tv.example/live/8.m3u8\n"
-                    "#EXTINF:-1 tvg-logo=\"http://img/m1.jpg\" group-title=\"Classics\",Seven Samurai (1954)\n"
-                    "http://tv.example/movie/u/p/7.mkv\n"
-                    "#EXTINF:-1 tvg-logo=\"http://img/m2.jpg\" group-title=\"Films\",Amélie (2001)\n"
-                    "http://tv.example/movie/u/p/9.mp4\n"
-                    "#EXTINF:-1 tvg-logo=\"http://img/s1.jpg\" group-title=\"Drama\",Seven Seas S01E01 Harbour\n"
-                    "http://tv.example/series/u/p/701.mp4\n"
-                    "#EXTINF:-1 group-title=\"Drama\",Seven Seas S01E02 Open Water\nhttp://tv.example/series/u/p/702.mp4\n"
-                    "#EXTINF:-1 group-title=\"Drama\",Lost S01E01 Pilot\nhttp://tv.example/series/u/p/1101.mp4\n");
+        m_host->put(
+            QStringLiteral("lib.m3u"),
+            "#EXTM3U\n"
+            "#EXTINF:-1 tvg-logo=\"http://img/c1.png\" group-title=\"News\",Seven "
+            "News\nhttp://tv.example/live/7.m3u8\n"
+            "#EXTINF:-1 group-title=\"News\",قناة الأخبار\nhttp://tv.example/live/8.m3u8\n"
+            "#EXTINF:-1 tvg-logo=\"http://img/m1.jpg\" group-title=\"Classics\",Seven Samurai (1954)\n"
+            "http://tv.example/movie/u/p/7.mkv\n"
+            "#EXTINF:-1 tvg-logo=\"http://img/m2.jpg\" group-title=\"Films\",Amélie (2001)\n"
+            "http://tv.example/movie/u/p/9.mp4\n"
+            "#EXTINF:-1 tvg-logo=\"http://img/s1.jpg\" group-title=\"Drama\",Seven Seas S01E01 Harbour\n"
+            "http://tv.example/series/u/p/701.mp4\n"
+            "#EXTINF:-1 group-title=\"Drama\",Seven Seas S01E02 Open "
+            "Water\nhttp://tv.example/series/u/p/702.mp4\n"
+            "#EXTINF:-1 group-title=\"Drama\",Lost S01E01 Pilot\nhttp://tv.example/series/u/p/1101.mp4\n");
         m_user = std::make_unique<Client>(m_server->base());
         m_user->registerDevice(QStringLiteral("library"));
-        const QJsonObject m3u = m_user->createAndImport(m3uProfile(QStringLiteral("Playlist"), m_host->url("/inline/lib.m3u")));
+        const QJsonObject m3u =
+            m_user->createAndImport(m3uProfile(QStringLiteral("Playlist"), m_host->url("/inline/lib.m3u")));
         const QJsonObject xtream = m_user->createAndImport(m_panel->profile(QStringLiteral("Panel")));
         QCOMPARE(str(m3u, "status"), QStringLiteral("active"));
         QCOMPARE(str(xtream, "status"), QStringLiteral("active"));
@@ -205,8 +240,8 @@ private slots:
     void favouriteRemovalKeepsOtherTypes() {
         struct Case {
             const char* name;
-            QStringList remove;     // types whose "7" is removed
-            QStringList remaining;  // what the favourites list holds afterwards
+            QStringList remove;    // types whose "7" is removed
+            QStringList remaining; // what the favourites list holds afterwards
         };
         const QList<Case> cases = {
             {"series", {"series"}, {"channel:7", "movie:7"}},
@@ -223,14 +258,20 @@ private slots:
             for (const QString& type : c.remove) {
                 ops.append(op(m_xtream, "favorite", "delete", {{"item_type", type}, {"item_ref", "7"}}));
             }
-            const qint64 before = m_user->get(QStringLiteral("/sync?since=0")).meta().value(QLatin1String("sync_version")).toInteger();
+            const qint64 before = m_user->get(QStringLiteral("/sync?since=0"))
+                                      .meta()
+                                      .value(QLatin1String("sync_version"))
+                                      .toInteger();
             push(ops);
             QStringList got = refs(m_user->get(path(m_xtream, QStringLiteral("/favorites"))).array());
             got.sort();
             QVERIFY2(got == c.remaining, c.name);
             // What other devices pull says the same: only the removed ones are deleted.
             QStringList deleted;
-            for (const QJsonValue& v : m_user->get(QStringLiteral("/sync?since=%1").arg(before)).object().value(QLatin1String("favorite")).toArray()) {
+            for (const QJsonValue& v : m_user->get(QStringLiteral("/sync?since=%1").arg(before))
+                                           .object()
+                                           .value(QLatin1String("favorite"))
+                                           .toArray()) {
                 if (v.toObject().value(QLatin1String("deleted")).toBool()) {
                     deleted << str(v.toObject(), "item_type");
                 }
@@ -259,7 +300,12 @@ private slots:
         // Movie page: the fields of MovieModel, paged.
         const Reply movies = m_user->get(path(p, QStringLiteral("/movies?page=1")));
         QCOMPARE(movies.array().size(), 2);
-        QCOMPARE(movies.meta().value(QLatin1String("pagination")).toObject().value(QLatin1String("last_page")).toInt(), 1);
+        QCOMPARE(movies.meta()
+                     .value(QLatin1String("pagination"))
+                     .toObject()
+                     .value(QLatin1String("last_page"))
+                     .toInt(),
+                 1);
         const QJsonObject samurai = findBy(movies.array(), "title", QStringLiteral("Seven Samurai (1954)"));
         QVERIFY(!str(samurai, "external_id").isEmpty());
         if (!movieRef.isEmpty()) {
@@ -295,34 +341,50 @@ private slots:
                 q.addQueryItem(QStringLiteral("search"), c.search);
             }
             q.addQueryItem(QStringLiteral("page"), QStringLiteral("1"));
-            const QString url = path(p, QLatin1Char('/') + c.kind + QLatin1Char('?') + q.toString(QUrl::FullyEncoded));
+            const QString url =
+                path(p, QLatin1Char('/') + c.kind + QLatin1Char('?') + q.toString(QUrl::FullyEncoded));
             QVERIFY2(total(m_user->get(url)) == c.total, qPrintable(url));
         }
 
         // Series page: the catalogue id that opens the detail, which lists episodes.
-        const QJsonObject seas = findBy(m_user->get(path(p, QStringLiteral("/series"))).array(), "title", QStringLiteral("Seven Seas"));
+        const QJsonObject seas = findBy(m_user->get(path(p, QStringLiteral("/series"))).array(), "title",
+                                        QStringLiteral("Seven Seas"));
         QVERIFY(seas.value(QLatin1String("id")).isDouble());
         const Reply detail = m_user->get(QStringLiteral("/series/") + str(seas, "id"));
         QVERIFY2(detail.success(), detail.raw.constData());
-        QVERIFY(!detail.object().value(QLatin1String("episodes")).toObject().value(QLatin1String("1")).toArray().isEmpty());
+        QVERIFY(!detail.object()
+                     .value(QLatin1String("episodes"))
+                     .toObject()
+                     .value(QLatin1String("1"))
+                     .toArray()
+                     .isEmpty());
 
         // Favourites with hearts and resume positions for the movie sheet.
-        push({op(p, "favorite", "upsert", {{"item_type", "movie"}, {"item_ref", ref}, {"title", QJsonValue()}, {"poster", QJsonValue()}}),
+        push({op(p, "favorite", "upsert",
+                 {{"item_type", "movie"},
+                  {"item_ref", ref},
+                  {"title", QJsonValue()},
+                  {"poster", QJsonValue()}}),
               op(p, "favorite", "upsert", {{"item_type", "series"}, {"item_ref", str(seas, "external_id")}}),
-              op(p, "continue_watching", "upsert", {{"item_type", "movie"}, {"item_ref", ref}, {"position_seconds", 307},
-                                                     {"duration_seconds", 12000}})});
+              op(p, "continue_watching", "upsert",
+                 {{"item_type", "movie"},
+                  {"item_ref", ref},
+                  {"position_seconds", 307},
+                  {"duration_seconds", 12000}})});
         const QJsonArray favs = m_user->get(path(p, QStringLiteral("/favorites"))).array();
         QJsonObject favMovie;
         for (const QJsonValue& v : favs) {
-            if (str(v.toObject(), "item_type") == QLatin1String("movie") && str(v.toObject(), "item_ref") == ref) {
+            if (str(v.toObject(), "item_type") == QLatin1String("movie") &&
+                str(v.toObject(), "item_ref") == ref) {
                 favMovie = v.toObject();
             }
         }
-        QCOMPARE(str(favMovie, "title"), QStringLiteral("Seven Samurai (1954)"));  // from the catalogue
+        QCOMPARE(str(favMovie, "title"), QStringLiteral("Seven Samurai (1954)")); // from the catalogue
         QCOMPARE(str(favMovie, "poster"), str(samurai, "poster"));
         const QJsonObject favSeries = findBy(favs, "item_type", QStringLiteral("series"));
         QCOMPARE(str(favSeries, "series_id"), str(seas, "id"));
-        const QJsonObject resume = findBy(m_user->get(path(p, QStringLiteral("/continue-watching"))).array(), "item_ref", ref);
+        const QJsonObject resume =
+            findBy(m_user->get(path(p, QStringLiteral("/continue-watching"))).array(), "item_ref", ref);
         QCOMPARE(str(resume, "item_type"), QStringLiteral("movie"));
         QVERIFY(resume.value(QLatin1String("position_seconds")).isDouble());
         QCOMPARE(resume.value(QLatin1String("position_seconds")).toInt(), 307);
@@ -341,37 +403,46 @@ private slots:
         // A fresh account, so the lists hold exactly what this test pushes.
         Client u(m_server->base());
         u.registerDevice(QStringLiteral("home-") + profile);
-        const QString own = str(u.createAndImport(profile == QLatin1String("m3u")
-                                                      ? m3uProfile(QStringLiteral("P"), m_host->url("/inline/lib.m3u"))
-                                                      : m_panel->profile(QStringLiteral("P"))),
-                                "uuid");
+        const QString own =
+            str(u.createAndImport(profile == QLatin1String("m3u")
+                                      ? m3uProfile(QStringLiteral("P"), m_host->url("/inline/lib.m3u"))
+                                      : m_panel->profile(QStringLiteral("P"))),
+                "uuid");
         const QJsonArray movies = u.get(path(own, QStringLiteral("/movies"))).array();
-        const QString samurai = str(findBy(movies, "title", QStringLiteral("Seven Samurai (1954)")), "external_id");
+        const QString samurai =
+            str(findBy(movies, "title", QStringLiteral("Seven Samurai (1954)")), "external_id");
         const QString amelie = str(findBy(movies, "year", QStringLiteral("2001")), "external_id");
         const QString seas = seriesId(u, own, QStringLiteral("Seven Seas"));
         // Xtream episodes arrive with the first view of their series.
         const QJsonObject detail = u.get(QStringLiteral("/series/") + seas).object();
-        const QString episodeRef = str(detail.value(QLatin1String("episodes")).toObject().value(QLatin1String("1"))
-                                           .toArray().first().toObject(), "id");
+        const QString episodeRef = str(detail.value(QLatin1String("episodes"))
+                                           .toObject()
+                                           .value(QLatin1String("1"))
+                                           .toArray()
+                                           .first()
+                                           .toObject(),
+                                       "id");
         QVERIFY(!samurai.isEmpty() && !amelie.isEmpty() && !episodeRef.isEmpty());
 
         struct Case {
             QString type, ref;
             int position, duration;
-            QString title;        // as the player sent it; empty: none
-            bool inContinue;      // started, not finished, resumable
-            QString shownTitle;   // what the lists show
+            QString title;      // as the player sent it; empty: none
+            bool inContinue;    // started, not finished, resumable
+            QString shownTitle; // what the lists show
         };
         const QList<Case> cases = {
             {"movie", samurai, 600, 1000, {}, true, "Seven Samurai (1954)"},
-            {"movie", amelie, 990, 1000, "Amélie", false, "Amélie"},            // 99 %: finished
+            {"movie", amelie, 990, 1000, "Amélie", false, "Amélie"}, // 99 %: finished
             {"episode", episodeRef, 300, 1800, {}, true, "Seven Seas — Harbour"},
             {"movie", "gone-from-catalogue", 50, 100, "Old film", true, "Old film"},
             {"episode", "e-zero", 0, 1800, "Not started", false, "Not started"},
         };
         QJsonArray ops;
         for (const Case& c : cases) {
-            QJsonObject payload{{"item_type", c.type}, {"item_ref", c.ref}, {"position_seconds", c.position},
+            QJsonObject payload{{"item_type", c.type},
+                                {"item_ref", c.ref},
+                                {"position_seconds", c.position},
                                 {"duration_seconds", c.duration}};
             payload.insert(QStringLiteral("title"), c.title.isEmpty() ? QJsonValue() : QJsonValue(c.title));
             if (c.type == QLatin1String("episode")) {
@@ -381,14 +452,15 @@ private slots:
             }
             ops.append(op(own, "continue_watching", "upsert", payload));
         }
-        const QString channel = str(u.get(path(own, QStringLiteral("/channels"))).array().first().toObject(), "external_id");
+        const QString channel =
+            str(u.get(path(own, QStringLiteral("/channels"))).array().first().toObject(), "external_id");
         ops.append(op(own, "favorite", "upsert", {{"item_type", "channel"}, {"item_ref", channel}}));
         push(u, ops);
 
         const QJsonArray cont = u.get(path(own, QStringLiteral("/continue-watching"))).array();
         const QJsonArray recent = u.get(path(own, QStringLiteral("/recently-played"))).array();
         QStringList expectedContinue, expectedRecent;
-        for (auto it = cases.crbegin(); it != cases.crend(); ++it) {  // newest first
+        for (auto it = cases.crbegin(); it != cases.crend(); ++it) { // newest first
             expectedRecent << it->type + QLatin1Char(':') + it->ref;
             if (it->inContinue) {
                 expectedContinue << it->type + QLatin1Char(':') + it->ref;
@@ -398,9 +470,10 @@ private slots:
         QCOMPARE(refs(recent), expectedRecent);
         for (const Case& c : cases) {
             const QJsonObject r = findBy(recent, "item_ref", c.ref);
-            QVERIFY2(str(r, "title") == c.shownTitle, qPrintable(c.ref + QStringLiteral(": ") + str(r, "title")));
-            QCOMPARE(r.value(QLatin1String("in_catalogue")).toBool(), c.ref != QLatin1String("gone-from-catalogue") &&
-                                                                           c.ref != QLatin1String("e-zero"));
+            QVERIFY2(str(r, "title") == c.shownTitle,
+                     qPrintable(c.ref + QStringLiteral(": ") + str(r, "title")));
+            QCOMPARE(r.value(QLatin1String("in_catalogue")).toBool(),
+                     c.ref != QLatin1String("gone-from-catalogue") && c.ref != QLatin1String("e-zero"));
             // ContinueWatchingModel reads these as JSON integers and a number.
             QVERIFY(r.value(QLatin1String("position_seconds")).isDouble());
             QCOMPARE(r.value(QLatin1String("position_seconds")).toInt(), c.position);
@@ -410,7 +483,7 @@ private slots:
         const QJsonObject ep = findBy(cont, "item_ref", episodeRef);
         QCOMPARE(str(ep, "series_id"), seas);
         QCOMPARE(ep.value(QLatin1String("season")).toInt(), 1);
-        QVERIFY(!str(ep, "poster").isEmpty());  // the series' cover stands in
+        QVERIFY(!str(ep, "poster").isEmpty()); // the series' cover stands in
         QCOMPARE(findBy(cont, "item_ref", samurai).value(QLatin1String("progress_percent")).toDouble(), 60.0);
         const QJsonArray favs = u.get(path(own, QStringLiteral("/favorites"))).array();
         QCOMPARE(favs.size(), 1);
@@ -431,25 +504,27 @@ private slots:
             int channels, movies, series;
         };
         const QList<Case> cases = {
-            {"seven", 1, 1, 1},
-            {"SEVEN", 1, 1, 1},            // case
-            {"  seven   ", 1, 1, 1},       // spaces around
-            {"s", 1, 1, 2},                // one letter is searched
-            {"amelie", 0, 1, 0},           // accents fold away
-            {"AMÉLIE", 0, 1, 0},
-            {"الاخبار", 1, 0, 0},          // hamza forms fold to the bare alef
-            {"الأخبار", 1, 0, 0},
-            {"seven  sea", 0, 0, 1},       // runs of spaces are one
-            {"%_", 0, 0, 0},               // no wildcards
+            {"seven", 1, 1, 1},      {"SEVEN", 1, 1, 1},      // case
+            {"  seven   ", 1, 1, 1},                          // spaces around
+            {"s", 1, 1, 2},                                   // one letter is searched
+            {"amelie", 0, 1, 0},                              // accents fold away
+            {"AMÉLIE", 0, 1, 0},     {"الاخبار", 1, 0, 0},    // hamza forms fold to the bare alef
+            {"الأخبار", 1, 0, 0},    {"seven  sea", 0, 0, 1}, // runs of spaces are one
+            {"%_", 0, 0, 0},                                  // no wildcards
             {"xyzzy", 0, 0, 0},
         };
         for (const Case& c : cases) {
             const QString q = QString::fromLatin1(QUrl::toPercentEncoding(c.query));
-            const int got[3] = {total(m_user->get(path(p, QStringLiteral("/channels?search=") + q + QStringLiteral("&page=1")))),
-                                total(m_user->get(path(p, QStringLiteral("/movies?search=") + q + QStringLiteral("&page=1")))),
-                                total(m_user->get(path(p, QStringLiteral("/series?search=") + q + QStringLiteral("&page=1"))))};
-            QVERIFY2(got[0] == c.channels && got[1] == c.movies && got[2] == c.series,
-                     qPrintable(QStringLiteral("%1: %2 %3 %4").arg(c.query).arg(got[0]).arg(got[1]).arg(got[2])));
+            const int got[3] = {
+                total(m_user->get(
+                    path(p, QStringLiteral("/channels?search=") + q + QStringLiteral("&page=1")))),
+                total(
+                    m_user->get(path(p, QStringLiteral("/movies?search=") + q + QStringLiteral("&page=1")))),
+                total(
+                    m_user->get(path(p, QStringLiteral("/series?search=") + q + QStringLiteral("&page=1"))))};
+            QVERIFY2(
+                got[0] == c.channels && got[1] == c.movies && got[2] == c.series,
+                qPrintable(QStringLiteral("%1: %2 %3 %4").arg(c.query).arg(got[0]).arg(got[1]).arg(got[2])));
         }
     }
 
@@ -464,17 +539,18 @@ private slots:
             {"  Tab\tand\n  line  ", "tab and line"},
             {"Café Amélie", "cafe amelie"},
             {"ÀÉÎÕÜ ñ", "aeiou n"},
-            {"STRAßE", "straße"},                                    // simple case folding: ß stays
-            {"ﬁlm Ｆｕｌｌ²", "film full2"},                       // compatibility forms
-            {"قناة الأخبار", "قناة الاخبار"},                      // hamza on alef
+            {"STRAßE", "straße"},             // simple case folding: ß stays
+            {"ﬁlm Ｆｕｌｌ²", "film full2"},  // compatibility forms
+            {"قناة الأخبار", "قناة الاخبار"}, // hamza on alef
             {"إسلام آمن", "اسلام امن"},
-            {"مـــرحبا", "مرحبا"},                                  // tatweel
-            {"مَرْحَبًا", "مرحبا"},                                  // harakat
-            {"Новости ПЕРВЫЙ", "новости первыи"},                   // й decomposes too, on both sides alike
+            {"مـــرحبا", "مرحبا"},                // tatweel
+            {"مَرْحَبًا", "مرحبا"},                   // harakat
+            {"Новости ПЕРВЫЙ", "новости первыи"}, // й decomposes too, on both sides alike
             {"", ""},
         };
         for (const Case& c : cases) {
-            QVERIFY2(foldForSearch(c.in) == c.out, qPrintable(c.in + QStringLiteral(" -> ") + QString::fromUtf8(foldForSearch(c.in))));
+            QVERIFY2(foldForSearch(c.in) == c.out,
+                     qPrintable(c.in + QStringLiteral(" -> ") + QString::fromUtf8(foldForSearch(c.in))));
         }
     }
 
@@ -483,7 +559,8 @@ private slots:
         Client c(m_server->base());
         c.registerDevice(QStringLiteral("reimport"));
         m_host->put(QStringLiteral("re.m3u"), "#EXTM3U\n#EXTINF:-1,Alpha One\nhttp://a/1\n");
-        const QString p = str(c.createAndImport(m3uProfile(QStringLiteral("R"), m_host->url("/inline/re.m3u"))), "uuid");
+        const QString p =
+            str(c.createAndImport(m3uProfile(QStringLiteral("R"), m_host->url("/inline/re.m3u"))), "uuid");
         QCOMPARE(total(c.get(path(p, QStringLiteral("/channels?search=alpha")))), 1);
         m_host->put(QStringLiteral("re.m3u"), "#EXTM3U\n#EXTINF:-1,Beta Two\nhttp://a/2\n");
         QVERIFY(c.post(path(p, QStringLiteral("/refresh"))).success());
@@ -498,7 +575,8 @@ private slots:
         c.registerDevice(QStringLiteral("episodes"));
         m_panel->setState(FakePanel::State::Up);
         const QString p = str(c.createAndImport(m_panel->profile(QStringLiteral("E"))), "uuid");
-        const QJsonObject seas = findBy(c.get(path(p, QStringLiteral("/series"))).array(), "title", QStringLiteral("Seven Seas"));
+        const QJsonObject seas =
+            findBy(c.get(path(p, QStringLiteral("/series"))).array(), "title", QStringLiteral("Seven Seas"));
         const QString id = str(seas, "id");
         const QString detailPath = QStringLiteral("/series/") + id;
         const QString play701 = path(p, QStringLiteral("/stream/episode/701"));
@@ -508,7 +586,11 @@ private slots:
         const Reply first = c.get(detailPath);
         QCOMPARE(first.object().value(QLatin1String("stale")).toBool(), false);
         QVERIFY(!str(first.object(), "episodes_updated_at").isEmpty());
-        QVERIFY(c.get(play701).object().value(QLatin1String("url")).toString().endsWith(QLatin1String("/series/u/p/701.mp4")));
+        QVERIFY(c.get(play701)
+                    .object()
+                    .value(QLatin1String("url"))
+                    .toString()
+                    .endsWith(QLatin1String("/series/u/p/701.mp4")));
 
         // A refresh of the profile: the series keeps its id, the episode still plays,
         // and the cached panel answer is used without asking the panel again.
@@ -516,32 +598,55 @@ private slots:
         QVERIFY(c.post(path(p, QStringLiteral("/refresh"))).success());
         QTest::qWait(50);
         QCOMPARE(str(c.waitForImport(p), "status"), QStringLiteral("active"));
-        QCOMPARE(str(findBy(c.get(path(p, QStringLiteral("/series"))).array(), "title", QStringLiteral("Seven Seas")), "id"), id);
+        QCOMPARE(str(findBy(c.get(path(p, QStringLiteral("/series"))).array(), "title",
+                            QStringLiteral("Seven Seas")),
+                     "id"),
+                 id);
         QVERIFY(c.get(play701).success());
         const Reply cached = c.get(detailPath);
-        QCOMPARE(cached.object().value(QLatin1String("episodes")).toObject().value(QLatin1String("1")).toArray().size(), 2);
+        QCOMPARE(cached.object()
+                     .value(QLatin1String("episodes"))
+                     .toObject()
+                     .value(QLatin1String("1"))
+                     .toArray()
+                     .size(),
+                 2);
         QCOMPARE(m_panel->seriesInfoCalls(), calls);
 
         // Once the cached copy is old, the panel is asked again; what it answers decides.
         struct Case {
             const char* name;
             FakePanel::State state;
-            QJsonObject episodes;     // what the panel lists for the series when up
+            QJsonObject episodes; // what the panel lists for the series when up
             bool stale;
-            QStringList season1;      // episode ids of season 1 in the answer
-            QStringList playable;     // refs that resolve to a stream
-            QStringList gone;         // refs that no longer do
+            QStringList season1;  // episode ids of season 1 in the answer
+            QStringList playable; // refs that resolve to a stream
+            QStringList gone;     // refs that no longer do
         };
-        const QJsonObject changed{{"1", QJsonArray{episode("702", 2, "Open Water"), episode("703", 3, "Reef")}},
-                                  {"2", QJsonArray{episode("711", 1, "Landfall")}}};
+        const QJsonObject changed{
+            {"1", QJsonArray{episode("702", 2, "Open Water"), episode("703", 3, "Reef")}},
+            {"2", QJsonArray{episode("711", 1, "Landfall")}}};
         const QList<Case> cases = {
             {"panel down", FakePanel::State::Down, {}, true, {"701", "702"}, {"701", "702", "711"}, {}},
-            {"panel answers no episodes", FakePanel::State::EmptyEpisodes, {}, true, {"701", "702"}, {"701", "702"}, {}},
-            {"panel back with changes", FakePanel::State::Up, changed, false, {"702", "703"}, {"702", "703", "711"}, {"701"}},
+            {"panel answers no episodes",
+             FakePanel::State::EmptyEpisodes,
+             {},
+             true,
+             {"701", "702"},
+             {"701", "702"},
+             {}},
+            {"panel back with changes",
+             FakePanel::State::Up,
+             changed,
+             false,
+             {"702", "703"},
+             {"702", "703", "711"},
+             {"701"}},
         };
         Db db(m_server->app->service().dbPath());
         for (const Case& k : cases) {
-            db.run(QStringLiteral("UPDATE series_info SET fetched_at=fetched_at-100000 WHERE series_id=?"), {id.toLongLong()});
+            db.run(QStringLiteral("UPDATE series_info SET fetched_at=fetched_at-100000 WHERE series_id=?"),
+                   {id.toLongLong()});
             m_panel->setState(k.state);
             if (!k.episodes.isEmpty()) {
                 m_panel->setEpisodes(QStringLiteral("7"), k.episodes);
@@ -550,7 +655,8 @@ private slots:
             QVERIFY2(r.success(), k.name);
             QVERIFY2(r.object().value(QLatin1String("stale")).toBool() == k.stale, k.name);
             QStringList ids;
-            for (const QJsonValue& v : r.object().value(QLatin1String("episodes")).toObject().value(QLatin1String("1")).toArray()) {
+            for (const QJsonValue& v :
+                 r.object().value(QLatin1String("episodes")).toObject().value(QLatin1String("1")).toArray()) {
                 ids << str(v.toObject(), "id");
             }
             QVERIFY2(ids == k.season1, qPrintable(QStringLiteral("%1: %2").arg(k.name, ids.join(','))));

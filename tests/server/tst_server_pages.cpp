@@ -91,17 +91,24 @@ private slots:
             QStringList hasNot;
         };
         const QList<Case> cases = {
-            {"GET", "/support", 200,
+            {"GET",
+             "/support",
+             200,
              {"<h2>Getting help</h2>", "<a href=\"mailto:help@acme.example\">help@acme.example</a>",
-              "<a href=\"https://acme.example/help\">https://acme.example/help</a>.",  // the full stop stays outside
+              "<a href=\"https://acme.example/help\">https://acme.example/help</a>.", // the full stop stays
+                                                                                      // outside
               "&lt;script&gt;alert(1)&lt;/script&gt; &amp; &quot;quotes&quot;", "<br>",
               "&lt;a href=&quot;javascript:x&quot;&gt;click&lt;/a&gt;", "Acme &lt;TV&gt;",
               "Content-Security-Policy"},
              {"<script", "href=\"javascript", "Acme <TV>"}},
             {"GET", "/terms", 200, {"Terms of Service", "has not published terms of service"}, {}},
-            {"GET", "/privacy", 200, {"Privacy Policy", "has not published a privacy policy", "encrypted"}, {}},
+            {"GET",
+             "/privacy",
+             200,
+             {"Privacy Policy", "has not published a privacy policy", "encrypted"},
+             {}},
             {"POST", "/terms", 405, {}, {}},
-            {"GET", "/api/v2/support", 404, {"NOT_FOUND"}, {"<html"}},  // not an API path
+            {"GET", "/api/v2/support", 404, {"NOT_FOUND"}, {"<html"}}, // not an API path
             {"GET", "/nowhere", 404, {"NOT_FOUND"}, {}},
         };
         for (const Case& c : cases) {
@@ -144,7 +151,8 @@ private slots:
         ServerApp app(config);
         QVERIFY(app.start(&error));
         const QString base = QString(app.baseUrl()).replace(QLatin1String("/api/v2"), QString());
-        QVERIFY(fetchPage(base + QStringLiteral("/terms")).body.contains("<p>First.</p>\n<p>Second &amp; last.</p>"));
+        QVERIFY(fetchPage(base + QStringLiteral("/terms"))
+                    .body.contains("<p>First.</p>\n<p>Second &amp; last.</p>"));
         app.stop();
     }
 
@@ -156,17 +164,20 @@ private slots:
         const QJsonObject pairing = tv.post(QStringLiteral("/pairing/create")).object();
         const QString token = str(pairing, "token");
         const QString code = str(pairing, "code");
-        QCOMPARE(str(pairing, "qr_url"), m_server->app->service().config().effectivePublicUrl() + QStringLiteral("/pair/") + token);
+        QCOMPARE(str(pairing, "qr_url"),
+                 m_server->app->service().config().effectivePublicUrl() + QStringLiteral("/pair/") + token);
 
         Client used(m_server->base()), phone(m_server->base());
         used.registerDevice(QStringLiteral("page-tv-2"));
         phone.registerDevice(QStringLiteral("page-phone"));
         const QString usedToken = str(used.post(QStringLiteral("/pairing/create")).object(), "token");
         QVERIFY(phone.post(QStringLiteral("/pairing/approve"), {{"token", usedToken}}).success());
-        QVERIFY(phone.post(QStringLiteral("/pairing/complete"), {{"token", usedToken}, {"confirm", true}}).success());
+        QVERIFY(phone.post(QStringLiteral("/pairing/complete"), {{"token", usedToken}, {"confirm", true}})
+                    .success());
         const QString expiredToken = str(used.post(QStringLiteral("/pairing/create")).object(), "token");
         Db db(m_server->app->service().dbPath());
-        db.run(QStringLiteral("UPDATE pairings SET expires_secs=1 WHERE token_hash=?"), {Secrets::hashToken(expiredToken.toUtf8())});
+        db.run(QStringLiteral("UPDATE pairings SET expires_secs=1 WHERE token_hash=?"),
+               {Secrets::hashToken(expiredToken.toUtf8())});
 
         struct Case {
             QString path;
@@ -176,9 +187,10 @@ private slots:
         };
         const QString link = QStringLiteral("solvane://pair/") + token;
         const QList<Case> cases = {
-            {"/pair/" + token, 200,
-             {"href=\"" + link + "\"", "installed and signed in", "Download Solvane", "https://acme.example/get?x=1&amp;y=&quot;2&quot;",
-              "no-referrer"},
+            {"/pair/" + token,
+             200,
+             {"href=\"" + link + "\"", "installed and signed in", "Download Solvane",
+              "https://acme.example/get?x=1&amp;y=&quot;2&quot;", "no-referrer"},
              {}},
             {"/pair?code=" + code.toLower(), 200, {"solvane://pair/" + code}, {}},
             {"/pair?code=" + code.left(3) + "-" + code.mid(3), 200, {"solvane://pair/" + code}, {}},
@@ -210,27 +222,43 @@ private slots:
         Client phone(m_server->base()), tv(m_server->base());
         phone.registerDevice(QStringLiteral("approver-phone"));
         tv.registerDevice(QStringLiteral("approver-tv"));
-        m_host->put(QStringLiteral("pair.m3u"), "#EXTM3U\n#EXTINF:-1,Pair One\nhttp://a/1\n#EXTINF:-1,Pair Two\nhttp://a/2\n");
+        m_host->put(QStringLiteral("pair.m3u"),
+                    "#EXTM3U\n#EXTINF:-1,Pair One\nhttp://a/1\n#EXTINF:-1,Pair Two\nhttp://a/2\n");
         phone.createAndImport(m3uProfile(QStringLiteral("First"), m_host->url("/inline/pair.m3u")));
         const QString chosen =
-            str(phone.createAndImport(m3uProfile(QStringLiteral("Second"), m_host->url("/inline/pair.m3u"))), "uuid");
-        const QString channel = str(phone.get(QStringLiteral("/profiles/") + chosen + QStringLiteral("/channels")).array().first().toObject(),
-                                    "external_id");
-        QVERIFY(phone.post(QStringLiteral("/sync"),
-                           {{"ops", QJsonArray{QJsonObject{{"client_op_id", "pair-fav"}, {"type", "favorite"}, {"action", "upsert"},
-                                                           {"payload", QJsonObject{{"profile_uuid", chosen}, {"item_type", "channel"},
-                                                                                   {"item_ref", channel}}}}}}})
-                      .success());
+            str(phone.createAndImport(m3uProfile(QStringLiteral("Second"), m_host->url("/inline/pair.m3u"))),
+                "uuid");
+        const QString channel =
+            str(phone.get(QStringLiteral("/profiles/") + chosen + QStringLiteral("/channels"))
+                    .array()
+                    .first()
+                    .toObject(),
+                "external_id");
+        QVERIFY(phone
+                    .post(QStringLiteral("/sync"),
+                          {{"ops", QJsonArray{QJsonObject{{"client_op_id", "pair-fav"},
+                                                          {"type", "favorite"},
+                                                          {"action", "upsert"},
+                                                          {"payload", QJsonObject{{"profile_uuid", chosen},
+                                                                                  {"item_type", "channel"},
+                                                                                  {"item_ref", channel}}}}}}})
+                    .success());
         Db db(m_server->app->service().dbPath());
-        QCOMPARE(db.scalar(QStringLiteral("SELECT t.kind FROM tokens t JOIN devices d ON d.id=t.device_id WHERE d.install_id=?"),
-                           {QStringLiteral("approver-phone")})
-                     .toString(),
-                 QStringLiteral("device"));
+        QCOMPARE(
+            db.scalar(
+                  QStringLiteral(
+                      "SELECT t.kind FROM tokens t JOIN devices d ON d.id=t.device_id WHERE d.install_id=?"),
+                  {QStringLiteral("approver-phone")})
+                .toString(),
+            QStringLiteral("device"));
 
         const QString token = str(tv.post(QStringLiteral("/pairing/create")).object(), "token");
-        const QJsonObject approved = phone.post(QStringLiteral("/pairing/approve"), {{"token", token}}).object();
+        const QJsonObject approved =
+            phone.post(QStringLiteral("/pairing/approve"), {{"token", token}}).object();
         QCOMPARE(approved.value(QLatin1String("profiles")).toArray().size(), 2);
-        QVERIFY(phone.post(QStringLiteral("/pairing/complete"), {{"token", token}, {"profile_uuid", chosen}, {"confirm", true}})
+        QVERIFY(phone
+                    .post(QStringLiteral("/pairing/complete"),
+                          {{"token", token}, {"profile_uuid", chosen}, {"confirm", true}})
                     .success());
         const QJsonObject done = tv.get(QStringLiteral("/pairing/status?token=") + token).object();
         QCOMPARE(str(done, "status"), QStringLiteral("completed"));
@@ -244,8 +272,13 @@ private slots:
             names << str(v.toObject(), "name");
         }
         QCOMPARE(names, (QStringList{"First", "Second"}));
-        QCOMPARE(tv.get(QStringLiteral("/profiles/") + chosen + QStringLiteral("/channels")).array().size(), 2);
-        QCOMPARE(str(tv.get(QStringLiteral("/profiles/") + chosen + QStringLiteral("/favorites")).array().first().toObject(), "item_ref"),
+        QCOMPARE(tv.get(QStringLiteral("/profiles/") + chosen + QStringLiteral("/channels")).array().size(),
+                 2);
+        QCOMPARE(str(tv.get(QStringLiteral("/profiles/") + chosen + QStringLiteral("/favorites"))
+                         .array()
+                         .first()
+                         .toObject(),
+                     "item_ref"),
                  channel);
         // The TV's first token still works, for its own (empty) account.
         tv.setToken(own);
@@ -266,13 +299,14 @@ private slots:
 
         const QString listing = runCommand(dataDir, {QStringLiteral("accounts")});
         QVERIFY2(listing.contains(annDevice), qPrintable(listing));
-        const QString annAccount = listing.split(QLatin1Char('\n')).filter(annDevice).value(0).section(QLatin1Char(' '), 0, 0);
+        const QString annAccount =
+            listing.split(QLatin1Char('\n')).filter(annDevice).value(0).section(QLatin1Char(' '), 0, 0);
         QVERIFY(!annAccount.isEmpty());
 
         struct Case {
             QStringList args;
             int exitCode;
-            int annUnread, bobUnread;  // after the command
+            int annUnread, bobUnread; // after the command
         };
         const QList<Case> cases = {
             {{"notify", "--title", "For Ann", "--body", "By device", "--account", annDevice}, 0, 1, 0},
@@ -285,8 +319,13 @@ private slots:
             int rc = -1;
             const QString out = runCommand(dataDir, c.args, &rc);
             QVERIFY2(rc == c.exitCode, qPrintable(c.args.join(' ') + QStringLiteral(": ") + out));
-            QCOMPARE(ann.get(QStringLiteral("/notifications/unread-count")).object().value(QLatin1String("unread")).toInt(), c.annUnread);
-            QCOMPARE(bob.get(QStringLiteral("/notifications")).meta().value(QLatin1String("unread")).toInt(), c.bobUnread);
+            QCOMPARE(ann.get(QStringLiteral("/notifications/unread-count"))
+                         .object()
+                         .value(QLatin1String("unread"))
+                         .toInt(),
+                     c.annUnread);
+            QCOMPARE(bob.get(QStringLiteral("/notifications")).meta().value(QLatin1String("unread")).toInt(),
+                     c.bobUnread);
         }
         const QJsonArray list = ann.get(QStringLiteral("/notifications")).array();
         const QJsonObject newest = list.first().toObject();
@@ -297,28 +336,45 @@ private slots:
         QVERIFY(QDateTime::fromString(str(newest, "created_at"), Qt::ISODate).isValid());
 
         // One read, then all; Bob's state is his own.
-        QVERIFY(ann.post(QStringLiteral("/notifications/%1/read").arg(newest.value(QLatin1String("id")).toInteger())).success());
+        QVERIFY(ann.post(QStringLiteral("/notifications/%1/read")
+                             .arg(newest.value(QLatin1String("id")).toInteger()))
+                    .success());
         QCOMPARE(ann.get(QStringLiteral("/notifications")).meta().value(QLatin1String("unread")).toInt(), 2);
         const Reply all = ann.post(QStringLiteral("/notifications/read-all"));
         QCOMPARE(all.object().value(QLatin1String("marked")).toInt(), 2);
         for (const QJsonValue& v : ann.get(QStringLiteral("/notifications")).array()) {
             QCOMPARE(v.toObject().value(QLatin1String("read")), QJsonValue(true));
         }
-        QCOMPARE(ann.post(QStringLiteral("/notifications/read-all")).object().value(QLatin1String("marked")).toInt(), 0);
-        QCOMPARE(bob.get(QStringLiteral("/notifications/unread-count")).object().value(QLatin1String("unread")).toInt(), 1);
+        QCOMPARE(ann.post(QStringLiteral("/notifications/read-all"))
+                     .object()
+                     .value(QLatin1String("marked"))
+                     .toInt(),
+                 0);
+        QCOMPARE(bob.get(QStringLiteral("/notifications/unread-count"))
+                     .object()
+                     .value(QLatin1String("unread"))
+                     .toInt(),
+                 1);
         // Bob cannot read Ann's own notifications, by id or by listing.
         for (const QJsonValue& v : ann.get(QStringLiteral("/notifications")).array()) {
             if (str(v.toObject(), "title").contains(QLatin1String("Ann"))) {
-                QCOMPARE(bob.post(QStringLiteral("/notifications/%1/read").arg(v.toObject().value(QLatin1String("id")).toInteger())).status, 404);
+                QCOMPARE(bob.post(QStringLiteral("/notifications/%1/read")
+                                      .arg(v.toObject().value(QLatin1String("id")).toInteger()))
+                             .status,
+                         404);
             }
         }
 
         // An account made after a broadcast does not see it.
-        QTest::qWait(1100);  // created_at has whole seconds
+        QTest::qWait(1100); // created_at has whole seconds
         Client later(m_server->base());
         later.registerDevice(QStringLiteral("notify-later"));
         QVERIFY(later.get(QStringLiteral("/notifications")).array().isEmpty());
-        QCOMPARE(later.get(QStringLiteral("/notifications/unread-count")).object().value(QLatin1String("unread")).toInt(), 0);
+        QCOMPARE(later.get(QStringLiteral("/notifications/unread-count"))
+                     .object()
+                     .value(QLatin1String("unread"))
+                     .toInt(),
+                 0);
     }
 };
 

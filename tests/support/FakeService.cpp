@@ -351,9 +351,10 @@ FakeResponse FakeService::spoil(FakeResponse response) {
     if (m_burstLeft > 0) {
         --m_burstLeft;
         ++m_spoilt[Chaos::ServerErrorBurst];
-        return m_random->bounded(2) ? FakeResponse::raw(502, "text/html", "<html><h1>502 Bad Gateway</h1></html>")
-                                    : FakeResponse::error(503, QStringLiteral("UNAVAILABLE"),
-                                                          QStringLiteral("The service is busy."));
+        return m_random->bounded(2)
+                   ? FakeResponse::raw(502, "text/html", "<html><h1>502 Bad Gateway</h1></html>")
+                   : FakeResponse::error(503, QStringLiteral("UNAVAILABLE"),
+                                         QStringLiteral("The service is busy."));
     }
     if (int(m_random->bounded(100)) >= m_chaos->percent) {
         return response;
@@ -383,7 +384,8 @@ FakeResponse FakeService::spoil(FakeResponse response) {
         break;
     }
     m_burstLeft = m_chaos->burstLength - 1;
-    return FakeResponse::error(500, QStringLiteral("SERVER_ERROR"), QStringLiteral("Something went wrong on the server."));
+    return FakeResponse::error(500, QStringLiteral("SERVER_ERROR"),
+                               QStringLiteral("Something went wrong on the server."));
 }
 
 FakeResponse FakeService::answerFor(const RecordedRequest& request) {

@@ -86,9 +86,9 @@ struct FakeResponse {
 struct Chaos {
     enum Kind { WrongShape, Truncated, Slow, ServerErrorBurst, KindCount };
     quint32 seed = 1;
-    int percent = 50;      // share of answers spoilt
-    int slowMs = 800;      // how late a slow answer comes
-    int burstLength = 3;   // a burst answers this many requests in a row with a 5xx
+    int percent = 50;    // share of answers spoilt
+    int slowMs = 800;    // how late a slow answer comes
+    int burstLength = 3; // a burst answers this many requests in a row with a 5xx
 };
 
 // A scripted Solvane service on 127.0.0.1 with a random port, inside the test process.

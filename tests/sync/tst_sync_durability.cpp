@@ -34,24 +34,28 @@ void TestSyncDurability::killedAtRandomMomentsLosesNothing() {
     QHash<QString, QString> appliedRefById;
     QHash<QString, QSet<QString>> idsByRef;
     int resends = 0;
-    fake.on("POST", "/sync", FakeService::Handler([&](const RecordedRequest& r) {
-        const QJsonArray sent = r.json().toObject().value(QStringLiteral("ops")).toArray();
-        ++state.pushes;
-        for (const QJsonValue& op : sent) {
-            const QString id = op.toObject().value(QStringLiteral("client_op_id")).toString();
-            const QString ref =
-                op.toObject().value(QStringLiteral("payload")).toObject().value(QStringLiteral("item_ref")).toString();
-            if (appliedRefById.contains(id)) {
-                ++resends;
-                continue;
+    fake.on(
+        "POST", "/sync", FakeService::Handler([&](const RecordedRequest& r) {
+            const QJsonArray sent = r.json().toObject().value(QStringLiteral("ops")).toArray();
+            ++state.pushes;
+            for (const QJsonValue& op : sent) {
+                const QString id = op.toObject().value(QStringLiteral("client_op_id")).toString();
+                const QString ref = op.toObject()
+                                        .value(QStringLiteral("payload"))
+                                        .toObject()
+                                        .value(QStringLiteral("item_ref"))
+                                        .toString();
+                if (appliedRefById.contains(id)) {
+                    ++resends;
+                    continue;
+                }
+                appliedRefById.insert(id, ref);
+                idsByRef[ref].insert(id);
+                state.ops.append(op.toObject());
             }
-            appliedRefById.insert(id, ref);
-            idsByRef[ref].insert(id);
-            state.ops.append(op.toObject());
-        }
-        ++state.version;
-        return FakeResponse::ok(QJsonObject{{QStringLiteral("sync_version"), state.version}}).delayed(15);
-    }));
+            ++state.version;
+            return FakeResponse::ok(QJsonObject{{QStringLiteral("sync_version"), state.version}}).delayed(15);
+        }));
 
     const QString db = dir.filePath(QStringLiteral("solvane.sqlite"));
     const QString url = fake.baseUrl().toString();
@@ -73,10 +77,16 @@ void TestSyncDurability::killedAtRandomMomentsLosesNothing() {
 
     for (int round = 0; round < rounds; ++round) {
         QProcess p;
-        p.start(QStringLiteral(SYNC_HELPER_PATH), {db, url, QStringLiteral("r%1").arg(round), QStringLiteral("40")});
+        p.start(QStringLiteral(SYNC_HELPER_PATH),
+                {db, url, QStringLiteral("r%1").arg(round), QStringLiteral("40")});
         QVERIFY(p.waitForStarted(10000));
         const int killAfter = int(rng->bounded(40, 700));
-        const bool killed = !spinUntil([&] { collect(p); return p.state() == QProcess::NotRunning; }, killAfter);
+        const bool killed = !spinUntil(
+            [&] {
+                collect(p);
+                return p.state() == QProcess::NotRunning;
+            },
+            killAfter);
         if (killed) {
             p.kill(); // SIGKILL
             ++kills;
@@ -111,10 +121,11 @@ void TestSyncDurability::killedAtRandomMomentsLosesNothing() {
     for (auto it = idsByRef.cbegin(); it != idsByRef.cend(); ++it) {
         appliedTwice += int(it.value().size()) - 1;
     }
-    qInfo("%d rounds, %d killed mid-run, %lld operations acknowledged, %lld applied, %d lost, %d applied twice, "
+    qInfo("%d rounds, %d killed mid-run, %lld operations acknowledged, %lld applied, %d lost, %d applied "
+          "twice, "
           "%d resends of applied ids, %d pushes",
-          rounds, kills, qint64(acknowledged.size()), qint64(appliedRefById.size()), lost, appliedTwice, resends,
-          state.pushes);
+          rounds, kills, qint64(acknowledged.size()), qint64(appliedRefById.size()), lost, appliedTwice,
+          resends, state.pushes);
     QVERIFY(!acknowledged.isEmpty());
     QCOMPARE(lost, 0);
     QCOMPARE(appliedTwice, 0);

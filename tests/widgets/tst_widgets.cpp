@@ -197,10 +197,12 @@ private slots:
         picture.fill(Qt::red);
         const QString file = dir.filePath("secret.png");
         QVERIFY(picture.save(file));
-        const QString url =
-            scheme == "file" ? QUrl::fromLocalFile(file).toString() : QStringLiteral("qrc:/Solvane/Widgets/qmldir");
-        auto poster = create(
-            QStringLiteral("PosterImage { posterWidth: 130; posterHeight: 190; url: \"%1\" }").arg(url).toUtf8());
+        const QString url = scheme == "file" ? QUrl::fromLocalFile(file).toString()
+                                             : QStringLiteral("qrc:/Solvane/Widgets/qmldir");
+        auto poster =
+            create(QStringLiteral("PosterImage { posterWidth: 130; posterHeight: 190; url: \"%1\" }")
+                       .arg(url)
+                       .toUtf8());
         QVERIFY(poster);
         auto* image = child(poster.get(), "posterImage");
         QTest::qWait(200);

@@ -61,8 +61,8 @@ static qint64 wholeNumber(const QVariant& v, qint64 min, qint64 max, bool* ok) {
     double d = 0;
     if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
         d = v.toDouble();
-    } else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::UInt ||
-               v.typeId() == QMetaType::ULongLong) {
+    } else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong ||
+               v.typeId() == QMetaType::UInt || v.typeId() == QMetaType::ULongLong) {
         const qint64 x = v.toLongLong();
         *ok = x >= min && x <= max;
         return x;
@@ -113,7 +113,7 @@ static bool applyValue(ServerConfig* c, const QString& key, const QVariant& v, Q
             host = s.mid(1, close - 1);
             if (close + 1 < s.size() && s.at(close + 1) == QLatin1Char(':')) {
                 port = s.mid(close + 2).toInt(&ok);
-            ok = ok && port >= 0;
+                ok = ok && port >= 0;
             }
         } else if (s.count(QLatin1Char(':')) == 1) {
             host = s.section(QLatin1Char(':'), 0, 0);
@@ -309,30 +309,44 @@ bool parseCommandLine(const QStringList& args, ServerConfig* config, QString* co
         {QStringLiteral("download-url"), QStringLiteral("where the latest client is downloaded")},
         {QStringLiteral("store-url"), QStringLiteral("store page of the client")},
         {QStringLiteral("release-notes"), QStringLiteral("release notes of the latest client")},
-        {QStringLiteral("allow-private-sources"), QStringLiteral("allow sources on private addresses (true/false)")},
-        {QStringLiteral("allowed-hosts"), QStringLiteral("extra Host header names accepted (comma-separated, * for any)")},
-        {QStringLiteral("max-connections"), QStringLiteral("open connections at most (also bounded by the file limit)")},
-        {QStringLiteral("max-connections-per-address"), QStringLiteral("open connections per client address (0: no limit)")},
-        {QStringLiteral("idle-timeout-seconds"), QStringLiteral("close keep-alive connections idle this long")},
-        {QStringLiteral("header-timeout-seconds"), QStringLiteral("time allowed to send a request's headers")},
+        {QStringLiteral("allow-private-sources"),
+         QStringLiteral("allow sources on private addresses (true/false)")},
+        {QStringLiteral("allowed-hosts"),
+         QStringLiteral("extra Host header names accepted (comma-separated, * for any)")},
+        {QStringLiteral("max-connections"),
+         QStringLiteral("open connections at most (also bounded by the file limit)")},
+        {QStringLiteral("max-connections-per-address"),
+         QStringLiteral("open connections per client address (0: no limit)")},
+        {QStringLiteral("idle-timeout-seconds"),
+         QStringLiteral("close keep-alive connections idle this long")},
+        {QStringLiteral("header-timeout-seconds"),
+         QStringLiteral("time allowed to send a request's headers")},
         {QStringLiteral("body-timeout-seconds"), QStringLiteral("time allowed to send a request's body")},
         {QStringLiteral("slow-workers"), QStringLiteral("requests waiting on a source, in parallel")},
         {QStringLiteral("slow-queue"), QStringLiteral("further such requests queued before 503")},
         {QStringLiteral("max-import-entries"), QStringLiteral("entries per import at most")},
         {QStringLiteral("max-line-bytes"), QStringLiteral("longest playlist line accepted")},
         {QStringLiteral("max-panel-bytes"), QStringLiteral("largest single Xtream panel answer")},
-        {QStringLiteral("trust-forwarded-for"), QStringLiteral("take the client address from X-Forwarded-For (true/false)")},
-        {QStringLiteral("registrations-per-minute"), QStringLiteral("device registrations per address and minute (0: off)")},
-        {QStringLiteral("validations-per-minute"), QStringLiteral("source validations per account and minute (0: off)")},
-        {QStringLiteral("imports-per-minute"), QStringLiteral("imports and refreshes per account and minute (0: off)")},
-        {QStringLiteral("pairing-attempts-per-minute"), QStringLiteral("failed pairing attempts per address and minute")},
+        {QStringLiteral("trust-forwarded-for"),
+         QStringLiteral("take the client address from X-Forwarded-For (true/false)")},
+        {QStringLiteral("registrations-per-minute"),
+         QStringLiteral("device registrations per address and minute (0: off)")},
+        {QStringLiteral("validations-per-minute"),
+         QStringLiteral("source validations per account and minute (0: off)")},
+        {QStringLiteral("imports-per-minute"),
+         QStringLiteral("imports and refreshes per account and minute (0: off)")},
+        {QStringLiteral("pairing-attempts-per-minute"),
+         QStringLiteral("failed pairing attempts per address and minute")},
         {QStringLiteral("max-profiles-per-account"), QStringLiteral("profiles per account at most")},
-        {QStringLiteral("max-imports-in-flight-per-account"), QStringLiteral("imports running or queued per account")},
-        {QStringLiteral("max-sync-rows-per-account"), QStringLiteral("favourites and progress rows per account")},
+        {QStringLiteral("max-imports-in-flight-per-account"),
+         QStringLiteral("imports running or queued per account")},
+        {QStringLiteral("max-sync-rows-per-account"),
+         QStringLiteral("favourites and progress rows per account")},
         {QStringLiteral("max-body-bytes"), QStringLiteral("largest accepted request body")},
         {QStringLiteral("max-download-bytes"), QStringLiteral("largest accepted playlist or panel answer")},
         {QStringLiteral("fetch-timeout-seconds"), QStringLiteral("idle time-out of outbound fetches")},
-        {QStringLiteral("fetch-total-timeout-seconds"), QStringLiteral("overall time-out of outbound fetches")},
+        {QStringLiteral("fetch-total-timeout-seconds"),
+         QStringLiteral("overall time-out of outbound fetches")},
         {QStringLiteral("workers"), QStringLiteral("request threads")},
         {QStringLiteral("page-size"), QStringLiteral("catalogue page size")},
         {QStringLiteral("pairing-ttl-seconds"), QStringLiteral("lifetime of a pairing")},
@@ -349,7 +363,8 @@ bool parseCommandLine(const QStringList& args, ServerConfig* config, QString* co
     }
     // Options of the operator commands.
     for (const char* name : {"type", "title", "body", "account"}) {
-        p.addOption(QCommandLineOption(QString::fromLatin1(name), QStringLiteral("notify: ") + QLatin1String(name),
+        p.addOption(QCommandLineOption(QString::fromLatin1(name),
+                                       QStringLiteral("notify: ") + QLatin1String(name),
                                        QStringLiteral("value")));
     }
     p.addPositionalArgument(QStringLiteral("command"), QStringLiteral("serve (default), notify or accounts"));

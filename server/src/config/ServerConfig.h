@@ -9,16 +9,16 @@ namespace solvane::server {
 struct ServerConfig {
     QHostAddress listenAddress = QHostAddress(QHostAddress::LocalHost);
     quint16 port = 8787;
-    QString dataDir;       // defaults to the user's data folder
-    QString databasePath;  // defaults to <dataDir>/solvane-server.sqlite
-    QString publicUrl;     // base of pairing links; defaults to http://<listen>:<port>
+    QString dataDir;      // defaults to the user's data folder
+    QString databasePath; // defaults to <dataDir>/solvane-server.sqlite
+    QString publicUrl;    // base of pairing links; defaults to http://<listen>:<port>
 
     bool maintenance = false;
     QString maintenanceMessage;
 
     QString latestVersion = QStringLiteral("1.0.0");
     int latestBuild = 1;
-    int minimumBuild = 1;  // builds below this must update
+    int minimumBuild = 1; // builds below this must update
     QString downloadUrl;
     QString storeUrl;
     QString releaseNotes;
@@ -31,25 +31,25 @@ struct ServerConfig {
     QStringList allowedHosts;
 
     // Connections
-    int maxConnections = 1024;          // lowered to fit the file limit
-    int maxConnectionsPerAddress = 64;  // 0: no limit (behind a reverse proxy)
-    int idleTimeoutSeconds = 60;        // keep-alive connection without a request
-    int headerTimeoutSeconds = 10;      // from first byte to end of headers
-    int bodyTimeoutSeconds = 60;        // from end of headers to end of body
-    int slowWorkers = 4;                // requests that wait on a source, in parallel
-    int slowQueue = 32;                 // further ones waiting; beyond: 503
+    int maxConnections = 1024;         // lowered to fit the file limit
+    int maxConnectionsPerAddress = 64; // 0: no limit (behind a reverse proxy)
+    int idleTimeoutSeconds = 60;       // keep-alive connection without a request
+    int headerTimeoutSeconds = 10;     // from first byte to end of headers
+    int bodyTimeoutSeconds = 60;       // from end of headers to end of body
+    int slowWorkers = 4;               // requests that wait on a source, in parallel
+    int slowQueue = 32;                // further ones waiting; beyond: 503
 
     // Imports
     qint64 maxImportEntries = 1000000;
     int maxLineBytes = 64 * 1024;
-    qint64 maxPanelBytes = qint64(256) << 20;  // one Xtream answer
+    qint64 maxPanelBytes = qint64(256) << 20; // one Xtream answer
 
     // Abuse limits (per minute; 0: off) and quotas
-    bool trustForwardedFor = false;   // client address from X-Forwarded-For (behind a proxy)
-    int registrationsPerMinute = 30;  // per address
-    int validationsPerMinute = 20;    // per account
-    int importsPerMinute = 10;        // refreshes and new profiles, per account
-    int pairingAttemptsPerMinute = 10;  // wrong pairing codes/tokens, per address
+    bool trustForwardedFor = false;    // client address from X-Forwarded-For (behind a proxy)
+    int registrationsPerMinute = 30;   // per address
+    int validationsPerMinute = 20;     // per account
+    int importsPerMinute = 10;         // refreshes and new profiles, per account
+    int pairingAttemptsPerMinute = 10; // wrong pairing codes/tokens, per address
     int maxProfilesPerAccount = 50;
     int maxImportsInFlightPerAccount = 2;
     qint64 maxSyncRowsPerAccount = 200000;
@@ -58,7 +58,7 @@ struct ServerConfig {
     int fetchIdleTimeoutMs = 30000;
     int fetchTotalTimeoutMs = 600000;
 
-    int workers = 0;  // 0: one per core, at least two
+    int workers = 0; // 0: one per core, at least two
     int pageSize = 50;
     int pairingTtlSeconds = 300;
     int seriesCacheSeconds = 6 * 3600;

@@ -32,11 +32,12 @@ bool publicV4(quint32 a) {
         int bits;
     };
     static const Range special[] = {
-        {v4(0, 0, 0, 0), 8},       {v4(10, 0, 0, 0), 8},      {v4(100, 64, 0, 0), 10},  {v4(127, 0, 0, 0), 8},
-        {v4(169, 254, 0, 0), 16},  {v4(172, 16, 0, 0), 12},   {v4(192, 0, 0, 0), 24},   {v4(192, 0, 2, 0), 24},
-        {v4(192, 31, 196, 0), 24}, {v4(192, 52, 193, 0), 24}, {v4(192, 88, 99, 0), 24}, {v4(192, 168, 0, 0), 16},
-        {v4(192, 175, 48, 0), 24}, {v4(198, 18, 0, 0), 15},   {v4(198, 51, 100, 0), 24}, {v4(203, 0, 113, 0), 24},
-        {v4(224, 0, 0, 0), 4},     {v4(240, 0, 0, 0), 4},
+        {v4(0, 0, 0, 0), 8},       {v4(10, 0, 0, 0), 8},     {v4(100, 64, 0, 0), 10},
+        {v4(127, 0, 0, 0), 8},     {v4(169, 254, 0, 0), 16}, {v4(172, 16, 0, 0), 12},
+        {v4(192, 0, 0, 0), 24},    {v4(192, 0, 2, 0), 24},   {v4(192, 31, 196, 0), 24},
+        {v4(192, 52, 193, 0), 24}, {v4(192, 88, 99, 0), 24}, {v4(192, 168, 0, 0), 16},
+        {v4(192, 175, 48, 0), 24}, {v4(198, 18, 0, 0), 15},  {v4(198, 51, 100, 0), 24},
+        {v4(203, 0, 113, 0), 24},  {v4(224, 0, 0, 0), 4},    {v4(240, 0, 0, 0), 4},
     };
     for (const Range& r : special) {
         if (inV4(a, r.net, r.bits)) {
@@ -65,25 +66,27 @@ bool startsWith(const Q_IPV6ADDR& a, std::initializer_list<quint8> prefix, int b
 bool publicV6(const Q_IPV6ADDR& a) {
     // Only global unicast (2000::/3) can be public at all.
     if ((a[0] & 0xe0) != 0x20) {
-        return false;  // also ::/128, ::1, ::ffff:0:0/96, ::/96, 64:ff9b::/96, 100::/64, fc00::/7, fe80::/10, ff00::/8
+        return false; // also ::/128, ::1, ::ffff:0:0/96, ::/96, 64:ff9b::/96, 100::/64, fc00::/7, fe80::/10,
+                      // ff00::/8
     }
-    if (startsWith(a, {0x20, 0x01, 0x00}, 23)) {  // 2001::/23 IETF protocol assignments (Teredo, benchmarking, ORCHID)
+    if (startsWith(a, {0x20, 0x01, 0x00},
+                   23)) { // 2001::/23 IETF protocol assignments (Teredo, benchmarking, ORCHID)
         return false;
     }
-    if (startsWith(a, {0x20, 0x01, 0x0d, 0xb8}, 32)) {  // documentation
+    if (startsWith(a, {0x20, 0x01, 0x0d, 0xb8}, 32)) { // documentation
         return false;
     }
-    if (startsWith(a, {0x20, 0x02}, 16)) {  // 6to4 embeds any IPv4 address
+    if (startsWith(a, {0x20, 0x02}, 16)) { // 6to4 embeds any IPv4 address
         return false;
     }
-    if (startsWith(a, {0x3f, 0xff}, 20)) {  // documentation (RFC 9637)
+    if (startsWith(a, {0x3f, 0xff}, 20)) { // documentation (RFC 9637)
         return false;
     }
     return true;
 }
 
 QString hostForUrl(const QHostAddress& a) {
-    return a.toString();  // QUrl::setHost adds the brackets for IPv6
+    return a.toString(); // QUrl::setHost adds the brackets for IPv6
 }
 
 QString refusedMessage() {
@@ -191,7 +194,7 @@ bool Fetcher::get(const QUrl& startUrl, const std::function<bool(QByteArrayView)
     QElapsedTimer clock;
     clock.start();
     QNetworkAccessManager nam;
-    nam.setProxy(QNetworkProxy::NoProxy);  // the connection goes to the checked address, not a proxy's choice
+    nam.setProxy(QNetworkProxy::NoProxy); // the connection goes to the checked address, not a proxy's choice
     nam.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     nam.setAutoDeleteReplies(false);
 
@@ -320,7 +323,8 @@ bool Fetcher::get(const QUrl& startUrl, const std::function<bool(QByteArrayView)
             }
             const QUrl next = url.resolved(location);
             if (!redirectAllowed(url, next)) {
-                error->message = QStringLiteral("The source redirected from a secure to an insecure address.");
+                error->message =
+                    QStringLiteral("The source redirected from a secure to an insecure address.");
                 error->httpStatus = status;
                 return false;
             }
@@ -346,8 +350,8 @@ bool Fetcher::get(const QUrl& startUrl, const std::function<bool(QByteArrayView)
                 break;
             default:
                 // Not errorString(): it repeats the URL, and panel URLs carry passwords.
-                error->message =
-                    QStringLiteral("The source could not be downloaded (network error %1).").arg(int(netError));
+                error->message = QStringLiteral("The source could not be downloaded (network error %1).")
+                                     .arg(int(netError));
             }
             return false;
         }

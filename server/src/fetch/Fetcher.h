@@ -26,7 +26,7 @@ struct FetchPolicy {
 };
 
 struct FetchError {
-    QString message;   // a sentence for the user
+    QString message; // a sentence for the user
     int httpStatus = 0;
 };
 

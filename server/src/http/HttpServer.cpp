@@ -13,8 +13,8 @@
 #include <QTimer>
 
 #include <QHash>
-#include <QSet>
 #include <QPointer>
+#include <QSet>
 #include <QThreadPool>
 
 #include <atomic>
@@ -78,7 +78,8 @@ struct PendingAnswer {
 // (acquire) and the workers (release, when a socket goes).
 class ConnectionLimiter {
 public:
-    ConnectionLimiter(int maxTotal, int maxPerAddress) : m_maxTotal(maxTotal), m_maxPerAddress(maxPerAddress) {}
+    ConnectionLimiter(int maxTotal, int maxPerAddress)
+        : m_maxTotal(maxTotal), m_maxPerAddress(maxPerAddress) {}
     bool acquire(const QByteArray& key) {
         std::lock_guard lock(m_mutex);
         if (m_total >= m_maxTotal) {
@@ -139,7 +140,7 @@ public:
     qint64 since = nowMs();
     bool answeredOnce = false;
     qint64 headerBytes = 0;
-    QByteArray tail;  // last bytes seen, to find the end of the headers across chunks
+    QByteArray tail; // last bytes seen, to find the end of the headers across chunks
     std::deque<std::shared_ptr<PendingAnswer>> answers;
 };
 
@@ -149,20 +150,28 @@ class Feeder : public QTcpServer {
 public:
     using QTcpServer::QTcpServer;
     void adopt(QTcpSocket* socket) {
-        addPendingConnection(socket);  // also signals the HTTP machinery
+        addPendingConnection(socket); // also signals the HTTP machinery
     }
 };
 
 QByteArray methodName(QHttpServerRequest::Method m) {
     switch (m) {
-    case QHttpServerRequest::Method::Get: return "GET";
-    case QHttpServerRequest::Method::Post: return "POST";
-    case QHttpServerRequest::Method::Put: return "PUT";
-    case QHttpServerRequest::Method::Delete: return "DELETE";
-    case QHttpServerRequest::Method::Patch: return "PATCH";
-    case QHttpServerRequest::Method::Head: return "HEAD";
-    case QHttpServerRequest::Method::Options: return "OPTIONS";
-    default: return "OTHER";
+    case QHttpServerRequest::Method::Get:
+        return "GET";
+    case QHttpServerRequest::Method::Post:
+        return "POST";
+    case QHttpServerRequest::Method::Put:
+        return "PUT";
+    case QHttpServerRequest::Method::Delete:
+        return "DELETE";
+    case QHttpServerRequest::Method::Patch:
+        return "PATCH";
+    case QHttpServerRequest::Method::Head:
+        return "HEAD";
+    case QHttpServerRequest::Method::Options:
+        return "OPTIONS";
+    default:
+        return "OTHER";
     }
 }
 
@@ -175,31 +184,49 @@ QByteArray rawEnvelope(int status, const char* reason, const Response& r) {
 
 const char* reasonPhrase(int status) {
     switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 408: return "Request Timeout";
-    case 409: return "Conflict";
-    case 413: return "Payload Too Large";
-    case 421: return "Misdirected Request";
-    case 422: return "Unprocessable Entity";
-    case 429: return "Too Many Requests";
-    case 500: return "Internal Server Error";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 204:
+        return "No Content";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 408:
+        return "Request Timeout";
+    case 409:
+        return "Conflict";
+    case 413:
+        return "Payload Too Large";
+    case 421:
+        return "Misdirected Request";
+    case 422:
+        return "Unprocessable Entity";
+    case 429:
+        return "Too Many Requests";
+    case 500:
+        return "Internal Server Error";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Status";
     }
 }
 
 QByteArray rawAnswer(const Response& r, bool head) {
     QByteArray out = "HTTP/1.1 " + QByteArray::number(r.status) + ' ' + reasonPhrase(r.status) + "\r\n";
-    out += "Content-Type: " + r.contentType + "\r\nCache-Control: no-store\r\nContent-Length: " +
-           QByteArray::number(r.body.size()) + "\r\n\r\n";
+    out += "Content-Type: " + r.contentType +
+           "\r\nCache-Control: no-store\r\nContent-Length: " + QByteArray::number(r.body.size()) + "\r\n\r\n";
     if (!head) {
         out += r.body;
     }
@@ -251,7 +278,7 @@ bool hostAllowed(const QByteArray& hostHeader, const HttpOptions& o) {
     }
     QHostAddress a;
     if (a.setAddress(QString::fromLatin1(h)) || h == "localhost") {
-        return true;  // DNS rebinding needs a name; literals and localhost cannot be rebound
+        return true; // DNS rebinding needs a name; literals and localhost cannot be rebound
     }
     const QString name = QString::fromLatin1(h);
     for (const QString& allowed : o.allowedHosts) {
@@ -359,7 +386,8 @@ public:
                 const qsizetype end = head.indexOf("\r\n\r\n");
                 if (cl >= 0 && (end < 0 || cl < end)) {
                     const qsizetype eol = head.indexOf("\r\n", cl + 2);
-                    tooLarge = head.mid(cl + 17, eol < 0 ? -1 : eol - cl - 17).trimmed().toLongLong() > maxBody;
+                    tooLarge =
+                        head.mid(cl + 17, eol < 0 ? -1 : eol - cl - 17).trimmed().toLongLong() > maxBody;
                 }
             }
             socket->received += available;
@@ -407,7 +435,7 @@ protected:
                 break;
             case GuardedSocket::Phase::Handling:
                 if (s->bytesToWrite() > m_options.maxUnsentBytes) {
-                    allowed = 0;  // a client that does not read its answers
+                    allowed = 0; // a client that does not read its answers
                 }
                 break;
             }
@@ -449,10 +477,12 @@ protected:
                        QStringLiteral("This server does not answer to that host name."));
         } else if (fullPath == QLatin1String("/healthz")) {
             res = ok(QJsonObject{{QStringLiteral("status"), QStringLiteral("ok")}});
-        } else if (fullPath != m_options.apiBase && !fullPath.startsWith(m_options.apiBase + QLatin1Char('/'))) {
+        } else if (fullPath != m_options.apiBase &&
+                   !fullPath.startsWith(m_options.apiBase + QLatin1Char('/'))) {
             res = fail(404, QStringLiteral("NOT_FOUND"), QStringLiteral("No such endpoint."));
         } else if (hreq.body().size() > m_options.maxBodyBytes) {
-            res = fail(413, QStringLiteral("PAYLOAD_TOO_LARGE"), QStringLiteral("The request body is too large."));
+            res = fail(413, QStringLiteral("PAYLOAD_TOO_LARGE"),
+                       QStringLiteral("The request body is too large."));
         } else {
             req.path = fullPath.mid(m_options.apiBase.size());
             req.query = QUrlQuery(url);
@@ -467,25 +497,26 @@ protected:
                 const Router* router = m_router;
                 const bool log = m_options.requestLog;
                 const QByteArray method = req.method;
-                const bool queued = m_slow->trySubmit([this, router, req, slot, target, head, log, method, fullPath,
-                                                       timer]() mutable {
-                    const Response r = router->dispatch(req);
-                    QMetaObject::invokeMethod(
-                        this,
-                        [this, r, slot, target, head, log, method, fullPath, timer] {
-                            slot->bytes = rawAnswer(r, head);
-                            slot->ready = true;
-                            if (target) {
-                                flushAnswers(target);
-                            }
-                            if (log) {
-                                qCInfo(lcRequests).noquote()
-                                    << method << loggedPath(fullPath) << r.status
-                                    << QString::number(double(timer.nsecsElapsed()) / 1e6, 'f', 2) + QStringLiteral("ms");
-                            }
-                        },
-                        Qt::QueuedConnection);
-                });
+                const bool queued = m_slow->trySubmit(
+                    [this, router, req, slot, target, head, log, method, fullPath, timer]() mutable {
+                        const Response r = router->dispatch(req);
+                        QMetaObject::invokeMethod(
+                            this,
+                            [this, r, slot, target, head, log, method, fullPath, timer] {
+                                slot->bytes = rawAnswer(r, head);
+                                slot->ready = true;
+                                if (target) {
+                                    flushAnswers(target);
+                                }
+                                if (log) {
+                                    qCInfo(lcRequests).noquote()
+                                        << method << loggedPath(fullPath) << r.status
+                                        << QString::number(double(timer.nsecsElapsed()) / 1e6, 'f', 2) +
+                                               QStringLiteral("ms");
+                                }
+                            },
+                            Qt::QueuedConnection);
+                    });
                 if (queued) {
                     guarded->answers.push_back(slot);
                     deferred = true;
@@ -511,17 +542,20 @@ protected:
             auto responder = makeResponder(hreq, socket);
             const auto status = static_cast<QHttpServerResponder::StatusCode>(res.status);
             if (head) {
-                responder.write(
-                    {{"Content-Type", res.contentType}, {"Content-Length", QByteArray::number(res.body.size())}}, status);
+                responder.write({{"Content-Type", res.contentType},
+                                 {"Content-Length", QByteArray::number(res.body.size())}},
+                                status);
             } else {
-                responder.write(res.body, {{"Content-Type", res.contentType}, {"Cache-Control", "no-store"}}, status);
+                responder.write(res.body, {{"Content-Type", res.contentType}, {"Cache-Control", "no-store"}},
+                                status);
             }
             finishedAnswer(guarded);
         }
         if (m_options.requestLog) {
             // The path only, without a pairing link's token: queries and that link carry secrets.
-            qCInfo(lcRequests).noquote() << req.method << loggedPath(fullPath) << res.status
-                                         << QString::number(double(timer.nsecsElapsed()) / 1e6, 'f', 2) + QStringLiteral("ms");
+            qCInfo(lcRequests).noquote()
+                << req.method << loggedPath(fullPath) << res.status
+                << QString::number(double(timer.nsecsElapsed()) / 1e6, 'f', 2) + QStringLiteral("ms");
         }
         return true;
     }
@@ -529,7 +563,8 @@ protected:
     void missingHandler(const QHttpServerRequest& hreq, QTcpSocket* socket) override {
         auto responder = makeResponder(hreq, socket);
         const Response res = fail(404, QStringLiteral("NOT_FOUND"), QStringLiteral("No such endpoint."));
-        responder.write(res.body, {{"Content-Type", res.contentType}}, QHttpServerResponder::StatusCode::NotFound);
+        responder.write(res.body, {{"Content-Type", res.contentType}},
+                        QHttpServerResponder::StatusCode::NotFound);
     }
 
 private:
@@ -579,12 +614,14 @@ protected:
             static const QByteArray busy = rawEnvelope(
                 503, "Service Unavailable",
                 fail(503, QStringLiteral("TOO_MANY_CONNECTIONS"), QStringLiteral("Too many connections.")));
-            [[maybe_unused]] const auto n = ::send(int(fd), busy.constData(), size_t(busy.size()), MSG_DONTWAIT | MSG_NOSIGNAL);
+            [[maybe_unused]] const auto n =
+                ::send(int(fd), busy.constData(), size_t(busy.size()), MSG_DONTWAIT | MSG_NOSIGNAL);
             ::close(int(fd));
             return;
         }
         WorkerHttp* w = m_owner->m_workers[m_owner->m_next++ % m_owner->m_workers.size()];
-        QMetaObject::invokeMethod(w, [w, fd, key] { w->adopt(fd, key); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            w, [w, fd, key] { w->adopt(fd, key); }, Qt::QueuedConnection);
     }
 
 private:
@@ -623,7 +660,8 @@ HttpServer::HttpServer(const Router* router, HttpOptions options, QObject* paren
     std::call_once(filterInstalled, [] { g_previousHandler = qInstallMessageHandler(filterMessages); });
     const int n = qMax(1, m_options.workers);
     m_options.maxConnections = fitToFileLimit(qMax(1, m_options.maxConnections), n);
-    m_limiter = std::make_shared<ConnectionLimiter>(m_options.maxConnections, m_options.maxConnectionsPerAddress);
+    m_limiter =
+        std::make_shared<ConnectionLimiter>(m_options.maxConnections, m_options.maxConnectionsPerAddress);
     m_acceptor = std::make_unique<Acceptor>(this);
     m_slow = std::make_unique<SlowPool>(m_options.slowWorkers, m_options.slowQueue);
     for (int i = 0; i < n; ++i) {
@@ -632,7 +670,8 @@ HttpServer::HttpServer(const Router* router, HttpOptions options, QObject* paren
         auto* worker = new WorkerHttp(m_router, m_options, m_slow.get(), m_limiter);
         worker->moveToThread(thread);
         // Runs on the worker thread as it ends, so its database connections close there.
-        connect(thread, &QThread::finished, thread, [] { Db::closeThreadConnections(); }, Qt::DirectConnection);
+        connect(
+            thread, &QThread::finished, thread, [] { Db::closeThreadConnections(); }, Qt::DirectConnection);
         thread->start();
         m_threads.push_back(thread);
         m_workers.push_back(worker);
@@ -671,7 +710,8 @@ void HttpServer::stop() {
     }
     for (size_t i = 0; i < m_threads.size(); ++i) {
         WorkerHttp* w = m_workers[i];
-        QMetaObject::invokeMethod(w, [w] { delete w; }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            w, [w] { delete w; }, Qt::BlockingQueuedConnection);
         m_threads[i]->quit();
         m_threads[i]->wait();
         delete m_threads[i];

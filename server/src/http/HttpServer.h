@@ -22,13 +22,13 @@ struct HttpOptions {
     bool requestLog = true;
     QString apiBase = QStringLiteral("/api/v2");
 
-    int maxConnections = 1024;  // further ones are closed at once
-    int maxConnectionsPerAddress = 64;  // 0: no limit
+    int maxConnections = 1024;         // further ones are closed at once
+    int maxConnectionsPerAddress = 64; // 0: no limit
     int idleTimeoutMs = 60000;
     int headerTimeoutMs = 10000;
     int bodyTimeoutMs = 60000;
     qint64 maxHeaderBytes = 64 * 1024;
-    qint64 maxUnsentBytes = 8 << 20;  // answers a client does not read
+    qint64 maxUnsentBytes = 8 << 20; // answers a client does not read
     // Host header values accepted besides IP literals and "localhost"; empty
     // list with anyHost false: only those.
     QStringList allowedHosts;

@@ -9,7 +9,8 @@ Q_LOGGING_CATEGORY(lcRouter, "solvane.server.http")
 
 namespace solvane::server {
 
-void Router::add(const QByteArray& method, const QString& pattern, Handler handler, bool needsAuth, bool slow) {
+void Router::add(const QByteArray& method, const QString& pattern, Handler handler, bool needsAuth,
+                 bool slow) {
     m_routes.push_back(
         {method, pattern.split(QLatin1Char('/'), Qt::SkipEmptyParts), std::move(handler), needsAuth, slow});
 }
@@ -104,10 +105,12 @@ Response Router::dispatch(Request& request) const {
         return fail(e.status, e.code, e.message, e.details);
     } catch (const DbError& e) {
         qCWarning(lcRouter) << "database error:" << e.what();
-        return fail(500, QStringLiteral("SERVER_ERROR"), QStringLiteral("Something went wrong on the server."));
+        return fail(500, QStringLiteral("SERVER_ERROR"),
+                    QStringLiteral("Something went wrong on the server."));
     } catch (const std::exception& e) {
         qCWarning(lcRouter) << "handler failed:" << e.what();
-        return fail(500, QStringLiteral("SERVER_ERROR"), QStringLiteral("Something went wrong on the server."));
+        return fail(500, QStringLiteral("SERVER_ERROR"),
+                    QStringLiteral("Something went wrong on the server."));
     }
 }
 

@@ -48,8 +48,8 @@ private:
     };
     // The routes a whole path belongs to (API or pages), and the path they see.
     const std::vector<Route>& routesFor(const QString& path, QString* routedPath) const;
-    static const Route* find(const std::vector<Route>& routes, const QByteArray& method, const QStringList& segs,
-                             QStringList* params, bool* pathKnown);
+    static const Route* find(const std::vector<Route>& routes, const QByteArray& method,
+                             const QStringList& segs, QStringList* params, bool* pathKnown);
     std::vector<Route> m_routes;
     std::vector<Route> m_pages;
     Authenticator m_auth;

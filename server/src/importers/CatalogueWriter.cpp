@@ -6,10 +6,13 @@ namespace solvane::server {
 
 QString categoryKindName(int itemKind) {
     switch (itemKind) {
-    case KindMovie: return QStringLiteral("movie");
+    case KindMovie:
+        return QStringLiteral("movie");
     case KindSeries:
-    case KindEpisode: return QStringLiteral("series");
-    default: return QStringLiteral("live");
+    case KindEpisode:
+        return QStringLiteral("series");
+    default:
+        return QStringLiteral("live");
     }
 }
 
@@ -19,10 +22,13 @@ static int categorySlot(int itemKind) {
 
 CatalogueWriter::CatalogueWriter(Db& db, qint64 profileId, qint64 maxEntries)
     : m_db(db), m_profileId(profileId),
-      m_insertItem(db, "INSERT INTO items(profile_id, kind, position, external_id, name, image, url, year, rating, "
-                       "category_id, epg_id, extra, series_id, season, episode) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-      m_updateItem(db, "UPDATE items SET position=?, name=?, image=?, url=?, year=?, rating=?, category_id=?, "
-                       "epg_id=?, extra=?, season=?, episode=? WHERE id=?"),
+      m_insertItem(
+          db,
+          "INSERT INTO items(profile_id, kind, position, external_id, name, image, url, year, rating, "
+          "category_id, epg_id, extra, series_id, season, episode) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+      m_updateItem(db,
+                   "UPDATE items SET position=?, name=?, image=?, url=?, year=?, rating=?, category_id=?, "
+                   "epg_id=?, extra=?, season=?, episode=? WHERE id=?"),
       m_insertLink(db, "INSERT INTO item_categories(category_id, position, item_id) VALUES(?,?,?)"),
       m_maxEntries(maxEntries) {}
 
@@ -72,7 +78,8 @@ void CatalogueWriter::addCategory(int itemKind, const QString& externalId, const
         return;
     }
     QSqlQuery& q = m_db.run(
-        QStringLiteral("INSERT INTO categories(profile_id, kind, external_id, name, position) VALUES(?,?,?,?,?)"),
+        QStringLiteral(
+            "INSERT INTO categories(profile_id, kind, external_id, name, position) VALUES(?,?,?,?,?)"),
         {m_profileId, categoryKindName(slot), externalId, name, m_categoryPositions[slot]++});
     m_categories.insert(key, Category{q.lastInsertId().toLongLong(), 0});
 }
@@ -110,7 +117,7 @@ qint64 CatalogueWriter::addItem(ItemRow& row) {
     clip(row.url, kMaxUrlChars);
     clip(row.epgId, kMaxRefChars);
     if (row.extra.size() > kMaxExtraChars) {
-        row.extra.clear();  // truncated JSON would not parse
+        row.extra.clear(); // truncated JSON would not parse
     }
     if (row.categories.size() > 64) {
         row.categories = row.categories.mid(0, 64);
@@ -183,7 +190,7 @@ void CatalogueWriter::linkCategories(const ItemRow& row, qint64 id) {
     for (const QString& cat : std::as_const(row.categories)) {
         auto it = m_categories.find(QString::number(slot) + QChar(0x1f) + cat);
         if (it == m_categories.end()) {
-            continue;  // an item naming a category the source never listed
+            continue; // an item naming a category the source never listed
         }
         m_insertLink.integer(1, it->rowId);
         m_insertLink.integer(2, it->next++);
@@ -198,7 +205,8 @@ void CatalogueWriter::finish() {
         m_db.run(QStringLiteral("DELETE FROM series_info WHERE series_id IN "
                                 "(SELECT id FROM items WHERE profile_id=? AND kind=2 AND position<0)"),
                  {m_profileId});
-        m_db.run(QStringLiteral("DELETE FROM items WHERE profile_id=? AND kind=2 AND position<0"), {m_profileId});
+        m_db.run(QStringLiteral("DELETE FROM items WHERE profile_id=? AND kind=2 AND position<0"),
+                 {m_profileId});
         m_keptSeries.clear();
     }
     // Episodes whose series is gone (kept panel episodes are the only ones that can be).

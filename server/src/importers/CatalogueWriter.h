@@ -15,7 +15,7 @@ namespace solvane::server {
 
 enum ItemKind { KindLive = 0, KindMovie = 1, KindSeries = 2, KindEpisode = 3 };
 
-QString categoryKindName(int itemKind);  // "live", "movie", "series"
+QString categoryKindName(int itemKind); // "live", "movie", "series"
 
 struct ItemRow {
     int kind = KindLive;
@@ -23,14 +23,14 @@ struct ItemRow {
     QString name;
     QString image;
     QString url;
-    QVariant year;    // int or null
-    QVariant rating;  // double or null
+    QVariant year;   // int or null
+    QVariant rating; // double or null
     QString epgId;
-    QString extra;    // compact JSON of whatever else the source gave
+    QString extra; // compact JSON of whatever else the source gave
     qint64 seriesId = 0;
     QVariant season;
     QVariant episode;
-    QStringList categories;  // external ids of categories of the same kind
+    QStringList categories; // external ids of categories of the same kind
 };
 
 // Thrown by addItem once an import has more entries than the server accepts.
@@ -90,10 +90,10 @@ private:
     RawStatement m_insertItem;
     RawStatement m_updateItem;
     RawStatement m_insertLink;
-    QHash<QString, qint64> m_keptSeries;  // reference -> row id, until reused
+    QHash<QString, qint64> m_keptSeries; // reference -> row id, until reused
     int m_positions[4] = {0, 0, 0, 0};
     int m_categoryPositions[3] = {0, 0, 0};
-    QHash<QString, Category> m_categories;  // key: kind + '\x1f' + external id
+    QHash<QString, Category> m_categories; // key: kind + '\x1f' + external id
     QHash<QString, QString> m_categoryNames;
     QSet<QString> m_refs[4];
     // Next suffix to try per duplicated reference: duplicates cost O(1) each.

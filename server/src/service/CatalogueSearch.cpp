@@ -64,7 +64,7 @@ QByteArray foldForSearch(const QString& text) {
     for (QChar c : decomposed) {
         const QChar::Category cat = c.category();
         if (cat == QChar::Mark_NonSpacing || cat == QChar::Mark_Enclosing || c.unicode() == 0x0640) {
-            continue;  // accents, harakat, hamza marks, tatweel
+            continue; // accents, harakat, hamza marks, tatweel
         }
         kept.append(c);
     }
@@ -149,8 +149,9 @@ std::shared_ptr<const NameIndex> NameIndex::build(Db& db, qint64 profileId, int 
 }
 
 size_t NameIndex::bytes() const {
-    return size_t(m_text.capacity()) + m_starts.capacity() * sizeof(quint32) + m_ids.capacity() * sizeof(qint64) +
-           m_catStarts.capacity() * sizeof(quint32) + m_cats.capacity() * sizeof(qint64) + sizeof(NameIndex);
+    return size_t(m_text.capacity()) + m_starts.capacity() * sizeof(quint32) +
+           m_ids.capacity() * sizeof(qint64) + m_catStarts.capacity() * sizeof(quint32) +
+           m_cats.capacity() * sizeof(qint64) + sizeof(NameIndex);
 }
 
 std::vector<qint64> NameIndex::find(const QByteArray& needle, qint64 categoryRow) const {
@@ -213,7 +214,7 @@ std::vector<qint64> NameIndex::find(const QByteArray& needle, qint64 categoryRow
         return nullptr;
     };
     size_t pos = 0;
-    size_t entry = 0;  // no hit can lie in an entry before this one
+    size_t entry = 0; // no hit can lie in an entry before this one
     while (pos < length) {
         const char* hit = next(pos);
         if (!hit) {
@@ -223,7 +224,8 @@ std::vector<qint64> NameIndex::find(const QByteArray& needle, qint64 categoryRow
         // Hits mostly land in the next few names; look there before searching.
         if (m_starts[entry + 1] <= at) {
             entry = size_t(std::upper_bound(m_starts.begin() + qsizetype(entry) + 1, m_starts.end(), at) -
-                           m_starts.begin()) - 1;
+                           m_starts.begin()) -
+                    1;
         }
         if (wanted(entry)) {
             out.push_back(m_ids[entry]);

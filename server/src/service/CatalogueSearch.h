@@ -79,12 +79,12 @@ private:
         qint64 profileId = 0;
         QString dbPath;
         Future future;
-        size_t bytes = 0;  // 0 while building
+        size_t bytes = 0; // 0 while building
     };
     void trimLocked();
 
     mutable QMutex m_mutex;
-    std::list<Entry> m_lru;  // most recently used first
+    std::list<Entry> m_lru; // most recently used first
     QHash<QString, std::list<Entry>::iterator> m_byKey;
     qint64 m_budget = qint64(256) << 20;
     qint64 m_bytes = 0;

@@ -35,7 +35,8 @@ void warmSearch(Db& db, const QString& dbPath, qint64 profileId) {
     try {
         CatalogueSearch::instance().forget(dbPath, profileId);
         const qint64 generation =
-            db.scalar(QStringLiteral("SELECT import_generation FROM profiles WHERE id=?"), {profileId}).toLongLong();
+            db.scalar(QStringLiteral("SELECT import_generation FROM profiles WHERE id=?"), {profileId})
+                .toLongLong();
         CatalogueSearch::instance().warm(db, dbPath, profileId, generation);
     } catch (const std::exception& e) {
         qCWarning(lcImport) << "search index of profile" << profileId << "not built:" << e.what();
@@ -99,9 +100,9 @@ void ImportManager::finish(qint64 profileId) {
     }
     if (again) {
         m_pool.start([this, profileId] {
-        ThreadConnectionScope release;
-        runImport(profileId);
-    });
+            ThreadConnectionScope release;
+            runImport(profileId);
+        });
     }
 }
 
@@ -162,9 +163,10 @@ void ImportManager::runImport(qint64 profileId) {
     timer.start();
     try {
         Db db(m_dbPath);
-        QSqlQuery& q = db.run(QStringLiteral("SELECT type, server_url, username, password_enc, m3u_url, status "
-                                             "FROM profiles WHERE id=?"),
-                              {profileId});
+        QSqlQuery& q =
+            db.run(QStringLiteral("SELECT type, server_url, username, password_enc, m3u_url, status "
+                                  "FROM profiles WHERE id=?"),
+                   {profileId});
         if (!q.next() || q.value(5).toString() == QLatin1String("deleted")) {
             q.finish();
             finish(profileId);
@@ -207,7 +209,8 @@ void ImportManager::runImport(qint64 profileId) {
                 if (writeFailed) {
                     throw ImportFailure(QStringLiteral("The server could not store the playlist."));
                 }
-                if (!file.flush() || file.error() != QFileDevice::NoError || (s_tempWriteFault && s_tempWriteFault())) {
+                if (!file.flush() || file.error() != QFileDevice::NoError ||
+                    (s_tempWriteFault && s_tempWriteFault())) {
                     // Disk full or similar: the playlist on disk is incomplete, and
                     // the catalogue that is there stays as it is.
                     throw ImportFailure(QStringLiteral("The server could not store the playlist."));
@@ -234,8 +237,10 @@ void ImportManager::runImport(qint64 profileId) {
                               .arg(st.movies)
                               .arg(st.series)
                               .arg(st.episodes);
-                db.run(QStringLiteral("UPDATE profiles SET status='active', import_state='done', import_message=?, "
-                                      "last_sync_at=?, import_generation=import_generation+1 WHERE id=? AND status!='deleted'"),
+                db.run(QStringLiteral(
+                           "UPDATE profiles SET status='active', import_state='done', import_message=?, "
+                           "last_sync_at=?, import_generation=import_generation+1 WHERE id=? AND "
+                           "status!='deleted'"),
                        {summary, nowIso(), profileId});
                 tx.commit();
                 qCInfo(lcImport).noquote() << "profile" << profileId << "imported:" << summary << "in"
@@ -244,7 +249,8 @@ void ImportManager::runImport(qint64 profileId) {
             } else if (type == QLatin1String("xtream")) {
                 QByteArray password;
                 if (!m_secrets.open(sealed, &password)) {
-                    throw ImportFailure(QStringLiteral("The stored password cannot be read; add the profile again."));
+                    throw ImportFailure(
+                        QStringLiteral("The stored password cannot be read; add the profile again."));
                 }
                 xs.password = QString::fromUtf8(password);
                 // Panel answers are read whole; each one is capped on its own.
@@ -267,37 +273,46 @@ void ImportManager::runImport(qint64 profileId) {
                 writer.clear(/*keepPanelEpisodes=*/true);
                 const XtreamImportStats st = writeXtreamCatalogue(cat, writer);
                 writer.finish();
-                summary = QStringLiteral("%1 channels, %2 movies, %3 series").arg(st.live).arg(st.movies).arg(st.series);
-                db.run(QStringLiteral("UPDATE profiles SET status='active', import_state='done', import_message=?, "
-                                      "last_sync_at=?, import_generation=import_generation+1 WHERE id=? AND status!='deleted'"),
+                summary = QStringLiteral("%1 channels, %2 movies, %3 series")
+                              .arg(st.live)
+                              .arg(st.movies)
+                              .arg(st.series);
+                db.run(QStringLiteral(
+                           "UPDATE profiles SET status='active', import_state='done', import_message=?, "
+                           "last_sync_at=?, import_generation=import_generation+1 WHERE id=? AND "
+                           "status!='deleted'"),
                        {summary, nowIso(), profileId});
                 tx.commit();
-                qCInfo(lcImport).noquote() << "profile" << profileId << "imported:" << summary << "in"
-                                           << timer.elapsed() << "ms";
+                qCInfo(lcImport).noquote()
+                    << "profile" << profileId << "imported:" << summary << "in" << timer.elapsed() << "ms";
                 warmSearch(db, m_dbPath, profileId);
             } else {
                 throw ImportFailure(QStringLiteral("This kind of profile cannot be imported."));
             }
         } catch (const ImportLimitError&) {
-            const QString message = QStringLiteral("The source has more than %1 entries; this server accepts no more.")
-                                        .arg(m_config.maxImportEntries);
+            const QString message =
+                QStringLiteral("The source has more than %1 entries; this server accepts no more.")
+                    .arg(m_config.maxImportEntries);
             qCWarning(lcImport).noquote() << "profile" << profileId << "import failed:" << message;
-            db.run(QStringLiteral("UPDATE profiles SET status='error', import_state='failed', import_message=? "
-                                  "WHERE id=? AND status!='deleted'"),
-                   {message, profileId});
+            db.run(
+                QStringLiteral("UPDATE profiles SET status='error', import_state='failed', import_message=? "
+                               "WHERE id=? AND status!='deleted'"),
+                {message, profileId});
         } catch (const ImportFailure& f) {
             qCWarning(lcImport).noquote() << "profile" << profileId << "import failed:" << f.message;
-            db.run(QStringLiteral("UPDATE profiles SET status='error', import_state='failed', import_message=? "
-                                  "WHERE id=? AND status!='deleted'"),
-                   {f.message, profileId});
+            db.run(
+                QStringLiteral("UPDATE profiles SET status='error', import_state='failed', import_message=? "
+                               "WHERE id=? AND status!='deleted'"),
+                {f.message, profileId});
         }
     } catch (const std::exception& e) {
         qCWarning(lcImport) << "import of profile" << profileId << "failed:" << e.what();
         try {
             Db db(m_dbPath);
-            db.run(QStringLiteral("UPDATE profiles SET status='error', import_state='failed', import_message=? "
-                                  "WHERE id=? AND status!='deleted'"),
-                   {QStringLiteral("The import failed on the server."), profileId});
+            db.run(
+                QStringLiteral("UPDATE profiles SET status='error', import_state='failed', import_message=? "
+                               "WHERE id=? AND status!='deleted'"),
+                {QStringLiteral("The import failed on the server."), profileId});
         } catch (...) {
         }
     }

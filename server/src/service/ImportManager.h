@@ -30,8 +30,7 @@ public:
     // Runs `fn` on the fetch pool and blocks the caller until it is done. Used by
     // request handlers that must talk to a source (validation, series details)
     // without running a nested event loop on their own thread.
-    template <typename F>
-    auto runBlocking(F fn) -> decltype(fn()) {
+    template <typename F> auto runBlocking(F fn) -> decltype(fn()) {
         using R = decltype(fn());
         auto promise = std::make_shared<std::promise<R>>();
         std::future<R> future = promise->get_future();
@@ -66,7 +65,7 @@ private:
     QThreadPool m_pool;
     QThreadPool m_fetchPool;
     QMutex m_mutex;
-    QMutex m_writeLock;  // one catalogue write transaction at a time
+    QMutex m_writeLock; // one catalogue write transaction at a time
     QSet<qint64> m_running;
     QSet<qint64> m_again;
 };

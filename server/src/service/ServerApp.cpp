@@ -70,8 +70,9 @@ quint16 ServerApp::port() const {
 
 QString ServerApp::baseUrl() const {
     const QHostAddress a = m_service->config().listenAddress;
-    QString host = a.protocol() == QAbstractSocket::IPv6Protocol ? QLatin1Char('[') + a.toString() + QLatin1Char(']')
-                                                                  : a.toString();
+    QString host = a.protocol() == QAbstractSocket::IPv6Protocol
+                       ? QLatin1Char('[') + a.toString() + QLatin1Char(']')
+                       : a.toString();
     return QStringLiteral("http://%1:%2/api/v2").arg(host).arg(port());
 }
 

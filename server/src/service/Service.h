@@ -90,7 +90,7 @@ private:
         qint64 id = 0;
         QString uuid;
         QString type;
-        qint64 generation = 0;  // bumps with every import
+        qint64 generation = 0; // bumps with every import
         qint64 counts[3] = {0, 0, 0};
     };
     // The caller's profile with this uuid; 404 for unknown and foreign ones alike.

@@ -5,8 +5,8 @@
 #include "service/CatalogueSearch.h"
 #include "store/Db.h"
 #include "store/RawStatement.h"
-#include "util/JsonWriter.h"
 #include "util/Json.h"
+#include "util/JsonWriter.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -19,11 +19,9 @@ namespace solvane::server {
 
 namespace {
 
-
 QString kindName(int kind) {
     return categoryKindName(kind);
 }
-
 
 QString likePattern(const QString& s) {
     QString q = s;
@@ -32,7 +30,6 @@ QString likePattern(const QString& s) {
     q.replace(QLatin1Char('_'), QLatin1String("\\_"));
     return QLatin1Char('%') + q + QLatin1Char('%');
 }
-
 
 } // namespace
 
@@ -72,7 +69,8 @@ SearchCache& searchCache() {
 }
 
 // Columns: id, external_id, name, image, year, rating, category_id, epg_id, extra
-#define SV_ITEM_COLUMNS "i.id, i.external_id, i.name, i.image, i.year, i.rating, i.category_id, i.epg_id, i.extra"
+#define SV_ITEM_COLUMNS                                                                                      \
+    "i.id, i.external_id, i.name, i.image, i.year, i.rating, i.category_id, i.epg_id, i.extra"
 
 void writeItem(JsonWriter& w, const RawStatement& q, int kind) {
     w.beginObject();
@@ -112,7 +110,7 @@ void writeItem(JsonWriter& w, const RawStatement& q, int kind) {
                 w.key(k).string(v.toString());
             } else if (v.isDouble()) {
                 bool ok = false;
-                const qint64 n = json::integer(v, 0, &ok);  // huge numbers: dropped, not undefined behaviour
+                const qint64 n = json::integer(v, 0, &ok); // huge numbers: dropped, not undefined behaviour
                 if (ok) {
                     w.key(k).number(n);
                 }
@@ -155,7 +153,8 @@ Response Service::page(Request& req, int kind) {
     qint64 categoryRow = 0;
     bool emptyCategory = false;
     if (hasCategory) {
-        RawStatement& c = db.raw("SELECT id, item_count FROM categories WHERE profile_id=? AND kind=? AND external_id=?");
+        RawStatement& c =
+            db.raw("SELECT id, item_count FROM categories WHERE profile_id=? AND kind=? AND external_id=?");
         const QString kindText = kindName(kind);
         c.integer(1, p.id);
         c.text(2, kindText, false);
@@ -193,8 +192,10 @@ Response Service::page(Request& req, int kind) {
         q->reset();
     } else {
         const QByteArray needle = foldForSearch(search);
-        const QString key = dbPath() + QStringLiteral("|%1|%2|%3|%4|").arg(p.id).arg(p.generation).arg(kind).arg(categoryRow) +
-                            QString::fromUtf8(needle);
+        const QString key =
+            dbPath() +
+            QStringLiteral("|%1|%2|%3|%4|").arg(p.id).arg(p.generation).arg(kind).arg(categoryRow) +
+            QString::fromUtf8(needle);
         SearchCache::Ids ids = searchCache().find(key);
         if (!ids && m_config.searchIndexMb > 0) {
             // One pass over the names in memory, in catalogue order.
@@ -211,19 +212,24 @@ Response Service::page(Request& req, int kind) {
                 pattern.replace(QLatin1Char('"'), QLatin1String("\"\""));
                 pattern = QLatin1Char('"') + pattern + QLatin1Char('"');
                 q = hasCategory
-                        ? &db.raw("SELECT i.id FROM items i WHERE i.id IN (SELECT rowid FROM items_fts WHERE items_fts "
-                                  "MATCH ?1) AND i.profile_id=?2 AND i.kind=?3 AND i.id IN (SELECT item_id FROM "
-                                  "item_categories WHERE category_id=?4) ORDER BY i.position")
-                        : &db.raw("SELECT i.id FROM items i WHERE i.id IN (SELECT rowid FROM items_fts WHERE items_fts "
+                        ? &db.raw(
+                              "SELECT i.id FROM items i WHERE i.id IN (SELECT rowid FROM items_fts WHERE "
+                              "items_fts "
+                              "MATCH ?1) AND i.profile_id=?2 AND i.kind=?3 AND i.id IN (SELECT item_id FROM "
+                              "item_categories WHERE category_id=?4) ORDER BY i.position")
+                        : &db.raw("SELECT i.id FROM items i WHERE i.id IN (SELECT rowid FROM items_fts WHERE "
+                                  "items_fts "
                                   "MATCH ?1) AND i.profile_id=?2 AND i.kind=?3 ORDER BY i.position");
             } else {
                 pattern = likePattern(search);
-                q = hasCategory
-                        ? &db.raw("SELECT i.id FROM items i WHERE i.name LIKE ?1 ESCAPE '\\' AND i.profile_id=?2 AND "
-                                  "i.kind=?3 AND i.id IN (SELECT item_id FROM item_categories WHERE category_id=?4) "
-                                  "ORDER BY i.position")
-                        : &db.raw("SELECT i.id FROM items i WHERE i.name LIKE ?1 ESCAPE '\\' AND i.profile_id=?2 AND "
-                                  "i.kind=?3 ORDER BY i.position");
+                q = hasCategory ? &db.raw("SELECT i.id FROM items i WHERE i.name LIKE ?1 ESCAPE '\\' AND "
+                                          "i.profile_id=?2 AND "
+                                          "i.kind=?3 AND i.id IN (SELECT item_id FROM item_categories WHERE "
+                                          "category_id=?4) "
+                                          "ORDER BY i.position")
+                                : &db.raw("SELECT i.id FROM items i WHERE i.name LIKE ?1 ESCAPE '\\' AND "
+                                          "i.profile_id=?2 AND "
+                                          "i.kind=?3 ORDER BY i.position");
             }
             q->text(1, pattern, false);
             q->integer(2, p.id);
@@ -304,8 +310,9 @@ Response Service::resolveStream(Request& req) {
     } else {
         throw errors::notFound(QStringLiteral("Nothing playable of this kind."));
     }
-    QSqlQuery& q = db.run(QStringLiteral("SELECT url, extra FROM items WHERE profile_id=? AND kind=? AND external_id=?"),
-                          {p.id, kind, ref});
+    QSqlQuery& q =
+        db.run(QStringLiteral("SELECT url, extra FROM items WHERE profile_id=? AND kind=? AND external_id=?"),
+               {p.id, kind, ref});
     if (!q.next()) {
         q.finish();
         throw errors::notFound(QStringLiteral("This item is not in the profile's catalogue."));
@@ -314,8 +321,8 @@ Response Service::resolveStream(Request& req) {
     const QString extra = q.value(1).toString();
     q.finish();
     if (p.type == QLatin1String("xtream")) {
-        QSqlQuery& s = db.run(QStringLiteral("SELECT server_url, username, password_enc FROM profiles WHERE id=?"),
-                              {p.id});
+        QSqlQuery& s = db.run(
+            QStringLiteral("SELECT server_url, username, password_enc FROM profiles WHERE id=?"), {p.id});
         s.next();
         XtreamSource src{s.value(0).toString(), s.value(1).toString(), QString()};
         QByteArray password;
@@ -355,10 +362,11 @@ Response Service::seriesDetail(Request& req) {
     }
     Db db(dbPath());
     QSqlQuery& q = db.run(
-        QStringLiteral("SELECT i.external_id, i.name, i.image, i.year, i.rating, i.category_id, i.extra, p.id, p.uuid, "
-                       "p.type, p.server_url, p.username, p.password_enc FROM items i "
-                       "JOIN profiles p ON p.id=i.profile_id "
-                       "WHERE i.id=? AND i.kind=2 AND p.account_id=? AND p.status!='deleted'"),
+        QStringLiteral(
+            "SELECT i.external_id, i.name, i.image, i.year, i.rating, i.category_id, i.extra, p.id, p.uuid, "
+            "p.type, p.server_url, p.username, p.password_enc FROM items i "
+            "JOIN profiles p ON p.id=i.profile_id "
+            "WHERE i.id=? AND i.kind=2 AND p.account_id=? AND p.status!='deleted'"),
         {id, req.caller.accountId});
     if (!q.next()) {
         q.finish();
@@ -391,7 +399,8 @@ Response Service::seriesDetail(Request& req) {
         // Episodes of panel series are fetched on first view and kept for a while;
         // they outlive re-imports of the profile (the series keeps its id), and a
         // panel that cannot be reached leaves the copy there is in service.
-        const QVariant fetched = db.scalar(QStringLiteral("SELECT fetched_at FROM series_info WHERE series_id=?"), {id});
+        const QVariant fetched =
+            db.scalar(QStringLiteral("SELECT fetched_at FROM series_info WHERE series_id=?"), {id});
         const qint64 now = QDateTime::currentSecsSinceEpoch();
         if (!fetched.isValid() || now - fetched.toLongLong() >= m_config.seriesCacheSeconds) {
             QByteArray password;
@@ -413,7 +422,8 @@ Response Service::seriesDetail(Request& req) {
             });
             const XtreamSeriesInfo info = got ? parseXtreamSeriesInfo(answer) : XtreamSeriesInfo();
             const bool hadEpisodes =
-                db.scalar(QStringLiteral("SELECT 1 FROM items WHERE series_id=? AND kind=3 LIMIT 1"), {id}).isValid();
+                db.scalar(QStringLiteral("SELECT 1 FROM items WHERE series_id=? AND kind=3 LIMIT 1"), {id})
+                    .isValid();
             if (!got && !fetched.isValid()) {
                 throw ApiError(502, QStringLiteral("SOURCE_UNAVAILABLE"), error);
             }
@@ -443,20 +453,23 @@ Response Service::seriesDetail(Request& req) {
                     if (!e.plot.isEmpty()) {
                         ex.insert(QStringLiteral("plot"), e.plot);
                     }
-                    db.run(QStringLiteral("INSERT INTO items(profile_id, kind, position, external_id, name, image, url, "
-                                          "extra, series_id, season, episode) VALUES(?,3,?,?,?,?,?,?,?,?,?) "
-                                          "ON CONFLICT(profile_id, kind, external_id) DO UPDATE SET name=excluded.name, "
-                                          "image=excluded.image, url=excluded.url, extra=excluded.extra, "
-                                          "series_id=excluded.series_id, season=excluded.season, "
-                                          "episode=excluded.episode"),
-                           {profileId, position++, e.id, e.title, e.image.isEmpty() ? QVariant() : QVariant(e.image),
+                    db.run(QStringLiteral(
+                               "INSERT INTO items(profile_id, kind, position, external_id, name, image, url, "
+                               "extra, series_id, season, episode) VALUES(?,3,?,?,?,?,?,?,?,?,?) "
+                               "ON CONFLICT(profile_id, kind, external_id) DO UPDATE SET name=excluded.name, "
+                               "image=excluded.image, url=excluded.url, extra=excluded.extra, "
+                               "series_id=excluded.series_id, season=excluded.season, "
+                               "episode=excluded.episode"),
+                           {profileId, position++, e.id, e.title,
+                            e.image.isEmpty() ? QVariant() : QVariant(e.image),
                             e.id + QLatin1Char('.') + e.extension,
                             ex.isEmpty() ? QVariant()
-                                         : QVariant(QString::fromUtf8(QJsonDocument(ex).toJson(QJsonDocument::Compact))),
+                                         : QVariant(QString::fromUtf8(
+                                               QJsonDocument(ex).toJson(QJsonDocument::Compact))),
                             id, e.season, e.number});
                 }
-                QSqlQuery& old = db.run(QStringLiteral("SELECT id, external_id FROM items WHERE series_id=? AND kind=3"),
-                                        {id});
+                QSqlQuery& old = db.run(
+                    QStringLiteral("SELECT id, external_id FROM items WHERE series_id=? AND kind=3"), {id});
                 QList<qint64> dropped;
                 while (old.next()) {
                     if (!listed.contains(old.value(1).toString())) {
@@ -468,24 +481,30 @@ Response Service::seriesDetail(Request& req) {
                     db.run(QStringLiteral("DELETE FROM items WHERE id=?"), {row});
                 }
                 QJsonObject stored{{QStringLiteral("seasons"), info.seasons}};
-                for (const char* k : {"plot", "genre", "cast", "director", "releaseDate", "episode_run_time"}) {
+                for (const char* k :
+                     {"plot", "genre", "cast", "director", "releaseDate", "episode_run_time"}) {
                     const QString t = json::text(info.info.value(QLatin1String(k))).trimmed();
                     if (!t.isEmpty()) {
                         stored.insert(QLatin1String(k), t);
                     }
                 }
-                db.run(QStringLiteral("INSERT OR REPLACE INTO series_info(series_id, fetched_at, info) VALUES(?,?,?)"),
+                db.run(QStringLiteral(
+                           "INSERT OR REPLACE INTO series_info(series_id, fetched_at, info) VALUES(?,?,?)"),
                        {id, now, QString::fromUtf8(QJsonDocument(stored).toJson(QJsonDocument::Compact))});
                 tx.commit();
                 fetchedAt = now;
             }
         }
         if (!fetchedAt) {
-            fetchedAt = db.scalar(QStringLiteral("SELECT fetched_at FROM series_info WHERE series_id=?"), {id}).toLongLong();
+            fetchedAt =
+                db.scalar(QStringLiteral("SELECT fetched_at FROM series_info WHERE series_id=?"), {id})
+                    .toLongLong();
         }
         const QJsonObject stored =
             QJsonDocument::fromJson(
-                db.scalar(QStringLiteral("SELECT info FROM series_info WHERE series_id=?"), {id}).toString().toUtf8())
+                db.scalar(QStringLiteral("SELECT info FROM series_info WHERE series_id=?"), {id})
+                    .toString()
+                    .toUtf8())
                 .object();
         for (auto it = stored.begin(); it != stored.end(); ++it) {
             if (it.key() != QLatin1String("seasons")) {
@@ -527,7 +546,8 @@ Response Service::seriesDetail(Request& req) {
         for (auto it = perSeason.cbegin(); it != perSeason.cend(); ++it) {
             seasons.append(QJsonObject{
                 {QStringLiteral("season_number"), it.key()},
-                {QStringLiteral("name"), it.key() == 0 ? QStringLiteral("Specials") : QStringLiteral("Season %1").arg(it.key())},
+                {QStringLiteral("name"),
+                 it.key() == 0 ? QStringLiteral("Specials") : QStringLiteral("Season %1").arg(it.key())},
                 {QStringLiteral("episode_count"), it.value()}});
         }
     }
@@ -536,7 +556,8 @@ Response Service::seriesDetail(Request& req) {
     if (xtream) {
         // When the panel last answered, and whether this copy is older than the
         // cache time because the panel could not be reached.
-        out.insert(QStringLiteral("episodes_updated_at"), fetchedAt ? QJsonValue(isoFromSecs(fetchedAt)) : QJsonValue());
+        out.insert(QStringLiteral("episodes_updated_at"),
+                   fetchedAt ? QJsonValue(isoFromSecs(fetchedAt)) : QJsonValue());
         out.insert(QStringLiteral("stale"), stale);
     }
     return ok(out);
@@ -648,9 +669,9 @@ static QJsonObject progressJson(const QSqlQuery& q, const QString& profileUuid) 
                        {QStringLiteral("updated_at"), q.value(11).toString()}};
 }
 
-static const char* const kProgressColumns =
-    "SELECT item_type, item_ref, title, poster, position_seconds, duration_seconds, progress_percent, completed, "
-    "series_ref, season, episode, updated_at FROM progress ";
+static const char* const kProgressColumns = "SELECT item_type, item_ref, title, poster, position_seconds, "
+                                            "duration_seconds, progress_percent, completed, "
+                                            "series_ref, season, episode, updated_at FROM progress ";
 
 // Continue watching: movies and episodes started and not finished (under 95 %),
 // newest first. The movies screen takes its resume positions from this list too,
@@ -658,11 +679,12 @@ static const char* const kProgressColumns =
 Response Service::continueWatching(Request& req) {
     Db db(dbPath());
     const ProfileRef p = profileFor(db, req, req.params.value(0));
-    QSqlQuery& q = db.run(QString::fromLatin1(kProgressColumns) +
-                              QStringLiteral("WHERE account_id=? AND profile_uuid=? AND deleted=0 AND completed=0 "
-                                             "AND position_seconds>0 AND item_type IN ('movie','episode') "
-                                             "ORDER BY updated_secs DESC, version DESC LIMIT 100"),
-                          {req.caller.accountId, p.uuid});
+    QSqlQuery& q =
+        db.run(QString::fromLatin1(kProgressColumns) +
+                   QStringLiteral("WHERE account_id=? AND profile_uuid=? AND deleted=0 AND completed=0 "
+                                  "AND position_seconds>0 AND item_type IN ('movie','episode') "
+                                  "ORDER BY updated_secs DESC, version DESC LIMIT 100"),
+               {req.caller.accountId, p.uuid});
     QList<QJsonObject> rows;
     while (q.next()) {
         rows.append(progressJson(q, p.uuid));

@@ -33,7 +33,8 @@ bool Service::init(QString* error) {
         return false;
     }
     // The folder holds the key and the database: the owner's only.
-    QFile::setPermissions(m_config.dataDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(m_config.dataDir,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const QString dbDir = QFileInfo(m_config.databasePath).absolutePath();
     if (!QDir().mkpath(dbDir)) {
         *error = QStringLiteral("cannot create the folder %1").arg(dbDir);
@@ -44,7 +45,8 @@ bool Service::init(QString* error) {
         return false;
     }
     // Created 0600 before SQLite opens it (its -wal and -shm files take the same mode).
-    const int fd = ::open(QFile::encodeName(m_config.databasePath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int fd =
+        ::open(QFile::encodeName(m_config.databasePath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) {
         *error = QStringLiteral("cannot open the database %1: %2")
                      .arg(m_config.databasePath, QString::fromLocal8Bit(std::strerror(errno)));
@@ -74,7 +76,9 @@ bool Service::init(QString* error) {
 
 void Service::registerRoutes(Router& r) {
     r.setAuthenticator([this](Request& req) { return authenticate(req); });
-    auto bind = [this](Response (Service::*fn)(Request&)) { return [this, fn](Request& req) { return (this->*fn)(req); }; };
+    auto bind = [this](Response (Service::*fn)(Request&)) {
+        return [this, fn](Request& req) { return (this->*fn)(req); };
+    };
 
     r.add("POST", QStringLiteral("/devices/register"), bind(&Service::registerDevice), false);
     r.add("POST", QStringLiteral("/auth/logout"), bind(&Service::logout));
@@ -117,7 +121,8 @@ void Service::registerRoutes(Router& r) {
     // Pages on the public host, outside the API base (the router needs an API base for these).
     for (const char* page : {"support", "terms", "privacy"}) {
         const QString which = QString::fromLatin1(page);
-        r.addPage("GET", QLatin1Char('/') + which, [this, which](Request& req) { return operatorPage(req, which); });
+        r.addPage("GET", QLatin1Char('/') + which,
+                  [this, which](Request& req) { return operatorPage(req, which); });
     }
     r.addPage("GET", QStringLiteral("/pair"), pairingGuard(bind(&Service::pairPage)));
     r.addPage("GET", QStringLiteral("/pair/:token"), pairingGuard(bind(&Service::pairPage)));
@@ -190,16 +195,17 @@ Response Service::registerDevice(Request& req) {
     QString deviceUuid;
     bool isNew = true;
     if (authed) {
-        const QString known = db.scalar(QStringLiteral("SELECT install_id FROM devices WHERE id=?"),
-                                        {req.caller.deviceId})
-                                  .toString();
+        const QString known =
+            db.scalar(QStringLiteral("SELECT install_id FROM devices WHERE id=?"), {req.caller.deviceId})
+                .toString();
         if (known == installId) {
             deviceId = req.caller.deviceId;
             deviceUuid = req.caller.deviceUuid;
             isNew = false;
-            db.run(QStringLiteral("UPDATE devices SET name=?, platform=?, model=?, os_version=?, app_version=?, "
-                                  "build=?, last_seen_at=? WHERE id=?"),
-                   {name, platform, model, osVersion, appVersion, build, nowIso(), deviceId});
+            db.run(
+                QStringLiteral("UPDATE devices SET name=?, platform=?, model=?, os_version=?, app_version=?, "
+                               "build=?, last_seen_at=? WHERE id=?"),
+                {name, platform, model, osVersion, appVersion, build, nowIso(), deviceId});
         }
     }
     if (isNew) {
@@ -210,11 +216,12 @@ Response Service::registerDevice(Request& req) {
             accountId = a.lastInsertId().toLongLong();
         }
         deviceUuid = Secrets::newUuid();
-        QSqlQuery& d = db.run(
-            QStringLiteral("INSERT INTO devices(uuid, account_id, install_id, name, platform, model, os_version, "
-                           "app_version, build, created_at, last_seen_at) VALUES(?,?,?,?,?,?,?,?,?,?,?)"),
-            {deviceUuid, accountId, installId, name, platform, model, osVersion, appVersion, build, nowIso(),
-             nowIso()});
+        QSqlQuery& d =
+            db.run(QStringLiteral(
+                       "INSERT INTO devices(uuid, account_id, install_id, name, platform, model, os_version, "
+                       "app_version, build, created_at, last_seen_at) VALUES(?,?,?,?,?,?,?,?,?,?,?)"),
+                   {deviceUuid, accountId, installId, name, platform, model, osVersion, appVersion, build,
+                    nowIso(), nowIso()});
         deviceId = d.lastInsertId().toLongLong();
     }
     const QString token = issueToken(db, deviceId);
@@ -278,16 +285,18 @@ Response Service::appVersion(Request& req) {
 // Which notifications an account sees: its own, and the broadcasts posted since
 // the account was made (a new user is not greeted by last year's announcements).
 // Binds: the account id, twice.
-#define SV_VISIBLE_NOTIFICATIONS                                                                                       \
-    "(n.account_id=? OR (n.account_id IS NULL AND n.created_at>=(SELECT created_at FROM accounts WHERE id=?)))"
+#define SV_VISIBLE_NOTIFICATIONS                                                                             \
+    "(n.account_id=? OR (n.account_id IS NULL AND n.created_at>=(SELECT created_at FROM accounts WHERE "     \
+    "id=?)))"
 
 namespace {
 
 qint64 unreadCount(Db& db, qint64 accountId) {
-    return db.scalar(QStringLiteral("SELECT count(*) FROM notifications n WHERE " SV_VISIBLE_NOTIFICATIONS
-                                    " AND NOT EXISTS (SELECT 1 FROM notification_reads r WHERE "
-                                    "r.notification_id=n.id AND r.account_id=?)"),
-                     {accountId, accountId, accountId})
+    return db
+        .scalar(QStringLiteral("SELECT count(*) FROM notifications n WHERE " SV_VISIBLE_NOTIFICATIONS
+                               " AND NOT EXISTS (SELECT 1 FROM notification_reads r WHERE "
+                               "r.notification_id=n.id AND r.account_id=?)"),
+                {accountId, accountId, accountId})
         .toLongLong();
 }
 
@@ -327,9 +336,9 @@ Response Service::markNotificationRead(Request& req) {
         throw errors::notFound(QStringLiteral("This notification does not exist."));
     }
     Db db(dbPath());
-    const QVariant found =
-        db.scalar(QStringLiteral("SELECT n.id FROM notifications n WHERE n.id=? AND " SV_VISIBLE_NOTIFICATIONS),
-                  {id, req.caller.accountId, req.caller.accountId});
+    const QVariant found = db.scalar(
+        QStringLiteral("SELECT n.id FROM notifications n WHERE n.id=? AND " SV_VISIBLE_NOTIFICATIONS),
+        {id, req.caller.accountId, req.caller.accountId});
     if (!found.isValid()) {
         throw errors::notFound(QStringLiteral("This notification does not exist."));
     }
@@ -343,9 +352,10 @@ Response Service::markNotificationRead(Request& req) {
 Response Service::markAllNotificationsRead(Request& req) {
     Db db(dbPath());
     Transaction tx(db);
-    QSqlQuery& q = db.run(QStringLiteral("INSERT OR IGNORE INTO notification_reads(notification_id, account_id, read_at) "
-                                         "SELECT n.id, ?, ? FROM notifications n WHERE " SV_VISIBLE_NOTIFICATIONS),
-                          {req.caller.accountId, nowIso(), req.caller.accountId, req.caller.accountId});
+    QSqlQuery& q = db.run(
+        QStringLiteral("INSERT OR IGNORE INTO notification_reads(notification_id, account_id, read_at) "
+                       "SELECT n.id, ?, ? FROM notifications n WHERE " SV_VISIBLE_NOTIFICATIONS),
+        {req.caller.accountId, nowIso(), req.caller.accountId, req.caller.accountId});
     const int marked = q.numRowsAffected();
     q.finish();
     tx.commit();
@@ -359,17 +369,19 @@ qint64 Service::postNotification(const QString& accountUuid, const QString& type
     if (!accountUuid.isEmpty()) {
         accountId = db.scalar(QStringLiteral("SELECT id FROM accounts WHERE uuid=?"), {accountUuid});
         if (!accountId.isValid()) {
-            accountId = db.scalar(QStringLiteral("SELECT account_id FROM devices WHERE uuid=?"), {accountUuid});
+            accountId =
+                db.scalar(QStringLiteral("SELECT account_id FROM devices WHERE uuid=?"), {accountUuid});
         }
         if (!accountId.isValid()) {
             return -1;
         }
     }
     QSqlQuery& q = db.run(
-        QStringLiteral("INSERT INTO notifications(account_id, type, title, body, created_at) VALUES(?,?,?,?,?)"),
+        QStringLiteral(
+            "INSERT INTO notifications(account_id, type, title, body, created_at) VALUES(?,?,?,?,?)"),
         // A null QString would be bound as NULL.
-        {accountId, type.isEmpty() ? QStringLiteral("info") : type, title.isNull() ? QStringLiteral("") : title,
-         body.isNull() ? QStringLiteral("") : body, nowIso()});
+        {accountId, type.isEmpty() ? QStringLiteral("info") : type,
+         title.isNull() ? QStringLiteral("") : title, body.isNull() ? QStringLiteral("") : body, nowIso()});
     return q.lastInsertId().toLongLong();
 }
 

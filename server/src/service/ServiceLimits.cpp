@@ -45,9 +45,11 @@ void Service::rateLimit(const QString& key, int perMinute) {
 void Service::checkImportAllowed(Db& db, const Request& req, bool newProfile) {
     const qint64 account = req.caller.accountId;
     if (newProfile && m_config.maxProfilesPerAccount > 0) {
-        const qint64 n = db.scalar(QStringLiteral("SELECT count(*) FROM profiles WHERE account_id=? AND status!='deleted'"),
-                                   {account})
-                             .toLongLong();
+        const qint64 n =
+            db.scalar(
+                  QStringLiteral("SELECT count(*) FROM profiles WHERE account_id=? AND status!='deleted'"),
+                  {account})
+                .toLongLong();
         if (n >= m_config.maxProfilesPerAccount) {
             throw quota(QStringLiteral("This account has as many profiles as the server allows (%1).")
                             .arg(m_config.maxProfilesPerAccount),
@@ -55,14 +57,17 @@ void Service::checkImportAllowed(Db& db, const Request& req, bool newProfile) {
         }
     }
     if (m_config.maxImportsInFlightPerAccount > 0) {
-        const qint64 n = db.scalar(QStringLiteral("SELECT count(*) FROM profiles WHERE account_id=? AND "
-                                                  "status!='deleted' AND import_state IN ('queued','running')"),
-                                   {account})
-                             .toLongLong();
+        const qint64 n =
+            db.scalar(QStringLiteral("SELECT count(*) FROM profiles WHERE account_id=? AND "
+                                     "status!='deleted' AND import_state IN ('queued','running')"),
+                      {account})
+                .toLongLong();
         if (n >= m_config.maxImportsInFlightPerAccount) {
-            throw quota(QStringLiteral("This account already has %1 imports waiting or running; try again when they end.")
-                            .arg(n),
-                        m_config.maxImportsInFlightPerAccount);
+            throw quota(
+                QStringLiteral(
+                    "This account already has %1 imports waiting or running; try again when they end.")
+                    .arg(n),
+                m_config.maxImportsInFlightPerAccount);
         }
     }
     rateLimit(QStringLiteral("import:%1").arg(account), m_config.importsPerMinute);
@@ -73,17 +78,19 @@ void Service::checkSyncQuota(Db& db, const Request& req) {
         return;
     }
     const qint64 account = req.caller.accountId;
-    const qint64 n = db.scalar(QStringLiteral("SELECT (SELECT count(*) FROM favorites WHERE account_id=? AND deleted=0) + "
-                                              "(SELECT count(*) FROM progress WHERE account_id=? AND deleted=0)"),
-                               {account, account})
-                         .toLongLong();
+    const qint64 n =
+        db.scalar(QStringLiteral("SELECT (SELECT count(*) FROM favorites WHERE account_id=? AND deleted=0) + "
+                                 "(SELECT count(*) FROM progress WHERE account_id=? AND deleted=0)"),
+                  {account, account})
+            .toLongLong();
     // A soft limit: a push is refused once the account is over it, so deletions
     // made while at the limit still go through.
     if (n > m_config.maxSyncRowsPerAccount) {
-        throw quota(QStringLiteral("This account keeps more favourites and progress than the server allows (%1); "
-                                   "remove some first.")
-                        .arg(m_config.maxSyncRowsPerAccount),
-                    m_config.maxSyncRowsPerAccount);
+        throw quota(
+            QStringLiteral("This account keeps more favourites and progress than the server allows (%1); "
+                           "remove some first.")
+                .arg(m_config.maxSyncRowsPerAccount),
+            m_config.maxSyncRowsPerAccount);
     }
 }
 
@@ -95,8 +102,9 @@ Router::Handler Service::pairingGuard(Router::Handler handler) {
         const QString byAddress = QStringLiteral("pair-fail:") + clientAddress(req);
         const QString byAccount = QStringLiteral("pair-fail-account:%1").arg(req.caller.accountId);
         const QString everyone = QStringLiteral("pair-fail:*");
-        if (perMinute > 0 && (m_limits.exhausted(byAddress, perMinute) || m_limits.exhausted(byAccount, perMinute) ||
-                              m_limits.exhausted(everyone, perMinute * 20))) {
+        if (perMinute > 0 &&
+            (m_limits.exhausted(byAddress, perMinute) || m_limits.exhausted(byAccount, perMinute) ||
+             m_limits.exhausted(everyone, perMinute * 20))) {
             throw tooMany(QStringLiteral("Too many pairing attempts; try again in a minute."));
         }
         try {
@@ -114,9 +122,10 @@ Router::Handler Service::pairingGuard(Router::Handler handler) {
 
 Response Service::listDevices(Request& req) {
     Db db(dbPath());
-    QSqlQuery& q = db.run(QStringLiteral("SELECT id, uuid, name, platform, model, os_version, app_version, created_at, "
-                                         "last_seen_at FROM devices WHERE account_id=? ORDER BY id"),
-                          {req.caller.accountId});
+    QSqlQuery& q =
+        db.run(QStringLiteral("SELECT id, uuid, name, platform, model, os_version, app_version, created_at, "
+                              "last_seen_at FROM devices WHERE account_id=? ORDER BY id"),
+               {req.caller.accountId});
     QJsonArray out;
     while (q.next()) {
         out.append(QJsonObject{{QStringLiteral("uuid"), q.value(1).toString()},

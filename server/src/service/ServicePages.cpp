@@ -18,11 +18,21 @@ QString escapeHtml(QStringView s) {
     out.reserve(s.size() + s.size() / 8);
     for (QChar c : s) {
         switch (c.unicode()) {
-        case '&': out += QLatin1String("&amp;"); break;
-        case '<': out += QLatin1String("&lt;"); break;
-        case '>': out += QLatin1String("&gt;"); break;
-        case '"': out += QLatin1String("&quot;"); break;
-        case '\'': out += QLatin1String("&#39;"); break;
+        case '&':
+            out += QLatin1String("&amp;");
+            break;
+        case '<':
+            out += QLatin1String("&lt;");
+            break;
+        case '>':
+            out += QLatin1String("&gt;");
+            break;
+        case '"':
+            out += QLatin1String("&quot;");
+            break;
+        case '\'':
+            out += QLatin1String("&#39;");
+            break;
         default:
             // Control characters have no place in a page; tabs and the like become spaces.
             if (c.unicode() < 0x20 || c.unicode() == 0x7f) {
@@ -49,7 +59,8 @@ QString lineToHtml(const QString& line) {
         QString target = m.captured(0);
         // Punctuation that ends a sentence is not part of the address.
         qsizetype trail = 0;
-        while (trail < target.size() && QStringLiteral(".,;:!?)]").contains(target.at(target.size() - 1 - trail))) {
+        while (trail < target.size() &&
+               QStringLiteral(".,;:!?)]").contains(target.at(target.size() - 1 - trail))) {
             ++trail;
         }
         target.chop(trail);
@@ -92,35 +103,40 @@ QString textToHtml(const QString& text) {
 
 Response htmlPage(int status, const QString& operatorName, const QString& title, const QString& bodyHtml) {
     const QString site = operatorName.isEmpty() ? QStringLiteral("Solvane") : operatorName;
-    QString html = QStringLiteral(
-        "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-        "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src 'unsafe-inline'; "
-        "form-action 'self'; base-uri 'none'\">\n"
-        "<meta name=\"referrer\" content=\"no-referrer\">\n");
+    QString html = QStringLiteral("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+                                  "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+                                  "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src "
+                                  "'none'; style-src 'unsafe-inline'; "
+                                  "form-action 'self'; base-uri 'none'\">\n"
+                                  "<meta name=\"referrer\" content=\"no-referrer\">\n");
     html += QStringLiteral("<title>%1 · %2</title>\n").arg(escapeHtml(title), escapeHtml(site));
     html += QStringLiteral(
         "<style>\n"
-        ":root{color-scheme:light dark;--fg:#1d1d24;--dim:#5d5d6b;--bg:#f6f6fa;--card:#fff;--accent:#6c5ce7}\n"
+        ":root{color-scheme:light "
+        "dark;--fg:#1d1d24;--dim:#5d5d6b;--bg:#f6f6fa;--card:#fff;--accent:#6c5ce7}\n"
         "@media (prefers-color-scheme:dark){:root{--fg:#ececf3;--dim:#a4a4b4;--bg:#101018;--card:#1a1a26}}\n"
-        "body{margin:0;background:var(--bg);color:var(--fg);font:16px/1.55 system-ui,-apple-system,'Segoe UI',"
+        "body{margin:0;background:var(--bg);color:var(--fg);font:16px/1.55 system-ui,-apple-system,'Segoe "
+        "UI',"
         "Roboto,sans-serif}\n"
         "main{max-width:680px;margin:0 auto;padding:32px 20px}\n"
-        ".brand{color:var(--accent);font-weight:700;letter-spacing:.04em;text-transform:uppercase;font-size:13px}\n"
+        ".brand{color:var(--accent);font-weight:700;letter-spacing:.04em;text-transform:uppercase;font-size:"
+        "13px}\n"
         "h1{font-size:28px;line-height:1.25;margin:.2em 0 .8em}h2{font-size:20px;margin:1.4em 0 .4em}\n"
         "a{color:var(--accent)}.dim{color:var(--dim)}\n"
         ".card{background:var(--card);border-radius:14px;padding:18px 20px;margin:18px 0}\n"
-        ".button{display:inline-block;background:var(--accent);color:#fff;text-decoration:none;font-weight:700;"
+        ".button{display:inline-block;background:var(--accent);color:#fff;text-decoration:none;font-weight:"
+        "700;"
         "padding:12px 22px;border-radius:12px;border:0;font-size:16px}\n"
         "input{font:inherit;font-size:22px;letter-spacing:.2em;text-transform:uppercase;padding:10px 12px;"
         "border-radius:10px;border:1px solid var(--dim);width:9em;background:var(--card);color:var(--fg)}\n"
         "footer{max-width:680px;margin:0 auto;padding:0 20px 32px;font-size:14px}\n"
         "</style>\n</head>\n<body>\n<main>\n");
-    html += QStringLiteral("<p class=\"brand\">%1</p>\n<h1>%2</h1>\n").arg(escapeHtml(site), escapeHtml(title));
+    html +=
+        QStringLiteral("<p class=\"brand\">%1</p>\n<h1>%2</h1>\n").arg(escapeHtml(site), escapeHtml(title));
     html += bodyHtml;
-    html += QStringLiteral(
-        "</main>\n<footer class=\"dim\"><a href=\"/support\">Support</a> · <a href=\"/terms\">Terms of Service</a>"
-        " · <a href=\"/privacy\">Privacy Policy</a></footer>\n</body>\n</html>\n");
+    html += QStringLiteral("</main>\n<footer class=\"dim\"><a href=\"/support\">Support</a> · <a "
+                           "href=\"/terms\">Terms of Service</a>"
+                           " · <a href=\"/privacy\">Privacy Policy</a></footer>\n</body>\n</html>\n");
     Response r;
     r.status = status;
     r.contentType = "text/html; charset=utf-8";
@@ -156,11 +172,12 @@ Response Service::operatorPage(Request&, const QString& which) {
         title = QStringLiteral("Privacy Policy");
         text = m_config.privacyPage;
         if (text.trimmed().isEmpty()) {
-            text = QStringLiteral(
-                "The operator of this service has not published a privacy policy yet.\n\n"
-                "What the service keeps: a registration for each device (its name, platform and app version), "
-                "the IPTV profiles you add (Xtream passwords encrypted) and their catalogues, your favourites and "
-                "watch progress, and the notifications sent to you.");
+            text = QStringLiteral("The operator of this service has not published a privacy policy yet.\n\n"
+                                  "What the service keeps: a registration for each device (its name, "
+                                  "platform and app version), "
+                                  "the IPTV profiles you add (Xtream passwords encrypted) and their "
+                                  "catalogues, your favourites and "
+                                  "watch progress, and the notifications sent to you.");
         }
     }
     return htmlPage(200, m_config.operatorName, title, textToHtml(text));
@@ -176,12 +193,13 @@ Response Service::pairPage(Request& req) {
     }
     const QString site = m_config.operatorName;
     if (key.isEmpty()) {
-        return htmlPage(200, site, QStringLiteral("Connect a TV"),
-                        QStringLiteral("<p>Enter the code your TV shows.</p>\n"
-                                       "<form class=\"card\" method=\"get\" action=\"/pair\">\n"
-                                       "<input name=\"code\" maxlength=\"8\" autocomplete=\"off\" autocapitalize="
-                                       "\"characters\" spellcheck=\"false\" aria-label=\"Pairing code\"> "
-                                       "<button class=\"button\" type=\"submit\">Continue</button>\n</form>\n"));
+        return htmlPage(
+            200, site, QStringLiteral("Connect a TV"),
+            QStringLiteral("<p>Enter the code your TV shows.</p>\n"
+                           "<form class=\"card\" method=\"get\" action=\"/pair\">\n"
+                           "<input name=\"code\" maxlength=\"8\" autocomplete=\"off\" autocapitalize="
+                           "\"characters\" spellcheck=\"false\" aria-label=\"Pairing code\"> "
+                           "<button class=\"button\" type=\"submit\">Continue</button>\n</form>\n"));
     }
     const QString tryAgain = QStringLiteral(
         "<p>On the TV, choose <strong>Generate New QR</strong> and scan the new code, or enter its code "
@@ -195,9 +213,10 @@ Response Service::pairPage(Request& req) {
                            {Secrets::hashToken(key.toUtf8())});
     if (!q->next()) {
         q->finish();
-        q = &db.run(QStringLiteral("SELECT status, expires_secs FROM pairings WHERE code=? AND status='pending' "
-                                   "AND expires_secs>? ORDER BY id DESC LIMIT 1"),
-                    {key.toUpper(), now});
+        q = &db.run(
+            QStringLiteral("SELECT status, expires_secs FROM pairings WHERE code=? AND status='pending' "
+                           "AND expires_secs>? ORDER BY id DESC LIMIT 1"),
+            {key.toUpper(), now});
         if (!q->next()) {
             q->finish();
             return htmlPage(404, site, QStringLiteral("This pairing link is not valid"), tryAgain);
@@ -208,24 +227,27 @@ Response Service::pairPage(Request& req) {
     q->finish();
     if (status != QLatin1String("pending") || expires <= now) {
         return htmlPage(410, site, QStringLiteral("This pairing link has expired"),
-                        QStringLiteral("<p>It was already used, or the TV stopped waiting for it.</p>\n") + tryAgain);
+                        QStringLiteral("<p>It was already used, or the TV stopped waiting for it.</p>\n") +
+                            tryAgain);
     }
     // The token (or code) goes into the link as the TV gave it; it is checked
     // above to hold only letters, digits, "-" and "_", and escaped all the same.
-    const QString appLink = escapeHtml(QStringLiteral("solvane://pair/") + (key.size() == 6 ? key.toUpper() : key));
+    const QString appLink =
+        escapeHtml(QStringLiteral("solvane://pair/") + (key.size() == 6 ? key.toUpper() : key));
     const qint64 minutes = qMax<qint64>(1, (expires - now + 59) / 60);
-    QString body = QStringLiteral(
-                       "<p>A TV is waiting to sign in to Solvane with your account. Solvane opens on this device "
-                       "and asks which profile the TV should use.</p>\n"
-                       "<p><a class=\"button\" href=\"%1\">Open in Solvane</a></p>\n"
-                       "<p class=\"dim\">This link works for about %2 more minute%3.</p>\n"
-                       "<div class=\"card\"><h2>Nothing happened?</h2>\n"
-                       "<p>Open this link on a phone or computer where Solvane is installed and signed in to your "
-                       "account. If Solvane is not installed, install it, sign in, then scan the TV's code "
-                       "again.</p>\n")
-                       .arg(appLink)
-                       .arg(minutes)
-                       .arg(minutes == 1 ? QString() : QStringLiteral("s"));
+    QString body =
+        QStringLiteral(
+            "<p>A TV is waiting to sign in to Solvane with your account. Solvane opens on this device "
+            "and asks which profile the TV should use.</p>\n"
+            "<p><a class=\"button\" href=\"%1\">Open in Solvane</a></p>\n"
+            "<p class=\"dim\">This link works for about %2 more minute%3.</p>\n"
+            "<div class=\"card\"><h2>Nothing happened?</h2>\n"
+            "<p>Open this link on a phone or computer where Solvane is installed and signed in to your "
+            "account. If Solvane is not installed, install it, sign in, then scan the TV's code "
+            "again.</p>\n")
+            .arg(appLink)
+            .arg(minutes)
+            .arg(minutes == 1 ? QString() : QStringLiteral("s"));
     const QString download = m_config.downloadUrl.trimmed();
     if (download.startsWith(QLatin1String("https://"), Qt::CaseInsensitive) ||
         download.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)) {

@@ -35,8 +35,9 @@ Pairing findPairing(Db& db, const QString& tokenOrCode) {
         QString code = t.toUpper();
         code.remove(QLatin1Char('-'));
         code.remove(QLatin1Char(' '));
-        q = &db.run(sql + QStringLiteral("code=? AND status='pending' AND expires_secs>? ORDER BY id DESC LIMIT 1"),
-                    {code, QDateTime::currentSecsSinceEpoch()});
+        q = &db.run(
+            sql + QStringLiteral("code=? AND status='pending' AND expires_secs>? ORDER BY id DESC LIMIT 1"),
+            {code, QDateTime::currentSecsSinceEpoch()});
         if (!q->next()) {
             q->finish();
             throw errors::notFound(QStringLiteral("This pairing does not exist."));
@@ -56,7 +57,8 @@ Pairing findPairing(Db& db, const QString& tokenOrCode) {
 
 void checkOpen(const Pairing& p) {
     if (p.status == QLatin1String("completed")) {
-        throw errors::conflict(QStringLiteral("PAIRING_USED"), QStringLiteral("This pairing has already been used."));
+        throw errors::conflict(QStringLiteral("PAIRING_USED"),
+                               QStringLiteral("This pairing has already been used."));
     }
     if (p.expired()) {
         throw ApiError(410, QStringLiteral("PAIRING_EXPIRED"),
@@ -111,9 +113,10 @@ Response Service::pairingStatus(Request& req) {
     if (p.status == QLatin1String("completed")) {
         out.insert(QStringLiteral("status"), QStringLiteral("completed"));
         // The profile the approving user chose for the TV, to make it the active one.
-        out.insert(QStringLiteral("profile_uuid"),
-                   json::orNull(db.scalar(QStringLiteral("SELECT profile_uuid FROM pairings WHERE id=?"), {p.id})
-                                    .toString()));
+        out.insert(
+            QStringLiteral("profile_uuid"),
+            json::orNull(db.scalar(QStringLiteral("SELECT profile_uuid FROM pairings WHERE id=?"), {p.id})
+                             .toString()));
         if (!p.issuedToken.isEmpty()) {
             // Handed over once, then forgotten.
             QByteArray token;
@@ -145,7 +148,8 @@ Response Service::pairingApprove(Request& req) {
         throw errors::conflict(QStringLiteral("PAIRING_TAKEN"),
                                QStringLiteral("Another account is already approving this TV."));
     }
-    db.run(QStringLiteral("UPDATE pairings SET approver_account_id=? WHERE id=?"), {req.caller.accountId, p.id});
+    db.run(QStringLiteral("UPDATE pairings SET approver_account_id=? WHERE id=?"),
+           {req.caller.accountId, p.id});
     const QJsonObject tv = tvDevice(db, p.tvDeviceId);
     const QJsonArray profiles = profilesOf(db, req.caller.accountId);
     tx.commit();
@@ -176,16 +180,18 @@ Response Service::pairingComplete(Request& req) {
         profileUuid = json::text(pv);
     }
     // The TV joins the approver's account as a device of its own.
-    QSqlQuery& tv = db.run(QStringLiteral("SELECT install_id, name, platform, model, os_version, app_version, build "
-                                          "FROM devices WHERE id=?"),
-                           {p.tvDeviceId});
+    QSqlQuery& tv =
+        db.run(QStringLiteral("SELECT install_id, name, platform, model, os_version, app_version, build "
+                              "FROM devices WHERE id=?"),
+               {p.tvDeviceId});
     QVariantList facts;
     if (tv.next()) {
         for (int i = 0; i < 7; ++i) {
             facts << tv.value(i);
         }
     } else {
-        facts = {QVariant(), QStringLiteral("TV"), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()};
+        facts = {QVariant(), QStringLiteral("TV"), QVariant(), QVariant(),
+                 QVariant(), QVariant(),           QVariant()};
     }
     tv.finish();
     const QString deviceUuid = Secrets::newUuid();
@@ -197,8 +203,9 @@ Response Service::pairingComplete(Request& req) {
     const QString token = Secrets::newToken();
     db.run(QStringLiteral("INSERT INTO tokens(hash, device_id, kind, created_at) VALUES(?,?,'device',?)"),
            {Secrets::hashToken(token.toLatin1()), deviceId, nowIso()});
-    db.run(QStringLiteral("UPDATE pairings SET status='completed', profile_uuid=?, issued_token=? WHERE id=?"),
-           {profileUuid, m_secrets.seal(token.toUtf8()), p.id});
+    db.run(
+        QStringLiteral("UPDATE pairings SET status='completed', profile_uuid=?, issued_token=? WHERE id=?"),
+        {profileUuid, m_secrets.seal(token.toUtf8()), p.id});
     const QJsonObject tvInfo = tvDevice(db, p.tvDeviceId);
     tx.commit();
     return ok(QJsonObject{{QStringLiteral("status"), QStringLiteral("completed")},

@@ -25,8 +25,9 @@ QJsonObject profileFromRow(const QSqlQuery& q) {
         {QStringLiteral("counts"), QJsonObject{{QStringLiteral("channels"), q.value(7).toInt()},
                                                {QStringLiteral("movies"), q.value(8).toInt()},
                                                {QStringLiteral("series"), q.value(9).toInt()}}},
-        {QStringLiteral("import"), QJsonObject{{QStringLiteral("state"), q.value(10).toString()},
-                                               {QStringLiteral("message"), json::orNull(q.value(11).toString())}}},
+        {QStringLiteral("import"),
+         QJsonObject{{QStringLiteral("state"), q.value(10).toString()},
+                     {QStringLiteral("message"), json::orNull(q.value(11).toString())}}},
         {QStringLiteral("created_at"), q.value(12).toString()},
     };
     if (q.value(3).toString() == QLatin1String("xtream")) {
@@ -39,7 +40,8 @@ QJsonObject profileFromRow(const QSqlQuery& q) {
 bool isHttpUrl(const QString& s) {
     const QUrl u(s);
     const QString scheme = u.scheme().toLower();
-    return u.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !u.host().isEmpty();
+    return u.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+           !u.host().isEmpty();
 }
 
 } // namespace
@@ -109,10 +111,12 @@ void Service::checkSource(const QJsonObject& body, QString* type, QString* serve
             fields.insert(QStringLiteral("password"), QStringLiteral("required"));
         }
         if (!fields.isEmpty()) {
-            throw errors::validation(QStringLiteral("Server URL, username and password are required."), fields);
+            throw errors::validation(QStringLiteral("Server URL, username and password are required."),
+                                     fields);
         }
         *serverUrl = normalizeXtreamServer(*serverUrl);
-        if (!isHttpUrl(*serverUrl) || serverUrl->size() > 2048 || username->size() > 256 || password->size() > 256) {
+        if (!isHttpUrl(*serverUrl) || serverUrl->size() > 2048 || username->size() > 256 ||
+            password->size() > 256) {
             throw errors::validation(QStringLiteral("The server URL must start with http:// or https://."),
                                      {{QStringLiteral("server_url"), QStringLiteral("invalid")}});
         }
@@ -147,11 +151,13 @@ void Service::probeSource(const QString& type, const QString& serverUrl, const Q
             if (!client.login(&info, &error)) {
                 return false;
             }
-            facts->insert(QStringLiteral("account"),
-                          QJsonObject{{QStringLiteral("status"), json::text(info.value(QLatin1String("status")))},
-                                      {QStringLiteral("exp_date"), json::orNull(json::text(info.value(QLatin1String("exp_date"))))},
-                                      {QStringLiteral("max_connections"),
-                                       json::integer(info.value(QLatin1String("max_connections")), 0)}});
+            facts->insert(
+                QStringLiteral("account"),
+                QJsonObject{{QStringLiteral("status"), json::text(info.value(QLatin1String("status")))},
+                            {QStringLiteral("exp_date"),
+                             json::orNull(json::text(info.value(QLatin1String("exp_date"))))},
+                            {QStringLiteral("max_connections"),
+                             json::integer(info.value(QLatin1String("max_connections")), 0)}});
             return true;
         }
         // Read the beginning of the playlist only; enough to know what it is.
@@ -220,8 +226,9 @@ Response Service::createProfile(Request& req) {
     }
     const QString uuid = Secrets::newUuid();
     QSqlQuery& q = db.run(
-        QStringLiteral("INSERT INTO profiles(uuid, account_id, name, type, server_url, username, password_enc, "
-                       "m3u_url, is_default, created_at) VALUES(?,?,?,?,?,?,?,?,?,?)"),
+        QStringLiteral(
+            "INSERT INTO profiles(uuid, account_id, name, type, server_url, username, password_enc, "
+            "m3u_url, is_default, created_at) VALUES(?,?,?,?,?,?,?,?,?,?)"),
         {uuid, req.caller.accountId, name, type, serverUrl.isEmpty() ? QVariant() : QVariant(serverUrl),
          username.isEmpty() ? QVariant() : QVariant(username),
          password.isEmpty() ? QVariant() : QVariant(m_secrets.seal(password.toUtf8())),
@@ -238,7 +245,8 @@ Response Service::refreshProfile(Request& req) {
     Db db(dbPath());
     const ProfileRef p = profileFor(db, req, req.params.value(0));
     checkImportAllowed(db, req, false);
-    db.run(QStringLiteral("UPDATE profiles SET import_state='queued' WHERE id=? AND import_state!='running'"), {p.id});
+    db.run(QStringLiteral("UPDATE profiles SET import_state='queued' WHERE id=? AND import_state!='running'"),
+           {p.id});
     m_imports->importProfile(p.id);
     return ok(profileJson(db, p.id));
 }
@@ -247,7 +255,8 @@ Response Service::setDefaultProfile(Request& req) {
     Db db(dbPath());
     Transaction tx(db);
     const ProfileRef p = profileFor(db, req, req.params.value(0));
-    db.run(QStringLiteral("UPDATE profiles SET is_default=(id=?) WHERE account_id=?"), {p.id, req.caller.accountId});
+    db.run(QStringLiteral("UPDATE profiles SET is_default=(id=?) WHERE account_id=?"),
+           {p.id, req.caller.accountId});
     tx.commit();
     return ok(profileJson(db, p.id));
 }

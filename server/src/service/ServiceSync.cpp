@@ -53,7 +53,8 @@ Response Service::syncPush(Request& req) {
     // An acknowledged push must survive power loss: this commit syncs the WAL.
     DurableWrites durable(db);
     Transaction tx(db);
-    qint64 version = db.scalar(QStringLiteral("SELECT sync_version FROM accounts WHERE id=?"), {account}).toLongLong();
+    qint64 version =
+        db.scalar(QStringLiteral("SELECT sync_version FROM accounts WHERE id=?"), {account}).toLongLong();
     int applied = 0, duplicates = 0;
     QJsonArray rejected;
     const QString now = nowIso();
@@ -79,7 +80,8 @@ Response Service::syncPush(Request& req) {
         const QString type = json::text(op.value(QLatin1String("type")));
         const QString action = json::text(op.value(QLatin1String("action")));
         const QJsonObject payload = op.value(QLatin1String("payload")).toObject();
-        const QString profileUuid = json::text(payload.value(QLatin1String("profile_uuid"))).trimmed().left(64);
+        const QString profileUuid =
+            json::text(payload.value(QLatin1String("profile_uuid"))).trimmed().left(64);
         const QString itemType = json::text(payload.value(QLatin1String("item_type"))).trimmed().left(32);
         const QString itemRef = json::text(payload.value(QLatin1String("item_ref"))).trimmed().left(512);
         OpResult result;
@@ -95,7 +97,8 @@ Response Service::syncPush(Request& req) {
             const bool del = action == QLatin1String("delete");
             ++version;
             db.run(QStringLiteral(
-                       "INSERT INTO favorites(account_id, profile_uuid, item_type, item_ref, title, poster, deleted, "
+                       "INSERT INTO favorites(account_id, profile_uuid, item_type, item_ref, title, poster, "
+                       "deleted, "
                        "version, created_at, updated_at) VALUES(?,?,?,?,?,?,?,?,?,?) "
                        "ON CONFLICT(account_id, profile_uuid, item_type, item_ref) DO UPDATE SET "
                        "title=coalesce(excluded.title, title), poster=coalesce(excluded.poster, poster), "
@@ -116,21 +119,24 @@ Response Service::syncPush(Request& req) {
                 percent = qBound(0.0, double(position) / double(duration) * 100.0, 100.0);
             }
             ++version;
-            db.run(QStringLiteral(
-                       "INSERT INTO progress(account_id, profile_uuid, item_type, item_ref, series_ref, season, "
-                       "episode, title, poster, position_seconds, duration_seconds, progress_percent, completed, "
-                       "deleted, version, updated_at, updated_secs) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) "
-                       "ON CONFLICT(account_id, profile_uuid, item_type, item_ref) DO UPDATE SET "
-                       "series_ref=coalesce(excluded.series_ref, series_ref), season=coalesce(excluded.season, season), "
-                       "episode=coalesce(excluded.episode, episode), title=coalesce(excluded.title, title), "
-                       "poster=coalesce(excluded.poster, poster), position_seconds=excluded.position_seconds, "
-                       "duration_seconds=excluded.duration_seconds, progress_percent=excluded.progress_percent, "
-                       "completed=excluded.completed, deleted=excluded.deleted, version=excluded.version, "
-                       "updated_at=excluded.updated_at, updated_secs=excluded.updated_secs"),
-                   {account, profileUuid, itemType, itemRef, optionalText(payload, "series_ref", 512),
-                    optionalInt(payload, "season"), optionalInt(payload, "episode"), optionalText(payload, "title"),
-                    optionalText(payload, "poster"), position, duration, percent, percent >= 95.0 ? 1 : 0,
-                    action == QLatin1String("delete") ? 1 : 0, version, now, nowSecs});
+            db.run(
+                QStringLiteral(
+                    "INSERT INTO progress(account_id, profile_uuid, item_type, item_ref, series_ref, season, "
+                    "episode, title, poster, position_seconds, duration_seconds, progress_percent, "
+                    "completed, "
+                    "deleted, version, updated_at, updated_secs) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) "
+                    "ON CONFLICT(account_id, profile_uuid, item_type, item_ref) DO UPDATE SET "
+                    "series_ref=coalesce(excluded.series_ref, series_ref), season=coalesce(excluded.season, "
+                    "season), "
+                    "episode=coalesce(excluded.episode, episode), title=coalesce(excluded.title, title), "
+                    "poster=coalesce(excluded.poster, poster), position_seconds=excluded.position_seconds, "
+                    "duration_seconds=excluded.duration_seconds, progress_percent=excluded.progress_percent, "
+                    "completed=excluded.completed, deleted=excluded.deleted, version=excluded.version, "
+                    "updated_at=excluded.updated_at, updated_secs=excluded.updated_secs"),
+                {account, profileUuid, itemType, itemRef, optionalText(payload, "series_ref", 512),
+                 optionalInt(payload, "season"), optionalInt(payload, "episode"),
+                 optionalText(payload, "title"), optionalText(payload, "poster"), position, duration, percent,
+                 percent >= 95.0 ? 1 : 0, action == QLatin1String("delete") ? 1 : 0, version, now, nowSecs});
             result.applied = true;
         } else {
             result.reason = QStringLiteral("unknown type or action");
@@ -170,11 +176,13 @@ Response Service::syncPull(Request& req) {
     QJsonArray favorites, progress;
     qint64 version = 0;
     try {
-        version = db.scalar(QStringLiteral("SELECT sync_version FROM accounts WHERE id=?"), {account}).toLongLong();
-        QSqlQuery& f = db.run(QStringLiteral("SELECT profile_uuid, item_type, item_ref, title, poster, deleted, "
-                                             "version, updated_at FROM favorites WHERE account_id=? AND version>? "
-                                             "ORDER BY version"),
-                              {account, since});
+        version =
+            db.scalar(QStringLiteral("SELECT sync_version FROM accounts WHERE id=?"), {account}).toLongLong();
+        QSqlQuery& f =
+            db.run(QStringLiteral("SELECT profile_uuid, item_type, item_ref, title, poster, deleted, "
+                                  "version, updated_at FROM favorites WHERE account_id=? AND version>? "
+                                  "ORDER BY version"),
+                   {account, since});
         while (f.next()) {
             favorites.append(QJsonObject{{QStringLiteral("profile_uuid"), f.value(0).toString()},
                                          {QStringLiteral("item_type"), f.value(1).toString()},
@@ -186,11 +194,12 @@ Response Service::syncPull(Request& req) {
                                          {QStringLiteral("updated_at"), f.value(7).toString()}});
         }
         f.finish();
-        QSqlQuery& p = db.run(
-            QStringLiteral("SELECT profile_uuid, item_type, item_ref, title, poster, position_seconds, "
-                           "duration_seconds, progress_percent, completed, series_ref, season, episode, deleted, "
-                           "version, updated_at FROM progress WHERE account_id=? AND version>? ORDER BY version"),
-            {account, since});
+        QSqlQuery& p =
+            db.run(QStringLiteral(
+                       "SELECT profile_uuid, item_type, item_ref, title, poster, position_seconds, "
+                       "duration_seconds, progress_percent, completed, series_ref, season, episode, deleted, "
+                       "version, updated_at FROM progress WHERE account_id=? AND version>? ORDER BY version"),
+                   {account, since});
         while (p.next()) {
             progress.append(QJsonObject{{QStringLiteral("profile_uuid"), p.value(0).toString()},
                                         {QStringLiteral("item_type"), p.value(1).toString()},
@@ -214,8 +223,9 @@ Response Service::syncPull(Request& req) {
         db.rollback();
         throw;
     }
-    return ok(QJsonObject{{QStringLiteral("favorite"), favorites}, {QStringLiteral("continue_watching"), progress}},
-              QJsonObject{{QStringLiteral("sync_version"), version}});
+    return ok(
+        QJsonObject{{QStringLiteral("favorite"), favorites}, {QStringLiteral("continue_watching"), progress}},
+        QJsonObject{{QStringLiteral("sync_version"), version}});
 }
 
 } // namespace solvane::server

@@ -79,8 +79,9 @@ Connection* connectionFor(const QString& path) {
         throw DbError(QStringLiteral("cannot open %1: %2").arg(path, err).toStdString());
     }
     QSqlQuery q(db);
-    for (const char* pragma : {"PRAGMA foreign_keys=ON", "PRAGMA synchronous=NORMAL", "PRAGMA temp_store=MEMORY",
-                               "PRAGMA cache_size=-32000", "PRAGMA mmap_size=268435456"}) {
+    for (const char* pragma :
+         {"PRAGMA foreign_keys=ON", "PRAGMA synchronous=NORMAL", "PRAGMA temp_store=MEMORY",
+          "PRAGMA cache_size=-32000", "PRAGMA mmap_size=268435456"}) {
         q.exec(QString::fromLatin1(pragma));
         q.finish();
     }
@@ -103,7 +104,8 @@ QSqlQuery& Db::run(const QString& sql, const QVariantList& binds) {
         QSqlQuery q(m_db);
         q.setForwardOnly(true);
         if (!q.prepare(sql)) {
-            throw DbError(QStringLiteral("prepare failed: %1 in %2").arg(q.lastError().text(), sql).toStdString());
+            throw DbError(
+                QStringLiteral("prepare failed: %1 in %2").arg(q.lastError().text(), sql).toStdString());
         }
         it = c->statements.insert(sql, q);
     }
@@ -130,7 +132,8 @@ RawStatement& Db::raw(const char* sql) {
 void Db::exec(const QString& sql) {
     QSqlQuery q(m_db);
     if (!q.exec(sql)) {
-        throw DbError(QStringLiteral("statement failed: %1 in %2").arg(q.lastError().text(), sql).toStdString());
+        throw DbError(
+            QStringLiteral("statement failed: %1 in %2").arg(q.lastError().text(), sql).toStdString());
     }
 }
 

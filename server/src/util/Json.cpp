@@ -6,7 +6,8 @@ namespace solvane::server::json {
 
 QString text(const QJsonValue& v) {
     switch (v.type()) {
-    case QJsonValue::String: return v.toString();
+    case QJsonValue::String:
+        return v.toString();
     case QJsonValue::Double: {
         const double d = v.toDouble();
         if (std::floor(d) == d && std::fabs(d) < 9.0e15) {
@@ -14,8 +15,10 @@ QString text(const QJsonValue& v) {
         }
         return QString::number(d, 'g', 15);
     }
-    case QJsonValue::Bool: return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    default: return {};
+    case QJsonValue::Bool:
+        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    default:
+        return {};
     }
 }
 

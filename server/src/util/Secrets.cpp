@@ -38,8 +38,8 @@ QString Secrets::newUuid() {
     b[6] = (b[6] & 0x0f) | 0x40;
     b[8] = (b[8] & 0x3f) | 0x80;
     const QByteArray hex = QByteArray(reinterpret_cast<const char*>(b), 16).toHex();
-    return QString::fromLatin1(hex.left(8) + '-' + hex.mid(8, 4) + '-' + hex.mid(12, 4) + '-' + hex.mid(16, 4) +
-                               '-' + hex.mid(20));
+    return QString::fromLatin1(hex.left(8) + '-' + hex.mid(8, 4) + '-' + hex.mid(12, 4) + '-' +
+                               hex.mid(16, 4) + '-' + hex.mid(20));
 }
 
 QByteArray Secrets::hashToken(QByteArrayView token) {
@@ -74,7 +74,8 @@ bool Secrets::loadOrCreateKey(const QString& path, QString* error) {
         if (fd >= 0) {
             ::close(fd);
         }
-        *error = QStringLiteral("cannot create key file %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        *error = QStringLiteral("cannot create key file %1: %2")
+                     .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
     if (f.write(key) != key.size() || !f.flush()) {
@@ -89,8 +90,9 @@ QByteArray Secrets::seal(const QByteArray& plain) const {
     QByteArray out(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + plain.size(), Qt::Uninitialized);
     auto* nonce = reinterpret_cast<unsigned char*>(out.data());
     randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
-    crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES, reinterpret_cast<const unsigned char*>(plain.data()),
-                          size_t(plain.size()), nonce, reinterpret_cast<const unsigned char*>(m_key.constData()));
+    crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES,
+                          reinterpret_cast<const unsigned char*>(plain.data()), size_t(plain.size()), nonce,
+                          reinterpret_cast<const unsigned char*>(m_key.constData()));
     return out;
 }
 
@@ -101,7 +103,8 @@ bool Secrets::open(const QByteArray& sealed, QByteArray* plain) const {
     }
     QByteArray out(sealed.size() - overhead, Qt::Uninitialized);
     const auto* nonce = reinterpret_cast<const unsigned char*>(sealed.constData());
-    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(out.data()), nonce + crypto_secretbox_NONCEBYTES,
+    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(out.data()),
+                                   nonce + crypto_secretbox_NONCEBYTES,
                                    size_t(sealed.size() - crypto_secretbox_NONCEBYTES), nonce,
                                    reinterpret_cast<const unsigned char*>(m_key.constData())) != 0) {
         return false;

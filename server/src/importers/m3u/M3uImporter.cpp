@@ -48,7 +48,7 @@ QString extraOf(const M3uEntry& e) {
 
 M3uImportStats importM3u(QIODevice& in, const QUrl& base, CatalogueWriter& writer, int maxLineBytes) {
     M3uImportStats stats;
-    QHash<QString, qint64> seriesIds;  // lower-cased series name -> row id
+    QHash<QString, qint64> seriesIds; // lower-cased series name -> row id
     auto onEntry = [&](M3uEntry&& e) {
         const Classified c = classifyEntry(e);
         ItemRow row;

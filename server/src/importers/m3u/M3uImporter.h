@@ -18,6 +18,7 @@ struct M3uImportStats {
 
 // Reads a playlist from `in` in chunks and writes its entries: groups become
 // categories, episodes are gathered into series.
-M3uImportStats importM3u(QIODevice& in, const QUrl& base, CatalogueWriter& writer, int maxLineBytes = 64 * 1024);
+M3uImportStats importM3u(QIODevice& in, const QUrl& base, CatalogueWriter& writer,
+                         int maxLineBytes = 64 * 1024);
 
 } // namespace solvane::server

@@ -171,7 +171,7 @@ void M3uParser::feed(QByteArrayView chunk) {
             break;
         }
         if (m_discarding) {
-            m_discarding = false;  // the end of the long line: nothing of it is used
+            m_discarding = false; // the end of the long line: nothing of it is used
         } else if (m_partial.size() + (nl - p) > m_maxLine) {
             m_partial.clear();
             ++m_stats.longLines;
@@ -298,7 +298,7 @@ void M3uParser::line(QByteArrayView raw) {
     QString text = QString::fromUtf8(raw);
     const bool hasScheme = text.contains(QLatin1String("://"));
     if (!m_pending && !hasScheme) {
-        return;  // decoration such as "=====sudan=====" between entries
+        return; // decoration such as "=====sudan=====" between entries
     }
     url(std::move(text));
 }

@@ -15,10 +15,10 @@ struct M3uEntry {
     QString tvgId;
     QString tvgName;
     QString logo;
-    QString group;      // group-title, else #EXTGRP; may hold several names separated by ';'
-    QString userAgent;  // from user-agent=, #EXTVLCOPT or a "|User-Agent=" suffix
+    QString group;     // group-title, else #EXTGRP; may hold several names separated by ';'
+    QString userAgent; // from user-agent=, #EXTVLCOPT or a "|User-Agent=" suffix
     QString referrer;
-    QString catchup;        // catchup, catchup-days, catchup-source, tvg-shift as given
+    QString catchup; // catchup, catchup-days, catchup-source, tvg-shift as given
     QString catchupDays;
     QString catchupSource;
     QString tvgShift;
@@ -29,9 +29,9 @@ struct M3uEntry {
 struct M3uStats {
     qint64 lines = 0;
     qint64 entries = 0;
-    qint64 withoutUrl = 0;    // an #EXTINF that no URL followed
-    qint64 placeholders = 0;  // 0.0.0.0 and similar dummy addresses
-    qint64 longLines = 0;     // lines over the length limit, skipped
+    qint64 withoutUrl = 0;   // an #EXTINF that no URL followed
+    qint64 placeholders = 0; // 0.0.0.0 and similar dummy addresses
+    qint64 longLines = 0;    // lines over the length limit, skipped
     bool header = false;
 };
 
@@ -64,7 +64,7 @@ private:
     std::function<void(M3uEntry&&)> m_onEntry;
     QByteArray m_partial;
     qsizetype m_maxLine = 64 * 1024;
-    bool m_discarding = false;  // inside a line that is too long
+    bool m_discarding = false; // inside a line that is too long
     bool m_skipLf = false;
     bool m_first = true;
     bool m_pending = false;

@@ -34,7 +34,9 @@ QJsonArray moviesNamed(const QString& prefix, int count) {
     return items;
 }
 
-QJsonObject pagination(int lastPage) { return QJsonObject{{"pagination", QJsonObject{{"last_page", lastPage}}}}; }
+QJsonObject pagination(int lastPage) {
+    return QJsonObject{{"pagination", QJsonObject{{"last_page", lastPage}}}};
+}
 
 } // namespace
 
@@ -60,14 +62,16 @@ private:
                    FakeResponse::ok(QJsonArray{QJsonObject{{"external_id", "drama"}, {"name", "Drama"}},
                                                QJsonObject{{"external_id", "comedy"}, {"name", "Comedy"}}}));
         const QString p = QString::fromUtf8(uuid);
-        m_fake->on("GET", "/profiles/" + uuid + "/favorites",
-                   FakeResponse::ok(QJsonArray{QJsonObject{{"item_type", "movie"}, {"item_ref", p + "-p1-0"}},
-                                               QJsonObject{{"item_type", "series"}, {"item_ref", p + "-p1-1"}}}));
-        m_fake->on("GET", "/profiles/" + uuid + "/continue-watching",
-                   FakeResponse::ok(QJsonArray{
-                       QJsonObject{{"item_type", "movie"}, {"item_ref", p + "-p1-1"}, {"position_seconds", 307}},
-                       QJsonObject{{"item_type", "episode"}, {"item_ref", p + "-p1-2"}, {"position_seconds", 99}},
-                       QJsonObject{{"item_type", "movie"}, {"item_ref", p + "-p1-2"}, {"position_seconds", 0}}}));
+        m_fake->on(
+            "GET", "/profiles/" + uuid + "/favorites",
+            FakeResponse::ok(QJsonArray{QJsonObject{{"item_type", "movie"}, {"item_ref", p + "-p1-0"}},
+                                        QJsonObject{{"item_type", "series"}, {"item_ref", p + "-p1-1"}}}));
+        m_fake->on(
+            "GET", "/profiles/" + uuid + "/continue-watching",
+            FakeResponse::ok(QJsonArray{
+                QJsonObject{{"item_type", "movie"}, {"item_ref", p + "-p1-1"}, {"position_seconds", 307}},
+                QJsonObject{{"item_type", "episode"}, {"item_ref", p + "-p1-2"}, {"position_seconds", 99}},
+                QJsonObject{{"item_type", "movie"}, {"item_ref", p + "-p1-2"}, {"position_seconds", 0}}}));
     }
 
     std::unique_ptr<MoviesController> startedOn(const QString& profile) {
@@ -185,9 +189,11 @@ private slots:
     // dropped, and the search typed stays.
     void profileSwitchClearsAtOnceAndDropsLateAnswers() {
         auto c = startedOn("p1");
-        QVERIFY(spinUntil([&] { return c->favorites()->contains("p1-p1-0") && c->resumeSeconds("p1-p1-1") == 307; }));
+        QVERIFY(spinUntil(
+            [&] { return c->favorites()->contains("p1-p1-0") && c->resumeSeconds("p1-p1-1") == 307; }));
         scriptProfile("p2");
-        m_fake->on("GET", "/profiles/p1/movies", FakeResponse::ok(moviesNamed("late", 5), pagination(1)).delayed(400));
+        m_fake->on("GET", "/profiles/p1/movies",
+                   FakeResponse::ok(moviesNamed("late", 5), pagination(1)).delayed(400));
         c->search()->setText("x");
         QVERIFY(spinUntil([&] { return c->movies()->loading(); }));
         m_fake->on("GET", "/profiles/p2/movies", [](const RecordedRequest&) {
@@ -222,7 +228,8 @@ private slots:
             QString resumeText;
             int startAt;
         };
-        for (const Case& expected : {Case{1, "Resume", "05:07", 307}, Case{2, "Play", "", 0}, Case{5, "Play", "", 0}}) {
+        for (const Case& expected :
+             {Case{1, "Resume", "05:07", 307}, Case{2, "Play", "", 0}, Case{5, "Play", "", 0}}) {
             auto c = startedOn("p1");
             QVERIFY(spinUntil([&] { return c->resumeSeconds("p1-p1-1") == 307; }));
             m_container->routerProvider()->go("/home");

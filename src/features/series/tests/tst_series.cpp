@@ -33,7 +33,9 @@ QJsonArray seriesNamed(const QString& prefix, int count) {
     return items;
 }
 
-QJsonObject pagination(int lastPage) { return QJsonObject{{"pagination", QJsonObject{{"last_page", lastPage}}}}; }
+QJsonObject pagination(int lastPage) {
+    return QJsonObject{{"pagination", QJsonObject{{"last_page", lastPage}}}};
+}
 
 } // namespace
 
@@ -71,7 +73,9 @@ private:
         return controller;
     }
 
-    int seriesQueries(const QByteArray& uuid) { return m_fake->count("GET", "/profiles/" + uuid + "/series"); }
+    int seriesQueries(const QByteArray& uuid) {
+        return m_fake->count("GET", "/profiles/" + uuid + "/series");
+    }
 
 private slots:
     void init() {
@@ -151,7 +155,8 @@ private slots:
         c->search()->setText("kid");
         QVERIFY(spinUntil([&] { return seriesQueries("p1") == 3 && !c->series()->loading(); }));
         scriptProfile("p2");
-        m_fake->on("GET", "/profiles/p1/series", FakeResponse::ok(seriesNamed("late", 3), pagination(1)).delayed(300));
+        m_fake->on("GET", "/profiles/p1/series",
+                   FakeResponse::ok(seriesNamed("late", 3), pagination(1)).delayed(300));
         runDetached(nullptr, c->reload(), "a slow first page for p1");
         m_container->activeProfileProvider()->setValue("p2");
         QCOMPARE(c->series()->count(), 0);
