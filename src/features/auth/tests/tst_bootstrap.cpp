@@ -91,8 +91,9 @@ void TestBootstrap::storedTokenStartsOffline() {
     QCOMPARE(f.router()->location(), QStringLiteral("/welcome"));
     QVERIFY(!boot.failed());
     QCOMPARE(f.fake.count("POST", "/devices/register"), 0);
-    QVERIFY(f.fake.count("GET", "/config") >= 1);
-    QVERIFY(f.fake.count("GET", "/profiles") >= 1);
+    // The fake records a dropped request on its own turn of the event loop.
+    QVERIFY(spinUntil([&] { return f.fake.count("GET", "/config") >= 1; }));
+    QVERIFY(spinUntil([&] { return f.fake.count("GET", "/profiles") >= 1; }));
 }
 
 void TestBootstrap::routesByProfiles_data() {

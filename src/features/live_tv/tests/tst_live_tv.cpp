@@ -4,6 +4,7 @@
 #include "app/Router.h"
 #include "app/ServiceContainer.h"
 #include "core/database/AppDatabase.h"
+#include "core/sync/SyncEngine.h"
 #include "core/util/Async.h"
 
 #include "FakeService.h"
@@ -93,6 +94,12 @@ private slots:
     }
 
     void cleanup() {
+        // A sync flush started by a favourite ends before the services it runs on go.
+        m_fake->stop();
+        if (m_container->createdServices().contains(QStringLiteral("syncEngine"))) {
+            spinUntil([this] { return !m_container->syncEngineProvider()->isBusy(); });
+        }
+        QTest::qWait(50);
         m_container.reset();
         m_fake.reset();
     }
