@@ -7,9 +7,21 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 namespace solvane::test {
 
 namespace {
+
+// Behave like solvane-server: acknowledge what arrived at once. Qt's HTTP client sends a
+// request's headers and body in separate writes with Nagle's algorithm on, so the body
+// waits for this acknowledgement; a delayed one costs every POST about 40 ms.
+void acknowledgeNow(QTcpSocket* socket) {
+    const int on = 1;
+    ::setsockopt(int(socket->socketDescriptor()), IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+}
 const QByteArray kBase = QByteArrayLiteral("/api/v2");
 
 QByteArray reasonPhrase(int status) {
@@ -208,7 +220,10 @@ void FakeService::onNewConnection() {
     while (QTcpSocket* socket = m_server ? m_server->nextPendingConnection() : nullptr) {
         m_buffers.insert(socket, {});
         m_busy.insert(socket, false);
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
+            acknowledgeNow(socket);
+            onReadyRead(socket);
+        });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             m_buffers.remove(socket);
             m_busy.remove(socket);

@@ -24,6 +24,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -121,6 +122,15 @@ private:
 };
 
 namespace {
+
+// Acknowledges what has arrived at once instead of after the kernel's delayed-ACK timer.
+// Clients that send a request's headers and body in separate writes with Nagle's algorithm
+// on (Qt's HTTP client does) hold the body back until this acknowledgement comes; left to
+// the timer, every POST waits about 40 ms.
+void acknowledgeNow(qintptr fd) {
+    const int on = 1;
+    ::setsockopt(int(fd), IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+}
 
 // Tracks one connection: what it is doing since when (for the time-outs), what
 // it sends between two answered requests (so that a client cannot make the
@@ -349,6 +359,7 @@ public:
         const qint64 maxBody = m_options.maxBodyBytes;
         const qint64 maxHeader = m_options.maxHeaderBytes;
         connect(socket, &QTcpSocket::readyRead, socket, [socket, limit, maxBody, maxHeader] {
+            acknowledgeNow(socket->socketDescriptor());
             if (socket->rejected) {
                 socket->readAll();
                 return;

@@ -98,6 +98,7 @@ private:
             if (!db.open()) {
                 error = QStringLiteral("Could not open %1: %2").arg(m_filePath, db.lastError().text());
             } else {
+                useWriteAheadLog(db);
                 error = prepareSchema(db);
                 if (!error.isEmpty()) {
                     db.close();
@@ -111,6 +112,18 @@ private:
         }
         m_connection = name;
         return {};
+    }
+
+    // With a write-ahead log a commit costs one sync of the log instead of the three a
+    // rollback journal needs, and readers never wait for a writer. FULL keeps a committed
+    // change through a power cut. A file system without shared memory keeps the journal it has.
+    static void useWriteAheadLog(QSqlDatabase& db) {
+        QSqlQuery query(db);
+        if (!query.exec(QStringLiteral("PRAGMA journal_mode = WAL")) || !query.next() ||
+            query.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0) {
+            qCInfo(lcDatabase) << "The database keeps a rollback journal:" << query.lastError().text();
+        }
+        query.exec(QStringLiteral("PRAGMA synchronous = FULL"));
     }
 
     static QString prepareSchema(QSqlDatabase& db) {
