@@ -1,5 +1,6 @@
 #include "player/MpvBackend.h"
 
+#include "player/LibMpv.h"
 #include "player/ReconnectingPlayerEngine.h"
 #include "player/StreamAddress.h"
 
@@ -7,8 +8,6 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTimer>
-
-#include <mpv/client.h>
 
 namespace solvane {
 
@@ -57,13 +56,14 @@ MpvBackend::MpvBackend(MpvConfig config, QObject* parent)
     : PlayerBackend(parent), m_config(std::move(config)),
       m_drainQueued(std::make_shared<std::atomic<bool>>(false)) {
     m_core = MpvCore::create(m_config);
+    m_lib = &m_core->lib();
     mpv_handle* h = m_core->handle();
-    mpv_observe_property(h, TimePos, "time-pos", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(h, Duration, "duration", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(h, Pause, "pause", MPV_FORMAT_FLAG);
-    mpv_observe_property(h, PausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
-    mpv_observe_property(h, TrackList, "track-list", MPV_FORMAT_NODE);
-    mpv_request_log_messages(h, "warn");
+    m_lib->mpv_observe_property(h, TimePos, "time-pos", MPV_FORMAT_DOUBLE);
+    m_lib->mpv_observe_property(h, Duration, "duration", MPV_FORMAT_DOUBLE);
+    m_lib->mpv_observe_property(h, Pause, "pause", MPV_FORMAT_FLAG);
+    m_lib->mpv_observe_property(h, PausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
+    m_lib->mpv_observe_property(h, TrackList, "track-list", MPV_FORMAT_NODE);
+    m_lib->mpv_request_log_messages(h, "warn");
 
     // Called on mpv's threads. One queued drain at a time is enough: it empties the queue.
     auto queued = m_drainQueued;
@@ -92,7 +92,7 @@ void MpvBackend::release() {
     m_core->setEventCallback({});
     m_core->setRenderReadyCallback({});
     const char* stop[] = {"stop", nullptr};
-    mpv_command(m_core->handle(), stop);
+    m_lib->mpv_command(m_core->handle(), stop);
     m_core.reset();
     auto loads = std::move(m_loadsByToken);
     for (auto& [token, load] : loads) {
@@ -148,11 +148,11 @@ QCoro::Task<> MpvBackend::load(QString address, std::optional<double> startAt) {
     const bool before = isBuffering();
     m_loading = true;
     updateBuffering(before);
-    const int rc = mpv_command_node_async(m_core->handle(), token, &command);
+    const int rc = m_lib->mpv_command_node_async(m_core->handle(), token, &command);
     if (rc < 0) {
         m_loadsByToken.erase(token);
         setLoading(false);
-        throw PlaybackFailure(QString::fromUtf8(mpv_error_string(rc)));
+        throw PlaybackFailure(QString::fromUtf8(m_lib->mpv_error_string(rc)));
     }
     co_await LoadAwaiter{pending};
     if (!pending->failure.isNull()) {
@@ -165,7 +165,7 @@ void MpvBackend::setPaused(bool paused) {
         return;
     }
     int flag = paused ? 1 : 0;
-    mpv_set_property_async(m_core->handle(), 0, "pause", MPV_FORMAT_FLAG, &flag);
+    m_lib->mpv_set_property_async(m_core->handle(), 0, "pause", MPV_FORMAT_FLAG, &flag);
 }
 
 void MpvBackend::seek(double seconds) {
@@ -174,7 +174,7 @@ void MpvBackend::seek(double seconds) {
     }
     const QByteArray target = QByteArray::number(seconds, 'f', 3);
     const char* args[] = {"seek", target.constData(), "absolute", nullptr};
-    mpv_command_async(m_core->handle(), 0, args);
+    m_lib->mpv_command_async(m_core->handle(), 0, args);
 }
 
 void MpvBackend::selectTrack(const QString& type, const QString& id) {
@@ -186,14 +186,14 @@ void MpvBackend::selectTrack(const QString& type, const QString& id) {
                                                           : "vid";
     const QByteArray value = id.toUtf8();
     const char* v = value.constData();
-    mpv_set_property_async(m_core->handle(), 0, property, MPV_FORMAT_STRING, &v);
+    m_lib->mpv_set_property_async(m_core->handle(), 0, property, MPV_FORMAT_STRING, &v);
 }
 
 void MpvBackend::drainEvents() {
     m_drainQueued->store(false);
     QPointer<MpvBackend> self(this);
     while (self && m_core) {
-        mpv_event* event = mpv_wait_event(m_core->handle(), 0);
+        mpv_event* event = m_lib->mpv_wait_event(m_core->handle(), 0);
         if (!event || event->event_id == MPV_EVENT_NONE) {
             break;
         }
@@ -228,7 +228,7 @@ void MpvBackend::updateBuffering(bool before) {
 }
 
 QString MpvBackend::errorText(int error) const {
-    return describeFailure(QString::fromUtf8(mpv_error_string(error)), m_logLines);
+    return describeFailure(QString::fromUtf8(m_lib->mpv_error_string(error)), m_logLines);
 }
 
 QString MpvBackend::describeFailure(const QString& mpvError, const QStringList& logLines) {
@@ -352,7 +352,7 @@ void MpvBackend::handle(const mpv_event& event) {
         if (event.error < 0) {
             m_loadsByToken.erase(it);
             setLoading(false);
-            settle(load, QString::fromUtf8(mpv_error_string(event.error)));
+            settle(load, QString::fromUtf8(m_lib->mpv_error_string(event.error)));
             break;
         }
         const auto* cmd = static_cast<const mpv_event_command*>(event.data);

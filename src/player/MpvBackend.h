@@ -85,6 +85,7 @@ private:
 
     MpvConfig m_config;
     std::shared_ptr<MpvCore> m_core;
+    const LibMpv* m_lib = nullptr; // loaded for good once a player exists
     std::shared_ptr<std::atomic<bool>> m_drainQueued;
     QString m_address;
     double m_position = 0;

@@ -10,6 +10,10 @@
 struct mpv_handle;
 
 namespace solvane {
+struct LibMpv;
+}
+
+namespace solvane {
 
 struct MpvConfig {
     bool renderVideo = true;                     // false: no video output at all (vo=null)
@@ -30,6 +34,8 @@ public:
     MpvCore& operator=(const MpvCore&) = delete;
 
     mpv_handle* handle() const { return m_handle; }
+    // The library this player came from, for every call made on it.
+    const LibMpv& lib() const { return *m_lib; }
 
     // Called from mpv's threads whenever events are waiting; may be cleared at any time.
     void setEventCallback(std::function<void()> callback);
@@ -40,9 +46,10 @@ public:
     void setRenderReadyCallback(std::function<void()> callback);
 
 private:
-    explicit MpvCore(mpv_handle* handle);
+    MpvCore(const LibMpv* lib, mpv_handle* handle);
     static void onWakeup(void* self);
 
+    const LibMpv* m_lib = nullptr;
     mpv_handle* m_handle = nullptr;
     mutable std::mutex m_mutex;
     std::function<void()> m_onEvents;

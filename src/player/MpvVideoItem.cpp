@@ -1,5 +1,6 @@
 #include "player/MpvVideoItem.h"
 
+#include "player/LibMpv.h"
 #include "player/LibmpvPlayerEngine.h"
 #include "player/MpvCore.h"
 
@@ -8,8 +9,6 @@
 #include <QOpenGLFunctions>
 #include <QQuickOpenGLUtils>
 #include <QQuickWindow>
-
-#include <mpv/render_gl.h>
 
 #include <atomic>
 #include <mutex>
@@ -79,7 +78,7 @@ public:
         }
         // Only draw when mpv has something new, or into a framebuffer that is new itself:
         // the framebuffer keeps the last picture, and each redraw costs a full frame.
-        const uint64_t flags = mpv_render_context_update(m_context);
+        const uint64_t flags = m_core->lib().mpv_render_context_update(m_context);
         const bool newTarget = fbo != m_lastTarget || fbo->size() != m_lastSize;
         if (!(flags & MPV_RENDER_UPDATE_FRAME) && !newTarget) {
             return;
@@ -88,7 +87,7 @@ public:
         m_lastSize = fbo->size();
         mpv_render_frame_info info{};
         mpv_render_param infoParam{MPV_RENDER_PARAM_NEXT_FRAME_INFO, &info};
-        const bool fresh = mpv_render_context_get_info(m_context, infoParam) >= 0 &&
+        const bool fresh = m_core->lib().mpv_render_context_get_info(m_context, infoParam) >= 0 &&
                            (info.flags & MPV_RENDER_FRAME_INFO_PRESENT) &&
                            !(info.flags & MPV_RENDER_FRAME_INFO_REDRAW);
 
@@ -99,7 +98,7 @@ public:
             {MPV_RENDER_PARAM_FLIP_Y, &flipY},
             {MPV_RENDER_PARAM_INVALID, nullptr},
         };
-        mpv_render_context_render(m_context, params);
+        m_core->lib().mpv_render_context_render(m_context, params);
         QQuickOpenGLUtils::resetOpenGLState();
         if (fresh && m_sink) {
             m_sink->framePresented();
@@ -115,19 +114,20 @@ private:
             {MPV_RENDER_PARAM_INVALID, nullptr},
         };
         m_lastTarget = nullptr;
-        if (mpv_render_context_create(&m_context, m_core->handle(), params) < 0) {
+        if (m_core->lib().mpv_render_context_create(&m_context, m_core->handle(), params) < 0) {
             qWarning("the video view could not attach to the player");
             m_context = nullptr;
             m_failed = true;
             return;
         }
-        mpv_render_context_set_update_callback(m_context, &MpvFrameSink::onMpvUpdate, m_sink.get());
+        m_core->lib().mpv_render_context_set_update_callback(m_context, &MpvFrameSink::onMpvUpdate,
+                                                             m_sink.get());
         m_core->markRenderContextReady();
     }
 
     void freeContext() {
         if (m_context) {
-            mpv_render_context_free(m_context);
+            m_core->lib().mpv_render_context_free(m_context);
             m_context = nullptr;
         }
     }

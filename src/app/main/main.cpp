@@ -4,6 +4,7 @@
 #include "app/main/AppLinks.h"
 #include "app/main/Launcher.h"
 #include "app/main/SingleInstance.h"
+#include "player/LibMpv.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -49,11 +50,14 @@ int main(int argc, char* argv[]) {
                 return 1;
             }
             // Frames are announced from the render thread; only the first one is reported.
+            // Once it is up, the media library loads in the background, out of the way of
+            // the first frame and mostly before the first playback.
             auto reported = std::make_shared<bool>(false);
             QObject::connect(window, &QQuickWindow::frameSwapped, window, [&sinceStart, reported] {
                 if (!*reported) {
                     *reported = true;
                     qCInfo(lcStartup) << "first frame after" << sinceStart.elapsed() << "ms";
+                    solvane::LibMpv::preloadInBackground();
                 }
             });
             QUrl operatorUrl = container.apiBaseUrl();

@@ -2,7 +2,6 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
-import Qt5Compat.GraphicalEffects
 import Solvane.Style
 
 // The main call to action: a primary-to-secondary gradient face with a soft glow, a white
@@ -67,15 +66,11 @@ T.AbstractButton {
     background: Item {
         implicitHeight: 48
 
-        DropShadow {
-            anchors.fill: face
-            source: face
-            horizontalOffset: 0
-            verticalOffset: 6
-            radius: 18
-            samples: 37
+        SoftShadow {
+            target: face
+            offsetY: 6
+            blur: 18
             color: Qt.rgba(Style.theme.primary.r, Style.theme.primary.g, Style.theme.primary.b, 0.35)
-            transparentBorder: true
         }
         Rectangle {
             id: face

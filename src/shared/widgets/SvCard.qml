@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Templates as T
-import Qt5Compat.GraphicalEffects
 import Solvane.Style
 
 // A card drawn by the style's card look: fill, border and shadow from the theme, corner
@@ -17,16 +16,12 @@ T.Frame {
     padding: 16
 
     background: Item {
-        DropShadow {
-            anchors.fill: face
-            source: face
+        SoftShadow {
+            target: face
             visible: Style.theme.cardElevation > 0
-            horizontalOffset: 0
-            verticalOffset: Style.theme.cardElevation / 2
-            radius: Style.theme.cardElevation * 2
-            samples: 1 + 4 * Style.theme.cardElevation
+            offsetY: Style.theme.cardElevation / 2
+            blur: Style.theme.cardElevation * 2
             color: Style.theme.cardShadowColor
-            transparentBorder: true
         }
         Rectangle {
             id: face

@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Templates as T
-import Qt5Compat.GraphicalEffects
 import Solvane.Style
 
 // The floating action button: an accent square with the style's corner radius, an icon and
@@ -38,14 +37,11 @@ T.Button {
     }
 
     background: Item {
-        DropShadow {
-            anchors.fill: face
-            source: face
-            verticalOffset: 3
-            radius: 8
-            samples: 17
+        SoftShadow {
+            target: face
+            offsetY: 3
+            blur: 8
             color: Qt.rgba(0, 0, 0, 0.4)
-            transparentBorder: true
         }
         Rectangle {
             id: face

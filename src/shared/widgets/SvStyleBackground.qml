@@ -89,50 +89,56 @@ Item {
         }
     }
 
-    // mesh: four glows placed from the top-left corner, blurred together.
-    Item {
-        objectName: "backdropMesh"
+    // mesh: four glows placed from the top-left corner, blurred together. Built only for
+    // the mesh style: the blur makes its shader while the program runs, which costs start-up.
+    Loader {
         anchors.fill: parent
-        visible: root.bgStyle === "mesh"
-
-        Item {
-            id: blobs
-
-            anchors.fill: parent
-            visible: false
-            // Never mirrored: the glows keep their places whatever the text direction.
-            LayoutMirroring.enabled: false
-            LayoutMirroring.childrenInherit: true
-
-            Rectangle {
+        active: root.bgStyle === "mesh"
+        sourceComponent: Component {
+            Item {
+                objectName: "backdropMesh"
                 anchors.fill: parent
-                color: Style.theme.background
-            }
-            Repeater {
-                model: Style.theme.meshBlobs
 
-                Rectangle {
-                    required property var modelData
+                Item {
+                    id: blobs
 
-                    x: modelData.left
-                    y: modelData.top
-                    width: modelData.diameter
-                    height: modelData.diameter
-                    radius: width / 2
-                    color: modelData.color
+                    anchors.fill: parent
+                    visible: false
+                    // Never mirrored: the glows keep their places whatever the text direction.
+                    LayoutMirroring.enabled: false
+                    LayoutMirroring.childrenInherit: true
+
+                    Rectangle {
+                        anchors.fill: parent
+                        color: Style.theme.background
+                    }
+                    Repeater {
+                        model: Style.theme.meshBlobs
+
+                        Rectangle {
+                            required property var modelData
+
+                            x: modelData.left
+                            y: modelData.top
+                            width: modelData.diameter
+                            height: modelData.diameter
+                            radius: width / 2
+                            color: modelData.color
+                        }
+                    }
+                }
+
+                GE.GaussianBlur {
+                    anchors.fill: parent
+                    source: blobs
+                    // The effect's radius is about three deviations; its sample count is capped.
+                    deviation: Style.theme.meshBlurDeviation
+                    radius: Math.min(3 * Style.theme.meshBlurDeviation, 120)
+                    samples: 1 + 2 * Math.min(3 * Style.theme.meshBlurDeviation, 120)
+                    transparentBorder: false
+                    cached: true
                 }
             }
-        }
-
-        GE.GaussianBlur {
-            anchors.fill: parent
-            source: blobs
-            // The effect's radius is about three deviations; its sample count is capped.
-            deviation: Style.theme.meshBlurDeviation
-            radius: Math.min(3 * Style.theme.meshBlurDeviation, 120)
-            samples: 1 + 2 * Math.min(3 * Style.theme.meshBlurDeviation, 120)
-            transparentBorder: false
-            cached: true
         }
     }
 
