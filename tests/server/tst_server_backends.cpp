@@ -3,6 +3,7 @@
 
 #include "ServerTestKit.h"
 
+#include <QDateTime>
 #include <QProcess>
 #include <QSet>
 #include <QTcpServer>
@@ -205,6 +206,31 @@ http://example.com/live/11.ts
                 qPrintable(
                     QStringLiteral("PostgreSQL, %1: %2").arg(QString::fromUtf8(k.query), got[1].join(u'|'))));
         }
+    }
+
+    // Two servers on one database count one limit together: a client cannot
+    // multiply it by spreading its requests over the processes.
+    void rateLimitsAreShared() {
+        // One minute window for the whole case.
+        QTRY_VERIFY_WITH_TIMEOUT(QDateTime::currentSecsSinceEpoch() % 60 < 45, 20000);
+        const QString database = freshDatabase();
+        auto limited = [&](ServerConfig& c) {
+            c.databasePath = database;
+            c.registrationsPerMinute = 3;
+        };
+        TestServer a(limited), b(limited);
+        Client ca(a.base()), cb(b.base());
+        auto reg = [](Client& c, const char* id) {
+            return c
+                .post(QStringLiteral("/devices/register"),
+                      {{QStringLiteral("install_id"), QLatin1String(id)}})
+                .status;
+        };
+        QCOMPARE(reg(ca, "r1"), 201);
+        QCOMPARE(reg(cb, "r2"), 201);
+        QCOMPARE(reg(ca, "r3"), 201);
+        QCOMPARE(reg(cb, "r4"), 429);
+        QCOMPARE(reg(ca, "r5"), 429);
     }
 
     // Three processes on one database, clients spread over them, one process

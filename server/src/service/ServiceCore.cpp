@@ -66,6 +66,9 @@ bool Service::init(QString* error) {
         *error = QString::fromUtf8(e.what());
         return false;
     }
+    if (Db::backendOf(m_config.databasePath) == Backend::Postgres) {
+        m_limits.useDatabase(m_config.databasePath);
+    }
     CatalogueSearch::instance().setBudgetBytes(qint64(m_config.searchIndexMb) << 20);
     m_imports = std::make_unique<ImportManager>(m_config, m_secrets, m_config.databasePath);
     try {

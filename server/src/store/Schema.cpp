@@ -270,12 +270,25 @@ const std::vector<const char*> kV2Postgres = {
     "CREATE INDEX IF NOT EXISTS items_name_trgm ON items USING gin (name gin_trgm_ops)",
 };
 
+// Version 3: rate-limit windows shared by every process on the database.
+const std::vector<const char*> kV3Sqlite = {
+    "CREATE TABLE IF NOT EXISTS rate_windows(key TEXT NOT NULL, minute INTEGER NOT NULL, count INTEGER NOT "
+    "NULL, "
+    "PRIMARY KEY(key, minute)) WITHOUT ROWID",
+};
+const std::vector<const char*> kV3Postgres = {
+    "CREATE TABLE IF NOT EXISTS rate_windows(key TEXT NOT NULL, minute BIGINT NOT NULL, count BIGINT NOT "
+    "NULL, "
+    "PRIMARY KEY(key, minute))",
+};
+
 } // namespace
 
 const std::vector<Migration>& schemaMigrations() {
     static const std::vector<Migration> steps = {
         {kV1Sqlite, kV1Postgres},
         {{}, kV2Postgres},
+        {kV3Sqlite, kV3Postgres},
     };
     return steps;
 }
