@@ -9,6 +9,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <algorithm>
 #include <csignal>
 
 using namespace svtest;
@@ -206,6 +207,46 @@ http://example.com/live/11.ts
                 qPrintable(
                     QStringLiteral("PostgreSQL, %1: %2").arg(QString::fromUtf8(k.query), got[1].join(u'|'))));
         }
+    }
+
+    // A refresh swaps the whole catalogue in at once: a page read meanwhile
+    // holds only old items or only new ones, never fewer than a page or a mix.
+    void readersSeeOneCatalogue() {
+        SourceHost host;
+        auto playlist = [](const char* prefix, int n) {
+            QByteArray m3u("#EXTM3U\n");
+            for (int i = 0; i < n; ++i) {
+                m3u += "#EXTINF:-1 group-title=\"All\"," + QByteArray(prefix) + " " + QByteArray::number(i) +
+                       "\nhttp://example.com/live/" + QByteArray::number(i) + ".ts\n";
+            }
+            return m3u;
+        };
+        host.put(QStringLiteral("swap.m3u"), playlist("Old", 500));
+        TestServer server([](ServerConfig& c) { c.pageSize = 50; });
+        Client c(server.base());
+        c.registerDevice();
+        const QJsonObject p =
+            c.createAndImport(m3uProfile(QStringLiteral("S"), host.url("/inline/swap.m3u")));
+        QCOMPARE(count(p, "channels"), 500);
+        const QString uuid = p.value(QLatin1String("uuid")).toString();
+        host.put(QStringLiteral("swap.m3u"), playlist("New", 20000));
+        QVERIFY(c.post(QStringLiteral("/profiles/") + uuid + QStringLiteral("/refresh")).success());
+        int oldPages = 0, newPages = 0;
+        for (int i = 0; i < 2000 && newPages < 3; ++i) {
+            const QStringList page = names(c.get(QStringLiteral("/profiles/") + uuid +
+                                                 QStringLiteral("/channels?page=%1").arg(1 + i % 10)));
+            QCOMPARE(page.size(), 50);
+            const bool allOld = std::all_of(page.begin(), page.end(), [](const QString& n) {
+                return n.startsWith(QLatin1String("Old "));
+            });
+            const bool allNew = std::all_of(page.begin(), page.end(), [](const QString& n) {
+                return n.startsWith(QLatin1String("New "));
+            });
+            QVERIFY2(allOld || allNew, qPrintable(page.join(u',')));
+            (allOld ? oldPages : newPages)++;
+        }
+        QVERIFY(newPages > 0);
+        QCOMPARE(count(c.waitForImport(uuid), "channels"), 20000);
     }
 
     // Two servers on one database count one limit together: a client cannot
