@@ -209,6 +209,39 @@ http://example.com/live/11.ts
         }
     }
 
+    // Both databases record their schema version; a database made before the
+    // versions were recorded (its tables there, no schema_migrations) is brought
+    // up to date and keeps its rows.
+    void schemaUpgradesKeepData() {
+        QTemporaryDir dir;
+        for (const QString& database : {dir.filePath(QStringLiteral("old.sqlite")), freshDatabase()}) {
+            QString token;
+            {
+                TestServer server([&](ServerConfig& c) { c.databasePath = database; });
+                Client c(server.base());
+                c.registerDevice();
+                token = QString::fromLatin1(c.token());
+            }
+            QCOMPARE(Db::schemaVersion(database), Db::latestSchemaVersion());
+            {
+                Db db(database);
+                db.exec(QStringLiteral("DROP TABLE schema_migrations"));
+                db.exec(QStringLiteral("DROP TABLE rate_windows"));
+            }
+            Db::closeThreadConnections();
+            QCOMPARE(Db::schemaVersion(database), 0);
+            TestServer again([&](ServerConfig& c) { c.databasePath = database; });
+            QCOMPARE(Db::schemaVersion(database), Db::latestSchemaVersion());
+            Db::closeThreadConnections();
+            Client c(again.base(), token.toLatin1());
+            QCOMPARE(c.get(QStringLiteral("/profiles")).status, 200);
+            QCOMPARE(c.post(QStringLiteral("/devices/register"),
+                            {{QStringLiteral("install_id"), QStringLiteral("x")}})
+                         .status,
+                     201);
+        }
+    }
+
     // A refresh swaps the whole catalogue in at once: a page read meanwhile
     // holds only old items or only new ones, never fewer than a page or a mix.
     void readersSeeOneCatalogue() {
