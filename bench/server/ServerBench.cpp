@@ -6,7 +6,8 @@
 //      same terms again, and the first searches of a freshly started process (cold);
 //   3. catalogue-page requests per second under concurrent keep-alive load.
 // Usage: solvane-server-bench [--entries N] [--requests N] [--connections N] [--seconds S]
-//                             [--search-terms N] [--compare-fts]
+//                             [--search-terms N] [--compare-fts] [--database postgres://...]
+//                             [--processes N]   (with --database: N servers share the load phase)
 //        solvane-server-bench --import-only   (in-process import, for profiling)
 //        solvane-server-bench --index-only    (in-process import, then the search indexes by CPU time)
 
@@ -249,8 +250,10 @@ struct LoadResult {
     qint64 errors = 0;
 };
 
-LoadResult load(quint16 port, const QList<QByteArray>& paths, const QByteArray& token, int connections,
-                double seconds) {
+// Keep-alive connections spread over the given server processes (connection i
+// goes to ports[i % n]), each sending its next request as soon as it has an answer.
+LoadResult load(const QList<quint16>& ports, const QList<QByteArray>& paths, const QByteArray& token,
+                int connections, double seconds) {
     struct Conn {
         QTcpSocket* s;
         QByteArray buf;
@@ -300,7 +303,7 @@ LoadResult load(quint16 port, const QList<QByteArray>& paths, const QByteArray& 
                 }
             }
         });
-        c.s->connectToHost(QHostAddress::LocalHost, port);
+        c.s->connectToHost(QHostAddress::LocalHost, ports[i % ports.size()]);
         c.s->waitForConnected(5000);
     }
     clock.start();
@@ -405,6 +408,8 @@ int main(int argc, char* argv[]) {
     bool compareFts = false;
     bool withSearch = false;
     int searchTermCount = 2000;
+    QString database;  // the server's default SQLite file unless given
+    int processes = 1; // server processes for the load phase (PostgreSQL)
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         const QString a = args[i];
@@ -420,6 +425,10 @@ int main(int argc, char* argv[]) {
             return parseOnly(entries);
         } else if (a == QLatin1String("--search-terms")) {
             searchTermCount = args.value(++i).toInt();
+        } else if (a == QLatin1String("--processes")) {
+            processes = qMax(1, args.value(++i).toInt());
+        } else if (a == QLatin1String("--database")) {
+            database = args.value(++i);
         } else if (a == QLatin1String("--compare-fts")) {
             compareFts = true;
         } else if (a == QLatin1String("--index-only")) {
@@ -452,13 +461,15 @@ int main(int argc, char* argv[]) {
     QProcess server;
     server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     auto startServer = [&](const QStringList& extra) {
-        server.start(QStringLiteral(SOLVANE_SERVER_BINARY),
-                     QStringList{QStringLiteral("--port"), QString::number(port),
-                                 QStringLiteral("--data-dir"), dir.path(), QStringLiteral("--request-log"),
-                                 qEnvironmentVariable("BENCH_LOG", QStringLiteral("false")),
-                                 // The playlist comes from this process, on loopback.
-                                 QStringLiteral("--allow-private-sources"), QStringLiteral("true")} +
-                         extra);
+        server.start(
+            QStringLiteral(SOLVANE_SERVER_BINARY),
+            QStringList{QStringLiteral("--port"), QString::number(port), QStringLiteral("--data-dir"),
+                        dir.path(), QStringLiteral("--request-log"),
+                        qEnvironmentVariable("BENCH_LOG", QStringLiteral("false")),
+                        // The playlist comes from this process, on loopback.
+                        QStringLiteral("--allow-private-sources"), QStringLiteral("true")} +
+                (database.isEmpty() ? QStringList() : QStringList{QStringLiteral("--database"), database}) +
+                extra);
         server.waitForStarted();
         for (int i = 0; i < 200; ++i) {
             QTcpSocket s;
@@ -507,6 +518,7 @@ int main(int argc, char* argv[]) {
     const double importSecs = double(t.nsecsElapsed()) / 1e9;
     const long peakKb = processPeakKb(server.processId());
     const double importCpuMs = processCpuMs(server.processId()) - importCpuBefore;
+    std::printf("database: %s\n", database.isEmpty() ? "SQLite" : "PostgreSQL");
     std::printf("playlist: %d entries, %.1f MB\n", entries, double(playlist.size()) / 1048576.0);
     std::printf(
         "import: %.2f s wall (create to done, incl. download), %.0f entries/s, server peak RSS %ld MB "
@@ -609,7 +621,7 @@ int main(int argc, char* argv[]) {
                                      base + "/channels?page=" + QByteArray::number(lastPage - 1),
                                      base + "/movies?page=7", base + "/series?page=2"};
     const double cpuBefore = processCpuMs(server.processId());
-    const LoadResult r = load(port, paths, http.token, connections, seconds);
+    const LoadResult r = load({port}, paths, http.token, connections, seconds);
     const double cpuMs = processCpuMs(server.processId()) - cpuBefore;
     std::printf("load: %d connections, %lld requests in %.1f s = %.0f requests/s (%lld errors)\n",
                 connections, r.requests, r.seconds, double(r.requests) / r.seconds, r.errors);
@@ -618,6 +630,54 @@ int main(int argc, char* argv[]) {
     const double perRequestUs = cpuMs * 1000.0 / double(qMax<qint64>(1, r.requests));
     std::printf("load: server CPU %.0f us per request -> %.0f requests/s per core, %.0f on 2 cores\n",
                 perRequestUs, 1e6 / perRequestUs, 2e6 / perRequestUs);
+
+    if (processes > 1 && !database.isEmpty()) {
+        // More processes on the same PostgreSQL database, each with its own
+        // port, sharing the data folder for the key file.
+        std::vector<std::unique_ptr<QProcess>> extra;
+        QList<quint16> ports{port};
+        for (int i = 1; i < processes; ++i) {
+            QTcpServer p;
+            p.listen(QHostAddress::LocalHost, 0);
+            const quint16 extraPort = p.serverPort();
+            p.close();
+            auto proc = std::make_unique<QProcess>();
+            proc->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            proc->start(QStringLiteral(SOLVANE_SERVER_BINARY),
+                        {QStringLiteral("--port"), QString::number(extraPort), QStringLiteral("--data-dir"),
+                         dir.path(), QStringLiteral("--request-log"), QStringLiteral("false"),
+                         QStringLiteral("--database"), database});
+            proc->waitForStarted();
+            for (int k = 0; k < 200; ++k) {
+                QTcpSocket s;
+                s.connectToHost(QHostAddress::LocalHost, extraPort);
+                if (s.waitForConnected(100)) {
+                    break;
+                }
+                QThread::msleep(50);
+            }
+            ports.append(extraPort);
+            extra.push_back(std::move(proc));
+        }
+        for (quint16 p : ports) {
+            latencies(p, paths[0], http.token, 20); // each process opens its connections
+        }
+        const LoadResult rn = load(ports, paths, http.token, connections, seconds);
+        std::printf(
+            "load: %d processes, %d connections, %lld requests in %.1f s = %.0f requests/s (%lld errors)\n",
+            processes, connections, rn.requests, rn.seconds, double(rn.requests) / rn.seconds, rn.errors);
+        std::vector<double> spread;
+        for (int k = 0; k < requests; ++k) {
+            const std::vector<double> one = latencies(ports[k % ports.size()], paths[0], http.token, 1);
+            spread.insert(spread.end(), one.begin(), one.end());
+        }
+        std::printf("latency page 1 over %d processes  p50 %.2f ms  p99 %.2f ms  (%zu requests)\n", processes,
+                    percentile(spread, 50), percentile(spread, 99), spread.size());
+        for (auto& proc : extra) {
+            proc->terminate();
+            proc->waitForFinished(10000);
+        }
+    }
 
     // Cold: a new server process on the same database (the file is in the page
     // cache; the process has built nothing yet). Its first search of each kind
@@ -634,11 +694,13 @@ int main(int argc, char* argv[]) {
         searchRun("search screen after restart", coldTerms.mid(1));
     }
     if (compareFts) {
-        // The same kind of terms through SQLite's trigram index instead.
+        // The same kind of terms through the database's trigram index instead
+        // (FTS5 on SQLite, pg_trgm on PostgreSQL).
         server.terminate();
         server.waitForFinished(10000);
         startServer({QStringLiteral("--search-index-mb"), QStringLiteral("0")});
-        searchRun("search screen, FTS5 trigram", searchTerms(playlist, 100, 13));
+        searchRun(database.isEmpty() ? "search screen, FTS5 trigram" : "search screen, pg_trgm",
+                  searchTerms(playlist, 100, 13));
     }
 
     server.terminate();

@@ -5,6 +5,7 @@
 
 #include "service/ServerApp.h"
 #include "store/Db.h"
+#include "store/Pg.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -36,6 +37,35 @@ inline QByteArray readFile(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// The PostgreSQL run of the suite (ctest label `postgres`) sets
+// SOLVANE_TEST_BACKEND=postgres; its cluster is started by a ctest fixture and
+// its socket folder written to a state file.
+inline bool onPostgres() {
+    return qgetenv("SOLVANE_TEST_BACKEND") == "postgres";
+}
+
+// A new, empty database for one server (or several sharing it): a postgres://
+// address on the test cluster, or an empty string for the SQLite default.
+inline QString freshDatabase() {
+    if (!onPostgres()) {
+        return QString();
+    }
+#ifdef SOLVANE_TEST_PG_STATE
+    const QString socketDir = QString::fromUtf8(readFile(QStringLiteral(SOLVANE_TEST_PG_STATE)).trimmed());
+    if (socketDir.isEmpty()) {
+        qFatal("the PostgreSQL test cluster is not running (%s)", SOLVANE_TEST_PG_STATE);
+    }
+    static int counter = 0;
+    const QString name = QStringLiteral("sv_%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
+    const QString host = QStringLiteral("?host=") + socketDir;
+    PgConnection admin(QStringLiteral("postgresql://solvane@/postgres") + host);
+    admin.exec(QStringLiteral("CREATE DATABASE %1").arg(name).toUtf8());
+    return QStringLiteral("postgresql://solvane@/") + name + host;
+#else
+    qFatal("built without the PostgreSQL test cluster");
+#endif
+}
+
 struct TestServer {
     QTemporaryDir dir;
     std::unique_ptr<ServerApp> app;
@@ -50,6 +80,7 @@ struct TestServer {
         c.fetchTotalTimeoutMs = 20000;
         // The sources of these tests are served on loopback.
         c.allowPrivateSources = 1;
+        c.databasePath = freshDatabase();
         if (tweak) {
             tweak(c);
         }

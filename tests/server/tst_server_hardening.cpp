@@ -905,6 +905,9 @@ private slots:
                      int(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
                          QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser));
             for (const char* f : {"/secret.key", "/solvane-server.sqlite"}) {
+                if (onPostgres() && QLatin1String(f) == QLatin1String("/solvane-server.sqlite")) {
+                    continue; // the database lives in PostgreSQL
+                }
                 QCOMPARE(int(mode(dir + QLatin1String(f))),
                          int(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
                              QFileDevice::WriteUser));

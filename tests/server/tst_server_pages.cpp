@@ -35,11 +35,14 @@ Page fetchPage(const QString& url, const QByteArray& method = "GET") {
     return p;
 }
 
-// Runs the real solvane-server binary on the test server's data folder.
-QString runCommand(const QString& dataDir, const QStringList& args, int* exitCode = nullptr) {
+// Runs the real solvane-server binary on the test server's data folder and database.
+QString runCommand(const ServerConfig& config, const QStringList& args, int* exitCode = nullptr) {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral(SOLVANE_SERVER_BINARY), QStringList{QStringLiteral("--data-dir"), dataDir} + args);
+    p.start(QStringLiteral(SOLVANE_SERVER_BINARY),
+            QStringList{QStringLiteral("--data-dir"), config.dataDir, QStringLiteral("--database"),
+                        config.databasePath} +
+                args);
     p.waitForFinished(30000);
     if (exitCode) {
         *exitCode = p.exitCode();
@@ -292,7 +295,7 @@ private slots:
         Client ann(m_server->base()), bob(m_server->base());
         const QString annDevice = ann.registerDevice(QStringLiteral("notify-ann"));
         bob.registerDevice(QStringLiteral("notify-bob"));
-        const QString dataDir = m_server->app->service().config().dataDir;
+        const ServerConfig& dataDir = m_server->app->service().config();
         // Start from nothing unread (earlier broadcasts of other tests).
         ann.post(QStringLiteral("/notifications/read-all"));
         bob.post(QStringLiteral("/notifications/read-all"));

@@ -299,7 +299,7 @@ bool parseCommandLine(const QStringList& args, ServerConfig* config, QString* co
         {QStringLiteral("listen"), QStringLiteral("address[:port] to listen on (default 127.0.0.1:8787)")},
         {QStringLiteral("port"), QStringLiteral("port to listen on; 0 picks a free one")},
         {QStringLiteral("data-dir"), QStringLiteral("folder for the database and the key file")},
-        {QStringLiteral("database"), QStringLiteral("SQLite database file")},
+        {QStringLiteral("database"), QStringLiteral("SQLite database file, or a postgres:// address")},
         {QStringLiteral("public-url"), QStringLiteral("base URL used in pairing links")},
         {QStringLiteral("maintenance"), QStringLiteral("announce maintenance (true/false)")},
         {QStringLiteral("maintenance-message"), QStringLiteral("text shown during maintenance")},

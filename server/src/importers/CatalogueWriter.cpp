@@ -1,6 +1,10 @@
 #include "importers/CatalogueWriter.h"
 
+#include "store/Pg.h"
+
 #include <QCryptographicHash>
+
+#include <algorithm>
 
 namespace solvane::server {
 
@@ -30,10 +34,10 @@ CatalogueWriter::CatalogueWriter(Db& db, qint64 profileId, qint64 maxEntries)
                    "UPDATE items SET position=?, name=?, image=?, url=?, year=?, rating=?, category_id=?, "
                    "epg_id=?, extra=?, season=?, episode=? WHERE id=?"),
       m_insertLink(db, "INSERT INTO item_categories(category_id, position, item_id) VALUES(?,?,?)"),
-      m_maxEntries(maxEntries) {}
+      m_maxEntries(maxEntries), m_pg(db.isPostgres()) {}
 
 void CatalogueWriter::wipe(Db& db, qint64 profileId) {
-    if (Db::hasTrigramSearch()) {
+    if (!db.isPostgres() && db.hasTrigramSearch()) {
         db.run(QStringLiteral("INSERT INTO items_fts(items_fts, rowid, name) "
                               "SELECT 'delete', id, name FROM items WHERE profile_id=? AND kind<3"),
                {profileId});
@@ -49,7 +53,29 @@ void CatalogueWriter::wipe(Db& db, qint64 profileId) {
 }
 
 void CatalogueWriter::clear(bool keepPanelEpisodes) {
-    if (Db::hasTrigramSearch()) {
+    if (m_pg) {
+        // Nothing of the live catalogue changes until finish(); readers and other
+        // writers go on meanwhile.
+        m_keepPanelEpisodes = keepPanelEpisodes;
+        m_db.exec(QStringLiteral(
+            "CREATE TEMP TABLE stage_items(id BIGINT, profile_id BIGINT, kind BIGINT, position BIGINT, "
+            "external_id TEXT, name TEXT, image TEXT, url TEXT, year BIGINT, rating DOUBLE PRECISION, "
+            "category_id TEXT, epg_id TEXT, extra TEXT, series_id BIGINT, season BIGINT, episode BIGINT) "
+            "ON COMMIT DROP; "
+            "CREATE TEMP TABLE stage_kept(id BIGINT, position BIGINT, name TEXT, image TEXT, url TEXT, "
+            "year BIGINT, rating DOUBLE PRECISION, category_id TEXT, epg_id TEXT, extra TEXT, season BIGINT, "
+            "episode BIGINT) ON COMMIT DROP; "
+            "CREATE TEMP TABLE stage_links(category_id BIGINT, position BIGINT, item_id BIGINT) "
+            "ON COMMIT DROP"));
+        Query& q = m_db.run(QStringLiteral("SELECT external_id, id FROM items WHERE profile_id=? AND kind=2"),
+                            {m_profileId});
+        while (q.next()) {
+            m_keptSeries.insert(q.value(0).toString(), q.value(1).toLongLong());
+        }
+        q.finish();
+        return;
+    }
+    if (!m_db.isPostgres() && m_db.hasTrigramSearch()) {
         m_db.run(QStringLiteral("INSERT INTO items_fts(items_fts, rowid, name) "
                                 "SELECT 'delete', id, name FROM items WHERE profile_id=? AND kind<3"),
                  {m_profileId});
@@ -63,8 +89,8 @@ void CatalogueWriter::clear(bool keepPanelEpisodes) {
              {m_profileId});
     // Kept series step out of the dense positions until the source lists them again.
     m_db.run(QStringLiteral("UPDATE items SET position=-id WHERE profile_id=? AND kind=2"), {m_profileId});
-    QSqlQuery& q = m_db.run(QStringLiteral("SELECT external_id, id FROM items WHERE profile_id=? AND kind=2"),
-                            {m_profileId});
+    Query& q = m_db.run(QStringLiteral("SELECT external_id, id FROM items WHERE profile_id=? AND kind=2"),
+                        {m_profileId});
     while (q.next()) {
         m_keptSeries.insert(q.value(0).toString(), q.value(1).toLongLong());
     }
@@ -77,7 +103,13 @@ void CatalogueWriter::addCategory(int itemKind, const QString& externalId, const
     if (m_categories.contains(key)) {
         return;
     }
-    QSqlQuery& q = m_db.run(
+    if (m_pg) {
+        const qint64 id = m_db.scalar(QStringLiteral("SELECT nextval('categories_id_seq')")).toLongLong();
+        m_stagedCategories.append(StagedCategory{id, slot, externalId, name, m_categoryPositions[slot]++});
+        m_categories.insert(key, Category{id, 0});
+        return;
+    }
+    Query& q = m_db.run(
         QStringLiteral(
             "INSERT INTO categories(profile_id, kind, external_id, name, position) VALUES(?,?,?,?,?)"),
         {m_profileId, categoryKindName(slot), externalId, name, m_categoryPositions[slot]++});
@@ -139,6 +171,52 @@ qint64 CatalogueWriter::addItem(ItemRow& row) {
     refs.insert(row.externalId);
     const QString primary = row.categories.isEmpty() ? QString() : row.categories.first();
     const qint64 kept = row.kind == KindSeries ? m_keptSeries.take(row.externalId) : 0;
+    if (kept && m_pg) {
+        QByteArray& b = m_stageKept;
+        copyField(b, kept);
+        copyField(b, qint64(m_positions[row.kind]++));
+        copyField(b, row.name, false);
+        copyField(b, row.image);
+        copyField(b, row.url);
+        copyField(b, row.year);
+        copyField(b, row.rating);
+        copyField(b, primary);
+        copyField(b, row.epgId);
+        copyField(b, row.extra);
+        copyField(b, row.season);
+        copyField(b, row.episode);
+        copyEndRow(b);
+        linkCategories(row, kept);
+        return kept;
+    }
+    if (m_pg) {
+        const qint64 id = nextItemId();
+        QByteArray& b = m_stageItems;
+        copyField(b, id);
+        copyField(b, m_profileId);
+        copyField(b, qint64(row.kind));
+        copyField(b, qint64(m_positions[row.kind]++));
+        copyField(b, row.externalId, false);
+        copyField(b, row.name, false);
+        copyField(b, row.image);
+        copyField(b, row.url);
+        copyField(b, row.year);
+        copyField(b, row.rating);
+        copyField(b, primary);
+        copyField(b, row.epgId);
+        copyField(b, row.extra);
+        if (row.seriesId) {
+            copyField(b, row.seriesId);
+        } else {
+            copyNull(b);
+        }
+        copyField(b, row.season);
+        copyField(b, row.episode);
+        copyEndRow(b);
+        linkCategories(row, id);
+        flushStaged(false);
+        return id;
+    }
     if (kept) {
         RawStatement& up = m_updateItem;
         up.integer(1, m_positions[row.kind]++);
@@ -192,6 +270,13 @@ void CatalogueWriter::linkCategories(const ItemRow& row, qint64 id) {
         if (it == m_categories.end()) {
             continue; // an item naming a category the source never listed
         }
+        if (m_pg) {
+            copyField(m_stageLinks, it->rowId);
+            copyField(m_stageLinks, qint64(it->next++));
+            copyField(m_stageLinks, id);
+            copyEndRow(m_stageLinks);
+            continue;
+        }
         m_insertLink.integer(1, it->rowId);
         m_insertLink.integer(2, it->next++);
         m_insertLink.integer(3, id);
@@ -199,7 +284,89 @@ void CatalogueWriter::linkCategories(const ItemRow& row, qint64 id) {
     }
 }
 
+qint64 CatalogueWriter::nextItemId() {
+    if (m_idPool.empty()) {
+        // A round trip per thousand rows rather than per row.
+        Query& q = m_db.run(QStringLiteral("SELECT nextval('items_id_seq') FROM generate_series(1, 1000)"));
+        while (q.next()) {
+            m_idPool.push_back(q.value(0).toLongLong());
+        }
+        q.finish();
+        std::reverse(m_idPool.begin(), m_idPool.end());
+    }
+    const qint64 id = m_idPool.back();
+    m_idPool.pop_back();
+    return id;
+}
+
+void CatalogueWriter::flushStaged(bool all) {
+    constexpr qsizetype kFlushBytes = 4 << 20;
+    PgConnection& pg = m_db.pg();
+    if (!m_stageItems.isEmpty() && (all || m_stageItems.size() >= kFlushBytes)) {
+        pg.copyIn("COPY stage_items(id, profile_id, kind, position, external_id, name, image, url, year, "
+                  "rating, category_id, epg_id, extra, series_id, season, episode) FROM STDIN",
+                  m_stageItems);
+        m_stageItems.clear();
+    }
+    if (!m_stageLinks.isEmpty() && (all || m_stageLinks.size() >= kFlushBytes)) {
+        pg.copyIn("COPY stage_links(category_id, position, item_id) FROM STDIN", m_stageLinks);
+        m_stageLinks.clear();
+    }
+    if (all && !m_stageKept.isEmpty()) {
+        pg.copyIn("COPY stage_kept(id, position, name, image, url, year, rating, category_id, epg_id, extra, "
+                  "season, episode) FROM STDIN",
+                  m_stageKept);
+        m_stageKept.clear();
+    }
+}
+
+void CatalogueWriter::finishPostgres() {
+    flushStaged(true);
+    QByteArray categories;
+    for (const StagedCategory& c : std::as_const(m_stagedCategories)) {
+        copyField(categories, c.rowId);
+        copyField(categories, m_profileId);
+        copyField(categories, categoryKindName(c.slot), false);
+        copyField(categories, c.externalId, false);
+        copyField(categories, c.name, false);
+        copyField(categories, qint64(c.position));
+        copyField(categories,
+                  qint64(m_categories.value(QString::number(c.slot) + QChar(0x1f) + c.externalId).next));
+        copyEndRow(categories);
+    }
+    // The swap: everything below is one short stretch at the end of the
+    // import's transaction. Other writers of this profile (episode refreshes)
+    // wait on its row; other profiles and accounts never do.
+    m_db.lockRow("profiles", m_profileId);
+    m_db.run(QStringLiteral("DELETE FROM item_categories WHERE category_id IN "
+                            "(SELECT id FROM categories WHERE profile_id=?)"),
+             {m_profileId});
+    m_db.run(QStringLiteral("DELETE FROM categories WHERE profile_id=?"), {m_profileId});
+    m_db.run(m_keepPanelEpisodes ? QStringLiteral("DELETE FROM items WHERE profile_id=? AND kind IN (0,1)")
+                                 : QStringLiteral("DELETE FROM items WHERE profile_id=? AND kind IN (0,1,3)"),
+             {m_profileId});
+    m_db.run(QStringLiteral("UPDATE items SET position=-id WHERE profile_id=? AND kind=2"), {m_profileId});
+    if (!categories.isEmpty()) {
+        m_db.pg().copyIn(
+            "COPY categories(id, profile_id, kind, external_id, name, position, item_count) FROM STDIN",
+            categories);
+    }
+    m_db.exec(QStringLiteral(
+        "UPDATE items i SET position=s.position, name=s.name, image=s.image, url=s.url, year=s.year, "
+        "rating=s.rating, category_id=s.category_id, epg_id=s.epg_id, extra=s.extra, season=s.season, "
+        "episode=s.episode FROM stage_kept s WHERE i.id=s.id"));
+    m_db.exec(
+        QStringLiteral("INSERT INTO items(id, profile_id, kind, position, external_id, name, image, url, "
+                       "year, rating, category_id, epg_id, extra, series_id, season, episode) "
+                       "SELECT * FROM stage_items"));
+    m_db.exec(QStringLiteral("INSERT INTO item_categories SELECT * FROM stage_links"));
+    m_db.exec(QStringLiteral("DROP TABLE stage_items, stage_kept, stage_links"));
+}
+
 void CatalogueWriter::finish() {
+    if (m_pg) {
+        finishPostgres();
+    }
     if (!m_keptSeries.isEmpty()) {
         // Series the source no longer lists, and their cached details.
         m_db.run(QStringLiteral("DELETE FROM series_info WHERE series_id IN "
@@ -213,12 +380,12 @@ void CatalogueWriter::finish() {
     m_db.run(QStringLiteral("DELETE FROM items WHERE profile_id=? AND kind=3 AND series_id NOT IN "
                             "(SELECT id FROM items WHERE profile_id=? AND kind=2)"),
              {m_profileId, m_profileId});
-    for (auto it = m_categories.cbegin(); it != m_categories.cend(); ++it) {
+    for (auto it = m_categories.cbegin(); !m_pg && it != m_categories.cend(); ++it) {
         m_db.run(QStringLiteral("UPDATE categories SET item_count=? WHERE id=?"), {it->next, it->rowId});
     }
     // Sources list categories that hold nothing; they would only be clutter.
     m_db.run(QStringLiteral("DELETE FROM categories WHERE profile_id=? AND item_count=0"), {m_profileId});
-    if (Db::hasTrigramSearch()) {
+    if (!m_db.isPostgres() && m_db.hasTrigramSearch()) {
         // In rowid order: the index appends then instead of flushing at every step back.
         m_db.run(QStringLiteral("INSERT INTO items_fts(rowid, name) SELECT id, name FROM items "
                                 "WHERE profile_id=? AND kind<3 ORDER BY id"),

@@ -10,6 +10,7 @@
 #include <QVariant>
 
 #include <stdexcept>
+#include <vector>
 
 namespace solvane::server {
 
@@ -80,6 +81,12 @@ public:
 
 private:
     void linkCategories(const ItemRow& row, qint64 id);
+    // PostgreSQL: rows go by COPY into temporary staging tables while the
+    // source is read; finish() swaps them in with a few statements, so the
+    // profile's rows are locked only for the swap.
+    qint64 nextItemId();
+    void flushStaged(bool all);
+    void finishPostgres();
 
     struct Category {
         qint64 rowId;
@@ -100,6 +107,21 @@ private:
     QHash<QString, int> m_nextSuffix[4];
     qint64 m_maxEntries = 0;
     qint64 m_entries = 0;
+
+    bool m_pg = false;
+    bool m_keepPanelEpisodes = false;
+    std::vector<qint64> m_idPool; // ids taken from the items sequence, not yet used
+    QByteArray m_stageItems;
+    QByteArray m_stageKept;
+    QByteArray m_stageLinks;
+    struct StagedCategory {
+        qint64 rowId;
+        int slot;
+        QString externalId;
+        QString name;
+        int position;
+    };
+    QList<StagedCategory> m_stagedCategories;
 };
 
 } // namespace solvane::server

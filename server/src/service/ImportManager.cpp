@@ -43,6 +43,60 @@ void warmSearch(Db& db, const QString& dbPath, qint64 profileId) {
     }
 }
 
+// Key space of the advisory locks that claim a profile's import.
+constexpr int kImportLockSpace = 7157;
+
+// One import of a profile at a time across every server process on a
+// PostgreSQL database: a session advisory lock on the profile, taken before the
+// download and released when the import ends (or its connection goes, should
+// the process die). On SQLite there is one process, and the manager's own
+// bookkeeping already keeps a profile's imports apart.
+class ImportClaim {
+public:
+    ImportClaim(Db& db, qint64 profileId) : m_db(db), m_profileId(profileId) {
+        if (m_db.isPostgres()) {
+            m_db.scalar(QStringLiteral("SELECT pg_advisory_lock(?, ?)"), {kImportLockSpace, profileId});
+        }
+    }
+    ~ImportClaim() {
+        if (!m_db.isPostgres()) {
+            return;
+        }
+        try {
+            m_db.scalar(QStringLiteral("SELECT pg_advisory_unlock(?, ?)"), {kImportLockSpace, m_profileId});
+        } catch (...) {
+        }
+    }
+    ImportClaim(const ImportClaim&) = delete;
+    ImportClaim& operator=(const ImportClaim&) = delete;
+
+private:
+    Db& m_db;
+    qint64 m_profileId;
+};
+
+// Serializes catalogue writes within this process on SQLite (one writer at a
+// time there anyway: waiting here beats SQLite's busy time-out, which a long
+// import would outlast). PostgreSQL writers of different profiles run side by side.
+class WriteTurn {
+public:
+    WriteTurn(Db& db, QMutex& lock) : m_lock(db.isPostgres() ? nullptr : &lock) {
+        if (m_lock) {
+            m_lock->lock();
+        }
+    }
+    ~WriteTurn() {
+        if (m_lock) {
+            m_lock->unlock();
+        }
+    }
+    WriteTurn(const WriteTurn&) = delete;
+    WriteTurn& operator=(const WriteTurn&) = delete;
+
+private:
+    QMutex* m_lock;
+};
+
 } // namespace
 
 ImportManager::ImportManager(const ServerConfig& config, const Secrets& secrets, QString dbPath)
@@ -129,11 +183,19 @@ void ImportManager::recoverInterrupted() {
     // Imports run in one transaction each: after a crash or kill the old
     // catalogue is intact, but the state still says the import runs.
     Db db(m_dbPath);
-    db.run(QStringLiteral("UPDATE profiles SET status='error', import_state='failed', "
-                          "import_message='The server stopped during the import; refresh to try again.' "
-                          "WHERE import_state IN ('running','queued') AND status!='deleted'"));
+    // On PostgreSQL other processes may be importing right now: their claims
+    // (advisory locks) mark the imports that are still alive.
+    db.run(
+        db.isPostgres()
+            ? QStringLiteral("UPDATE profiles SET status='error', import_state='failed', "
+                             "import_message='The server stopped during the import; refresh to try again.' "
+                             "WHERE import_state IN ('running','queued') AND status!='deleted' AND "
+                             "pg_try_advisory_xact_lock(7157, id::int)")
+            : QStringLiteral("UPDATE profiles SET status='error', import_state='failed', "
+                             "import_message='The server stopped during the import; refresh to try again.' "
+                             "WHERE import_state IN ('running','queued') AND status!='deleted'"));
     // Profiles deleted while the server was down still need their rows purged.
-    QSqlQuery& q = db.run(QStringLiteral("SELECT id FROM profiles WHERE status='deleted'"));
+    Query& q = db.run(QStringLiteral("SELECT id FROM profiles WHERE status='deleted'"));
     QList<qint64> deleted;
     while (q.next()) {
         deleted.append(q.value(0).toLongLong());
@@ -147,7 +209,8 @@ void ImportManager::recoverInterrupted() {
 void ImportManager::runPurge(qint64 profileId) {
     try {
         Db db(m_dbPath);
-        QMutexLocker writing(&m_writeLock);
+        ImportClaim claim(db, profileId);
+        WriteTurn writing(db, m_writeLock);
         Transaction tx(db);
         CatalogueWriter::wipe(db, profileId);
         db.run(QStringLiteral("DELETE FROM profiles WHERE id=? AND status='deleted'"), {profileId});
@@ -163,10 +226,10 @@ void ImportManager::runImport(qint64 profileId) {
     timer.start();
     try {
         Db db(m_dbPath);
-        QSqlQuery& q =
-            db.run(QStringLiteral("SELECT type, server_url, username, password_enc, m3u_url, status "
-                                  "FROM profiles WHERE id=?"),
-                   {profileId});
+        ImportClaim claim(db, profileId);
+        Query& q = db.run(QStringLiteral("SELECT type, server_url, username, password_enc, m3u_url, status "
+                                         "FROM profiles WHERE id=?"),
+                          {profileId});
         if (!q.next() || q.value(5).toString() == QLatin1String("deleted")) {
             q.finish();
             finish(profileId);
@@ -219,7 +282,7 @@ void ImportManager::runImport(qint64 profileId) {
                 const qint64 fetchMs = timer.elapsed();
                 // One catalogue write at a time: a second import waits here, not on
                 // SQLite's busy time-out (which a long import would outlast).
-                QMutexLocker writing(&m_writeLock);
+                WriteTurn writing(db, m_writeLock);
                 Transaction tx(db);
                 if (!stillWanted(db, profileId)) {
                     finish(profileId);
@@ -263,7 +326,7 @@ void ImportManager::runImport(qint64 profileId) {
                 if (!client.login(nullptr, &err) || !client.fetchCatalogue(&cat, &err)) {
                     throw ImportFailure(err);
                 }
-                QMutexLocker writing(&m_writeLock);
+                WriteTurn writing(db, m_writeLock);
                 Transaction tx(db);
                 if (!stillWanted(db, profileId)) {
                     finish(profileId);

@@ -204,7 +204,9 @@ Response Service::page(Request& req, int kind) {
             searchCache().insert(key, ids);
         }
         if (!ids) {
-            const bool trigram = Db::hasTrigramSearch() && searchLength >= 3;
+            // FTS5 needs three characters; PostgreSQL answers the LIKE below
+            // (case-insensitive there too) from its pg_trgm index.
+            const bool trigram = !db.isPostgres() && db.hasTrigramSearch() && searchLength >= 3;
             RawStatement* q = nullptr;
             QString pattern;
             if (trigram) {
@@ -279,9 +281,9 @@ Response Service::categories(Request& req) {
         throw errors::validation(QStringLiteral("\"kind\" must be live, movie or series."),
                                  {{QStringLiteral("kind"), QStringLiteral("invalid")}});
     }
-    QSqlQuery& q = db.run(QStringLiteral("SELECT external_id, name, item_count FROM categories "
-                                         "WHERE profile_id=? AND kind=? ORDER BY position"),
-                          {p.id, kind});
+    Query& q = db.run(QStringLiteral("SELECT external_id, name, item_count FROM categories "
+                                     "WHERE profile_id=? AND kind=? ORDER BY position"),
+                      {p.id, kind});
     QJsonArray out;
     while (q.next()) {
         const QString id = q.value(0).toString();
@@ -310,7 +312,7 @@ Response Service::resolveStream(Request& req) {
     } else {
         throw errors::notFound(QStringLiteral("Nothing playable of this kind."));
     }
-    QSqlQuery& q =
+    Query& q =
         db.run(QStringLiteral("SELECT url, extra FROM items WHERE profile_id=? AND kind=? AND external_id=?"),
                {p.id, kind, ref});
     if (!q.next()) {
@@ -321,7 +323,7 @@ Response Service::resolveStream(Request& req) {
     const QString extra = q.value(1).toString();
     q.finish();
     if (p.type == QLatin1String("xtream")) {
-        QSqlQuery& s = db.run(
+        Query& s = db.run(
             QStringLiteral("SELECT server_url, username, password_enc FROM profiles WHERE id=?"), {p.id});
         s.next();
         XtreamSource src{s.value(0).toString(), s.value(1).toString(), QString()};
@@ -361,7 +363,7 @@ Response Service::seriesDetail(Request& req) {
         throw errors::notFound(QStringLiteral("This series does not exist."));
     }
     Db db(dbPath());
-    QSqlQuery& q = db.run(
+    Query& q = db.run(
         QStringLiteral(
             "SELECT i.external_id, i.name, i.image, i.year, i.rating, i.category_id, i.extra, p.id, p.uuid, "
             "p.type, p.server_url, p.username, p.password_enc FROM items i "
@@ -433,6 +435,8 @@ Response Service::seriesDetail(Request& req) {
                 stale = true;
             } else {
                 Transaction tx(db);
+                // Episode positions are taken as max+1: one writer per profile at a time.
+                db.lockRow("profiles", profileId);
                 // An import that ran meanwhile may have dropped the series.
                 if (!db.scalar(QStringLiteral("SELECT 1 FROM items WHERE id=? AND kind=2"), {id}).isValid()) {
                     throw errors::notFound(QStringLiteral("This series does not exist."));
@@ -468,7 +472,7 @@ Response Service::seriesDetail(Request& req) {
                                                QJsonDocument(ex).toJson(QJsonDocument::Compact))),
                             id, e.season, e.number});
                 }
-                QSqlQuery& old = db.run(
+                Query& old = db.run(
                     QStringLiteral("SELECT id, external_id FROM items WHERE series_id=? AND kind=3"), {id});
                 QList<qint64> dropped;
                 while (old.next()) {
@@ -488,8 +492,9 @@ Response Service::seriesDetail(Request& req) {
                         stored.insert(QLatin1String(k), t);
                     }
                 }
-                db.run(QStringLiteral(
-                           "INSERT OR REPLACE INTO series_info(series_id, fetched_at, info) VALUES(?,?,?)"),
+                db.run(QStringLiteral("INSERT INTO series_info(series_id, fetched_at, info) VALUES(?,?,?) ON "
+                                      "CONFLICT(series_id) "
+                                      "DO UPDATE SET fetched_at=excluded.fetched_at, info=excluded.info"),
                        {id, now, QString::fromUtf8(QJsonDocument(stored).toJson(QJsonDocument::Compact))});
                 tx.commit();
                 fetchedAt = now;
@@ -514,9 +519,9 @@ Response Service::seriesDetail(Request& req) {
         seasons = stored.value(QLatin1String("seasons")).toArray();
     }
 
-    QSqlQuery& e = db.run(QStringLiteral("SELECT external_id, name, image, season, episode, extra FROM items "
-                                         "WHERE series_id=? AND kind=3 ORDER BY season, episode, position"),
-                          {id});
+    Query& e = db.run(QStringLiteral("SELECT external_id, name, image, season, episode, extra FROM items "
+                                     "WHERE series_id=? AND kind=3 ORDER BY season, episode, position"),
+                      {id});
     QJsonObject episodes;
     QMap<int, int> perSeason;
     while (e.next()) {
@@ -630,10 +635,10 @@ void addCatalogueFacts(Db& db, qint64 profileId, QJsonObject& o) {
 Response Service::favorites(Request& req) {
     Db db(dbPath());
     const ProfileRef p = profileFor(db, req, req.params.value(0));
-    QSqlQuery& q = db.run(QStringLiteral("SELECT item_type, item_ref, title, poster, created_at, updated_at "
-                                         "FROM favorites WHERE account_id=? AND profile_uuid=? AND deleted=0 "
-                                         "ORDER BY version DESC"),
-                          {req.caller.accountId, p.uuid});
+    Query& q = db.run(QStringLiteral("SELECT item_type, item_ref, title, poster, created_at, updated_at "
+                                     "FROM favorites WHERE account_id=? AND profile_uuid=? AND deleted=0 "
+                                     "ORDER BY version DESC"),
+                      {req.caller.accountId, p.uuid});
     QList<QJsonObject> rows;
     while (q.next()) {
         rows.append(QJsonObject{{QStringLiteral("profile_uuid"), p.uuid},
@@ -653,7 +658,7 @@ Response Service::favorites(Request& req) {
     return ok(out);
 }
 
-static QJsonObject progressJson(const QSqlQuery& q, const QString& profileUuid) {
+static QJsonObject progressJson(const Query& q, const QString& profileUuid) {
     return QJsonObject{{QStringLiteral("profile_uuid"), profileUuid},
                        {QStringLiteral("item_type"), q.value(0).toString()},
                        {QStringLiteral("item_ref"), q.value(1).toString()},
@@ -679,7 +684,7 @@ static const char* const kProgressColumns = "SELECT item_type, item_ref, title, 
 Response Service::continueWatching(Request& req) {
     Db db(dbPath());
     const ProfileRef p = profileFor(db, req, req.params.value(0));
-    QSqlQuery& q =
+    Query& q =
         db.run(QString::fromLatin1(kProgressColumns) +
                    QStringLiteral("WHERE account_id=? AND profile_uuid=? AND deleted=0 AND completed=0 "
                                   "AND position_seconds>0 AND item_type IN ('movie','episode') "
@@ -702,10 +707,10 @@ Response Service::continueWatching(Request& req) {
 Response Service::recentlyPlayed(Request& req) {
     Db db(dbPath());
     const ProfileRef p = profileFor(db, req, req.params.value(0));
-    QSqlQuery& q = db.run(QString::fromLatin1(kProgressColumns) +
-                              QStringLiteral("WHERE account_id=? AND profile_uuid=? AND deleted=0 "
-                                             "ORDER BY updated_secs DESC, version DESC LIMIT 50"),
-                          {req.caller.accountId, p.uuid});
+    Query& q = db.run(QString::fromLatin1(kProgressColumns) +
+                          QStringLiteral("WHERE account_id=? AND profile_uuid=? AND deleted=0 "
+                                         "ORDER BY updated_secs DESC, version DESC LIMIT 50"),
+                      {req.caller.accountId, p.uuid});
     QList<QJsonObject> rows;
     while (q.next()) {
         QJsonObject o = progressJson(q, p.uuid);

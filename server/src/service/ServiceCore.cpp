@@ -35,25 +35,28 @@ bool Service::init(QString* error) {
     // The folder holds the key and the database: the owner's only.
     QFile::setPermissions(m_config.dataDir,
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    const QString dbDir = QFileInfo(m_config.databasePath).absolutePath();
-    if (!QDir().mkpath(dbDir)) {
-        *error = QStringLiteral("cannot create the folder %1").arg(dbDir);
-        return false;
-    }
     if (!QFileInfo(m_config.dataDir).isWritable()) {
         *error = QStringLiteral("the data folder %1 is not writable").arg(m_config.dataDir);
         return false;
     }
-    // Created 0600 before SQLite opens it (its -wal and -shm files take the same mode).
-    const int fd =
-        ::open(QFile::encodeName(m_config.databasePath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        *error = QStringLiteral("cannot open the database %1: %2")
-                     .arg(m_config.databasePath, QString::fromLocal8Bit(std::strerror(errno)));
-        return false;
+    // PostgreSQL keeps its own files; only an SQLite database lives in a file of ours.
+    if (Db::backendOf(m_config.databasePath) == Backend::Sqlite) {
+        const QString dbDir = QFileInfo(m_config.databasePath).absolutePath();
+        if (!QDir().mkpath(dbDir)) {
+            *error = QStringLiteral("cannot create the folder %1").arg(dbDir);
+            return false;
+        }
+        // Created 0600 before SQLite opens it (its -wal and -shm files take the same mode).
+        const int fd =
+            ::open(QFile::encodeName(m_config.databasePath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            *error = QStringLiteral("cannot open the database %1: %2")
+                         .arg(m_config.databasePath, QString::fromLocal8Bit(std::strerror(errno)));
+            return false;
+        }
+        ::close(fd);
+        QFile::setPermissions(m_config.databasePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
-    ::close(fd);
-    QFile::setPermissions(m_config.databasePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (!m_secrets.loadOrCreateKey(m_config.dataDir + QStringLiteral("/secret.key"), error)) {
         return false;
     }
@@ -62,6 +65,9 @@ bool Service::init(QString* error) {
     } catch (const std::exception& e) {
         *error = QString::fromUtf8(e.what());
         return false;
+    }
+    if (Db::backendOf(m_config.databasePath) == Backend::Postgres) {
+        m_limits.useDatabase(m_config.databasePath);
     }
     CatalogueSearch::instance().setBudgetBytes(qint64(m_config.searchIndexMb) << 20);
     m_imports = std::make_unique<ImportManager>(m_config, m_secrets, m_config.databasePath);
@@ -211,12 +217,12 @@ Response Service::registerDevice(Request& req) {
     if (isNew) {
         qint64 accountId = authed ? req.caller.accountId : 0;
         if (!accountId) {
-            QSqlQuery& a = db.run(QStringLiteral("INSERT INTO accounts(uuid, created_at) VALUES(?,?)"),
-                                  {Secrets::newUuid(), nowIso()});
+            Query& a = db.run(QStringLiteral("INSERT INTO accounts(uuid, created_at) VALUES(?,?)"),
+                              {Secrets::newUuid(), nowIso()});
             accountId = a.lastInsertId().toLongLong();
         }
         deviceUuid = Secrets::newUuid();
-        QSqlQuery& d =
+        Query& d =
             db.run(QStringLiteral(
                        "INSERT INTO devices(uuid, account_id, install_id, name, platform, model, os_version, "
                        "app_version, build, created_at, last_seen_at) VALUES(?,?,?,?,?,?,?,?,?,?,?)"),
@@ -304,7 +310,7 @@ qint64 unreadCount(Db& db, qint64 accountId) {
 
 Response Service::notifications(Request& req) {
     Db db(dbPath());
-    QSqlQuery& q = db.run(
+    Query& q = db.run(
         QStringLiteral("SELECT n.id, n.type, n.title, n.body, n.created_at, r.read_at IS NOT NULL "
                        "FROM notifications n LEFT JOIN notification_reads r "
                        "ON r.notification_id=n.id AND r.account_id=? "
@@ -352,7 +358,7 @@ Response Service::markNotificationRead(Request& req) {
 Response Service::markAllNotificationsRead(Request& req) {
     Db db(dbPath());
     Transaction tx(db);
-    QSqlQuery& q = db.run(
+    Query& q = db.run(
         QStringLiteral("INSERT OR IGNORE INTO notification_reads(notification_id, account_id, read_at) "
                        "SELECT n.id, ?, ? FROM notifications n WHERE " SV_VISIBLE_NOTIFICATIONS),
         {req.caller.accountId, nowIso(), req.caller.accountId, req.caller.accountId});
@@ -376,7 +382,7 @@ qint64 Service::postNotification(const QString& accountUuid, const QString& type
             return -1;
         }
     }
-    QSqlQuery& q = db.run(
+    Query& q = db.run(
         QStringLiteral(
             "INSERT INTO notifications(account_id, type, title, body, created_at) VALUES(?,?,?,?,?)"),
         // A null QString would be bound as NULL.
@@ -387,7 +393,7 @@ qint64 Service::postNotification(const QString& accountUuid, const QString& type
 
 QJsonArray Service::listAccounts() {
     Db db(dbPath());
-    QSqlQuery& q = db.run(QStringLiteral(
+    Query& q = db.run(QStringLiteral(
         "SELECT a.uuid, a.created_at, "
         "(SELECT count(*) FROM profiles p WHERE p.account_id=a.id AND p.status!='deleted'), "
         "(SELECT max(d.last_seen_at) FROM devices d WHERE d.account_id=a.id), "

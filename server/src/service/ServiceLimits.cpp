@@ -122,7 +122,7 @@ Router::Handler Service::pairingGuard(Router::Handler handler) {
 
 Response Service::listDevices(Request& req) {
     Db db(dbPath());
-    QSqlQuery& q =
+    Query& q =
         db.run(QStringLiteral("SELECT id, uuid, name, platform, model, os_version, app_version, created_at, "
                               "last_seen_at FROM devices WHERE account_id=? ORDER BY id"),
                {req.caller.accountId});

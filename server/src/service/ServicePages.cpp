@@ -209,8 +209,8 @@ Response Service::pairPage(Request& req) {
     }
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     Db db(dbPath());
-    QSqlQuery* q = &db.run(QStringLiteral("SELECT status, expires_secs FROM pairings WHERE token_hash=?"),
-                           {Secrets::hashToken(key.toUtf8())});
+    Query* q = &db.run(QStringLiteral("SELECT status, expires_secs FROM pairings WHERE token_hash=?"),
+                       {Secrets::hashToken(key.toUtf8())});
     if (!q->next()) {
         q->finish();
         q = &db.run(

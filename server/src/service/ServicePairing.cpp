@@ -29,7 +29,7 @@ Pairing findPairing(Db& db, const QString& tokenOrCode) {
     }
     const QString sql = QStringLiteral("SELECT id, tv_device_id, approver_account_id, status, issued_token, "
                                        "expires_secs, code FROM pairings WHERE ");
-    QSqlQuery* q = &db.run(sql + QStringLiteral("token_hash=?"), {Secrets::hashToken(t.toUtf8())});
+    Query* q = &db.run(sql + QStringLiteral("token_hash=?"), {Secrets::hashToken(t.toUtf8())});
     if (!q->next()) {
         q->finish();
         QString code = t.toUpper();
@@ -67,7 +67,7 @@ void checkOpen(const Pairing& p) {
 }
 
 QJsonObject tvDevice(Db& db, qint64 deviceId) {
-    QSqlQuery& q = db.run(QStringLiteral("SELECT name, platform, model FROM devices WHERE id=?"), {deviceId});
+    Query& q = db.run(QStringLiteral("SELECT name, platform, model FROM devices WHERE id=?"), {deviceId});
     QJsonObject o;
     if (q.next()) {
         QString name = q.value(0).toString();
@@ -180,7 +180,7 @@ Response Service::pairingComplete(Request& req) {
         profileUuid = json::text(pv);
     }
     // The TV joins the approver's account as a device of its own.
-    QSqlQuery& tv =
+    Query& tv =
         db.run(QStringLiteral("SELECT install_id, name, platform, model, os_version, app_version, build "
                               "FROM devices WHERE id=?"),
                {p.tvDeviceId});
@@ -195,7 +195,7 @@ Response Service::pairingComplete(Request& req) {
     }
     tv.finish();
     const QString deviceUuid = Secrets::newUuid();
-    QSqlQuery& d = db.run(
+    Query& d = db.run(
         QStringLiteral("INSERT INTO devices(uuid, account_id, install_id, name, platform, model, os_version, "
                        "app_version, build, created_at, last_seen_at) VALUES(?,?,?,?,?,?,?,?,?,?,?)"),
         QVariantList{deviceUuid, req.caller.accountId} + facts + QVariantList{nowIso(), nowIso()});

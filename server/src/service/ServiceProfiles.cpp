@@ -14,7 +14,7 @@ const char* const kProfileColumns =
     "SELECT id, uuid, name, type, status, is_default, last_sync_at, channels, movies, series, import_state, "
     "import_message, created_at, server_url, username FROM profiles ";
 
-QJsonObject profileFromRow(const QSqlQuery& q) {
+QJsonObject profileFromRow(const Query& q) {
     QJsonObject o{
         {QStringLiteral("uuid"), q.value(1).toString()},
         {QStringLiteral("name"), q.value(2).toString()},
@@ -67,7 +67,7 @@ Service::ProfileRef Service::profileFor(Db& db, const Request& req, const QStrin
 }
 
 QJsonObject Service::profileJson(Db& db, qint64 profileId) {
-    QSqlQuery& q = db.run(QString::fromLatin1(kProfileColumns) + QStringLiteral("WHERE id=?"), {profileId});
+    Query& q = db.run(QString::fromLatin1(kProfileColumns) + QStringLiteral("WHERE id=?"), {profileId});
     QJsonObject o;
     if (q.next()) {
         o = profileFromRow(q);
@@ -77,9 +77,9 @@ QJsonObject Service::profileJson(Db& db, qint64 profileId) {
 }
 
 QJsonArray Service::profilesOf(Db& db, qint64 accountId) {
-    QSqlQuery& q = db.run(QString::fromLatin1(kProfileColumns) +
-                              QStringLiteral("WHERE account_id=? AND status!='deleted' ORDER BY id"),
-                          {accountId});
+    Query& q = db.run(QString::fromLatin1(kProfileColumns) +
+                          QStringLiteral("WHERE account_id=? AND status!='deleted' ORDER BY id"),
+                      {accountId});
     QJsonArray out;
     while (q.next()) {
         out.append(profileFromRow(q));
@@ -225,7 +225,7 @@ Response Service::createProfile(Request& req) {
         db.run(QStringLiteral("UPDATE profiles SET is_default=0 WHERE account_id=?"), {req.caller.accountId});
     }
     const QString uuid = Secrets::newUuid();
-    QSqlQuery& q = db.run(
+    Query& q = db.run(
         QStringLiteral(
             "INSERT INTO profiles(uuid, account_id, name, type, server_url, username, password_enc, "
             "m3u_url, is_default, created_at) VALUES(?,?,?,?,?,?,?,?,?,?)"),
@@ -255,8 +255,9 @@ Response Service::setDefaultProfile(Request& req) {
     Db db(dbPath());
     Transaction tx(db);
     const ProfileRef p = profileFor(db, req, req.params.value(0));
-    db.run(QStringLiteral("UPDATE profiles SET is_default=(id=?) WHERE account_id=?"),
-           {p.id, req.caller.accountId});
+    db.run(
+        QStringLiteral("UPDATE profiles SET is_default=CASE WHEN id=? THEN 1 ELSE 0 END WHERE account_id=?"),
+        {p.id, req.caller.accountId});
     tx.commit();
     return ok(profileJson(db, p.id));
 }

@@ -53,8 +53,14 @@ Response Service::syncPush(Request& req) {
     // An acknowledged push must survive power loss: this commit syncs the WAL.
     DurableWrites durable(db);
     Transaction tx(db);
+    // The account's row is locked for the push (PostgreSQL; SQLite's write lock
+    // already serializes): pushes of one account from several processes number
+    // their versions one after the other.
     qint64 version =
-        db.scalar(QStringLiteral("SELECT sync_version FROM accounts WHERE id=?"), {account}).toLongLong();
+        db.scalar(QStringLiteral(
+                      "UPDATE accounts SET sync_version=sync_version WHERE id=? RETURNING sync_version"),
+                  {account})
+            .toLongLong();
     int applied = 0, duplicates = 0;
     QJsonArray rejected;
     const QString now = nowIso();
@@ -71,9 +77,13 @@ Response Service::syncPush(Request& req) {
             reject(QStringLiteral("missing client_op_id"));
             continue;
         }
-        if (db.scalar(QStringLiteral("SELECT 1 FROM applied_ops WHERE account_id=? AND client_op_id=?"),
-                      {account, opId})
-                .isValid()) {
+        // The operation id is claimed by its unique key before anything is
+        // applied; rejected operations keep their claim, so a resend does not
+        // retry them either.
+        if (db.run(QStringLiteral("INSERT OR IGNORE INTO applied_ops(account_id, client_op_id, applied_at) "
+                                  "VALUES(?,?,?)"),
+                   {account, opId, now})
+                .numRowsAffected() == 0) {
             ++duplicates;
             continue;
         }
@@ -101,9 +111,11 @@ Response Service::syncPush(Request& req) {
                        "deleted, "
                        "version, created_at, updated_at) VALUES(?,?,?,?,?,?,?,?,?,?) "
                        "ON CONFLICT(account_id, profile_uuid, item_type, item_ref) DO UPDATE SET "
-                       "title=coalesce(excluded.title, title), poster=coalesce(excluded.poster, poster), "
+                       "title=coalesce(excluded.title, favorites.title), "
+                       "poster=coalesce(excluded.poster, favorites.poster), "
                        "deleted=excluded.deleted, version=excluded.version, updated_at=excluded.updated_at, "
-                       "created_at=CASE WHEN deleted=1 THEN excluded.created_at ELSE created_at END"),
+                       "created_at=CASE WHEN favorites.deleted=1 THEN excluded.created_at "
+                       "ELSE favorites.created_at END"),
                    {account, profileUuid, itemType, itemRef, optionalText(payload, "title"),
                     optionalText(payload, "poster"), del ? 1 : 0, version, now, now});
             // A delete removes exactly the favourite it names: Xtream panels number
@@ -126,10 +138,12 @@ Response Service::syncPush(Request& req) {
                     "completed, "
                     "deleted, version, updated_at, updated_secs) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) "
                     "ON CONFLICT(account_id, profile_uuid, item_type, item_ref) DO UPDATE SET "
-                    "series_ref=coalesce(excluded.series_ref, series_ref), season=coalesce(excluded.season, "
-                    "season), "
-                    "episode=coalesce(excluded.episode, episode), title=coalesce(excluded.title, title), "
-                    "poster=coalesce(excluded.poster, poster), position_seconds=excluded.position_seconds, "
+                    "series_ref=coalesce(excluded.series_ref, progress.series_ref), "
+                    "season=coalesce(excluded.season, progress.season), "
+                    "episode=coalesce(excluded.episode, progress.episode), "
+                    "title=coalesce(excluded.title, progress.title), "
+                    "poster=coalesce(excluded.poster, progress.poster), "
+                    "position_seconds=excluded.position_seconds, "
                     "duration_seconds=excluded.duration_seconds, progress_percent=excluded.progress_percent, "
                     "completed=excluded.completed, deleted=excluded.deleted, version=excluded.version, "
                     "updated_at=excluded.updated_at, updated_secs=excluded.updated_secs"),
@@ -141,9 +155,6 @@ Response Service::syncPush(Request& req) {
         } else {
             result.reason = QStringLiteral("unknown type or action");
         }
-        // Rejected operations are remembered too, so a resend does not retry them.
-        db.run(QStringLiteral("INSERT INTO applied_ops(account_id, client_op_id, applied_at) VALUES(?,?,?)"),
-               {account, opId, now});
         if (result.applied) {
             ++applied;
         } else {
@@ -178,7 +189,7 @@ Response Service::syncPull(Request& req) {
     try {
         version =
             db.scalar(QStringLiteral("SELECT sync_version FROM accounts WHERE id=?"), {account}).toLongLong();
-        QSqlQuery& f =
+        Query& f =
             db.run(QStringLiteral("SELECT profile_uuid, item_type, item_ref, title, poster, deleted, "
                                   "version, updated_at FROM favorites WHERE account_id=? AND version>? "
                                   "ORDER BY version"),
@@ -194,7 +205,7 @@ Response Service::syncPull(Request& req) {
                                          {QStringLiteral("updated_at"), f.value(7).toString()}});
         }
         f.finish();
-        QSqlQuery& p =
+        Query& p =
             db.run(QStringLiteral(
                        "SELECT profile_uuid, item_type, item_ref, title, poster, position_seconds, "
                        "duration_seconds, progress_percent, completed, series_ref, season, episode, deleted, "

@@ -1,6 +1,8 @@
 #include "store/Db.h"
 
+#include "store/Pg.h"
 #include "store/RawStatement.h"
+#include "store/Schema.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -12,11 +14,23 @@
 
 namespace solvane::server {
 
+struct PgQuery {
+    QByteArray sql; // rewritten
+    QByteArray name;
+    PgParams params;
+    PgResult result;
+};
+
 struct Connection {
+    Backend backend = Backend::Sqlite;
     QString name;
-    QHash<QString, QSqlQuery> statements;
+    std::unique_ptr<PgConnection> pg;
+    QHash<QString, Query*> statements;
     QHash<const char*, RawStatement*> raw;
-    ~Connection() { qDeleteAll(raw); }
+    ~Connection() {
+        qDeleteAll(statements);
+        qDeleteAll(raw);
+    }
 };
 
 namespace {
@@ -43,14 +57,17 @@ struct ThreadConnections {
     }
     void closeAll() {
         for (Connection* c : std::as_const(byPath)) {
+            qDeleteAll(c->statements);
             c->statements.clear();
             qDeleteAll(c->raw);
             c->raw.clear();
-            {
-                QSqlDatabase db = QSqlDatabase::database(c->name, false);
-                db.close();
+            if (c->backend == Backend::Sqlite) {
+                {
+                    QSqlDatabase db = QSqlDatabase::database(c->name, false);
+                    db.close();
+                }
+                QSqlDatabase::removeDatabase(c->name);
             }
-            QSqlDatabase::removeDatabase(c->name);
             delete c;
             g_openConnections.fetch_sub(1);
         }
@@ -61,22 +78,34 @@ struct ThreadConnections {
 thread_local ThreadConnections t_connections;
 std::atomic<quint64> g_connectionCounter{0};
 
-Connection* connectionFor(const QString& path) {
-    auto it = t_connections.byPath.find(path);
+Connection* connectionFor(const QString& location) {
+    auto it = t_connections.byPath.find(location);
     if (it != t_connections.byPath.end()) {
         return it.value();
     }
     auto* c = new Connection;
+    c->backend = Db::backendOf(location);
+    if (c->backend == Backend::Postgres) {
+        try {
+            c->pg = std::make_unique<PgConnection>(location);
+        } catch (...) {
+            delete c;
+            throw;
+        }
+        t_connections.byPath.insert(location, c);
+        g_openConnections.fetch_add(1);
+        return c;
+    }
     c->name = QStringLiteral("sv-%1").arg(++g_connectionCounter);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), c->name);
-    db.setDatabaseName(path);
+    db.setDatabaseName(location);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=15000"));
     if (!db.open()) {
         const QString err = db.lastError().text();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(c->name);
         delete c;
-        throw DbError(QStringLiteral("cannot open %1: %2").arg(path, err).toStdString());
+        throw DbError(QStringLiteral("cannot open %1: %2").arg(location, err).toStdString());
     }
     QSqlQuery q(db);
     for (const char* pragma :
@@ -85,37 +114,102 @@ Connection* connectionFor(const QString& path) {
         q.exec(QString::fromLatin1(pragma));
         q.finish();
     }
-    t_connections.byPath.insert(path, c);
+    t_connections.byPath.insert(location, c);
     g_openConnections.fetch_add(1);
     return c;
 }
 
 } // namespace
 
-Db::Db(const QString& path) {
-    m_conn = connectionFor(path);
-    m_db = QSqlDatabase::database(m_conn->name, false);
+Query::Query() = default;
+Query::~Query() = default;
+Query::Query(Query&&) noexcept = default;
+Query& Query::operator=(Query&&) noexcept = default;
+
+bool Query::next() {
+    return m_pg ? m_pg->result.next() : m_sql.next();
 }
 
-QSqlQuery& Db::run(const QString& sql, const QVariantList& binds) {
+QVariant Query::value(int column) const {
+    return m_pg ? m_pg->result.value(column) : m_sql.value(column);
+}
+
+bool Query::isNull(int column) const {
+    return m_pg ? m_pg->result.isNull(column) : m_sql.isNull(column);
+}
+
+void Query::finish() {
+    if (m_pg) {
+        m_pg->result.reset();
+    } else {
+        m_sql.finish();
+    }
+}
+
+QVariant Query::lastInsertId() const {
+    return m_pg ? m_pg->result.first() : m_sql.lastInsertId();
+}
+
+int Query::numRowsAffected() const {
+    return m_pg ? m_pg->result.affected() : m_sql.numRowsAffected();
+}
+
+Backend Db::backendOf(const QString& location) {
+    return location.startsWith(QLatin1String("postgres://")) ||
+                   location.startsWith(QLatin1String("postgresql://"))
+               ? Backend::Postgres
+               : Backend::Sqlite;
+}
+
+Db::Db(const QString& location) {
+    m_conn = connectionFor(location);
+    m_backend = m_conn->backend;
+    if (m_backend == Backend::Postgres) {
+        m_pg = m_conn->pg.get();
+    } else {
+        m_db = QSqlDatabase::database(m_conn->name, false);
+    }
+}
+
+Query& Db::run(const QString& sql, const QVariantList& binds) {
     Connection* c = m_conn;
     auto it = c->statements.find(sql);
     if (it == c->statements.end()) {
-        QSqlQuery q(m_db);
-        q.setForwardOnly(true);
-        if (!q.prepare(sql)) {
-            throw DbError(
-                QStringLiteral("prepare failed: %1 in %2").arg(q.lastError().text(), sql).toStdString());
+        auto q = std::make_unique<Query>();
+        if (m_pg) {
+            q->m_pg = std::make_unique<PgQuery>();
+            int params = 0;
+            q->m_pg->sql = pgDialect(sql.toUtf8(), &params);
+            q->m_pg->name = m_pg->prepare(q->m_pg->sql, params);
+            q->m_pg->params.resize(params);
+        } else {
+            q->m_sql = QSqlQuery(m_db);
+            q->m_sql.setForwardOnly(true);
+            if (!q->m_sql.prepare(sql)) {
+                throw DbError(QStringLiteral("prepare failed: %1 in %2")
+                                  .arg(q->m_sql.lastError().text(), sql)
+                                  .toStdString());
+            }
         }
-        it = c->statements.insert(sql, q);
+        it = c->statements.insert(sql, q.release());
     }
-    QSqlQuery& q = it.value();
-    q.finish();
+    Query& q = *it.value();
+    if (PgQuery* pq = q.m_pg.get()) {
+        pq->result.reset();
+        pq->params.clear();
+        for (int i = 0; i < binds.size() && i < int(pq->params.values.size()); ++i) {
+            pq->params.setVariant(i, binds.at(i));
+        }
+        pq->result.reset(m_pg->execPrepared(pq->name, pq->params, pq->sql));
+        return q;
+    }
+    QSqlQuery& s = q.m_sql;
+    s.finish();
     for (int i = 0; i < binds.size(); ++i) {
-        q.bindValue(i, binds.at(i));
+        s.bindValue(i, binds.at(i));
     }
-    if (!q.exec()) {
-        throw DbError(QStringLiteral("query failed: %1 in %2").arg(q.lastError().text(), sql).toStdString());
+    if (!s.exec()) {
+        throw DbError(QStringLiteral("query failed: %1 in %2").arg(s.lastError().text(), sql).toStdString());
     }
     return q;
 }
@@ -130,6 +224,10 @@ RawStatement& Db::raw(const char* sql) {
 }
 
 void Db::exec(const QString& sql) {
+    if (m_pg) {
+        m_pg->exec(sql.toUtf8());
+        return;
+    }
     QSqlQuery q(m_db);
     if (!q.exec(sql)) {
         throw DbError(
@@ -138,7 +236,7 @@ void Db::exec(const QString& sql) {
 }
 
 QVariant Db::scalar(const QString& sql, const QVariantList& binds) {
-    QSqlQuery& q = run(sql, binds);
+    Query& q = run(sql, binds);
     QVariant v;
     if (q.next()) {
         v = q.value(0);
@@ -147,7 +245,19 @@ QVariant Db::scalar(const QString& sql, const QVariantList& binds) {
     return v;
 }
 
+void Db::lockRow(const char* table, qint64 id) {
+    if (!m_pg) {
+        return;
+    }
+    run(QStringLiteral("SELECT 1 FROM %1 WHERE id=? FOR UPDATE").arg(QLatin1String(table)), {id}).finish();
+}
+
 void Db::begin() {
+    if (m_pg) {
+        // Row locks and MVCC: writers of different accounts never wait on each other.
+        m_pg->exec("BEGIN");
+        return;
+    }
     // IMMEDIATE takes the write lock up front, so two writers queue on the busy
     // time-out instead of failing half way through.
     exec(QStringLiteral("BEGIN IMMEDIATE"));
@@ -155,8 +265,8 @@ void Db::begin() {
 
 void Db::commit() {
     // A statement left mid-result would make COMMIT fail.
-    for (QSqlQuery& q : m_conn->statements) {
-        q.finish();
+    for (Query* q : std::as_const(m_conn->statements)) {
+        q->finish();
     }
     for (RawStatement* r : std::as_const(m_conn->raw)) {
         r->reset();
@@ -165,12 +275,16 @@ void Db::commit() {
 }
 
 void Db::rollback() {
+    if (m_pg) {
+        m_pg->tryExec("ROLLBACK");
+        return;
+    }
     QSqlQuery q(m_db);
     q.exec(QStringLiteral("ROLLBACK"));
 }
 
-bool Db::hasTrigramSearch() {
-    return g_trigram.load();
+bool Db::hasTrigramSearch() const {
+    return isPostgres() || g_trigram.load();
 }
 
 void Db::closeThreadConnections() {
@@ -181,6 +295,23 @@ int Db::openConnections() {
     return g_openConnections.load();
 }
 
+DurableWrites::DurableWrites(Db& db) : m_db(db) {
+    // PostgreSQL commits with synchronous_commit=on already.
+    if (!m_db.isPostgres()) {
+        m_db.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    }
+}
+
+DurableWrites::~DurableWrites() {
+    if (m_db.isPostgres()) {
+        return;
+    }
+    try {
+        m_db.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    } catch (...) {
+    }
+}
+
 QString nowIso() {
     return QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
 }
@@ -189,155 +320,60 @@ QString isoFromSecs(qint64 secs) {
     return QDateTime::fromSecsSinceEpoch(secs, Qt::UTC).toString(Qt::ISODate);
 }
 
-static const char* const kSchema[] = {
-    R"(CREATE TABLE IF NOT EXISTS accounts(
-        id INTEGER PRIMARY KEY,
-        uuid TEXT NOT NULL UNIQUE,
-        sync_version INTEGER NOT NULL DEFAULT 0,
-        created_at TEXT NOT NULL))",
-    R"(CREATE TABLE IF NOT EXISTS devices(
-        id INTEGER PRIMARY KEY,
-        uuid TEXT NOT NULL UNIQUE,
-        account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
-        install_id TEXT, name TEXT, platform TEXT, model TEXT, os_version TEXT,
-        app_version TEXT, build INTEGER,
-        created_at TEXT NOT NULL, last_seen_at TEXT))",
-    R"(CREATE TABLE IF NOT EXISTS tokens(
-        hash BLOB PRIMARY KEY,
-        device_id INTEGER NOT NULL REFERENCES devices(id) ON DELETE CASCADE,
-        kind TEXT NOT NULL DEFAULT 'device',
-        created_at TEXT NOT NULL) WITHOUT ROWID)",
-    R"(CREATE INDEX IF NOT EXISTS tokens_device ON tokens(device_id))",
-    R"(CREATE TABLE IF NOT EXISTS profiles(
-        id INTEGER PRIMARY KEY,
-        uuid TEXT NOT NULL UNIQUE,
-        account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
-        name TEXT NOT NULL, type TEXT NOT NULL,
-        server_url TEXT, username TEXT, password_enc BLOB, m3u_url TEXT,
-        is_default INTEGER NOT NULL DEFAULT 0,
-        status TEXT NOT NULL DEFAULT 'active',
-        import_state TEXT NOT NULL DEFAULT 'queued',
-        import_message TEXT,
-        import_generation INTEGER NOT NULL DEFAULT 0,
-        last_sync_at TEXT,
-        channels INTEGER NOT NULL DEFAULT 0,
-        movies INTEGER NOT NULL DEFAULT 0,
-        series INTEGER NOT NULL DEFAULT 0,
-        created_at TEXT NOT NULL))",
-    R"(CREATE INDEX IF NOT EXISTS profiles_account ON profiles(account_id, id))",
-    // kind: 'live', 'movie', 'series'
-    R"(CREATE TABLE IF NOT EXISTS categories(
-        id INTEGER PRIMARY KEY,
-        profile_id INTEGER NOT NULL REFERENCES profiles(id) ON DELETE CASCADE,
-        kind TEXT NOT NULL,
-        external_id TEXT NOT NULL,
-        name TEXT NOT NULL,
-        position INTEGER NOT NULL,
-        item_count INTEGER NOT NULL DEFAULT 0))",
-    R"(CREATE UNIQUE INDEX IF NOT EXISTS categories_ref ON categories(profile_id, kind, external_id))",
-    // kind: 0 live channel, 1 movie, 2 series, 3 episode. `position` is dense per
-    // (profile, kind) so that any page is a range lookup. Episodes hang off their
-    // series through series_id.
-    R"(CREATE TABLE IF NOT EXISTS items(
-        id INTEGER PRIMARY KEY,
-        profile_id INTEGER NOT NULL REFERENCES profiles(id) ON DELETE CASCADE,
-        kind INTEGER NOT NULL,
-        position INTEGER NOT NULL,
-        external_id TEXT NOT NULL,
-        name TEXT NOT NULL,
-        image TEXT,
-        url TEXT,
-        year INTEGER,
-        rating REAL,
-        category_id TEXT,
-        epg_id TEXT,
-        extra TEXT,
-        series_id INTEGER,
-        season INTEGER,
-        episode INTEGER))",
-    R"(CREATE UNIQUE INDEX IF NOT EXISTS items_page ON items(profile_id, kind, position))",
-    R"(CREATE UNIQUE INDEX IF NOT EXISTS items_ref ON items(profile_id, kind, external_id))",
-    R"(CREATE INDEX IF NOT EXISTS items_series ON items(series_id) WHERE series_id IS NOT NULL)",
-    // Items by category; `position` is dense per category.
-    R"(CREATE TABLE IF NOT EXISTS item_categories(
-        category_id INTEGER NOT NULL REFERENCES categories(id) ON DELETE CASCADE,
-        position INTEGER NOT NULL,
-        item_id INTEGER NOT NULL,
-        PRIMARY KEY(category_id, position)) WITHOUT ROWID)",
-    R"(CREATE TABLE IF NOT EXISTS series_info(
-        series_id INTEGER PRIMARY KEY REFERENCES items(id) ON DELETE CASCADE,
-        fetched_at INTEGER NOT NULL,
-        info TEXT))",
-    R"(CREATE TABLE IF NOT EXISTS favorites(
-        account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
-        profile_uuid TEXT NOT NULL, item_type TEXT NOT NULL, item_ref TEXT NOT NULL,
-        title TEXT, poster TEXT,
-        deleted INTEGER NOT NULL DEFAULT 0,
-        version INTEGER NOT NULL,
-        created_at TEXT NOT NULL, updated_at TEXT NOT NULL,
-        PRIMARY KEY(account_id, profile_uuid, item_type, item_ref)))",
-    R"(CREATE INDEX IF NOT EXISTS favorites_version ON favorites(account_id, version))",
-    R"(CREATE TABLE IF NOT EXISTS progress(
-        account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
-        profile_uuid TEXT NOT NULL, item_type TEXT NOT NULL, item_ref TEXT NOT NULL,
-        series_ref TEXT, season INTEGER, episode INTEGER,
-        title TEXT, poster TEXT,
-        position_seconds INTEGER NOT NULL DEFAULT 0,
-        duration_seconds INTEGER NOT NULL DEFAULT 0,
-        progress_percent REAL NOT NULL DEFAULT 0,
-        completed INTEGER NOT NULL DEFAULT 0,
-        deleted INTEGER NOT NULL DEFAULT 0,
-        version INTEGER NOT NULL,
-        updated_at TEXT NOT NULL, updated_secs INTEGER NOT NULL,
-        PRIMARY KEY(account_id, profile_uuid, item_type, item_ref)))",
-    R"(CREATE INDEX IF NOT EXISTS progress_version ON progress(account_id, version))",
-    R"(CREATE INDEX IF NOT EXISTS progress_recent ON progress(account_id, profile_uuid, updated_secs))",
-    R"(CREATE TABLE IF NOT EXISTS applied_ops(
-        account_id INTEGER NOT NULL,
-        client_op_id TEXT NOT NULL,
-        applied_at TEXT NOT NULL,
-        PRIMARY KEY(account_id, client_op_id)) WITHOUT ROWID)",
-    R"(CREATE TABLE IF NOT EXISTS notifications(
-        id INTEGER PRIMARY KEY,
-        account_id INTEGER REFERENCES accounts(id) ON DELETE CASCADE,
-        type TEXT NOT NULL DEFAULT 'info',
-        title TEXT NOT NULL DEFAULT '',
-        body TEXT NOT NULL DEFAULT '',
-        created_at TEXT NOT NULL))",
-    R"(CREATE TABLE IF NOT EXISTS notification_reads(
-        notification_id INTEGER NOT NULL REFERENCES notifications(id) ON DELETE CASCADE,
-        account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
-        read_at TEXT NOT NULL,
-        PRIMARY KEY(notification_id, account_id)) WITHOUT ROWID)",
-    R"(CREATE TABLE IF NOT EXISTS pairings(
-        id INTEGER PRIMARY KEY,
-        token_hash BLOB NOT NULL UNIQUE,
-        code TEXT NOT NULL,
-        tv_device_id INTEGER NOT NULL REFERENCES devices(id) ON DELETE CASCADE,
-        approver_account_id INTEGER REFERENCES accounts(id) ON DELETE CASCADE,
-        profile_uuid TEXT,
-        status TEXT NOT NULL DEFAULT 'pending',
-        issued_token TEXT,
-        expires_secs INTEGER NOT NULL,
-        created_at TEXT NOT NULL))",
-};
+int Db::latestSchemaVersion() {
+    return int(schemaMigrations().size());
+}
 
-void Db::migrate(const QString& path) {
-    Db db(path);
-    QSqlQuery q(db.handle());
-    q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-    q.finish();
+int Db::schemaVersion(const QString& location) {
+    Db db(location);
+    const QString exists =
+        db.isPostgres()
+            ? QStringLiteral("SELECT 1 FROM information_schema.tables WHERE table_name='schema_migrations' "
+                             "AND table_schema=current_schema()")
+            : QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name='schema_migrations'");
+    if (!db.scalar(exists).isValid()) {
+        return 0;
+    }
+    return db.scalar(QStringLiteral("SELECT coalesce(max(version), 0) FROM schema_migrations")).toInt();
+}
+
+void Db::migrate(const QString& location) {
+    Db db(location);
+    if (!db.isPostgres()) {
+        QSqlQuery q(db.handle());
+        q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        q.finish();
+    }
     db.begin();
     try {
-        for (const char* stmt : kSchema) {
-            db.exec(QString::fromUtf8(stmt));
+        if (db.isPostgres()) {
+            // Several processes may start at once: one migrates, the others wait
+            // here and then find nothing left to do.
+            db.exec(QStringLiteral("SELECT pg_advisory_xact_lock(7157001)"));
+        }
+        db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS schema_migrations(version INTEGER PRIMARY KEY, "
+                               "applied_at TEXT NOT NULL)"));
+        const int current =
+            db.scalar(QStringLiteral("SELECT coalesce(max(version), 0) FROM schema_migrations")).toInt();
+        const auto& steps = schemaMigrations();
+        for (int v = current + 1; v <= int(steps.size()); ++v) {
+            const Migration& m = steps[size_t(v - 1)];
+            for (const char* stmt : db.isPostgres() ? m.postgres : m.sqlite) {
+                db.exec(QString::fromUtf8(stmt));
+            }
+            db.run(QStringLiteral("INSERT INTO schema_migrations(version, applied_at) VALUES(?,?)"),
+                   {v, nowIso()});
         }
         db.commit();
     } catch (...) {
         db.rollback();
         throw;
     }
-    // Substring search over names; the trigram tokenizer needs SQLite 3.34 or newer.
+    if (db.isPostgres()) {
+        return;
+    }
+    // Substring search over names; the trigram tokenizer needs SQLite 3.34 or newer,
+    // so a build without it serves search from the scan below and stays on schema.
     QSqlQuery fts(db.handle());
     const bool ok = fts.exec(QStringLiteral(
         "CREATE VIRTUAL TABLE IF NOT EXISTS items_fts USING fts5(name, content='items', content_rowid='id', "

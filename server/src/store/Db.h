@@ -1,50 +1,105 @@
 #pragma once
 
+#include <QByteArray>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 
+#include <memory>
 #include <stdexcept>
 
 namespace solvane::server {
 
 struct Connection;
 class RawStatement;
+class PgConnection;
+struct PgQuery;
 
 struct DbError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// One SQLite connection per thread and database file, with a cache of prepared
-// statements. Every thread that touches the database (request workers, import
-// jobs) gets its own connection; SQLite in WAL mode lets them read side by side.
+// A prepared statement of Db::run() and its current result. On SQLite it is a
+// QSqlQuery; on PostgreSQL a libpq result read in text form. Values come back
+// as the same QVariant types on both (integers as qlonglong, reals as double,
+// blobs as QByteArray, text as QString, NULL as a null variant).
+class Query {
+public:
+    Query();
+    ~Query();
+    Query(Query&&) noexcept;
+    Query& operator=(Query&&) noexcept;
+
+    bool next();
+    QVariant value(int column) const;
+    bool isNull(int column) const;
+    void finish();
+    // The id of the row just inserted: `RETURNING id` on PostgreSQL, the rowid on SQLite.
+    QVariant lastInsertId() const;
+    int numRowsAffected() const;
+
+private:
+    friend class Db;
+    QSqlQuery m_sql;
+    std::unique_ptr<PgQuery> m_pg;
+};
+
+// Which database a server runs on: an SQLite file (the default, one process) or
+// PostgreSQL (`postgres://` or `postgresql://` address, several processes).
+enum class Backend { Sqlite, Postgres };
+
+// One connection per thread and database, with a cache of prepared statements.
+// Every thread that touches the database (request workers, import jobs) gets
+// its own connection; SQLite in WAL mode lets them read side by side, and
+// PostgreSQL serves any number of them from any number of processes.
+//
+// The SQL handed to run() and raw() is SQLite's with `?`/`?N` parameters; on
+// PostgreSQL it is rewritten once per statement (parameters, INSERT OR IGNORE,
+// RETURNING id for lastInsertId(), group_concat, case-insensitive LIKE).
 class Db {
 public:
-    explicit Db(const QString& path);
+    explicit Db(const QString& location);
 
+    static Backend backendOf(const QString& location);
+    Backend backend() const { return m_backend; }
+    bool isPostgres() const { return m_backend == Backend::Postgres; }
+
+    // SQLite only.
     QSqlDatabase& handle() { return m_db; }
+    // PostgreSQL only.
+    PgConnection& pg() { return *m_pg; }
 
     // A prepared statement from the cache, bound with `binds` (in order) and run.
     // Throws DbError on failure. The reference stays valid until the next call
     // with the same SQL on this thread.
-    QSqlQuery& run(const QString& sql, const QVariantList& binds = {});
-    // A cached statement on the raw SQLite handle, reset and ready to bind. For
+    Query& run(const QString& sql, const QVariantList& binds = {});
+    // A cached statement on the driver's own handle, reset and ready to bind. For
     // the hot request paths, where QSqlQuery's QVariant traffic dominates.
     RawStatement& raw(const char* sql);
-    // Runs an unprepared statement (schema, pragmas).
+    // Runs an unprepared statement (schema, settings).
     void exec(const QString& sql);
     // First column of the first row, or an invalid variant.
     QVariant scalar(const QString& sql, const QVariantList& binds = {});
-    qint64 lastInsertId(QSqlQuery& q) const { return q.lastInsertId().toLongLong(); }
+    qint64 lastInsertId(Query& q) const { return q.lastInsertId().toLongLong(); }
+
+    // Locks a row until the transaction ends (PostgreSQL). On SQLite the write
+    // transaction already excludes every other writer, so nothing to do.
+    void lockRow(const char* table, qint64 id);
 
     void begin();
     void commit();
     void rollback();
 
-    static bool hasTrigramSearch();
-    // Creates or upgrades the schema; call once before serving.
-    static void migrate(const QString& path);
+    // Name search over an index of trigrams: FTS5 on SQLite (when the library
+    // has the trigram tokenizer), pg_trgm on PostgreSQL.
+    bool hasTrigramSearch() const;
+    // Creates or upgrades the schema; call once before serving. Safe to run
+    // from several processes at once.
+    static void migrate(const QString& location);
+    // The schema version a database is at (0 before the first migration).
+    static int schemaVersion(const QString& location);
+    static int latestSchemaVersion();
     // Drops this thread's connections and cached statements.
     static void closeThreadConnections();
     // Connections open on all threads together (tests: zero once the server stopped).
@@ -52,7 +107,9 @@ public:
 
 private:
     Connection* m_conn = nullptr;
+    Backend m_backend = Backend::Sqlite;
     QSqlDatabase m_db;
+    PgConnection* m_pg = nullptr;
 };
 
 // Releases the calling thread's connections when it goes out of scope. Every
@@ -65,19 +122,14 @@ struct ThreadConnectionScope {
     ThreadConnectionScope& operator=(const ThreadConnectionScope&) = delete;
 };
 
-// synchronous=FULL on this thread's connection while it lives (set outside a
-// transaction): commits made meanwhile are on disk, WAL included, before they
-// return. Other writes keep synchronous=NORMAL (safe against crashes, may lose
-// the last commits on power loss).
+// Commits made while it lives are on disk before they return. SQLite:
+// synchronous=FULL on this thread's connection (set outside a transaction),
+// other writes keep NORMAL (safe against crashes, may lose the last commits on
+// power loss). PostgreSQL: synchronous_commit on for this connection.
 class DurableWrites {
 public:
-    explicit DurableWrites(Db& db) : m_db(db) { m_db.exec(QStringLiteral("PRAGMA synchronous=FULL")); }
-    ~DurableWrites() {
-        try {
-            m_db.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
-        } catch (...) {
-        }
-    }
+    explicit DurableWrites(Db& db);
+    ~DurableWrites();
     DurableWrites(const DurableWrites&) = delete;
     DurableWrites& operator=(const DurableWrites&) = delete;
 

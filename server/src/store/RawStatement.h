@@ -4,15 +4,19 @@
 #include <QString>
 #include <QVariant>
 
+#include <memory>
+
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace solvane::server {
 
 class Db;
+struct PgStatement;
 
-// A prepared statement on the connection's own SQLite handle, for bulk writes
-// where QSqlQuery's per-value overhead would dominate (catalogue imports).
+// A prepared statement on the connection's own handle (SQLite's, or libpq's
+// with the statement rewritten for PostgreSQL), for the hot paths where
+// QSqlQuery's per-value overhead would dominate.
 class RawStatement {
 public:
     RawStatement(Db& db, const char* sql);
@@ -22,12 +26,13 @@ public:
 
     // 1-based like SQLite. Text is bound without copying; keep it alive until exec().
     void text(int i, const QString& s, bool nullIfEmpty = true);
-    void blob(int i, const QByteArray& b);  // not copied either
+    void blob(int i, const QByteArray& b); // not copied either
     void integer(int i, qint64 v);
     void real(int i, double v);
     void null(int i);
     void variant(int i, const QVariant& v);
-    // Runs the statement, resets it and returns the last inserted row id.
+    // Runs the statement, resets it and returns the last inserted row id
+    // (PostgreSQL: the `id` the INSERT returned, or 0).
     qint64 exec();
 
     // Reading: step() until it returns false, then reset() (also done by exec()
@@ -37,12 +42,13 @@ public:
     bool isNull(int col) const;
     qint64 int64(int col) const;
     double real(int col) const;
-    QByteArrayView utf8(int col) const;  // valid until the next step()
+    QByteArrayView utf8(int col) const; // valid until the next step()
     QString string(int col) const;
 
 private:
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_stmt = nullptr;
+    std::unique_ptr<PgStatement> m_pg;
 };
 
 } // namespace solvane::server

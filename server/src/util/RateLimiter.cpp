@@ -1,5 +1,7 @@
 #include "util/RateLimiter.h"
 
+#include "store/Db.h"
+
 #include <QDateTime>
 
 namespace solvane::server {
@@ -12,11 +14,33 @@ qint64 currentMinute() {
 
 } // namespace
 
+void RateLimiter::useDatabase(const QString& location) {
+    // A connection of its own (another address, so another connection per
+    // thread): counts commit at once, even when the request's own transaction
+    // rolls back, as it does after a failed pairing look-up.
+    m_database = location + (location.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?')) +
+                 QStringLiteral("application_name=solvane-server-limits");
+}
+
 bool RateLimiter::hit(const QString& key, int perMinute) {
     if (perMinute <= 0) {
         return true;
     }
     const qint64 minute = currentMinute();
+    if (!m_database.isEmpty()) {
+        Db db(m_database);
+        const qint64 count =
+            db.scalar(QStringLiteral("INSERT INTO rate_windows(key, minute, count) VALUES(?,?,1) "
+                                     "ON CONFLICT(key, minute) DO UPDATE SET count=rate_windows.count+1 "
+                                     "RETURNING count"),
+                      {key, minute})
+                .toLongLong();
+        if (count == 1 && key.size() % 16 == int(minute % 16)) {
+            // Now and then, the windows that are over.
+            db.run(QStringLiteral("DELETE FROM rate_windows WHERE minute<?"), {minute - 1});
+        }
+        return count <= perMinute;
+    }
     std::lock_guard lock(m_mutex);
     if (m_windows.size() > 100000) {
         for (auto it = m_windows.begin(); it != m_windows.end();) {
@@ -35,6 +59,12 @@ bool RateLimiter::exhausted(const QString& key, int perMinute) const {
     if (perMinute <= 0) {
         return false;
     }
+    if (!m_database.isEmpty()) {
+        Db db(m_database);
+        return db.scalar(QStringLiteral("SELECT count FROM rate_windows WHERE key=? AND minute=?"),
+                         {key, currentMinute()})
+                   .toLongLong() >= perMinute;
+    }
     std::lock_guard lock(m_mutex);
     const auto it = m_windows.constFind(key);
     return it != m_windows.constEnd() && it->minute == currentMinute() && it->count >= perMinute;
@@ -45,6 +75,9 @@ int RateLimiter::retryAfterSeconds() {
 }
 
 void RateLimiter::clear() {
+    if (!m_database.isEmpty()) {
+        Db(m_database).run(QStringLiteral("DELETE FROM rate_windows"));
+    }
     std::lock_guard lock(m_mutex);
     m_windows.clear();
 }

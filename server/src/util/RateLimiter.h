@@ -10,8 +10,14 @@ namespace solvane::server {
 // Counts events per key in one-minute windows (thread-safe). Keys are small
 // strings such as "register:203.0.113.7" or "validate:42"; the table is
 // cleared of old windows as it grows, so a flood of keys cannot fill memory.
+//
+// On PostgreSQL the windows are rows of the shared database instead, so that
+// several server processes enforce one limit together rather than one each.
 class RateLimiter {
 public:
+    // Keeps the windows in this PostgreSQL database (a postgres:// address).
+    void useDatabase(const QString& location);
+
     // Counts one event for `key`; false when that makes more than `perMinute`
     // in the current window (0 or less: no limit).
     bool hit(const QString& key, int perMinute);
@@ -27,6 +33,7 @@ private:
         qint64 minute = 0;
         int count = 0;
     };
+    QString m_database; // empty: in memory
     mutable std::mutex m_mutex;
     QHash<QString, Window> m_windows;
 };
