@@ -250,6 +250,19 @@ void TestSettingsLocalNotify::localFilePlaysAndIsRemembered() {
     QCOMPARE(RecentLocalMedia::of(m_container.get())->count(), 2);
     QVERIFY(waitFor("clearRecents"));
     shoot("local-recents");
+
+    // A file gone since it was played keeps its tile; a tap says why nothing plays.
+    QVERIFY(QFile::remove(broken));
+    click("recentTile");
+    QVERIFY(spinUntil([&] {
+        return WindowDriver(m_window).find("messageBar") &&
+               WindowDriver(m_window).find("messageBar")->property("shown").toBool();
+    }));
+    QCOMPARE(WindowDriver(m_window).find("messageBar")->property("text").toString(),
+             QStringLiteral("This file is no longer there. It may have been moved or deleted."));
+    QCOMPARE(m_container->routerProvider()->location(), QStringLiteral("/local"));
+    QCOMPARE(RecentLocalMedia::of(m_container.get())->count(), 2);
+    shoot("local-vanished");
     m_container->routerProvider()->go("/home");
 }
 
@@ -258,10 +271,15 @@ void TestSettingsLocalNotify::styleAndLanguageKeptAfterRestart() {
     QVERIFY(waitForPage("/settings"));
     QVERIFY(waitFor("rowStyle"));
     shoot("settings");
+    // The pictures switch styles and languages: taken before the choices under test.
+    click("rowLanguage");
+    QVERIFY(waitFor("languageSheet"));
+    shoot("language-sheet");
+    QTest::keyClick(m_window, Qt::Key_Escape);
+    QVERIFY(spinUntil([&] { return !WindowDriver(m_window).find("languageSheet"); }));
+
     click("rowStyle");
     QVERIFY(waitFor("stylePicker"));
-    QVERIFY(WindowDriver(m_window).waitForStillStack());
-    QTest::qWait(300); // the sheet's rise
     shoot("style-picker");
     click("stylePreview_crystal");
     QVERIFY(spinUntil([&] { return m_container->themeControllerProvider()->themeKey() == "crystal"; }));
@@ -272,14 +290,12 @@ void TestSettingsLocalNotify::styleAndLanguageKeptAfterRestart() {
 
     click("rowLanguage");
     QVERIFY(waitFor("languageSheet"));
-    shoot("language-sheet");
     click("language_ar");
     QVERIFY(spinUntil([&] { return m_main->app()->language() == "ar"; }));
     QVERIFY(spinUntil([&] { return !WindowDriver(m_window).find("languageSheet"); }));
     QCOMPARE(WindowDriver(m_window).find("rowLanguage")->property("subtitle").toString(), QString("العربية"));
 
-    // Restart on the same data.
-    QTest::qWait(200); // the writes of the choices
+    // Restart on the same data at once: the choices written just before must not be lost.
     m_main.reset();
     m_container.reset();
     openWindow();
