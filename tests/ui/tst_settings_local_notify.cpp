@@ -262,6 +262,7 @@ void TestSettingsLocalNotify::localFilePlaysAndIsRemembered() {
              QStringLiteral("This file is no longer there. It may have been moved or deleted."));
     QCOMPARE(m_container->routerProvider()->location(), QStringLiteral("/local"));
     QCOMPARE(RecentLocalMedia::of(m_container.get())->count(), 2);
+    QVERIFY(!WindowDriver(m_window).find("recentTile")->property("available").toBool());
     shoot("local-vanished");
     m_container->routerProvider()->go("/home");
 }
