@@ -33,7 +33,9 @@ Item {
         posterHeight: card.imageHeight
         radius: card.radius
         url: card.poster
-        fallbackIcon: card.icon
+        // Without a picture a resumable card shows only its play mark: the placeholder glyph
+        // underneath would draw a second, offset play sign.
+        fallbackIcon: card.resumable ? "" : card.icon
 
         Rectangle {
             visible: card.resumable

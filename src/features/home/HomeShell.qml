@@ -93,8 +93,16 @@ Item {
             IconButton {
                 objectName: "railNotifications"
                 drawnIcon: "bell"
-                accessibleName: "Notifications"
+                accessibleName: controller.unreadCount > 0 ? "Notifications, " + controller.unreadCount + " unread" : "Notifications"
                 onClicked: controller.openNotifications()
+
+                UnreadBadge {
+                    objectName: "railNotificationsBadge"
+                    count: controller.unreadCount
+                    text: controller.unreadBadge
+                    anchors.top: parent.top
+                    anchors.right: parent.right
+                }
             }
             IconButton {
                 objectName: "railSettings"
@@ -153,8 +161,16 @@ Item {
             IconButton {
                 objectName: "barNotifications"
                 drawnIcon: "bell"
-                accessibleName: "Notifications"
+                accessibleName: controller.unreadCount > 0 ? "Notifications, " + controller.unreadCount + " unread" : "Notifications"
                 onClicked: controller.openNotifications()
+
+                UnreadBadge {
+                    objectName: "barNotificationsBadge"
+                    count: controller.unreadCount
+                    text: controller.unreadBadge
+                    anchors.top: parent.top
+                    anchors.right: parent.right
+                }
             }
             IconButton {
                 objectName: "barSettings"

@@ -4,10 +4,13 @@
 #include "app/Router.h"
 #include "app/ServiceContainer.h"
 #include "core/util/Async.h"
+#include "features/notifications/NotificationValues.h"
+#include "features/notifications/NotificationsController.h"
 #include "services/ProfilesRepository.h"
 
 #include <QFile>
 #include <QLoggingCategory>
+#include <QTimer>
 
 Q_LOGGING_CATEGORY(lcHome, "solvane.home")
 
@@ -79,6 +82,41 @@ void HomeShellController::start() {
     if (!m_started) {
         m_started = true;
         runDetached(this, selectDefaultProfile(), "Choosing the default profile");
+        runDetached(this, refreshUnread(), "Counting unread notifications");
+        // Back on the shell (from the notifications screen, most often): count again.
+        const int depth = router()->depth();
+        connect(router(), &Router::stackChanged, this, [this, depth] {
+            if (router()->depth() == depth && router()->screen() == QLatin1String("HomeShell")) {
+                runDetached(this, refreshUnread(), "Counting unread notifications");
+            }
+        });
+        auto* timer = new QTimer(this);
+        timer->setInterval(unreadRefreshMs);
+        connect(timer, &QTimer::timeout, this,
+                [this] { runDetached(this, refreshUnread(), "Counting unread notifications"); });
+        timer->start();
+    }
+}
+
+QString HomeShellController::unreadBadge() const {
+    return notifications::badgeText(m_unreadCount);
+}
+
+QCoro::Task<> HomeShellController::refreshUnread() {
+    QPointer<HomeShellController> self(this);
+    int unread = 0;
+    try {
+        const QList<QJsonObject> items = co_await NotificationsController::fetch(container());
+        for (const QJsonObject& item : items) {
+            unread += notifications::isRead(item.value(QStringLiteral("read"))) ? 0 : 1;
+        }
+    } catch (const std::exception& error) {
+        qCInfo(lcHome) << "unread notifications not counted:" << error.what();
+        co_return;
+    }
+    if (self && unread != m_unreadCount) {
+        m_unreadCount = unread;
+        emit unreadCountChanged();
     }
 }
 

@@ -16,7 +16,12 @@ class HomeShellController : public ScreenController {
     QML_ELEMENT
     Q_PROPERTY(int currentTab READ currentTab WRITE setCurrentTab NOTIFY currentTabChanged)
     Q_PROPERTY(QVariantList tabs READ tabs CONSTANT)
+    Q_PROPERTY(int unreadCount READ unreadCount NOTIFY unreadCountChanged)
+    Q_PROPERTY(QString unreadBadge READ unreadBadge NOTIFY unreadCountChanged)
 public:
+    // How often the bell asks again while the shell is shown.
+    static constexpr int unreadRefreshMs = 60 * 1000;
+
     // 720 logical pixels and wider: side rail; narrower: top bar and bottom bar.
     static constexpr qreal wideFrom = 720;
 
@@ -43,13 +48,21 @@ public:
     Q_INVOKABLE void openNotifications();
     Q_INVOKABLE void openSettings();
 
+    // The bell: unread notifications, asked when the shell opens, when the user comes back
+    // to it and every minute; a failed question keeps the last count.
+    int unreadCount() const { return m_unreadCount; }
+    QString unreadBadge() const;
+    QCoro::Task<> refreshUnread();
+
     // Makes the service's default profile (or the first one) active when none is.
     QCoro::Task<> selectDefaultProfile();
 
 signals:
     void currentTabChanged();
+    void unreadCountChanged();
 
 private:
+    int m_unreadCount = 0;
     int m_currentTab = 0;
     bool m_started = false;
 };

@@ -81,6 +81,7 @@ void LocalMediaController::playRecent(int row) {
     // A vanished file stays in the list (it may be on a drive that is not mounted yet);
     // the user learns why nothing plays and can remove it.
     if (!QFileInfo(item.path).isFile()) {
+        m_recents->recheckFiles();
         showMessage(missingFileText);
         return;
     }
@@ -92,6 +93,9 @@ void LocalMediaController::remove(const QString& path) {
 }
 void LocalMediaController::clear() {
     m_recents->clear();
+}
+void LocalMediaController::recheckFiles() {
+    m_recents->recheckFiles();
 }
 
 bool LocalMediaController::isPlayableDrop(const QUrl& url) {

@@ -34,6 +34,8 @@ public:
     Q_INVOKABLE void playRecent(int row);
     Q_INVOKABLE void remove(const QString& path);
     Q_INVOKABLE void clear();
+    // The screen is shown again: tiles of files gone meanwhile turn into "File not found".
+    Q_INVOKABLE void recheckFiles();
     // A file dropped on the window (a local file address): kept in recents and played.
     Q_INVOKABLE bool openDropped(const QUrl& url);
 

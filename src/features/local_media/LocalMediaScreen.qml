@@ -21,6 +21,8 @@ Page {
     ScreenHost {
         controller: controller
     }
+    // Back from the player (or anywhere): a file may have gone meanwhile.
+    StackView.onActivated: controller.recheckFiles()
 
     // Qt's own dialog, when the desktop offers no portal.
     FileDialog {

@@ -161,6 +161,12 @@ void RecentLocalMedia::clear() {
     persist();
 }
 
+void RecentLocalMedia::recheckFiles() {
+    if (!m_items.isEmpty()) {
+        emit dataChanged(index(0), index(int(m_items.size()) - 1), {AvailableRole});
+    }
+}
+
 void RecentLocalMedia::persist() {
     if (!m_loaded && !m_changedBeforeLoad) {
         return;

@@ -43,6 +43,9 @@ public:
     void add(const LocalMediaItem& item);
     void remove(const QString& path);
     void clear();
+    // Files come and go behind the list's back (a drive unplugged, a file deleted): asks the
+    // views to look again at which are still there.
+    void recheckFiles();
 
     // The list a stored value stands for; anything unreadable gives none.
     static QList<LocalMediaItem> decode(const QString& stored);

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Solvane.App
+import Solvane.Features
 import Solvane.Widgets
 
 // One notification: its type's icon in a tinted circle, the title (bolder and with a dot

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Solvane.App
+import Solvane.Features
 import Solvane.Screen
 import Solvane.Widgets
 

@@ -22,21 +22,52 @@ Page {
     }
     Component.onCompleted: controller.start()
 
-    header: PageHeader {
-        title: "Notifications"
+    // Its own bar rather than PageHeader: the unread badge sits right after the title.
+    header: Rectangle {
+        implicitHeight: 64 + App.theme.densityVertical * 4
+        color: App.theme.titleBarBackground
 
-        UnreadBadge {
-            objectName: "titleBadge"
-            count: controller.unreadCount
-            text: controller.badgeText
-            fontSize: 12
-        }
-        SvButton {
-            objectName: "markAllRead"
-            visible: controller.unreadCount > 0
-            kind: "text"
-            text: "Mark all read"
-            onClicked: controller.markAllRead()
+        RowLayout {
+            anchors.fill: parent
+            anchors.rightMargin: 12
+            spacing: 8
+
+            SvButton {
+                objectName: "backButton"
+                visible: App.router.depth > 1
+                Layout.leftMargin: 8
+                kind: "text"
+                iconName: "arrow_back"
+                Accessible.name: "Back"
+                onClicked: App.router.back()
+            }
+            Text {
+                objectName: "titleBarTitle"
+                Layout.leftMargin: App.router.depth > 1 ? 0 : 20
+                textFormat: Text.PlainText
+                text: "Notifications"
+                color: App.theme.titleBarForeground
+                font.pixelSize: App.theme.titleBarFontSize * App.textScale
+                font.weight: Font.ExtraBold
+                font.letterSpacing: App.theme.titleBarLetterSpacing
+                horizontalAlignment: Text.AlignLeft
+            }
+            UnreadBadge {
+                objectName: "titleBadge"
+                count: controller.unreadCount
+                text: controller.badgeText
+                fontSize: 12
+            }
+            Item {
+                Layout.fillWidth: true
+            }
+            SvButton {
+                objectName: "markAllRead"
+                visible: controller.unreadCount > 0
+                kind: "text"
+                text: "Mark all read"
+                onClicked: controller.markAllRead()
+            }
         }
     }
 

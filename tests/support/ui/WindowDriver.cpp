@@ -6,6 +6,8 @@
 #include <QQuickWindow>
 #include <QTest>
 
+#include <algorithm>
+
 namespace solvane::test {
 
 namespace {
@@ -24,15 +26,40 @@ QQuickItem* findIn(QQuickItem* root, const QString& name) {
     }
     return nullptr;
 }
+
+// A popup (dialog, sheet) is no item of the tree: its content item stands for it. `settled`:
+// only once it has finished rising; otherwise as long as any of it is on screen.
+QQuickItem* findPopup(QObject* root, const QString& name, bool settled) {
+    const QList<QObject*> named = root->findChildren<QObject*>(name);
+    for (QObject* object : named) {
+        if (object->inherits("QQuickPopup") && object->property(settled ? "opened" : "visible").toBool()) {
+            return object->property("contentItem").value<QQuickItem*>();
+        }
+    }
+    return nullptr;
+}
+
+QQuickItem* findAny(QQuickWindow* window, const QString& name, bool settled) {
+    if (!window) {
+        return nullptr;
+    }
+    if (QQuickItem* item = findIn(window->contentItem(), name)) {
+        return item;
+    }
+    if (QQuickItem* item = findPopup(window, name, settled)) {
+        return item;
+    }
+    return findPopup(window->contentItem(), name, settled);
+}
 } // namespace
 
 QQuickItem* WindowDriver::find(const QString& name) const {
-    return m_window ? findIn(m_window->contentItem(), name) : nullptr;
+    return findAny(m_window, name, false);
 }
 
 QQuickItem* WindowDriver::waitFor(const QString& name, int timeoutMs) const {
     QQuickItem* item = nullptr;
-    spinUntil([&] { return (item = find(name)) != nullptr; }, timeoutMs);
+    spinUntil([&] { return (item = findAny(m_window, name, true)) != nullptr; }, timeoutMs);
     return item;
 }
 
@@ -41,16 +68,45 @@ QString WindowDriver::textOf(const QString& name) const {
     return item ? item->property("text").toString() : QStringLiteral("<%1 not shown>").arg(name);
 }
 
+namespace {
+// Scrolls every list or flickable the item sits in until its centre is in view, as a person
+// would before tapping it.
+void scrollIntoView(QQuickItem* item) {
+    for (QQuickItem* parent = item->parentItem(); parent; parent = parent->parentItem()) {
+        if (!parent->inherits("QQuickFlickable")) {
+            continue;
+        }
+        auto* content = parent->property("contentItem").value<QQuickItem*>();
+        if (!content) {
+            continue;
+        }
+        const qreal centre = item->mapToItem(content, QPointF(0, item->height() / 2)).y();
+        const qreal top = parent->property("contentY").toReal();
+        if (centre >= top && centre <= top + parent->height()) {
+            continue;
+        }
+        const qreal first = parent->property("originY").toReal() - parent->property("topMargin").toReal();
+        const qreal last = parent->property("originY").toReal() + parent->property("contentHeight").toReal() +
+                           parent->property("bottomMargin").toReal() - parent->height();
+        parent->setProperty("contentY",
+                            std::clamp(centre - parent->height() / 2, first, std::max(first, last)));
+    }
+}
+} // namespace
+
 bool WindowDriver::click(QQuickItem* item) const {
     if (!item || !m_window) {
         return false;
     }
+    scrollIntoView(item);
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     QTest::mouseClick(m_window, Qt::LeftButton, {}, centre.toPoint());
     return true;
 }
 
-bool WindowDriver::click(const QString& name) const { return click(waitFor(name)); }
+bool WindowDriver::click(const QString& name) const {
+    return click(waitFor(name));
+}
 
 void WindowDriver::type(const QString& text) const {
     for (const QChar c : text) {

@@ -17,13 +17,15 @@ public:
     explicit WindowDriver(QQuickWindow* window) : m_window(window) {}
 
     QQuickWindow* window() const { return m_window; }
-    // The first visible item of that name, or null.
+    // The first visible item of that name, or null. A dialog or sheet found by its name counts
+    // while any of it is on screen (its content item stands for it).
     QQuickItem* find(const QString& name) const;
-    // Waits until an item of that name is visible; null when it never is.
+    // Waits until an item of that name is visible (a dialog or sheet: has finished opening);
+    // null when it never is.
     QQuickItem* waitFor(const QString& name, int timeoutMs = 15000) const;
     // Its "text" property, or a marker saying it is not shown.
     QString textOf(const QString& name) const;
-    // Clicks the centre of the named item; false when it is not shown.
+    // Clicks the centre of the named item, scrolled into view first; false when it is not shown.
     bool click(const QString& name) const;
     bool click(QQuickItem* item) const;
     // Types plain ASCII text into the focused item.

@@ -28,6 +28,7 @@ private slots:
     void tabsAndButtons();
     void everyNamedViewExists();
     void dialogAnswers();
+    void bellCountsUnread();
 };
 
 void TestHomeShell::layoutThreshold_data() {
@@ -171,6 +172,39 @@ void TestHomeShell::dialogAnswers() {
     delete screen; // the page closes with its dialog open
     QTest::qWait(20);
     QVERIFY(!answer);
+}
+
+// The bell: unread notifications counted when the shell starts and again when the user comes
+// back to it; a failed count keeps the last one rather than claiming there is nothing new.
+void TestHomeShell::bellCountsUnread() {
+    ScreenFixture f;
+    QJsonArray notes{QJsonObject{{"id", 1}, {"read", false}}, QJsonObject{{"id", 2}, {"read", true}},
+                     QJsonObject{{"id", 3}, {"read", "0"}}};
+    f.fake.on("GET", "/notifications", [&](const RecordedRequest&) { return FakeResponse::ok(notes); });
+    f.fake.on("GET", "/profiles", FakeResponse::ok(QJsonArray()));
+    f.router()->go("/home");
+    HomeShellController shell(f.container.get());
+    shell.start();
+    QVERIFY(spinUntil([&] { return shell.unreadCount() == 2; }));
+    QCOMPARE(shell.unreadBadge(), QStringLiteral("2"));
+
+    // Read elsewhere meanwhile: counted again on the way back from another page.
+    notes = QJsonArray{QJsonObject{{"id", 1}, {"read", true}}};
+    f.router()->push("/settings");
+    QCOMPARE(f.fake.count("GET", "/notifications"), 1); // not while the shell is covered
+    f.router()->back();
+    QVERIFY(spinUntil([&] { return shell.unreadCount() == 0; }));
+
+    notes = QJsonArray();
+    for (int id = 0; id < 150; ++id) {
+        notes.append(QJsonObject{{"id", id}, {"read", false}});
+    }
+    await(shell.refreshUnread());
+    QCOMPARE(shell.unreadBadge(), QStringLiteral("99+"));
+
+    f.fake.on("GET", "/notifications", FakeResponse::error(503, "UNAVAILABLE", "Resting"));
+    await(shell.refreshUnread());
+    QCOMPARE(shell.unreadCount(), 150);
 }
 
 QTEST_GUILESS_MAIN(TestHomeShell)

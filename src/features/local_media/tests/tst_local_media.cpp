@@ -4,6 +4,7 @@
 #include "features/local_media/LocalMediaController.h"
 
 #include <QFile>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <stdexcept>
@@ -183,7 +184,9 @@ private slots:
         QVERIFY(!screen.recents()->index(0).data(RecentLocalMedia::AvailableRole).toBool());
         QVERIFY(screen.recents()->index(1).data(RecentLocalMedia::AvailableRole).toBool());
 
+        QSignalSpy looked(screen.recents(), &QAbstractItemModel::dataChanged); // the tile turns "not found"
         screen.playRecent(0);
+        QCOMPARE(looked.count(), 1);
         QCOMPARE(f.router()->location(), QString("/local"));
         QCOMPARE(recorder.messages, QStringList{LocalMediaController::missingFileText});
 

@@ -13,6 +13,9 @@ TextField {
     id: field
 
     required property DebouncedSearch search
+    // Padding does not follow the reading direction by itself: the clear button's side keeps
+    // a gap so typed text never runs up against it, in Arabic as in English.
+    readonly property bool rightToLeft: field.LayoutMirroring.enabled
 
     objectName: "searchField"
     placeholderText: Style.strings ? Style.strings.t("search") : ""
@@ -21,8 +24,8 @@ TextField {
     color: Style.theme.textColor
     text: field.search.text
     inputMethodHints: Qt.ImhNoPredictiveText
-    leftPadding: 44
-    rightPadding: 44
+    leftPadding: field.rightToLeft ? 56 : 44
+    rightPadding: field.rightToLeft ? 44 : 56
     topPadding: 12
     bottomPadding: 12
     font.pixelSize: Math.round(15 * Style.textScale)

@@ -1,0 +1,200 @@
+// The home tab and the search page in the real window against the scripted service, through
+// each of their states: no profile, skeletons, rows with long titles, the empty library, the
+// failure with its retry, search results, no results and a failed search.
+
+#include "FakeService.h"
+#include "TestHelpers.h"
+#include "WindowDriver.h"
+
+#include "app/ObservableValue.h"
+#include "app/Router.h"
+#include "app/ServiceContainer.h"
+#include "app/main/Launcher.h"
+#include "core/theme/ThemeController.h"
+
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Solvane_AppPlugin)
+Q_IMPORT_QML_PLUGIN(Solvane_WidgetsPlugin)
+Q_IMPORT_QML_PLUGIN(Solvane_FeaturesPlugin)
+Q_IMPORT_QML_PLUGIN(Solvane_PlayerPlugin)
+
+using namespace solvane;
+using namespace solvane::test;
+
+namespace {
+const QString longTitle =
+    QStringLiteral("The Extraordinarily Long Title of a Documentary Series About Everything <b>Bold</b>");
+
+QJsonArray records(const char* titleKey, int count, const QString& prefix) {
+    QJsonArray items;
+    for (int i = 0; i < count; ++i) {
+        items.append(QJsonObject{{"external_id", QString("%1-%2").arg(prefix).arg(i)},
+                                 {titleKey, i == 1 ? longTitle : QString("%1 %2").arg(prefix).arg(i)},
+                                 {"year", 2000 + i}});
+    }
+    return items;
+}
+} // namespace
+
+class TestHomeSearchUi : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        QVERIFY(m_dir.isValid());
+        QVERIFY(m_fake.start(0, 3 * 60 * 1000));
+        m_fake.on("POST", "/devices/register",
+                  FakeResponse::ok(QJsonObject{{"device_uuid", "d"}, {"device_token", "t"}}));
+        m_fake.on("GET", "/config", FakeResponse::ok(QJsonObject()));
+        m_fake.on("GET", "/app/version", FakeResponse::ok(QJsonObject{{"update_available", false}}));
+        m_fake.on("GET", "/profiles", FakeResponse::ok(QJsonArray{}));
+        m_fake.on("POST", "/sync", FakeResponse::ok(QJsonObject{{"version", 1}}));
+        m_fake.on("GET", "/sync", FakeResponse::ok(QJsonObject{}, QJsonObject{{"version", 1}}));
+        // "full": every row; "slow": nothing answers; "down": every row fails; "empty": nothing.
+        const QByteArray full = "/profiles/full";
+        m_fake.on("GET", full + "/continue-watching",
+                  FakeResponse::ok(QJsonArray{
+                      QJsonObject{{"item_type", "movie"},
+                                  {"item_ref", "m1"},
+                                  {"title", longTitle},
+                                  {"position_seconds", 300},
+                                  {"duration_seconds", 1200}},
+                      QJsonObject{{"item_type", "episode"}, {"item_ref", "e1"}, {"progress_percent", 80}}}));
+        m_fake.on("GET", full + "/recently-played",
+                  FakeResponse::ok(
+                      QJsonArray{QJsonObject{{"item_type", "channel"}, {"item_ref", "c1"}, {"title", "News"}},
+                                 QJsonObject{{"id", 42}}}));
+        m_fake.on("GET", full + "/favorites", FakeResponse::ok(QJsonArray{}));
+        m_fake.on("GET", full + "/channels", FakeResponse::ok(records("name", 14, "Channel")));
+        m_fake.on("GET", full + "/movies", FakeResponse::ok(records("title", 12, "Movie")));
+        m_fake.on("GET", full + "/series", FakeResponse::ok(records("title", 9, "Series")));
+        for (const char* path :
+             {"/continue-watching", "/recently-played", "/favorites", "/channels", "/movies", "/series"}) {
+            m_fake.on("GET", QByteArray("/profiles/slow") + path, FakeResponse::noAnswer());
+            m_fake.on("GET", QByteArray("/profiles/down") + path,
+                      FakeResponse::error(503, "UNAVAILABLE", "The service is down for maintenance."));
+            m_fake.on("GET", QByteArray("/profiles/empty") + path, FakeResponse::ok(QJsonArray{}));
+        }
+
+        ContainerOptions options;
+        options.databasePath = m_dir.filePath("solvane.sqlite");
+        options.apiBaseUrl = m_fake.baseUrl();
+        options.keyStore = TokenProtector::KeyStore::FileOnly;
+        options.themeAnimationMs = 0;
+        m_container = std::make_unique<ServiceContainer>(options);
+        ServiceContainer::setCurrent(m_container.get());
+        m_container->localeProvider()->setValue("en");
+        m_main = std::make_unique<MainWindow>(m_container.get());
+        m_window = m_main->load();
+        QVERIFY(m_window);
+        m_window->resize(1280, 800);
+        m_driver = std::make_unique<WindowDriver>(m_window);
+        m_container->routerProvider()->go("/home");
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    }
+
+    void cleanupTestCase() {
+        m_driver.reset();
+        m_main.reset();
+        m_container.reset();
+        m_fake.stop();
+    }
+
+    void homeStates() {
+        QVERIFY(m_driver->waitFor("homeNoProfile"));
+        QCOMPARE(m_driver->textOf("homeProfilesButton"), QStringLiteral("My IPTV Profiles"));
+        shoot("home-no-profile");
+
+        profile("full");
+        QVERIFY(m_driver->waitFor("continueCard"));
+        QVERIFY(m_driver->waitFor("seriesCard"));
+        QVERIFY(!m_driver->find("favoritesRail")); // an empty row takes no space
+        QVERIFY(!m_driver->find("railSkeleton"));
+        shoot("home-rows");
+
+        profile("empty");
+        QVERIFY(m_driver->waitFor("homeEmpty"));
+        QVERIFY(m_driver->waitFor("homeRefreshButton"));
+        shoot("home-empty");
+
+        profile("down");
+        QVERIFY(m_driver->waitFor("homeError"));
+        QVERIFY(m_driver->waitFor("retryButton"));
+        shoot("home-error");
+        const int before = m_fake.count("GET", "/profiles/down/movies");
+        QVERIFY(m_driver->click("retryButton"));
+        QVERIFY(spinUntil([&] { return m_fake.count("GET", "/profiles/down/movies") == before + 1; }));
+    }
+
+    void searchStates() {
+        profile("full");
+        m_container->routerProvider()->push("/search");
+        QVERIFY(m_driver->waitForStillStack());
+        QVERIFY(m_driver->waitFor("searchIntro"));
+        m_driver->type("m");
+        QVERIFY(m_driver->waitFor("channelResult"));
+        QVERIFY(m_driver->waitFor("seriesResult"));
+        shoot("search-results");
+
+        m_fake.on("GET", "/profiles/full/series",
+                  FakeResponse::error(500, "SERVER_ERROR", "Search is resting."));
+        QTest::keyClick(m_window, Qt::Key_Return); // the same query again
+        QVERIFY(m_driver->waitFor("searchError"));
+        shoot("search-error");
+
+        for (const char* path : {"/channels", "/movies", "/series"}) {
+            m_fake.on("GET", QByteArray("/profiles/full") + path, FakeResponse::ok(QJsonArray{}));
+        }
+        QVERIFY(m_driver->click("retryButton"));
+        QVERIFY(m_driver->waitFor("searchNoResults"));
+        shoot("search-no-results");
+
+        m_container->activeProfileProvider()->clear();
+        QVERIFY(m_driver->waitFor("searchNoProfile"));
+        shoot("search-no-profile");
+    }
+
+    // Last: the service never answers this profile, and its held requests take every
+    // connection the client may open to the host until the window closes.
+    void homeSkeleton() {
+        m_container->routerProvider()->go("/home");
+        QVERIFY(m_driver->waitForStillStack());
+        profile("slow");
+        QVERIFY(m_driver->waitFor("railSkeleton"));
+        QVERIFY(!m_driver->find("homeEmpty"));
+        shoot("home-skeleton");
+    }
+
+private:
+    void profile(const QString& uuid) { m_container->activeProfileProvider()->setValue(uuid); }
+    void shoot(const QString& name) {
+        m_driver->shootVariants(name, [this](const QString& style, const QString& language) {
+            m_container->themeControllerProvider()->chooseTheme(style);
+            m_container->localeProvider()->setValue(language);
+        });
+    }
+
+    QTemporaryDir m_dir;
+    FakeService m_fake;
+    std::unique_ptr<ServiceContainer> m_container;
+    std::unique_ptr<MainWindow> m_main;
+    QQuickWindow* m_window = nullptr;
+    std::unique_ptr<WindowDriver> m_driver;
+};
+
+int main(int argc, char* argv[]) {
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QGuiApplication app(argc, argv);
+    solvane::prepareProcess();
+    TestHomeSearchUi test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_home_search_ui.moc"

@@ -1,0 +1,323 @@
+// The settings, local media and notifications screens in the real window, against the
+// scripted service: the bell counts a new notification and opening it marks it read; a file
+// made by ffmpeg plays and lands in the recents; style and language survive a restart.
+
+#include "FakeService.h"
+#include "TestHelpers.h"
+#include "WindowDriver.h"
+
+#include "app/ObservableValue.h"
+#include "app/Router.h"
+#include "app/ServiceContainer.h"
+#include "app/SolvaneApp.h"
+#include "app/main/Launcher.h"
+#include "core/theme/ThemeController.h"
+#include "features/local_media/FilePicker.h"
+#include "features/local_media/RecentLocalMedia.h"
+#include "features/player/PlayerController.h"
+
+#include <QDateTime>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QProcess>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Solvane_AppPlugin)
+Q_IMPORT_QML_PLUGIN(Solvane_WidgetsPlugin)
+Q_IMPORT_QML_PLUGIN(Solvane_FeaturesPlugin)
+Q_IMPORT_QML_PLUGIN(Solvane_PlayerPlugin)
+
+using namespace solvane;
+using namespace solvane::test;
+
+namespace {
+// Stands in for the desktop's dialog: answers every pick with `next`.
+struct FixedPicker : FilePicker {
+    static inline QString next;
+    QCoro::Task<std::optional<PickedFile>> pickMediaFile() override {
+        co_return fromUrl(QUrl::fromLocalFile(next));
+    }
+};
+} // namespace
+
+class TestSettingsLocalNotify : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void bellCountsAndOpeningMarksRead();
+    void localFilePlaysAndIsRemembered();
+    void styleAndLanguageKeptAfterRestart();
+
+private:
+    void openWindow();
+    void shoot(const QString& name);
+    QQuickItem* waitFor(const QString& name) { return WindowDriver(m_window).waitFor(name); }
+    void click(const QString& name) {
+        QVERIFY2(WindowDriver(m_window).click(name), qPrintable(name + " is not shown"));
+    }
+    bool waitForPage(const QString& location);
+    PlayerController* player() const { return m_window->findChild<PlayerController*>(); }
+
+    QTemporaryDir m_dir;
+    FakeService m_fake;
+    ContainerOptions m_options;
+    QJsonArray m_notes;
+    bool m_notesFail = false;
+    std::unique_ptr<ServiceContainer> m_container;
+    std::unique_ptr<MainWindow> m_main;
+    QQuickWindow* m_window = nullptr;
+};
+
+void TestSettingsLocalNotify::initTestCase() {
+    QVERIFY(m_dir.isValid());
+    QVERIFY(m_fake.start(0, 5 * 60 * 1000));
+    m_fake.on("GET", "/profiles", FakeResponse::ok(QJsonArray()));
+    m_fake.on("GET", "/app/version", FakeResponse::ok(QJsonObject{{"update_available", false}}));
+    m_fake.on("GET", "/notifications", [this](const RecordedRequest&) {
+        return m_notesFail ? FakeResponse::error(503, "unavailable", "The service is resting")
+                           : FakeResponse::ok(m_notes);
+    });
+    m_fake.setFallback([this](const RecordedRequest& r) {
+        // POST /notifications/<id>/read: the service remembers it.
+        const QStringList parts = r.path.split('/');
+        if (r.method == "POST" && parts.size() == 4 && parts[1] == "notifications" && parts[3] == "read") {
+            for (int i = 0; i < m_notes.size(); ++i) {
+                QJsonObject note = m_notes[i].toObject();
+                if (QString::number(note.value("id").toInt()) == parts[2]) {
+                    note.insert("read", true);
+                    m_notes[i] = note;
+                }
+            }
+            return FakeResponse::ok();
+        }
+        return FakeResponse::error(404, "not_found", "Not found");
+    });
+    m_options.databasePath = m_dir.filePath("solvane.sqlite");
+    m_options.apiBaseUrl = m_fake.baseUrl();
+    m_options.keyStore = TokenProtector::KeyStore::FileOnly;
+    m_options.themeAnimationMs = 0;
+    FilePicker::setFactory([] { return std::make_unique<FixedPicker>(); });
+    openWindow();
+}
+
+void TestSettingsLocalNotify::openWindow() {
+    m_container = std::make_unique<ServiceContainer>(m_options);
+    ServiceContainer::setCurrent(m_container.get());
+    m_main = std::make_unique<MainWindow>(m_container.get());
+    m_window = m_main->load();
+    QVERIFY(m_window);
+    m_window->resize(1280, 800);
+    m_container->routerProvider()->go("/home");
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+}
+
+void TestSettingsLocalNotify::cleanupTestCase() {
+    m_main.reset();
+    m_container.reset();
+    m_fake.stop();
+}
+
+bool TestSettingsLocalNotify::waitForPage(const QString& location) {
+    Router* router = m_container->routerProvider();
+    if (!spinUntil([&] { return router->location() == location; }, 15000)) {
+        qWarning() << "still on" << router->location() << "instead of" << location;
+        return false;
+    }
+    return WindowDriver(m_window).waitForStillStack();
+}
+
+void TestSettingsLocalNotify::shoot(const QString& name) {
+    WindowDriver(m_window).shootVariants(name, [this](const QString& style, const QString& language) {
+        m_container->themeControllerProvider()->chooseTheme(style);
+        m_container->localeProvider()->setValue(language);
+    });
+}
+
+void TestSettingsLocalNotify::bellCountsAndOpeningMarksRead() {
+    m_container->localeProvider()->setValue("en");
+    QVERIFY(waitForPage("/home"));
+    QVERIFY(spinUntil([&] { return m_fake.count("GET", "/notifications") >= 1; }));
+    QVERIFY(!WindowDriver(m_window).find("railNotificationsBadge"));
+
+    // The operator posts one; the shell shows it when it next asks (here: on coming back).
+    m_notes.append(
+        QJsonObject{{"id", 7},
+                    {"type", "warning"},
+                    {"title", "Maintenance tonight"},
+                    {"body", "The service will be down from 02:00 to 03:00 UTC for an upgrade. "
+                             "<b>Playback of local files is not affected.</b>"},
+                    {"created_at", QDateTime::currentDateTimeUtc().addSecs(-300).toString(Qt::ISODate)},
+                    {"read", false}});
+    m_notes.append(QJsonObject{{"id", 3},
+                               {"type", "promo"},
+                               {"title", "A very long title that goes on and on to see that it is cut with "
+                                         "an ellipsis at the end of the line"},
+                               {"body", "Old news."},
+                               {"created_at", 1600000000},
+                               {"read", true}});
+    m_container->routerProvider()->push("/settings");
+    QVERIFY(waitForPage("/settings"));
+    m_container->routerProvider()->back();
+    QVERIFY(waitForPage("/home"));
+    QVERIFY(waitFor("railNotificationsBadge"));
+    QCOMPARE(WindowDriver(m_window).textOf("railNotificationsBadge"), QString("1"));
+    shoot("home-bell");
+
+    click("railNotifications");
+    QVERIFY(waitForPage("/notifications"));
+    QVERIFY(waitFor("notificationCard"));
+    QVERIFY(waitFor("unreadDot"));
+    QVERIFY(waitFor("markAllRead"));
+    shoot("notifications");
+
+    click("notificationCard");
+    QVERIFY(waitFor("notificationSheet"));
+    QVERIFY(spinUntil([&] { return m_fake.count("POST", "/notifications/7/read") == 1; }));
+    QVERIFY(spinUntil([&] { return !WindowDriver(m_window).find("unreadDot"); }));
+    QVERIFY(!WindowDriver(m_window).find("markAllRead"));
+    shoot("notification-sheet");
+    QTest::keyClick(m_window, Qt::Key_Escape);
+    QVERIFY(spinUntil([&] { return !WindowDriver(m_window).find("notificationSheet"); }));
+
+    // Back on the shell the service's count (now none) replaces the old one.
+    m_container->routerProvider()->back();
+    QVERIFY(waitForPage("/home"));
+    QVERIFY(spinUntil([&] { return !WindowDriver(m_window).find("railNotificationsBadge"); }));
+
+    // The empty and the failed list.
+    const QJsonArray kept = m_notes;
+    m_notes = QJsonArray();
+    m_container->routerProvider()->push("/notifications");
+    QVERIFY(waitForPage("/notifications"));
+    QVERIFY(waitFor("notificationsEmpty"));
+    shoot("notifications-empty");
+    m_container->routerProvider()->back();
+    m_notesFail = true;
+    m_container->routerProvider()->push("/notifications");
+    QVERIFY(waitForPage("/notifications"));
+    QVERIFY(waitFor("notificationsError"));
+    shoot("notifications-error");
+    m_notesFail = false;
+    m_notes = kept;
+    click("retryButton");
+    QVERIFY(waitFor("notificationCard"));
+    m_container->routerProvider()->go("/home");
+}
+
+void TestSettingsLocalNotify::localFilePlaysAndIsRemembered() {
+    const QString clip = m_dir.filePath("clip.mp4");
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg",
+                 {"-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-f",
+                  "lavfi", "-i", "sine=frequency=440", "-t", "3", "-pix_fmt", "yuv420p", "-shortest", clip});
+    QVERIFY(ffmpeg.waitForFinished(60000));
+    QCOMPARE(ffmpeg.exitCode(), 0);
+
+    m_container->routerProvider()->push("/local");
+    QVERIFY(waitForPage("/local"));
+    QVERIFY(waitFor("recentsEmpty"));
+    QVERIFY(!WindowDriver(m_window).find("clearRecents"));
+    shoot("local-empty");
+
+    FixedPicker::next = clip;
+    click("pickFile");
+    QVERIFY(waitForPage("/player"));
+    QVERIFY(spinUntil([&] { return player() && player()->isStarted() && player()->duration() > 0; }, 30000));
+    QVERIFY(!player()->hasError());
+    m_container->routerProvider()->back();
+    QVERIFY(waitForPage("/local"));
+    QVERIFY(waitFor("recentTile"));
+    QCOMPARE(RecentLocalMedia::of(m_container.get())->items().first().path, clip);
+
+    // Something mpv cannot play ends in the player's error, not in a spinner forever.
+    const QString broken = m_dir.filePath("broken.mkv");
+    QFile file(broken);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, 'x'));
+    file.close();
+    FixedPicker::next = broken;
+    click("pickFile");
+    QVERIFY(waitForPage("/player"));
+    QVERIFY(waitFor("playerError"));
+    m_container->routerProvider()->back();
+    QVERIFY(waitForPage("/local"));
+    QCOMPARE(RecentLocalMedia::of(m_container.get())->count(), 2);
+    QVERIFY(waitFor("clearRecents"));
+    shoot("local-recents");
+
+    // A file gone since it was played keeps its tile; a tap says why nothing plays.
+    QVERIFY(QFile::remove(broken));
+    click("recentTile");
+    QVERIFY(spinUntil([&] {
+        return WindowDriver(m_window).find("messageBar") &&
+               WindowDriver(m_window).find("messageBar")->property("shown").toBool();
+    }));
+    QCOMPARE(WindowDriver(m_window).find("messageBar")->property("text").toString(),
+             QStringLiteral("This file is no longer there. It may have been moved or deleted."));
+    QCOMPARE(m_container->routerProvider()->location(), QStringLiteral("/local"));
+    QCOMPARE(RecentLocalMedia::of(m_container.get())->count(), 2);
+    QVERIFY(!WindowDriver(m_window).find("recentTile")->property("available").toBool());
+    shoot("local-vanished");
+    m_container->routerProvider()->go("/home");
+}
+
+void TestSettingsLocalNotify::styleAndLanguageKeptAfterRestart() {
+    m_container->routerProvider()->push("/settings");
+    QVERIFY(waitForPage("/settings"));
+    QVERIFY(waitFor("rowStyle"));
+    shoot("settings");
+    // The pictures switch styles and languages: taken before the choices under test.
+    click("rowLanguage");
+    QVERIFY(waitFor("languageSheet"));
+    shoot("language-sheet");
+    QTest::keyClick(m_window, Qt::Key_Escape);
+    QVERIFY(spinUntil([&] { return !WindowDriver(m_window).find("languageSheet"); }));
+
+    click("rowStyle");
+    QVERIFY(waitFor("stylePicker"));
+    shoot("style-picker");
+    click("stylePreview_crystal");
+    QVERIFY(spinUntil([&] { return m_container->themeControllerProvider()->themeKey() == "crystal"; }));
+    click("accent2");
+    QVERIFY(spinUntil([&] { return m_container->themeControllerProvider()->hasAccentOverride(); }));
+    QTest::keyClick(m_window, Qt::Key_Escape);
+    QVERIFY(spinUntil([&] { return !WindowDriver(m_window).find("stylePicker"); }));
+
+    click("rowLanguage");
+    QVERIFY(waitFor("languageSheet"));
+    click("language_ar");
+    QVERIFY(spinUntil([&] { return m_main->app()->language() == "ar"; }));
+    QVERIFY(spinUntil([&] { return !WindowDriver(m_window).find("languageSheet"); }));
+    QCOMPARE(WindowDriver(m_window).find("rowLanguage")->property("subtitle").toString(), QString("العربية"));
+
+    // Restart on the same data at once: the choices written just before must not be lost.
+    m_main.reset();
+    m_container.reset();
+    openWindow();
+    m_container->routerProvider()->push("/settings");
+    QVERIFY(waitForPage("/settings"));
+    QVERIFY(spinUntil([&] { return m_container->themeControllerProvider()->isLoaded(); }));
+    QCOMPARE(m_container->themeControllerProvider()->themeKey(), QString("crystal"));
+    QCOMPARE(m_container->themeControllerProvider()->accentOverride().rgba(), QColor(0xFFFF6B6B).rgba());
+    QVERIFY(spinUntil([&] { return m_main->app()->language() == "ar"; }));
+    QVERIFY(spinUntil([&] {
+        QQuickItem* row = WindowDriver(m_window).find("rowLanguage");
+        return row && row->property("subtitle").toString() == QString("العربية");
+    }));
+}
+
+int main(int argc, char* argv[]) {
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QGuiApplication app(argc, argv);
+    solvane::prepareProcess();
+    TestSettingsLocalNotify test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_settings_local_notify.moc"
