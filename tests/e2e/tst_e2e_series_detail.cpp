@@ -164,6 +164,33 @@ private slots:
         playSeasonTwoAndCheckProgress(QString());
     }
 
+    void searchOpensTheSeriesSheet() {
+        QVERIFY(m_driver->waitForStillStack());
+        QVERIFY(m_driver->click("railSearch"));
+        QVERIFY(m_client.at("/search"));
+        QVERIFY(m_driver->waitForStillStack());
+        m_driver->type("loopback");
+        QVERIFY2(m_driver->waitFor("seriesResult", 20000), "search found no series");
+        // Tapped once every section has answered, so the results no longer move.
+        QVERIFY(spinUntil([&] { return m_client.shown("noMatches").size() == 2; }, 20000));
+        QVERIFY(m_driver->waitForStillStack());
+        // A tap while the results still settle can miss: tap again until the sheet opens.
+        QVERIFY2(spinUntil(
+                     [&] {
+                         if (!m_driver->find("sheetTitle")) {
+                             m_driver->click("seriesResult");
+                             QTest::qWait(500);
+                         }
+                         return m_driver->find("sheetTitle") != nullptr;
+                     },
+                     20000),
+                 "the series sheet did not open");
+        QVERIFY2(m_driver->waitFor("sheetEpisodeRow", 20000), "the sheet lists no episode");
+        QCOMPARE(m_driver->textOf("sheetTitle"), QString("Loopback Stories"));
+        QTest::qWait(300); // the sheet's opening movement
+        shoot("series-sheet");
+    }
+
 private:
     bool waitForSeries() {
         ContentRepository* content = m_container->contentRepositoryProvider();
