@@ -16,6 +16,7 @@
 #include "WindowDriver.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
@@ -229,5 +230,15 @@ private:
     QQuickWindow* m_window = nullptr;
     std::unique_ptr<WindowDriver> m_driver;
 };
+
+// The main() of a test that drives the real window: OpenGL, the process set up as the program
+// does, then the test class's slots.
+template <typename Test> int runWindowTest(int argc, char* argv[]) {
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QGuiApplication app(argc, argv);
+    solvane::prepareProcess();
+    Test test;
+    return QTest::qExec(&test, argc, argv);
+}
 
 } // namespace solvane::test::e2e

@@ -7,7 +7,6 @@
 #include "support/MediaFixtures.h"
 
 #include <QFile>
-#include <QGuiApplication>
 #include <QQuickItem>
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
@@ -134,11 +133,7 @@ private:
 };
 
 int main(int argc, char* argv[]) {
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-    QGuiApplication app(argc, argv);
-    solvane::prepareProcess();
-    EndToEndHomeSearch test;
-    return QTest::qExec(&test, argc, argv);
+    return e2e::runWindowTest<EndToEndHomeSearch>(argc, argv);
 }
 
 #include "tst_e2e_home_search.moc"

@@ -5,7 +5,6 @@
 #include "support/MediaFixtures.h"
 
 #include <QFile>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QQuickItem>
@@ -121,11 +120,7 @@ private:
 };
 
 int main(int argc, char* argv[]) {
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-    QGuiApplication app(argc, argv);
-    solvane::prepareProcess();
-    EndToEndLiveTv test;
-    return QTest::qExec(&test, argc, argv);
+    return e2e::runWindowTest<EndToEndLiveTv>(argc, argv);
 }
 
 #include "tst_e2e_live_tv.moc"

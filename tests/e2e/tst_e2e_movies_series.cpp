@@ -8,7 +8,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QQuickItem>
@@ -189,11 +188,7 @@ private:
 };
 
 int main(int argc, char* argv[]) {
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-    QGuiApplication app(argc, argv);
-    solvane::prepareProcess();
-    EndToEndMoviesSeries test;
-    return QTest::qExec(&test, argc, argv);
+    return e2e::runWindowTest<EndToEndMoviesSeries>(argc, argv);
 }
 
 #include "tst_e2e_movies_series.moc"

@@ -8,7 +8,6 @@
 
 #include <QBuffer>
 #include <QFile>
-#include <QGuiApplication>
 #include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponse>
@@ -287,11 +286,7 @@ private:
 };
 
 int main(int argc, char* argv[]) {
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-    QGuiApplication app(argc, argv);
-    solvane::prepareProcess();
-    EndToEndSeriesDetail test;
-    return QTest::qExec(&test, argc, argv);
+    return e2e::runWindowTest<EndToEndSeriesDetail>(argc, argv);
 }
 
 #include "tst_e2e_series_detail.moc"
