@@ -8,8 +8,9 @@
 #include "app/main/Launcher.h"
 #include "shared/screen/browse/RecordListModel.h"
 
+#include "common/PageTiming.h"
+
 #include <QElapsedTimer>
-#include <QFile>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -19,9 +20,7 @@
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <vector>
 
 Q_IMPORT_QML_PLUGIN(Solvane_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Solvane_WidgetsPlugin)
@@ -33,30 +32,18 @@ using namespace solvane;
 namespace {
 QList<MovieModel> page(int number) {
     QList<MovieModel> items;
-    for (int i = 0; i < 50; ++i) {
+    for (int i = 0; i < bench::pageSize; ++i) {
         MovieModel m;
-        m.externalId = QString::number(number * 50 + i);
-        m.title = QStringLiteral("Movie %1").arg(number * 50 + i);
+        m.externalId = QString::number(number * bench::pageSize + i);
+        m.title = QStringLiteral("Movie %1").arg(number * bench::pageSize + i);
         m.year = 1990 + i % 30;
         m.rating = 5.0 + (i % 50) / 10.0;
-        m.poster = QStringLiteral("http://127.0.0.1:9/poster%1.jpg").arg(number * 50 + i);
+        m.poster = QStringLiteral("http://127.0.0.1:9/poster%1.jpg").arg(number * bench::pageSize + i);
         items.append(m);
     }
     return items;
 }
 
-long peakKb() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:")) {
-            return line.mid(6).trimmed().split(' ').first().toLong();
-        }
-    }
-    return -1;
-}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -104,29 +91,12 @@ int main(int argc, char** argv) {
     window.show();
     auto* grid = view->property("grid").value<QQuickItem*>();
 
-    std::vector<qint64> costs;
-    for (int p = 1; p <= 200; ++p) {
-        const QList<MovieModel> items = page(p);
-        QElapsedTimer timer;
-        timer.start();
+    const std::vector<qint64> costs = bench::timePages(page, [&](const QList<MovieModel>& items) {
         model.append(items);
         QMetaObject::invokeMethod(grid, "positionViewAtEnd");
-        costs.push_back(timer.nsecsElapsed());
-        QCoreApplication::processEvents(); // frames are drawn outside the measured part
-    }
-    auto medianOf = [&](int from, int to) {
-        std::vector<qint64> part(costs.begin() + from, costs.begin() + to);
-        std::sort(part.begin(), part.end());
-        return part[part.size() / 2];
-    };
-    const qint64 first = medianOf(1, 11);   // pages 2..11 (page 1 also creates the first delegates)
-    const qint64 last = medianOf(190, 200); // pages 191..200
-    std::printf("movies loaded: %d\n", model.rowCount());
-    std::printf("append page 1: %.1f us (pages 2-11 median %.1f us)\n", costs[0] / 1000.0, first / 1000.0);
-    std::printf("append page 200: %.1f us (pages 191-200 median %.1f us)\n", costs[199] / 1000.0,
-                last / 1000.0);
-    std::printf("ratio late/early: %.2f\n", double(last) / double(first));
-    std::printf("peak memory with 10,000 movies: %.1f MB\n", peakKb() / 1024.0);
+    });
+    bench::printPageFigures("movies", model.rowCount(), costs);
+    std::printf("peak memory with 10,000 movies: %.1f MB\n", bench::peakKb() / 1024.0);
     // BENCH_SHOT=<file.png> keeps a picture of the top of the grid.
     if (const QString shot = qEnvironmentVariable("BENCH_SHOT"); !shot.isEmpty()) {
         QMetaObject::invokeMethod(grid, "positionViewAtBeginning");

@@ -16,9 +16,11 @@
 #include "WindowDriver.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTcpServer>
 #include <QTest>
@@ -43,6 +45,21 @@ inline bool answers(const QUrl& url) {
     const bool ok = finished && reply->error() == QNetworkReply::NoError;
     reply->deleteLater();
     return ok;
+}
+
+// Every visible item named `name` below `root`, in the order of the item tree (delegates of
+// views have no QObject parent, so QObject::findChildren misses them).
+inline void collectShown(QQuickItem* root, const QString& name, QList<QQuickItem*>& out) {
+    if (!root || !root->isVisible()) {
+        return;
+    }
+    if (root->objectName() == name) {
+        out.append(root);
+    }
+    const QList<QQuickItem*> children = root->childItems();
+    for (QQuickItem* child : children) {
+        collectShown(child, name, out);
+    }
 }
 
 // solvane-server as a child process on a free loopback port; stopped when this goes.
@@ -142,6 +159,13 @@ public:
     QQuickWindow* window() const { return m_window; }
     WindowDriver* driver() const { return m_driver.get(); }
 
+    // Every visible item of that name in the window.
+    QList<QQuickItem*> shown(const QString& name) const {
+        QList<QQuickItem*> out;
+        collectShown(m_window->contentItem(), name, out);
+        return out;
+    }
+
     // Waits until the router is at `location`.
     bool at(const QString& location, int timeoutMs = 20000) const {
         return spinUntil([&] { return router()->location() == location; }, timeoutMs);
@@ -206,5 +230,15 @@ private:
     QQuickWindow* m_window = nullptr;
     std::unique_ptr<WindowDriver> m_driver;
 };
+
+// The main() of a test that drives the real window: OpenGL, the process set up as the program
+// does, then the test class's slots.
+template <typename Test> int runWindowTest(int argc, char* argv[]) {
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QGuiApplication app(argc, argv);
+    solvane::prepareProcess();
+    Test test;
+    return QTest::qExec(&test, argc, argv);
+}
 
 } // namespace solvane::test::e2e

@@ -1,30 +1,14 @@
 // First start against a real solvane-server: welcome -> add an M3U profile -> home ->
 // Live TV lists the playlist's channels -> play one -> a frame is rendered -> back.
 
-#include "app/ObservableValue.h"
-#include "app/Router.h"
-#include "app/ServiceContainer.h"
-#include "app/main/Launcher.h"
-#include "core/models/IptvProfileModel.h"
-#include "core/theme/ThemeController.h"
-#include "services/ProfilesRepository.h"
-
-#include "TestHelpers.h"
-#include "WindowDriver.h"
+#include "E2eKit.h"
 #include "support/MediaFixtures.h"
 
 #include <QFile>
-#include <QGuiApplication>
 #include <QImage>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPainter>
-#include <QProcess>
 #include <QQuickItem>
-#include <QQuickWindow>
-#include <QTcpServer>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Solvane_AppPlugin)
@@ -34,25 +18,6 @@ Q_IMPORT_QML_PLUGIN(Solvane_PlayerPlugin)
 
 using namespace solvane;
 using namespace solvane::test;
-
-namespace {
-
-quint16 freePort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
-bool answers(const QUrl& url) {
-    QNetworkAccessManager network;
-    QNetworkReply* reply = network.get(QNetworkRequest(url));
-    const bool finished = spinUntil([reply] { return reply->isFinished(); }, 2000);
-    const bool ok = finished && reply->error() == QNetworkReply::NoError;
-    reply->deleteLater();
-    return ok;
-}
-
-} // namespace
 
 class EndToEndLiveTv : public QObject {
     Q_OBJECT
@@ -96,90 +61,30 @@ private slots:
         m_channelCount = int(names.size());
         playlist.close();
 
-        // The service.
-        const quint16 port = freePort();
-        m_server.setProgram(QStringLiteral(SOLVANE_SERVER_BINARY));
-        // The playlist is served by this test on loopback, a private address.
-        m_server.setArguments({"--listen", QStringLiteral("127.0.0.1:%1").arg(port), "--data-dir",
-                               m_dir.filePath("server"), "--allow-private-sources", "true"});
-        m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_server.start();
-        QVERIFY(m_server.waitForStarted());
-        m_api = QUrl(QStringLiteral("http://127.0.0.1:%1/api/v2").arg(port));
-        QVERIFY2(
-            spinUntil([&] { return answers(QUrl(QStringLiteral("http://127.0.0.1:%1/healthz").arg(port))); },
-                      15000),
-            "solvane-server did not answer");
-
-        // The client.
-        ContainerOptions options;
-        options.databasePath = m_dir.filePath("client/solvane.sqlite");
-        options.apiBaseUrl = m_api;
-        options.keyStore = TokenProtector::KeyStore::FileOnly;
-        options.themeAnimationMs = 0;
-        m_container = std::make_unique<ServiceContainer>(options);
-        ServiceContainer::setCurrent(m_container.get());
-        m_container->localeProvider()->setValue("en");
-        m_main = std::make_unique<MainWindow>(m_container.get());
-        m_window = m_main->load();
-        QVERIFY(m_window);
-        m_driver = std::make_unique<WindowDriver>(m_window);
-        m_container->routerProvider()->go("/");
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        // The service; the playlist is served by this test on loopback, a private address.
+        QVERIFY2(m_server.start({m_dir.filePath("server"), true}), "solvane-server did not answer");
+        QVERIFY(m_client.start(m_dir.filePath("client"), m_server.api()));
+        m_driver = m_client.driver();
+        m_window = m_client.window();
     }
 
     void cleanupTestCase() {
-        m_driver.reset();
-        m_main.reset();
-        m_container.reset();
-        if (m_server.state() != QProcess::NotRunning) {
-            m_server.terminate();
-            if (!m_server.waitForFinished(5000)) {
-                m_server.kill();
-                m_server.waitForFinished(2000);
-            }
-        }
+        m_client.stop();
+        m_server.stop();
         m_media.reset();
     }
 
     void addPlaylistBrowseAndPlay() {
-        Router* router = m_container->routerProvider();
-        auto at = [router](const QString& location) {
-            return spinUntil([&] { return router->location() == location; }, 20000);
-        };
-
-        QVERIFY(at("/welcome"));
-        QVERIFY(m_driver->waitForStillStack());
-        QVERIFY(m_driver->click("tileM3u"));
-        QVERIFY(at("/profiles/add"));
-        QVERIFY(m_driver->waitForStillStack());
-        QVERIFY(m_driver->click("tab1"));
-        QVERIFY(m_driver->waitFor("m3uField"));
-        QVERIFY(m_driver->click("nameField"));
-        m_driver->type("Family");
-        QVERIFY(m_driver->click("m3uField"));
-        m_driver->type(m_media->url("family.m3u"));
-        QVERIFY(m_driver->click("saveButton"));
-        QVERIFY(at("/welcome"));
+        QVERIFY(m_client.addM3uProfileThroughForm("Family", m_media->url("family.m3u")));
 
         // The service imports in the background; go on once it has the channels.
-        ProfilesRepository* profiles = m_container->profilesRepositoryProvider();
-        QVERIFY2(spinUntil(
-                     [&] {
-                         try {
-                             const QList<IptvProfileModel> list = await(profiles->list());
-                             return !list.isEmpty() && list.first().channelCount == m_channelCount;
-                         } catch (...) {
-                             return false;
-                         }
-                     },
-                     30000),
+        QVERIFY2(m_client.waitForImport(
+                     [&](const IptvProfileModel& p) { return p.channelCount == m_channelCount; }),
                  "the playlist was not imported");
 
         QVERIFY(m_driver->waitForStillStack());
         QVERIFY(m_driver->click("skipButton"));
-        QVERIFY(at("/home"));
+        QVERIFY(m_client.at("/home"));
         QVERIFY(m_driver->waitForStillStack());
         QVERIFY(m_driver->click("railTab1"));
         QVERIFY2(spinUntil([&] { return m_driver->find("channelTile") != nullptr; }, 20000),
@@ -189,7 +94,7 @@ private slots:
 
         QQuickItem* tile = m_driver->find("channelTile");
         QVERIFY(m_driver->click(tile));
-        QVERIFY(at("/player"));
+        QVERIFY(m_client.at("/player"));
         QQuickItem* video = m_driver->waitFor("video");
         QVERIFY(video);
         QVERIFY2(spinUntil([&] { return video->property("framesPresented").toInt() > 0; }, 30000),
@@ -198,35 +103,24 @@ private slots:
         QVERIFY(!frame.isNull());
 
         QTest::keyClick(m_window, Qt::Key_Escape);
-        QVERIFY(at("/home"));
+        QVERIFY(m_client.at("/home"));
         QVERIFY(spinUntil([&] { return m_driver->find("channelTile") != nullptr; }));
     }
 
 private:
-    void shoot(const QString& name) {
-        m_driver->shootVariants(name, [this](const QString& style, const QString& language) {
-            m_container->themeControllerProvider()->chooseTheme(style);
-            m_container->localeProvider()->setValue(language);
-        });
-    }
+    void shoot(const QString& name) { m_client.shoot(name); }
 
     QTemporaryDir m_dir;
     int m_channelCount = 0;
     std::unique_ptr<TestMediaServer> m_media;
-    QProcess m_server;
-    QUrl m_api;
-    std::unique_ptr<ServiceContainer> m_container;
-    std::unique_ptr<MainWindow> m_main;
+    e2e::Server m_server;
+    e2e::Client m_client;
     QQuickWindow* m_window = nullptr;
-    std::unique_ptr<WindowDriver> m_driver;
+    WindowDriver* m_driver = nullptr;
 };
 
 int main(int argc, char* argv[]) {
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-    QGuiApplication app(argc, argv);
-    solvane::prepareProcess();
-    EndToEndLiveTv test;
-    return QTest::qExec(&test, argc, argv);
+    return e2e::runWindowTest<EndToEndLiveTv>(argc, argv);
 }
 
 #include "tst_e2e_live_tv.moc"

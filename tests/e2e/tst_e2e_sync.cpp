@@ -9,17 +9,14 @@
 #include "core/sync/SyncEngine.h"
 #include "services/DeviceService.h"
 
+#include "E2eKit.h"
 #include "TestHelpers.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QProcess>
 #include <QSet>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -29,21 +26,6 @@ using namespace solvane;
 using namespace solvane::test;
 
 namespace {
-
-quint16 freePort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
-bool answers(const QUrl& url) {
-    QNetworkAccessManager network;
-    QNetworkReply* reply = network.get(QNetworkRequest(url));
-    const bool finished = spinUntil([reply] { return reply->isFinished(); }, 2000);
-    const bool ok = finished && reply->error() == QNetworkReply::NoError;
-    reply->deleteLater();
-    return ok;
-}
 
 // One installation of the program: its own database, store, API client and sync engine.
 struct Client {
@@ -97,29 +79,11 @@ class EndToEndSync : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(m_dir.isValid());
-        const quint16 port = freePort();
-        m_server.setProgram(QStringLiteral(SOLVANE_SERVER_BINARY));
-        m_server.setArguments(
-            {"--listen", QStringLiteral("127.0.0.1:%1").arg(port), "--data-dir", m_dir.filePath("server")});
-        m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_server.start();
-        QVERIFY(m_server.waitForStarted());
-        m_api = QUrl(QStringLiteral("http://127.0.0.1:%1/api/v2").arg(port));
-        QVERIFY2(
-            spinUntil([&] { return answers(QUrl(QStringLiteral("http://127.0.0.1:%1/healthz").arg(port))); },
-                      15000),
-            "solvane-server did not answer");
+        QVERIFY2(m_server.start({m_dir.filePath("server")}), "solvane-server did not answer");
+        m_api = m_server.api();
     }
 
-    void cleanupTestCase() {
-        if (m_server.state() != QProcess::NotRunning) {
-            m_server.terminate();
-            if (!m_server.waitForFinished(5000)) {
-                m_server.kill();
-                m_server.waitForFinished(2000);
-            }
-        }
-    }
+    void cleanupTestCase() { m_server.stop(); }
 
     void twoClientsEndWithTheUnionOfTheirChanges() {
         Client a(m_dir.filePath("a"), m_api);
@@ -169,7 +133,7 @@ private slots:
 
 private:
     QTemporaryDir m_dir;
-    QProcess m_server;
+    e2e::Server m_server;
     QUrl m_api;
 };
 

@@ -53,6 +53,8 @@ Rectangle {
                 radius: 2
                 color: Qt.rgba(0, 0, 0, 0.45)
                 Rectangle {
+                    // Anchored, so that it grows from the right in a right-to-left layout.
+                    anchors.left: parent.left
                     width: parent.width * Math.max(0, Math.min(1, tile.progress))
                     height: parent.height
                     radius: 2
@@ -63,13 +65,15 @@ Rectangle {
 
         RowLayout {
             Layout.fillWidth: true
-            spacing: 0
+            // A gap of the layout, not spaces in the text: trailing spaces vanish at the edge
+            // a right-to-left layout puts them on.
+            spacing: 8
 
             Text {
                 objectName: "episodeNumber"
                 visible: tile.numberText.length > 0
                 Layout.alignment: Qt.AlignTop
-                text: tile.numberText + "  "
+                text: tile.numberText
                 textFormat: Text.PlainText
                 color: App.theme.primary
                 font.pixelSize: Math.round(14 * App.textScale)

@@ -161,6 +161,8 @@ BottomSheet {
                                 radius: 1.5
                                 color: Qt.rgba(0, 0, 0, 0.45)
                                 Rectangle {
+                                    // Anchored, so that it grows from the right in right-to-left.
+                                    anchors.left: parent.left
                                     width: parent.width * Math.max(0, Math.min(1, row.progress))
                                     height: parent.height
                                     radius: 1.5

@@ -80,11 +80,7 @@ private slots:
         f = std::make_unique<ScreenFixture>();
         f->router()->go("/home");
     }
-    void cleanup() {
-        // Reads a closed page started (progress, favourites) finish against live services.
-        QTest::qWait(300);
-        f.reset();
-    }
+    void cleanup() { f.reset(); }
 
     void showsSeasonsEpisodesAndSummary() {
         scriptService();
