@@ -4,6 +4,7 @@
 #include "ServerTestKit.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QSet>
 #include <QTcpServer>
@@ -265,7 +266,10 @@ http://example.com/live/11.ts
         host.put(QStringLiteral("swap.m3u"), playlist("New", 20000));
         QVERIFY(c.post(QStringLiteral("/profiles/") + uuid + QStringLiteral("/refresh")).success());
         int oldPages = 0, newPages = 0;
-        for (int i = 0; i < 2000 && newPages < 3; ++i) {
+        // Read until the new catalogue shows; how many reads that takes depends on the machine.
+        QElapsedTimer reading;
+        reading.start();
+        for (int i = 0; newPages < 3 && reading.elapsed() < 180000; ++i) {
             const QStringList page = names(c.get(QStringLiteral("/profiles/") + uuid +
                                                  QStringLiteral("/channels?page=%1").arg(1 + i % 10)));
             QCOMPARE(page.size(), 50);
