@@ -83,7 +83,7 @@ void TestHomeShell::activeProfileKeepsWithoutQuery() {
     shell.start();
     QTest::qWait(100);
     QCOMPARE(f.activeProfile()->value(), QStringLiteral("chosen"));
-    QVERIFY(f.fake.requests().isEmpty());
+    QCOMPARE(f.fake.count("GET", "/profiles"), 0); // the bell's count may go out; profiles do not
 }
 
 void TestHomeShell::choiceMadeMeanwhileWins() {
