@@ -1,0 +1,210 @@
+#pragma once
+
+// What every end-to-end test sets up: a real solvane-server on loopback, the real client
+// window against it, and a profile whose playlist the service has imported. Header only;
+// a test includes it and links the launcher, features and UI test support libraries.
+
+#include "app/ObservableValue.h"
+#include "app/Router.h"
+#include "app/ServiceContainer.h"
+#include "app/main/Launcher.h"
+#include "core/models/IptvProfileModel.h"
+#include "core/theme/ThemeController.h"
+#include "services/ProfilesRepository.h"
+
+#include "TestHelpers.h"
+#include "WindowDriver.h"
+
+#include <QDir>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QQuickWindow>
+#include <QTcpServer>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+namespace solvane::test::e2e {
+
+// A port nobody listens on right now.
+inline quint16 freePort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+// Whether a GET of `url` succeeds within two seconds.
+inline bool answers(const QUrl& url) {
+    QNetworkAccessManager network;
+    QNetworkReply* reply = network.get(QNetworkRequest(url));
+    const bool finished = spinUntil([reply] { return reply->isFinished(); }, 2000);
+    const bool ok = finished && reply->error() == QNetworkReply::NoError;
+    reply->deleteLater();
+    return ok;
+}
+
+// solvane-server as a child process on a free loopback port; stopped when this goes.
+class Server {
+public:
+    struct Options {
+        QString dataDir;
+        // Lets the service import playlists and streams the test serves on loopback, which
+        // it refuses by default as private addresses.
+        bool allowPrivateSources = false;
+    };
+
+    Server() = default;
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+    ~Server() { stop(); }
+
+    // Starts the service and waits until it answers; false when it never does.
+    bool start(const Options& options) {
+        const quint16 port = freePort();
+        QStringList arguments{"--listen", QStringLiteral("127.0.0.1:%1").arg(port), "--data-dir",
+                              options.dataDir};
+        if (options.allowPrivateSources) {
+            arguments << "--allow-private-sources"
+                      << "true";
+        }
+        m_process.setProgram(QStringLiteral(SOLVANE_SERVER_BINARY));
+        m_process.setArguments(arguments);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start();
+        if (!m_process.waitForStarted()) {
+            return false;
+        }
+        m_root = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port));
+        return spinUntil([this] { return answers(m_root.resolved(QUrl("/healthz"))); }, 15000);
+    }
+
+    void stop() {
+        if (m_process.state() == QProcess::NotRunning) {
+            return;
+        }
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000)) {
+            m_process.kill();
+            m_process.waitForFinished(2000);
+        }
+    }
+
+    // The API base the client talks to.
+    QUrl api() const { return m_root.resolved(QUrl("/api/v2")); }
+
+private:
+    QProcess m_process;
+    QUrl m_root;
+};
+
+// The real client: its container (own database, file key store, no theme animation), the
+// main window shown at the start location, and a driver for it.
+class Client {
+public:
+    Client() = default;
+    Client(const Client&) = delete;
+    Client& operator=(const Client&) = delete;
+    ~Client() { stop(); }
+
+    // `folder` holds the client's database; English is the starting language.
+    bool start(const QString& folder, const QUrl& api) {
+        ContainerOptions options;
+        options.databasePath = QDir(folder).filePath("solvane.sqlite");
+        options.apiBaseUrl = api;
+        options.keyStore = TokenProtector::KeyStore::FileOnly;
+        options.themeAnimationMs = 0;
+        m_container = std::make_unique<ServiceContainer>(options);
+        ServiceContainer::setCurrent(m_container.get());
+        m_container->localeProvider()->setValue("en");
+        m_main = std::make_unique<MainWindow>(m_container.get());
+        m_window = m_main->load();
+        if (!m_window) {
+            return false;
+        }
+        m_driver = std::make_unique<WindowDriver>(m_window);
+        m_container->routerProvider()->go("/");
+        m_window->show();
+        return QTest::qWaitForWindowExposed(m_window);
+    }
+
+    // The window goes before the container it shows.
+    void stop() {
+        m_driver.reset();
+        m_main.reset();
+        m_window = nullptr;
+        m_container.reset();
+    }
+
+    ServiceContainer* container() const { return m_container.get(); }
+    Router* router() const { return m_container->routerProvider(); }
+    QQuickWindow* window() const { return m_window; }
+    WindowDriver* driver() const { return m_driver.get(); }
+
+    // Waits until the router is at `location`.
+    bool at(const QString& location, int timeoutMs = 20000) const {
+        return spinUntil([&] { return router()->location() == location; }, timeoutMs);
+    }
+
+    // With SOLVANE_SHOT_DIR set, screenshots of the window in every style, language and size.
+    void shoot(const QString& name) const {
+        m_driver->shootVariants(name, [this](const QString& style, const QString& language) {
+            m_container->themeControllerProvider()->chooseTheme(style);
+            m_container->localeProvider()->setValue(language);
+        });
+    }
+
+    // Adds an M3U profile the way a new user does: from the welcome screen through the
+    // add-profile form, back on the welcome screen once it is saved.
+    bool addM3uProfileThroughForm(const QString& name, const QString& playlistUrl) const {
+        WindowDriver* d = m_driver.get();
+        if (!at("/welcome") || !d->waitForStillStack() || !d->click("tileM3u") || !at("/profiles/add") ||
+            !d->waitForStillStack() || !d->click("tab1") || !d->waitFor("m3uField") ||
+            !d->click("nameField")) {
+            return false;
+        }
+        d->type(name);
+        if (!d->click("m3uField")) {
+            return false;
+        }
+        d->type(playlistUrl);
+        return d->click("saveButton") && at("/welcome");
+    }
+
+    // Creates an M3U profile through the service directly, for tests about what comes after
+    // the form; the device is registered once the welcome screen shows.
+    IptvProfileModel createM3uProfile(const QString& name, const QString& playlistUrl) const {
+        if (!at("/welcome")) {
+            throw std::runtime_error("the welcome screen never showed");
+        }
+        ProfileSource source;
+        source.m3uUrl = playlistUrl;
+        return await(m_container->profilesRepositoryProvider()->create(name, "m3u_url", true, source));
+    }
+
+    // Waits until the service lists a first profile for which `imported` holds (the import
+    // runs in the background); a failed listing counts as not yet.
+    bool waitForImport(const std::function<bool(const IptvProfileModel&)>& imported,
+                       int timeoutMs = 30000) const {
+        ProfilesRepository* profiles = m_container->profilesRepositoryProvider();
+        return spinUntil(
+            [&] {
+                try {
+                    const QList<IptvProfileModel> list = await(profiles->list());
+                    return !list.isEmpty() && imported(list.first());
+                } catch (...) {
+                    return false;
+                }
+            },
+            timeoutMs);
+    }
+
+private:
+    std::unique_ptr<ServiceContainer> m_container;
+    std::unique_ptr<MainWindow> m_main;
+    QQuickWindow* m_window = nullptr;
+    std::unique_ptr<WindowDriver> m_driver;
+};
+
+} // namespace solvane::test::e2e
