@@ -167,6 +167,7 @@ Page {
                     Layout.fillWidth: true
                     Layout.topMargin: 8
                     text: "Expires in " + controller.remainingText
+                    textFormat: Text.PlainText
                     color: App.theme.mutedColor
                     font.pixelSize: 14 * App.textScale
                     horizontalAlignment: Text.AlignHCenter
