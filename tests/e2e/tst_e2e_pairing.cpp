@@ -5,9 +5,11 @@
 // profile; the TV lands on the home shell signed in to the phone's account, with its profile.
 
 #include "E2eKit.h"
+#include "app/SolvaneApp.h"
 #include "app/main/AppLinks.h"
 #include "app/main/SingleInstance.h"
 #include "core/database/SecureStore.h"
+#include "shared/style/Style.h"
 #include "support/MediaFixtures.h"
 
 #include <QFile>
@@ -39,10 +41,13 @@ QByteArray fetch(const QUrl& url) {
     return body;
 }
 
-// Screens read the process's container when they are made: with two clients in one process,
-// the one whose window is about to open a screen must be the current one.
-void makeCurrent(const Client& client) {
+// Two clients in one process share what a program has once: screens read the process's
+// container when they are made, and the shared views read one look. Before a client's window
+// opens a screen or is photographed, both must be that client's.
+void makeCurrent(const Client& client, SolvaneApp* app) {
     ServiceContainer::setCurrent(client.container());
+    Style::instance()->setTheme(app->theme());
+    Style::instance()->setStrings(app->strings());
 }
 
 } // namespace
@@ -93,6 +98,7 @@ private slots:
         m_instance = std::make_unique<SingleInstance>();
         QVERIFY(m_instance->listen());
         QVERIFY(m_phone.start(m_dir.filePath("phone"), m_server.api()));
+        m_phoneApp = SolvaneApp::instance();
         m_links = std::make_unique<AppLinks>(m_phone.router(), m_site);
         connect(m_instance.get(), &SingleInstance::activated, m_links.get(),
                 [this](const QStringList& arguments) { m_links->open(arguments); });
@@ -101,6 +107,8 @@ private slots:
 
         // The TV: its own first start (its own account), then the pairing screen.
         QVERIFY(m_tv.start(m_dir.filePath("tv"), m_server.api()));
+        m_tvApp = SolvaneApp::instance();
+        QVERIFY(m_tvApp != m_phoneApp);
         QVERIFY(m_tv.at("/welcome"));
         const std::optional<QString> tvOwnToken =
             await(m_tv.container()->secureStoreProvider()->deviceToken());
@@ -137,7 +145,7 @@ private slots:
 
         // Opening the link starts the program again; that launch hands it to the running phone
         // client and ends.
-        makeCurrent(m_phone);
+        makeCurrent(m_phone, m_phoneApp);
         QProcess launch;
         launch.setProgram(QStringLiteral(SOLVANE_CLIENT_BINARY));
         launch.setArguments({appLink.captured(1)});
@@ -154,7 +162,7 @@ private slots:
         m_phone.shoot("phone-approval");
 
         // The screens the TV opens from here belong to the TV.
-        makeCurrent(m_tv);
+        makeCurrent(m_tv, m_tvApp);
         QVERIFY(m_phone.driver()->click("connectButton"));
         QVERIFY2(m_phone.driver()->waitFor("dialogAccept"), "the phone never confirmed");
         QCOMPARE(m_phone.driver()->textOf("dialogTitle"), QStringLiteral("TV connected"));
@@ -172,13 +180,14 @@ private slots:
         QCOMPARE(tvProfiles.first().name, QStringLiteral("Family"));
         QVERIFY(m_tv.driver()->waitFor("homeTab"));
         QVERIFY(m_tv.driver()->waitForStillStack());
-        QTest::qWait(500); // the home tab reads the profiles
-        QVERIFY2(!m_tv.driver()->find("homeNoProfile"), "the TV's home shows no profile");
+        // The phone's profile, with its channel, is the TV's now.
+        QVERIFY2(m_tv.driver()->waitFor("channelCard", 30000), "the TV's home shows no channel");
+        QVERIFY(!m_tv.driver()->find("homeNoProfile"));
         m_tv.shoot("tv-paired-home");
 
         // The phone's confirmation, then its own home.
+        makeCurrent(m_phone, m_phoneApp);
         m_phone.shoot("phone-connected");
-        makeCurrent(m_phone);
         QVERIFY(m_phone.driver()->click("dialogAccept"));
         QVERIFY(m_phone.at("/home"));
 
@@ -193,6 +202,8 @@ private:
     QUrl m_site;
     Client m_phone;
     Client m_tv;
+    SolvaneApp* m_phoneApp = nullptr;
+    SolvaneApp* m_tvApp = nullptr;
     std::unique_ptr<SingleInstance> m_instance;
     std::unique_ptr<AppLinks> m_links;
 };
