@@ -77,7 +77,7 @@ Page {
             // Expired, by the service's word or by the clock.
             ColumnLayout {
                 objectName: "expiredBlock"
-                Layout.fillWidth: true
+                Layout.alignment: Qt.AlignHCenter
                 Layout.topMargin: 32
                 visible: controller.expired
                 spacing: 16
