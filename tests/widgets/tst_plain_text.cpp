@@ -1,10 +1,13 @@
 // Qt guesses whether a Text shows markup ("AutoText"), so a channel or profile named
 // `<img src=...>` would load an image. Every Text, Label, TextEdit or TextArea in src/ whose
 // text is not a fixed literal must say `textFormat: Text.PlainText`: names come from playlists
-// and the service, and a text that is computed today may carry their data tomorrow.
+// and the service, and a text that is computed today may carry their data tomorrow. Controls
+// (buttons, delegates, a ComboBox's list) label themselves with such a guessing Text, so with
+// a computed text they must bring their own label.
 
 #include <QDirIterator>
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -89,30 +92,53 @@ QList<std::pair<qsizetype, QString>> ownStatements(const QString& source, qsizet
     return statements;
 }
 
+bool isLiteral(const QString& expression) {
+    static const QString one =
+        QStringLiteral("(qsTr\\s*\\(\\s*)?(\"([^\"\\\\]|\\\\.)*\"|'([^'\\\\]|\\\\.)*')\\s*\\)?");
+    // A fixed text, or a choice between two fixed texts ("\u2665" or "\u2661").
+    static const QRegularExpression literal(QStringLiteral("^(%1|[^?\"']+\\?\\s*%1\\s*:\\s*%1)$").arg(one));
+    return literal.match(expression).hasMatch();
+}
+
 QList<Finding> unsafeTexts(const QString& rawSource) {
-    static const QRegularExpression element(
-        QStringLiteral(R"((?<![\w.])(Text|Label|TextEdit|TextArea)\s*\{)"));
-    static const QRegularExpression textBinding(QStringLiteral(R"(^text\s*:\s*(.*)$)"),
-                                                QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression literal(
-        QStringLiteral("^(qsTr\\s*\\(\\s*)?(\"([^\"\\\\]|\\\\.)*\"|'([^'\\\\]|\\\\.)*')\\s*\\)?$"));
-    static const QRegularExpression plain(QStringLiteral(R"(^textFormat\s*:\s*Text\.PlainText$)"));
+    // Text items, and the controls whose label is a Text of their own making: both guess
+    // "markup" from the text, and the controls also drop every "&" as a shortcut marker.
+    static const QRegularExpression element(QStringLiteral(
+        R"((?<![\w.])(Text|Label|TextEdit|TextArea|Button|ToolButton|RoundButton|TabButton|ItemDelegate|CheckBox|RadioButton|Switch|CheckDelegate|RadioDelegate|SwitchDelegate|MenuItem|ComboBox)\s*\{)"));
+    static const QRegularExpression binding(QStringLiteral(R"(^(\w+)\s*:\s*(.*)$)"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression plain(QStringLiteral(R"(^Text\.PlainText$)"));
 
     const QString source = withoutComments(rawSource);
     QList<Finding> findings;
     for (auto it = element.globalMatch(source); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
-        std::optional<std::pair<qsizetype, QString>> text;
-        bool isPlain = false;
+        const QString kind = m.captured(1);
+        QHash<QString, QString> bindings;
         for (const auto& [at, statement] : ownStatements(source, m.capturedEnd() - 1)) {
-            if (const QRegularExpressionMatch t = textBinding.match(statement); t.hasMatch()) {
-                text = std::pair{at, t.captured(1).trimmed()};
-            } else if (plain.match(statement).hasMatch()) {
-                isPlain = true;
+            if (const QRegularExpressionMatch b = binding.match(statement); b.hasMatch()) {
+                bindings.insert(b.captured(1), b.captured(2).trimmed());
             }
         }
-        if (text && !isPlain && !literal.match(text->second).hasMatch()) {
-            findings.append({int(source.left(m.capturedStart()).count(u'\n')) + 1, text->second});
+        const int line = int(source.left(m.capturedStart()).count(u'\n')) + 1;
+        if (kind == u"ComboBox") {
+            // Its list entries are the default delegate's labels.
+            if (bindings.contains(QStringLiteral("model")) &&
+                !bindings.contains(QStringLiteral("delegate"))) {
+                findings.append({line, QStringLiteral("a ComboBox's list without its own delegate")});
+            }
+            continue;
+        }
+        const QString text = bindings.value(QStringLiteral("text"));
+        if (text.isEmpty() || isLiteral(text)) {
+            continue;
+        }
+        const bool textItem =
+            kind == u"Text" || kind == u"Label" || kind == u"TextEdit" || kind == u"TextArea";
+        const bool safe = textItem ? plain.match(bindings.value(QStringLiteral("textFormat"))).hasMatch()
+                                   : bindings.contains(QStringLiteral("contentItem"));
+        if (!safe) {
+            findings.append({line, text});
         }
     }
     return findings;
@@ -144,6 +170,16 @@ private slots:
         QTest::newRow("commented out") << "// Text { text: model.name }\nItem {}" << 0;
         QTest::newRow("other element") << "SvChip { text: model.name }" << 0;
         QTest::newRow("format constant, not an element") << "Item { property int f: Text.PlainText }" << 0;
+        QTest::newRow("choice of literals") << "Text { text: on ? \"\\u2665\" : \"\\u2661\" }" << 0;
+        QTest::newRow("button with data") << "Button { text: model.name }" << 1;
+        QTest::newRow("button with its own label") << "ItemDelegate { text: model.name\n contentItem: Text { "
+                                                      "text: parent.text; textFormat: Text.PlainText } }"
+                                                   << 0;
+        QTest::newRow("combo box list") << "ComboBox { model: categories; textRole: \"name\" }" << 1;
+        QTest::newRow("combo box with a delegate")
+            << "ComboBox { model: categories\n delegate: ItemDelegate { contentItem: Text { text: name; "
+               "textFormat: Text.PlainText } } }"
+            << 0;
     }
     void scanner() {
         QFETCH(QString, qml);
@@ -170,7 +206,11 @@ private slots:
         }
         QVERIFY2(files > 0, "no QML files found");
         QVERIFY2(problems.isEmpty(),
-                 qPrintable(QStringLiteral("Add `textFormat: Text.PlainText` to:\n") + problems.join(u'\n')));
+                 qPrintable(
+                     QStringLiteral(
+                         "Show these as plain text (`textFormat: Text.PlainText` on a Text; a control's own "
+                         "contentItem or delegate with one):\n") +
+                     problems.join(u'\n')));
     }
 };
 
