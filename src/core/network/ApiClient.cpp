@@ -9,11 +9,13 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QTimer>
 
 #include <QCoro/QCoroSignal>
 
 #include <memory>
+#include <stdexcept>
 
 Q_LOGGING_CATEGORY(lcNetwork, "solvane.network")
 
@@ -158,12 +160,21 @@ QCoro::Task<ApiClient::Response> ApiClient::perform(QByteArray verb, QString pat
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     }
 
-    // The interceptor: tokens and install id are read for every request, never cached.
+    // The interceptor: tokens and install id are read for every request, never cached. The
+    // client can be torn down while a read is still waiting on the database: it stops then.
+    QPointer<ApiClient> self(this);
+    const auto stillHere = [&self] {
+        if (!self) {
+            throw std::runtime_error("The program is closing.");
+        }
+    };
     const std::optional<QString> token = co_await m_store->authToken();
+    stillHere();
     if (token && !token->isEmpty()) {
         request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
     }
     const std::optional<QString> installId = co_await m_store->installId();
+    stillHere();
     // Sent even when empty; a null value would remove the header instead.
     QByteArray deviceId = installId.value_or(QString()).toUtf8();
     if (deviceId.isNull()) {
