@@ -9,10 +9,15 @@ segment before /api/v2 picks a scenario, so one server serves every run:
     http://127.0.0.1:PORT/empty/api/v2        no profile yet
     http://127.0.0.1:PORT/maintenance/api/v2  maintenance announced
     http://127.0.0.1:PORT/mandatory/api/v2    a mandatory update
+    http://127.0.0.1:PORT/pairexpired/api/v2  a TV pairing that has already expired
+    http://127.0.0.1:PORT/pairfail/api/v2     pairing refused (TV: create fails; phone: approve fails)
+    http://127.0.0.1:PORT/pairslow/api/v2     pairing answers that take a minute (spinner, loading view)
 """
+import datetime
 import json
 import sys
 import threading
+import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 PROFILES = [
@@ -59,9 +64,37 @@ class Handler(BaseHTTPRequestHandler):
             return self.answer({"latest_version": "1.0.0", "latest_build": 1, "update_available": False})
         if rest == "/profiles":
             return self.answer([] if scenario == "empty" else PROFILES)
+        if rest.startswith("/pairing/"):
+            return self.pairing(scenario, rest)
         if rest == "/sync":
             return self.answer({"records": [], "version": 0})
         return self.answer(None, 404)
+
+    def pairing(self, scenario, rest):
+        if scenario == "pairslow":
+            time.sleep(60)
+        if scenario == "pairfail":
+            body = json.dumps({"success": False, "error": {
+                "code": "PAIRING_EXPIRED",
+                "message": "This pairing has expired. Generate a new QR code on the TV."}}).encode()
+            self.send_response(410 if rest == "/pairing/approve" else 500)
+            self.send_header("Content-Type", "application/json")
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+            return None
+        if rest == "/pairing/create":
+            ahead = -30 if scenario == "pairexpired" else 305
+            expires = datetime.datetime.now(datetime.timezone.utc) + datetime.timedelta(seconds=ahead)
+            token = "shot-pairing-token-2f9c41d07a"
+            return self.answer({"token": token, "code": "K7Q2XM", "qr_url": "https://tv.example.org/pair/" + token,
+                                "expires_at": expires.strftime("%Y-%m-%dT%H:%M:%SZ"), "status": "pending"})
+        if rest == "/pairing/status":
+            return self.answer({"status": "pending"})
+        if rest == "/pairing/approve":
+            return self.answer({"tv_device": {"name": "Living room TV"},
+                                "profiles": [] if scenario == "empty" else PROFILES})
+        return self.answer({})
 
     do_GET = route
     do_POST = route

@@ -2,11 +2,19 @@
 
 #include <QDataStream>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLoggingCategory>
 #include <QStandardPaths>
+#include <QThread>
 #include <QtEndian>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcInstance, "solvane.instance")
 
@@ -22,7 +30,12 @@ SingleInstance::SingleInstance(QObject* parent) : QObject(parent), m_server(new 
     connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::accept);
 }
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance() {
+    m_server->close();
+    if (m_lockFd >= 0) {
+        ::close(m_lockFd); // releases the claim
+    }
+}
 
 QString SingleInstance::socketPath() {
     // The runtime folder is the user's own (mode 0700) and is cleared at log-out, so a
@@ -34,11 +47,21 @@ QString SingleInstance::socketPath() {
     return QDir(folder).filePath(QStringLiteral("solvane-instance"));
 }
 
-bool SingleInstance::handOver(const QStringList& arguments, int timeoutMs) {
+bool SingleInstance::handOver(const QStringList& arguments, int timeoutMs, bool waitForListener) {
     QLocalSocket socket;
-    socket.connectToServer(socketPath());
-    if (!socket.waitForConnected(timeoutMs)) {
-        return false;
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        socket.connectToServer(socketPath());
+        if (socket.waitForConnected(timeoutMs)) {
+            break;
+        }
+        // A missing socket fails at once; the instance holding the claim may be about to listen.
+        if (!waitForListener || waited.hasExpired(timeoutMs)) {
+            return false;
+        }
+        socket.abort();
+        QThread::msleep(50);
     }
     QByteArray message;
     QDataStream out(&message, QIODevice::WriteOnly);
@@ -59,23 +82,39 @@ bool SingleInstance::handOver(const QStringList& arguments, int timeoutMs) {
 }
 
 bool SingleInstance::listen() {
+    m_claimedElsewhere = false;
     const QString path = socketPath();
+    if (m_lockFd < 0) {
+        // The claim is an exclusive flock on a file beside the socket. The kernel decides between
+        // launches started at the same moment, and drops the lock when its holder ends, even by a
+        // crash, so a stale claim never exists. (Probing the socket and then replacing it is not
+        // atomic: two launches could both find it dead and both listen.)
+        const QByteArray lockPath = QFile::encodeName(path + QStringLiteral(".lock"));
+        const int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            qCWarning(lcInstance) << "Cannot claim the instance lock:" << qt_error_string(errno);
+            return false;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int error = errno;
+            ::close(fd);
+            m_claimedElsewhere = error == EWOULDBLOCK;
+            if (!m_claimedElsewhere) {
+                qCWarning(lcInstance) << "Cannot claim the instance lock:" << qt_error_string(error);
+            }
+            return false;
+        }
+        m_lockFd = fd;
+    }
+    // Holding the claim, any socket already there was left by an instance that has ended.
+    QLocalServer::removeServer(path);
     if (m_server->listen(path)) {
         return true;
     }
-    if (m_server->serverError() == QAbstractSocket::AddressInUseError) {
-        // Left behind by an instance that crashed: nobody answers on it any more.
-        QLocalSocket probe;
-        probe.connectToServer(path);
-        if (probe.waitForConnected(500)) {
-            return false;
-        }
-        QLocalServer::removeServer(path);
-        if (m_server->listen(path)) {
-            return true;
-        }
-    }
     qCWarning(lcInstance) << "Cannot listen for later launches:" << m_server->errorString();
+    // Nobody could hand over to this instance: leave the claim to one that can listen.
+    ::close(m_lockFd);
+    m_lockFd = -1;
     return false;
 }
 

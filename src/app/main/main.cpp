@@ -32,9 +32,17 @@ int main(int argc, char* argv[]) {
     // One window per user: a launch with a link while Solvane runs hands the link over.
     const QStringList links = app.arguments().mid(1);
     solvane::SingleInstance instance;
-    if (solvane::SingleInstance::handOver(links) ||
-        (!instance.listen() && solvane::SingleInstance::handOver(links))) {
+    if (solvane::SingleInstance::handOver(links)) {
         return 0;
+    }
+    if (!instance.listen() && instance.claimedElsewhere()) {
+        // Another launch won the claim at the same moment; it listens within moments.
+        if (solvane::SingleInstance::handOver(links, 10000, true)) {
+            return 0;
+        }
+        // Two windows on one database would fight over it.
+        qCCritical(lcStartup) << "Solvane is already running but does not answer.";
+        return 1;
     }
 
     solvane::prepareProcess();

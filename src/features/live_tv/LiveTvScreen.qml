@@ -59,6 +59,22 @@ Item {
             leftPadding: 40
             rightPadding: 40
             onActivated: (index) => liveTv.selectCategoryRow(index)
+            // Category names come from the playlist: plain text, "&" included.
+            delegate: ItemDelegate {
+                id: categoryOption
+                required property int index
+                required property string name
+                width: ListView.view ? ListView.view.width : implicitWidth
+                highlighted: categoryDropDown.highlightedIndex === categoryOption.index
+                contentItem: Text {
+                    text: categoryOption.name
+                    textFormat: Text.PlainText
+                    color: App.theme.textColor
+                    elide: Text.ElideRight
+                    verticalAlignment: Text.AlignVCenter
+                    font.pixelSize: Math.round(14 * App.textScale)
+                }
+            }
             background: Rectangle {
                 radius: 12
                 color: App.theme.inputFill

@@ -38,6 +38,7 @@ BottomSheet {
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: pill.icon
+                textFormat: Text.PlainText
                 color: pill.iconColor
                 font.pixelSize: 14
             }
@@ -115,6 +116,7 @@ BottomSheet {
             horizontalAlignment: Text.AlignLeft
             visible: sheet.details.resumeSeconds > 0
             text: App.strings.t("continue_watching") + " \u00B7 " + sheet.details.resumeText
+            textFormat: Text.PlainText
             color: App.theme.primary
             font.pixelSize: Math.round(14 * App.textScale)
             font.weight: Font.DemiBold

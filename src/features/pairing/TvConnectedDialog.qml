@@ -32,6 +32,7 @@ RequestPopup {
             objectName: "dialogTitle"
             Layout.fillWidth: true
             text: dialog.request.title
+            textFormat: Text.PlainText
             color: App.theme.textColor
             font.pixelSize: 20 * App.textScale
             font.weight: Font.Bold

@@ -77,7 +77,7 @@ Page {
             // Expired, by the service's word or by the clock.
             ColumnLayout {
                 objectName: "expiredBlock"
-                Layout.fillWidth: true
+                Layout.alignment: Qt.AlignHCenter
                 Layout.topMargin: 32
                 visible: controller.expired
                 spacing: 16
@@ -167,6 +167,7 @@ Page {
                     Layout.fillWidth: true
                     Layout.topMargin: 8
                     text: "Expires in " + controller.remainingText
+                    textFormat: Text.PlainText
                     color: App.theme.mutedColor
                     font.pixelSize: 14 * App.textScale
                     horizontalAlignment: Text.AlignHCenter

@@ -61,6 +61,7 @@ Page {
                 visible: !controller.hasProfile
                 horizontalAlignment: Text.AlignLeft
                 text: App.strings.t("search")
+                textFormat: Text.PlainText
                 color: App.theme.titleBarForeground
                 font.pixelSize: App.theme.titleBarFontSize * App.textScale
                 font.weight: Font.ExtraBold

@@ -39,6 +39,7 @@ BottomSheet {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             text: sheet.request.text
+            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: App.theme.textColor
             opacity: 0.65

@@ -36,23 +36,32 @@ T.Button {
     font.weight: control.filled ? Style.theme.filledButtonFontWeight : 600
     font.letterSpacing: control.filled ? Style.theme.filledButtonLetterSpacing : 0
 
-    contentItem: Row {
-        spacing: control.spacing
+    // Centred, also when the button is stretched wider than its label.
+    contentItem: Item {
+        implicitWidth: label.implicitWidth
+        implicitHeight: label.implicitHeight
 
-        SvIcon {
-            anchors.verticalCenter: parent.verticalCenter
-            visible: control.iconName.length > 0
-            name: control.iconName
-            size: 18 * Style.textScale
-            color: control.foreground
-        }
-        Text {
-            anchors.verticalCenter: parent.verticalCenter
-            textFormat: Text.PlainText
-            text: control.text
-            font: control.font
-            color: control.foreground
-            elide: Text.ElideRight
+        Row {
+            id: label
+
+            anchors.centerIn: parent
+            spacing: control.spacing
+
+            SvIcon {
+                anchors.verticalCenter: parent.verticalCenter
+                visible: control.iconName.length > 0
+                name: control.iconName
+                size: 18 * Style.textScale
+                color: control.foreground
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                textFormat: Text.PlainText
+                text: control.text
+                font: control.font
+                color: control.foreground
+                elide: Text.ElideRight
+            }
         }
     }
 

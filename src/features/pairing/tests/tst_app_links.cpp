@@ -9,7 +9,13 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <atomic>
+#include <barrier>
+#include <memory>
+#include <vector>
 
 using namespace solvane;
 using namespace solvane::test;
@@ -105,6 +111,53 @@ private slots:
         stale.close();
         SingleInstance instance;
         QVERIFY(instance.listen());
+    }
+
+    // Launches started at the same moment, over a socket a crash left behind: exactly one
+    // becomes the instance, and the others know it is claimed.
+    void launchesAtOnceClaimOnce() {
+        constexpr int launches = 4;
+        for (int round = 0; round < 20; ++round) {
+            QFile stale(SingleInstance::socketPath());
+            QVERIFY(stale.open(QIODevice::WriteOnly));
+            stale.close();
+            std::barrier start(launches);
+            std::atomic<int> listening = 0;
+            std::atomic<int> claimed = 0;
+            std::vector<std::unique_ptr<QThread>> threads;
+            for (int i = 0; i < launches; ++i) {
+                threads.emplace_back(QThread::create([&] {
+                    SingleInstance instance;
+                    start.arrive_and_wait();
+                    if (instance.listen()) {
+                        ++listening;
+                    } else if (instance.claimedElsewhere()) {
+                        ++claimed;
+                    }
+                    // Hold on until every launch has tried.
+                    start.arrive_and_wait();
+                }));
+            }
+            for (auto& thread : threads) {
+                thread->start();
+            }
+            for (auto& thread : threads) {
+                QVERIFY(thread->wait(10000));
+            }
+            QCOMPARE(listening.load(), 1);
+            QCOMPARE(claimed.load(), launches - 1);
+        }
+    }
+
+    // The running instance keeps its claim even when its socket is deleted under it (a
+    // cleaner of the runtime folder): a later launch does not take over.
+    void claimOutlivesItsSocket() {
+        SingleInstance first;
+        QVERIFY(first.listen());
+        QVERIFY(QFile::remove(SingleInstance::socketPath()));
+        SingleInstance second;
+        QVERIFY(!second.listen());
+        QVERIFY(second.claimedElsewhere());
     }
 
 private:
