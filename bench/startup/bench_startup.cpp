@@ -54,7 +54,8 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 9;
     const QString client = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(SOLVANE_CLIENT_BINARY);
-    const QString bare = QCoreApplication::applicationDirPath() + QStringLiteral("/bench_startup_bare_window");
+    const QString bare =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/bench_startup_bare_window");
 
     // The client runs in private folders, with no keyring and a service that is not there:
     // the first frame must not wait for any of them.
@@ -80,8 +81,9 @@ int main(int argc, char** argv) {
         }
     }
     const double c = median(clientMs), b = median(bareMs);
-    std::printf("start-up to first frame, median of %zu: client %.0f ms, bare Qt Quick window %.0f ms, ratio %.2f\n",
-                clientMs.size(), c, b, b > 0 ? c / b : 0.0);
+    std::printf(
+        "start-up to first frame, median of %zu: client %.0f ms, bare Qt Quick window %.0f ms, ratio %.2f\n",
+        clientMs.size(), c, b, b > 0 ? c / b : 0.0);
     std::printf("  client: min %.0f max %.0f ms; bare: min %.0f max %.0f ms\n",
                 clientMs.empty() ? -1 : *std::min_element(clientMs.begin(), clientMs.end()),
                 clientMs.empty() ? -1 : *std::max_element(clientMs.begin(), clientMs.end()),
