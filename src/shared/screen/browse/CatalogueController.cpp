@@ -105,12 +105,14 @@ void CatalogueController::applyProfile(const std::optional<QString>& uuid) {
 QCoro::Task<> CatalogueController::loadCategories(QString uuid) {
     QPointer<CatalogueController> self(this);
     m_categories->setLoading(true);
+    // Read before waiting: the controller may be gone when the answer comes.
+    const char* const what = m_setup.loadingCategories;
     std::optional<QList<CategoryModel>> loaded;
     try {
         loaded = co_await container()->contentRepositoryProvider()->categories(uuid, m_setup.categoryKind);
     } catch (...) {
         // The previous categories stay; the rows say what went wrong.
-        reportUnhandled(m_setup.loadingCategories, std::current_exception());
+        reportUnhandled(what, std::current_exception());
     }
     if (!self || m_profile != uuid) {
         co_return;
