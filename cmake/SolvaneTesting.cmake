@@ -1,3 +1,17 @@
+# Sanitized code runs several times slower than a release build; every test's time limit
+# grows with it. (ctest's --timeout does not override a test's own TIMEOUT.)
+if(SOLVANE_SANITIZE)
+    set(SOLVANE_TIMEOUT_SCALE 5)
+else()
+    set(SOLVANE_TIMEOUT_SCALE 1)
+endif()
+
+# solvane_scaled_timeout(<var> <seconds>): a time limit for one test in this build.
+function(solvane_scaled_timeout var seconds)
+    math(EXPR _scaled "${seconds} * ${SOLVANE_TIMEOUT_SCALE}")
+    set(${var} ${_scaled} PARENT_SCOPE)
+endfunction()
+
 # solvane_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s])
 # Every test is a Qt Test executable run through ctest.
 function(solvane_add_test name)
@@ -8,6 +22,7 @@ function(solvane_add_test name)
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 300)
     endif()
+    solvane_scaled_timeout(T_TIMEOUT ${T_TIMEOUT})
     set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT})
     if(T_LABELS)
         set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")

@@ -469,9 +469,14 @@ void MpvBackend::settle(const std::shared_ptr<PendingLoad>& load, const QString&
     }
     load->settled = true;
     load->failure = failure;
-    if (auto waiter = std::exchange(load->waiter, {})) {
+    if (load->waiter) {
         // Resume outside the event drain so the awaiting code may call back into us freely.
-        QTimer::singleShot(0, this, [waiter] { waiter.resume(); });
+        // The frame may be destroyed before then; the awaiter marks the load abandoned if so.
+        QTimer::singleShot(0, this, [load] {
+            if (auto waiter = std::exchange(load->waiter, {}); waiter && !load->abandoned) {
+                waiter.resume();
+            }
+        });
     }
 }
 

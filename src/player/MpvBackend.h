@@ -54,9 +54,21 @@ private:
         bool settled = false;
         QString failure; // null: success
         std::coroutine_handle<> waiter;
+        bool abandoned = false; // the waiting frame was destroyed: never resume it
     };
     struct LoadAwaiter {
         std::shared_ptr<PendingLoad> load;
+        LoadAwaiter(std::shared_ptr<PendingLoad> l) : load(std::move(l)) {}
+        LoadAwaiter(LoadAwaiter&& other) noexcept : load(std::move(other.load)) {}
+        LoadAwaiter& operator=(LoadAwaiter&&) = delete;
+        // Runs after resuming, or when whoever owned the load's frame destroyed it while it
+        // waited (a player closed mid-load): a resume queued for later must then not happen.
+        ~LoadAwaiter() {
+            if (load) {
+                load->waiter = {};
+                load->abandoned = true;
+            }
+        }
         bool await_ready() const noexcept { return load->settled; }
         void await_suspend(std::coroutine_handle<> h) noexcept { load->waiter = h; }
         void await_resume() const noexcept {}

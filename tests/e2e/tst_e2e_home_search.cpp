@@ -7,6 +7,7 @@
 #include "support/MediaFixtures.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QQuickItem>
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
@@ -95,7 +96,7 @@ private slots:
                  "no frame was rendered");
         QTest::qWait(4000);
         QTest::keyClick(m_window, Qt::Key_Escape);
-        QVERIFY(m_client.at("/home"));
+        QVERIFY2(m_client.at("/home"), qPrintable(focusReport()));
 
         // Back on the tab without touching anything: the movie is under continue watching.
         QQuickItem* card = m_driver->waitFor("continueCard", 20000);
@@ -128,6 +129,14 @@ private slots:
 
 private:
     void shoot(const QString& name) { m_client.shoot(name); }
+
+    QString focusReport() const {
+        QQuickItem* item = m_window->activeFocusItem();
+        return QStringLiteral("focus window is ours: %1; active focus item: %2 %3")
+            .arg(QGuiApplication::focusWindow() == m_window)
+            .arg(item ? QString::fromLatin1(item->metaObject()->className()) : QStringLiteral("none"),
+                 item ? item->objectName() : QString());
+    }
 
     QTemporaryDir m_dir;
     int m_channelCount = 0;
