@@ -82,14 +82,10 @@ private slots:
         QVERIFY(!m_driver->find("continueCard"));
         shoot("home");
 
-        // The rows reload when the first sync push lands; a tap that meets a row being rebuilt
-        // is lost, so the card is tapped again until the player opens.
-        bool opened = false;
-        for (int attempt = 0; attempt < 5 && !opened; ++attempt) {
-            m_driver->click("movieCard");
-            opened = m_client.at("/player", 4000);
-        }
-        QVERIFY2(opened, "the movie card never opened the player");
+        // The rows reload when the first sync push lands; a card keeps its delegate through
+        // that, so one tap is enough.
+        QVERIFY(m_driver->click("movieCard"));
+        QVERIFY2(m_client.at("/player"), "the movie card did not open the player");
         QQuickItem* video = m_driver->waitFor("video");
         QVERIFY(video);
         QVERIFY2(spinUntil([&] { return video->property("framesPresented").toInt() > 0; }, 30000),

@@ -2,6 +2,7 @@
 
 #include "TestHelpers.h"
 
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -99,13 +100,38 @@ bool WindowDriver::click(QQuickItem* item) const {
         return false;
     }
     scrollIntoView(item);
-    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    // A screen still settling (rows that answered empty folding away, images arriving) moves
+    // what is under a point between the press and the release, as it would under a user's
+    // finger. Click where the item has stayed for a few frames, as a user would.
+    QPointer<QQuickItem> target(item);
+    const auto centreOf = [&] {
+        return target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+    };
+    QPointF centre = centreOf();
+    for (int still = 0, frames = 0; still < 3 && frames < 100 && target; ++frames) {
+        QTest::qWait(16);
+        if (!target) {
+            break;
+        }
+        const QPointF now = centreOf();
+        still = now == centre ? still + 1 : 0;
+        centre = now;
+    }
+    if (!target) {
+        return false;
+    }
     QTest::mouseClick(m_window, Qt::LeftButton, {}, centre.toPoint());
     return true;
 }
 
 bool WindowDriver::click(const QString& name) const {
-    return click(waitFor(name));
+    // The item found may be rebuilt while the screen settles: then click its successor.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (click(waitFor(name))) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void WindowDriver::type(const QString& text) const {

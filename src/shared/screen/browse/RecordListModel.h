@@ -87,6 +87,7 @@ public:
     void setSource(Fetch fetch, std::function<bool()> stillCurrent = {}) {
         m_fetch = std::move(fetch);
         m_stillCurrent = std::move(stillCurrent);
+        m_newQuery = true;
         restart(true);
     }
 
@@ -104,6 +105,7 @@ public:
             co_return;
         }
         const int generation = beginFirstPage();
+        const bool newQuery = m_newQuery;
         QPointer<PagedListModel> self(this);
         Fetch fetch = m_fetch;
         std::optional<Page<T>> result;
@@ -120,7 +122,13 @@ public:
             // The state first: a view that makes the last row's delegate while the rows go in
             // asks canFetchMore() right then.
             firstPageArrived(result->lastPage);
-            replace(std::move(result->items));
+            if (newQuery) {
+                // Another query's rows: a new list, seen from its top.
+                m_newQuery = false;
+                replace(std::move(result->items));
+            } else {
+                update(std::move(result->items));
+            }
         } else {
             firstPageFailed(solvane::errorText(failure));
         }
@@ -177,6 +185,71 @@ public:
         endResetModel();
     }
 
+    // A first page again (a refresh, a row reloaded after playing): rows that keep their key
+    // keep their delegates, so a card tapped while its row reloads still answers and nothing
+    // flickers. Rows whose key is gone are removed, new ones inserted where they belong, and
+    // every row is told its values may have changed. Lists that reorder or repeat keys are
+    // replaced whole.
+    void update(QList<T> items) {
+        const auto keyOf = [](const T& record) { return RecordRoles<T>::key(record); };
+        QHash<QString, qsizetype> wanted;
+        wanted.reserve(items.size());
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            if (wanted.contains(keyOf(items.at(i)))) {
+                return replace(std::move(items));
+            }
+            wanted.insert(keyOf(items.at(i)), i);
+        }
+        qsizetype previous = -1;
+        for (const T& record : std::as_const(m_items)) {
+            const auto it = wanted.constFind(keyOf(record));
+            if (it == wanted.cend()) {
+                continue;
+            }
+            if (*it <= previous) {
+                return replace(std::move(items));
+            }
+            previous = *it;
+        }
+        // Gone rows, in runs, from the end so the row numbers ahead stay valid.
+        for (qsizetype row = m_items.size() - 1; row >= 0;) {
+            if (wanted.contains(keyOf(m_items.at(row)))) {
+                --row;
+                continue;
+            }
+            qsizetype first = row;
+            while (first > 0 && !wanted.contains(keyOf(m_items.at(first - 1)))) {
+                --first;
+            }
+            beginRemoveRows({}, int(first), int(row));
+            m_items.remove(first, row - first + 1);
+            endRemoveRows();
+            row = first - 1;
+        }
+        // What is left is in the new order: insert the runs of new rows between kept ones.
+        for (qsizetype i = 0; i < items.size();) {
+            const bool kept = i < m_items.size();
+            if (kept && keyOf(m_items.at(i)) == keyOf(items.at(i))) {
+                ++i;
+                continue;
+            }
+            qsizetype end = i;
+            while (end < items.size() && !(kept && keyOf(m_items.at(i)) == keyOf(items.at(end)))) {
+                ++end;
+            }
+            beginInsertRows({}, int(i), int(end - 1));
+            for (qsizetype k = i; k < end; ++k) {
+                m_items.insert(k, items.at(k));
+            }
+            endInsertRows();
+            i = end;
+        }
+        m_items = std::move(items);
+        if (!m_items.isEmpty()) {
+            emit dataChanged(index(0), index(int(m_items.size() - 1)));
+        }
+    }
+
     void append(const QList<T>& items) {
         if (items.isEmpty()) {
             return;
@@ -203,6 +276,7 @@ private:
     Fetch m_fetch;
     std::function<bool()> m_stillCurrent;
     std::function<bool(const QString&)> m_isFavorite;
+    bool m_newQuery = false; // the next first page belongs to another query than the rows shown
 };
 
 } // namespace solvane

@@ -156,6 +156,49 @@ private slots:
         QVERIFY(model.canFetchMore());
     }
 
+    // A first page again keeps the delegates of rows that did not move: a refresh with the
+    // same answer removes only the later pages' rows, an item new at the top is one insert,
+    // and nothing is ever reset.
+    void reloadedFirstPageKeepsUnchangedRows() {
+        QStringList ids{"a", "b", "c"};
+        RecordListModel<ChannelModel> model;
+        model.setSource([&ids](int page) -> QCoro::Task<Page<ChannelModel>> {
+            Page<ChannelModel> result;
+            for (const QString& id : std::as_const(ids)) {
+                ChannelModel channel;
+                channel.externalId =
+                    QStringLiteral("%1%2").arg(id).arg(page > 1 ? QString::number(page) : QString());
+                channel.name = channel.externalId;
+                result.items.append(channel);
+            }
+            result.lastPage = 2;
+            co_return result;
+        });
+        await(model.load());
+        await(model.loadMore());
+        QCOMPARE(model.count(), 6);
+
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        await(model.load());
+        QCOMPARE(model.count(), 3);
+        QCOMPARE(removed.size(), 1);
+        QCOMPARE(removed.at(0).at(1).toInt(), 3); // the second page's rows, 3 to 5
+        QCOMPARE(inserted.size(), 0);
+
+        ids.prepend("new");
+        ids.removeLast();
+        await(model.load());
+        QCOMPARE(model.count(), 3);
+        QCOMPARE(firstId(model), QStringLiteral("new"));
+        QCOMPARE(model.at(2).externalId, QStringLiteral("b"));
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(inserted.at(0).at(1).toInt(), 0);
+        QCOMPARE(removed.size(), 2);
+        QCOMPARE(reset.size(), 0);
+    }
+
     // A failed next page is remembered and asked for again by retry.
     void failedNextPageIsRetried() {
         FakeCatalogue catalogue;
