@@ -66,6 +66,10 @@ private slots:
         QCOMPARE(card->property("title").toString(), QStringLiteral("Maintenance tonight"));
         QVERIFY(d->find("unreadDot"));
         m_client.shoot("e2e-notifications");
+        // The pictures switch styles and languages, and the list may have been reloaded
+        // meanwhile: the card is looked up again.
+        card = d->waitFor("notificationCard");
+        QVERIFY(card);
         QVERIFY(d->click(card));
         QVERIFY(d->waitFor("notificationSheet"));
         QVERIFY(spinUntil([&] { return !d->find("unreadDot"); }));

@@ -40,6 +40,9 @@ QNetworkAccessManager* CachingNetworkFactory::create(QObject* parent) {
     auto* manager = new CachePreferringManager(parent);
     auto* cache = new QNetworkDiskCache(manager);
     cache->setCacheDirectory(m_cacheDirectory);
+    // Qt keeps 50 MB by default: fewer than a thousand posters, so a long grid scrolled back
+    // would download most of its posters again.
+    cache->setMaximumCacheSize(kMaximumCacheBytes);
     manager->setCache(cache);
     return manager;
 }

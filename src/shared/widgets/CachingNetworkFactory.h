@@ -18,6 +18,9 @@ public:
 
     QNetworkAccessManager* create(QObject* parent) override;
 
+    // Room for the posters and logos of a large library (about 8,000 posters of 60 kB).
+    static constexpr qint64 kMaximumCacheBytes = 512LL * 1024 * 1024;
+
     QString cacheDirectory() const { return m_cacheDirectory; }
     static QString defaultCacheDirectory();
 
