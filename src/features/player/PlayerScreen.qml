@@ -286,6 +286,7 @@ Rectangle {
     // The track picker: a sheet from the bottom. Dismissing it changes nothing.
     Popup {
         id: picker
+        objectName: "trackPicker"
         property string title
         property var options: []
         property bool subtitles: false
@@ -299,6 +300,8 @@ Rectangle {
 
         parent: Overlay.overlay
         modal: true
+        // It has the keys while open (Escape closes it), then they go back to the player.
+        focus: true
         onClosed: screen.forceActiveFocus()
         width: Math.min(screen.width, 560)
         x: (screen.width - width) / 2
