@@ -71,9 +71,11 @@ void TestPlayerKeys::initTestCase() {
     // Thirty seconds of picture and sound, as a stream of the kind channels send.
     m_clip = m_dir.filePath("clip.ts");
     QProcess ffmpeg;
-    ffmpeg.start("ffmpeg", {"-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=10",
-                            "-f", "lavfi", "-i", "sine=frequency=440", "-t", "30", "-pix_fmt", "yuv420p", "-shortest",
-                            "-f", "mpegts", m_clip});
+    ffmpeg.start("ffmpeg", {"-nostdin",  "-v",    "error",    "-y",
+                            "-f",        "lavfi", "-i",       "testsrc=size=320x240:rate=10",
+                            "-f",        "lavfi", "-i",       "sine=frequency=440",
+                            "-t",        "30",    "-pix_fmt", "yuv420p",
+                            "-shortest", "-f",    "mpegts",   m_clip});
     QVERIFY(ffmpeg.waitForFinished(60000));
     QCOMPARE(ffmpeg.exitCode(), 0);
     QFile clip(m_clip);
@@ -135,8 +137,10 @@ QVariantMap TestPlayerKeys::channelArgs(int index) const {
     for (int i = 0; i < names.size(); ++i) {
         channels << QVariantMap{{"ref", QString("c%1").arg(i)}, {"name", names[i]}};
     }
-    return {{"title", names[index]}, {"profileUuid", "p1"},  {"itemType", "channel"}, {"itemRef", QString("c%1").arg(index)},
-            {"startAt", 0},          {"channels", channels}, {"channelIndex", index}};
+    return {{"title", names[index]}, {"profileUuid", "p1"},
+            {"itemType", "channel"}, {"itemRef", QString("c%1").arg(index)},
+            {"startAt", 0},          {"channels", channels},
+            {"channelIndex", index}};
 }
 
 void TestPlayerKeys::shoot(const QString& name) {

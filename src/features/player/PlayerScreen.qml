@@ -135,6 +135,9 @@ Rectangle {
                     Layout.fillWidth: true
                     textFormat: Text.PlainText
                     text: controller.heading
+                    // Beside Back in either direction: a Latin name in Arabic would otherwise
+                    // align by its own direction, away from the button.
+                    horizontalAlignment: Text.AlignLeft
                     color: "white"
                     font.bold: true
                     font.pixelSize: 18
