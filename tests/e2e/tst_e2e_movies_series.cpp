@@ -148,7 +148,8 @@ private slots:
         QVERIFY(video);
         QVERIFY2(spinUntil([&] { return video->property("framesPresented").toInt() > 0; }, 30000),
                  "no frame was rendered");
-        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTest::keyClick(m_window, Qt::Key_Escape); // out of full screen
+        QTest::keyClick(m_window, Qt::Key_Escape); // out of the player
         QVERIFY(m_client.at("/home"));
         QVERIFY(m_driver->waitFor("movieCard"));
 
