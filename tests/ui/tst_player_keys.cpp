@@ -186,6 +186,11 @@ void TestPlayerKeys::channelKeys() {
     press(Qt::Key_Escape);
     QVERIFY(spinUntil([&] { return !WindowDriver(m_window).find("trackPicker"); }));
     QCOMPARE(m_container->routerProvider()->location(), QString("/player"));
+    // A double click on the picture, away from the buttons, goes back to full screen.
+    QTest::mouseDClick(m_window, Qt::LeftButton, {}, QPoint(m_window->width() / 4, m_window->height() / 2));
+    QVERIFY(spinUntil([&] { return fullScreen(); }));
+    press(Qt::Key_F);
+    QVERIFY(spinUntil([&] { return !fullScreen(); }));
     press(Qt::Key_F);
     QVERIFY(spinUntil([&] { return fullScreen(); }));
 

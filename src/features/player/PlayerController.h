@@ -91,7 +91,6 @@ public:
     // The reference of the channel playing; empty for anything else.
     QString channelRef() const { return isLive() ? m_args.itemRef.value_or(QString()) : QString(); }
     bool canSwitchChannels() const { return isLive() && m_channels.size() > 1; }
-    int channelIndex() const { return m_channelIndex; }
     int volume() const { return m_volume; }
     bool isMuted() const { return m_muted; }
     QString volumeText() const;

@@ -76,7 +76,10 @@ Rectangle {
         width: Math.min(parent.width - 48, 480)
         visible: controller.hasError
         message: controller.errorText
-        retryAction: () => controller.retry()
+        retryAction: () => {
+            controller.retry()
+            screen.forceActiveFocus() // the keys stay with the player, not the button
+        }
     }
 
     Item {
