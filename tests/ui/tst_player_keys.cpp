@@ -222,9 +222,11 @@ void TestPlayerKeys::fileKeysRightToLeft() {
     QCOMPARE(player()->volume(), 100);
     QVERIFY(WindowDriver(m_window).find("volumeIndicator"));
 
-    press(Qt::Key_Escape);
-    press(Qt::Key_Escape);
+    // Back while in full screen: the window is as it was before the player.
+    QVERIFY(fullScreen());
+    QVERIFY(WindowDriver(m_window).click("playerBack"));
     QVERIFY(waitForPage("/home"));
+    QVERIFY(spinUntil([&] { return !fullScreen(); }));
     m_container->localeProvider()->setValue("en");
 }
 

@@ -16,6 +16,8 @@ Rectangle {
     // The route's PlayerArgs as a map.
     property var extra: ({})
     property int previousVisibility: Window.Windowed
+    // Kept from the start: a page on its way out of the stack is no longer in its window.
+    property Window hostWindow: null
     readonly property bool windowFullScreen: screen.Window.visibility === Window.FullScreen
 
     color: "black"
@@ -41,33 +43,32 @@ Rectangle {
     Connections {
         target: controller
         function onFullScreenChanged() {
-            screen.applyFullScreen()
+            screen.applyFullScreen(controller.fullScreen)
         }
     }
 
     // Full screen and back to how the window was before.
-    function applyFullScreen() {
-        const w = screen.Window.window
+    function applyFullScreen(wanted: bool) {
+        const w = screen.hostWindow
         if (!w)
             return
-        if (controller.fullScreen && w.visibility !== Window.FullScreen) {
+        if (wanted && w.visibility !== Window.FullScreen) {
             screen.previousVisibility = w.visibility
             w.visibility = Window.FullScreen
-        } else if (!controller.fullScreen && w.visibility === Window.FullScreen) {
+        } else if (!wanted && w.visibility === Window.FullScreen) {
             w.visibility = screen.previousVisibility === Window.FullScreen ? Window.Windowed : screen.previousVisibility
         }
     }
 
     Component.onCompleted: {
-        screen.applyFullScreen()
+        screen.hostWindow = screen.Window.window
+        screen.applyFullScreen(controller.fullScreen)
         screen.forceActiveFocus()
         controller.start()
     }
     Component.onDestruction: {
         controller.close()
-        const w = screen.Window.window
-        if (w && w.visibility === Window.FullScreen)
-            w.visibility = screen.previousVisibility === Window.FullScreen ? Window.Windowed : screen.previousVisibility
+        screen.applyFullScreen(false) // the window goes back to how it was
     }
 
     ErrorView {
@@ -132,7 +133,7 @@ Rectangle {
                 anchors { left: parent.left; right: parent.right; top: parent.top; margins: 16 }
                 spacing: 8
 
-                PlayerButton { glyph: "\u2190"; label: "Back"; onClicked: controller.leave() }
+                PlayerButton { objectName: "playerBack"; glyph: "\u2190"; label: "Back"; onClicked: controller.leave() }
                 Label {
                     objectName: "playerHeading"
                     Layout.fillWidth: true
