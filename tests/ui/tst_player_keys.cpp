@@ -221,6 +221,9 @@ void TestPlayerKeys::fileKeysRightToLeft() {
     press(Qt::Key_Up);
     QCOMPARE(player()->volume(), 100);
     QVERIFY(WindowDriver(m_window).find("volumeIndicator"));
+    press(Qt::Key_M);
+    QVERIFY(player()->isMuted());
+    shoot("player-file-muted");
 
     // Back while in full screen: the window is as it was before the player.
     QVERIFY(fullScreen());
