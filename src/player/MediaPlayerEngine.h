@@ -48,6 +48,10 @@ public:
     // "off" turns subtitles off.
     virtual void setSubtitleTrack(const TrackOption& option) = 0;
 
+    // Loudness in percent, 0 to 100; muting keeps it for when sound comes back.
+    virtual void setVolume(int percent) = 0;
+    virtual void setMuted(bool muted) = 0;
+
     // Releases the player. Nothing happens after this, not even pending reconnections.
     virtual void dispose() = 0;
 

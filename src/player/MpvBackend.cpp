@@ -189,6 +189,22 @@ void MpvBackend::selectTrack(const QString& type, const QString& id) {
     m_lib->mpv_set_property_async(m_core->handle(), 0, property, MPV_FORMAT_STRING, &v);
 }
 
+void MpvBackend::setVolume(int percent) {
+    if (!m_core) {
+        return;
+    }
+    double volume = percent;
+    m_lib->mpv_set_property_async(m_core->handle(), 0, "volume", MPV_FORMAT_DOUBLE, &volume);
+}
+
+void MpvBackend::setMuted(bool muted) {
+    if (!m_core) {
+        return;
+    }
+    int flag = muted ? 1 : 0;
+    m_lib->mpv_set_property_async(m_core->handle(), 0, "mute", MPV_FORMAT_FLAG, &flag);
+}
+
 void MpvBackend::drainEvents() {
     m_drainQueued->store(false);
     QPointer<MpvBackend> self(this);

@@ -31,6 +31,8 @@ public:
     void setPaused(bool paused) override;
     void seek(double seconds) override;
     void selectTrack(const QString& type, const QString& id) override;
+    void setVolume(int percent) override;
+    void setMuted(bool muted) override;
 
     double position() const override { return m_position; }
     double duration() const override { return m_duration; }

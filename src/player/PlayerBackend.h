@@ -38,6 +38,9 @@ public:
     virtual void setPaused(bool paused) = 0;
     virtual void seek(double seconds) = 0;
     virtual void selectTrack(const QString& type, const QString& id) = 0;
+    // Percent, 0 to 100; kept across loads.
+    virtual void setVolume(int percent) = 0;
+    virtual void setMuted(bool muted) = 0;
 
     // Last known values; the position is kept after the media ends or fails.
     virtual double position() const = 0;

@@ -153,6 +153,18 @@ void ReconnectingPlayerEngine::setSubtitleTrack(const TrackOption& option) {
     m_backend->selectTrack(type, hasTrack(type, option.id) ? option.id : QStringLiteral("auto"));
 }
 
+void ReconnectingPlayerEngine::setVolume(int percent) {
+    if (!m_disposed) {
+        m_backend->setVolume(std::clamp(percent, 0, 100));
+    }
+}
+
+void ReconnectingPlayerEngine::setMuted(bool muted) {
+    if (!m_disposed) {
+        m_backend->setMuted(muted);
+    }
+}
+
 void ReconnectingPlayerEngine::dispose() {
     if (m_disposed) {
         return;

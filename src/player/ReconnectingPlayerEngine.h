@@ -49,6 +49,8 @@ public:
     QList<TrackOption> subtitleTracks() const override;
     void setAudioTrack(const TrackOption& option) override;
     void setSubtitleTrack(const TrackOption& option) override;
+    void setVolume(int percent) override;
+    void setMuted(bool muted) override;
 
     void dispose() override;
 

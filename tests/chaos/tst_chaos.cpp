@@ -129,6 +129,8 @@ public:
     QList<TrackOption> subtitleTracks() const override { return {}; }
     void setAudioTrack(const TrackOption&) override {}
     void setSubtitleTrack(const TrackOption&) override {}
+    void setVolume(int) override {}
+    void setMuted(bool) override {}
     void dispose() override {}
 
 private:

@@ -91,7 +91,8 @@ private slots:
         QVERIFY2(spinUntil([&] { return video->property("framesPresented").toInt() > 0; }, 30000),
                  "no frame was rendered");
         QTest::qWait(4000);
-        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTest::keyClick(m_window, Qt::Key_Escape); // out of full screen
+        QTest::keyClick(m_window, Qt::Key_Escape); // out of the player
         QVERIFY2(m_client.at("/home"), qPrintable(focusReport()));
 
         // Back on the tab without touching anything: the movie is under continue watching.

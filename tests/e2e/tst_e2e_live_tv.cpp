@@ -102,7 +102,8 @@ private slots:
         const QImage frame = m_window->grabWindow();
         QVERIFY(!frame.isNull());
 
-        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTest::keyClick(m_window, Qt::Key_Escape); // out of full screen
+        QTest::keyClick(m_window, Qt::Key_Escape); // out of the player
         QVERIFY(m_client.at("/home"));
         QVERIFY(spinUntil([&] { return m_driver->find("channelTile") != nullptr; }));
     }

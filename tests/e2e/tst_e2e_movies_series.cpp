@@ -148,10 +148,11 @@ private slots:
         QVERIFY(video);
         QVERIFY2(spinUntil([&] { return video->property("framesPresented").toInt() > 0; }, 30000),
                  "no frame was rendered");
-        // A sheet still sliding away takes Escape for itself; the key is for the player.
+        // A sheet still sliding away takes Escape for itself; the keys are for the player.
         QVERIFY(spinUntil([&] { return m_driver->find("sheetPlayButton") == nullptr; }));
         QVERIFY(m_driver->waitForStillStack());
-        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTest::keyClick(m_window, Qt::Key_Escape); // out of full screen
+        QTest::keyClick(m_window, Qt::Key_Escape); // out of the player
         QVERIFY(m_client.at("/home"));
         QVERIFY(m_driver->waitFor("movieCard"));
 

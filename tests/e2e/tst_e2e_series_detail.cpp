@@ -250,8 +250,9 @@ private:
         QVERIFY2(spinUntil([&] { return video->property("framesPresented").toInt() > 0; }, 30000),
                  "no frame was rendered");
         QVERIFY(m_episodeRequests > before);
-        QTest::qWait(3000); // a few seconds in: something to resume from
-        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTest::qWait(3000);                        // a few seconds in: something to resume from
+        QTest::keyClick(m_window, Qt::Key_Escape); // out of full screen
+        QTest::keyClick(m_window, Qt::Key_Escape); // out of the player
         QVERIFY(spinUntil([&] { return router->depth() == depth + 1; }, 10000));
 
         QVERIFY2(spinUntil(

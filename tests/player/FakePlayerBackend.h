@@ -20,6 +20,8 @@ public:
     int failingLoads = 0;
     QString failureText = QStringLiteral("loading failed");
     bool released = false;
+    int volume = 100;
+    bool muted = false;
     QList<solvane::BackendTrack> trackList;
 
     QCoro::Task<> load(QString address, std::optional<double> startAt) override {
@@ -38,6 +40,8 @@ public:
     }
     void seek(double seconds) override { playTo(seconds); }
     void selectTrack(const QString& type, const QString& id) override { selections.push_back({type, id}); }
+    void setVolume(int percent) override { volume = percent; }
+    void setMuted(bool m) override { muted = m; }
     double position() const override { return m_position; }
     double duration() const override { return m_duration; }
     bool isPaused() const override { return m_paused; }

@@ -73,6 +73,19 @@ void LiveTvController::play(int row) {
         args.insert(QStringLiteral("poster"), *channel.logo);
     }
     args.insert(QStringLiteral("startAt"), 0);
+    // The rows loaded so far, so the player can switch to the neighbours without coming back.
+    // Plain values only: the player outlives none of this screen's objects.
+    QVariantList channels;
+    channels.reserve(m_channels->count());
+    for (const ChannelModel& c : m_channels->items()) {
+        QVariantMap entry{{QStringLiteral("ref"), c.externalId}, {QStringLiteral("name"), c.name}};
+        if (c.logo && !c.logo->isEmpty()) {
+            entry.insert(QStringLiteral("logo"), *c.logo);
+        }
+        channels.push_back(entry);
+    }
+    args.insert(QStringLiteral("channels"), channels);
+    args.insert(QStringLiteral("channelIndex"), row);
     router()->push(QStringLiteral("/player"), args);
 }
 

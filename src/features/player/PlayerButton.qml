@@ -18,6 +18,8 @@ AbstractButton {
     ToolTip.visible: hovered && root.label.length > 0
     ToolTip.delay: 800
     hoverEnabled: true
+    // The player's keys go to the player, never to the last button clicked.
+    focusPolicy: Qt.NoFocus
 
     contentItem: Item {
         Text {

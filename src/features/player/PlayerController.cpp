@@ -1,5 +1,6 @@
 #include "features/player/PlayerController.h"
 
+#include "app/Router.h"
 #include "app/ServiceContainer.h"
 #include "core/util/Async.h"
 #include "player/StreamAddress.h"
@@ -7,6 +8,7 @@
 #include <QGuiApplication>
 #include <QLoggingCategory>
 
+#include <algorithm>
 #include <cmath>
 
 Q_LOGGING_CATEGORY(lcPlayerScreen, "solvane.player.screen")
@@ -51,6 +53,11 @@ QVariantList toVariantList(const QList<TrackOption>& options) {
 PlayerController::PlayerController(QObject* parent) : ScreenController(ServiceContainer::current(), parent) {
     m_progressTimer.setSingleShot(false);
     m_hideTimer.setSingleShot(true);
+    m_volumeTimer.setSingleShot(true);
+    connect(&m_volumeTimer, &QTimer::timeout, this, [this] {
+        m_volumeShown = false;
+        emit volumeShownChanged();
+    });
     connect(&m_progressTimer, &QTimer::timeout, this, &PlayerController::syncPosition);
     connect(&m_hideTimer, &QTimer::timeout, this, [this] {
         if (m_playing) {
@@ -77,7 +84,50 @@ void PlayerController::setExtra(const QVariantMap& extra) {
     }
     m_extra = extra;
     m_args = argsFromMap(extra);
+    readChannelList(extra);
     emit extraChanged();
+    emit titleChanged();
+    emit channelRefChanged();
+}
+
+void PlayerController::readChannelList(const QVariantMap& extra) {
+    m_channels.clear();
+    m_channelIndex = -1;
+    if (!isLive() || !m_args.itemRef) {
+        return;
+    }
+    for (const QVariant& row : extra.value(QStringLiteral("channels")).toList()) {
+        const QVariantMap map = row.toMap();
+        Channel c{map.value(QStringLiteral("ref")).toString(), map.value(QStringLiteral("name")).toString(),
+                  map.value(QStringLiteral("logo")).toString()};
+        if (!c.ref.isEmpty()) {
+            m_channels.push_back(std::move(c));
+        }
+    }
+    // The index is a hint: the list must hold the channel that was asked for.
+    bool ok = false;
+    int index = extra.value(QStringLiteral("channelIndex")).toInt(&ok);
+    if (!ok || index < 0 || index >= m_channels.size() || m_channels.at(index).ref != *m_args.itemRef) {
+        const auto it = std::find_if(m_channels.cbegin(), m_channels.cend(),
+                                     [&](const Channel& c) { return c.ref == *m_args.itemRef; });
+        index = it == m_channels.cend() ? -1 : int(it - m_channels.cbegin());
+    }
+    if (index < 0) {
+        m_channels.clear();
+        return;
+    }
+    m_channelIndex = index;
+}
+
+QString PlayerController::heading() const {
+    if (!isLive() || m_channelIndex < 0) {
+        return m_args.title;
+    }
+    return QStringLiteral("%1 \u00B7 %2").arg(m_channelIndex + 1).arg(m_args.title);
+}
+
+QString PlayerController::volumeText() const {
+    return m_muted ? QStringLiteral("Muted") : QStringLiteral("Volume %1%").arg(m_volume);
 }
 
 PlayerArgs PlayerController::argsFromMap(const QVariantMap& map) {
@@ -122,6 +172,7 @@ void PlayerController::start() {
     m_timings = m_services->timings();
     m_progressTimer.setInterval(m_timings.progressReport);
     m_hideTimer.setInterval(m_timings.overlayHide);
+    m_volumeTimer.setInterval(m_timings.overlayHide);
     try {
         m_engine = m_services->createEngine();
     } catch (const std::exception& e) {
@@ -130,6 +181,8 @@ void PlayerController::start() {
     }
     MediaPlayerEngine* engine = m_engine.get();
     engine->setLive(isLive());
+    engine->setVolume(m_volume);
+    engine->setMuted(m_muted);
     connect(engine, &MediaPlayerEngine::positionChanged, this, [this](double seconds) {
         m_lastPosition = seconds;
         const int whole = int(std::floor(std::max(0.0, seconds)));
@@ -170,13 +223,16 @@ void PlayerController::start() {
 
 QCoro::Task<> PlayerController::startPlayback() {
     QPointer<PlayerController> self(this);
+    // A newer start (another channel, a retry) supersedes this one: its answers are dropped.
+    const quint64 playback = ++m_playback;
+    const auto superseded = [&] { return !self || self->m_closed || self->m_playback != playback; };
     try {
         QString url = m_args.streamUrl.value_or(QString());
         const bool fromService = url.isEmpty();
         if (fromService && m_args.profileUuid && m_args.itemRef) {
             auto services = m_services;
             url = co_await services->resolveStream(*m_args.profileUuid, m_args.itemType, *m_args.itemRef);
-            if (!self || m_closed) {
+            if (superseded()) {
                 co_return;
             }
             // What the service hands out must be a network stream, never something local.
@@ -191,7 +247,7 @@ QCoro::Task<> PlayerController::startPlayback() {
         const auto startAt =
             m_args.startAt.count() > 0 ? std::optional<double>(double(m_args.startAt.count())) : std::nullopt;
         co_await m_engine->open(url, startAt);
-        if (!self || m_closed) {
+        if (superseded()) {
             co_return;
         }
         setStarted(true);
@@ -200,7 +256,7 @@ QCoro::Task<> PlayerController::startPlayback() {
         }
         scheduleHide();
     } catch (const std::exception& e) {
-        if (self && !self->m_closed) {
+        if (!superseded()) {
             setErrorText(QStringLiteral("Failed to start playback: ") +
                          stream_address::redactUrls(QString::fromUtf8(e.what())));
         }
@@ -242,6 +298,7 @@ void PlayerController::close() {
     }
     m_progressTimer.stop();
     m_hideTimer.stop();
+    m_volumeTimer.stop();
     // The last report reads the engine's position, so it goes before the engine.
     if (m_opened) {
         syncPosition();
@@ -251,6 +308,13 @@ void PlayerController::close() {
     if (m_engine) {
         disconnect(m_engine.get(), nullptr, this, nullptr);
         m_engine->dispose();
+    }
+}
+
+void PlayerController::leave() {
+    close();
+    if (Router* r = router()) {
+        r->back();
     }
 }
 
@@ -267,6 +331,11 @@ void PlayerController::toggleControls() {
     }
 }
 
+void PlayerController::showControls() {
+    setControlsVisible(true);
+    scheduleHide();
+}
+
 void PlayerController::playOrPause() {
     if (m_engine && !m_closed) {
         m_engine->playOrPause();
@@ -275,21 +344,196 @@ void PlayerController::playOrPause() {
 }
 
 void PlayerController::rewind() {
-    if (m_engine && !m_closed) {
-        m_engine->seek(std::max(0.0, m_lastPosition - 10));
-    }
+    seekBy(-10);
 }
 
 void PlayerController::forward() {
-    if (m_engine && !m_closed) {
-        m_engine->seek(m_lastPosition + 30);
+    seekBy(30);
+}
+
+void PlayerController::seekBy(int seconds) {
+    if (!m_engine || m_closed || isLive()) {
+        return;
     }
+    double target = std::max(0.0, m_lastPosition + seconds);
+    if (m_lastDuration > 0) {
+        target = std::min(target, m_lastDuration);
+    }
+    m_engine->seek(target);
+    // Presses in quick succession add up even before the engine reports the new position.
+    m_lastPosition = target;
 }
 
 void PlayerController::seekTo(int seconds) {
     if (m_engine && !m_closed) {
         m_engine->seek(std::max(0, seconds));
+        m_lastPosition = std::max(0, seconds);
     }
+}
+
+void PlayerController::changeVolume(int delta) {
+    if (!m_engine || m_closed) {
+        return;
+    }
+    const int volume = std::clamp(m_volume + delta, 0, 100);
+    const bool changed = volume != m_volume || m_muted;
+    if (m_muted) {
+        m_muted = false; // turning it up or down means wanting to hear it
+        m_engine->setMuted(false);
+    }
+    if (volume != m_volume) {
+        m_volume = volume;
+        m_engine->setVolume(volume);
+    }
+    if (changed) {
+        emit volumeChanged();
+    }
+    flashVolume(); // at either end too, so the limit is seen
+}
+
+void PlayerController::toggleMute() {
+    if (!m_engine || m_closed) {
+        return;
+    }
+    m_muted = !m_muted;
+    m_engine->setMuted(m_muted);
+    emit volumeChanged();
+    flashVolume();
+}
+
+void PlayerController::flashVolume() {
+    if (!m_volumeShown) {
+        m_volumeShown = true;
+        emit volumeShownChanged();
+    }
+    m_volumeTimer.start();
+    showControls();
+}
+
+void PlayerController::setFullScreen(bool fullScreen) {
+    if (fullScreen != m_fullScreen) {
+        m_fullScreen = fullScreen;
+        emit fullScreenChanged();
+    }
+}
+
+void PlayerController::toggleFullScreen() {
+    setFullScreen(!m_fullScreen);
+}
+
+void PlayerController::escape() {
+    if (m_fullScreen) {
+        setFullScreen(false);
+    } else {
+        leave();
+    }
+}
+
+void PlayerController::nextChannel() {
+    switchChannel(1);
+}
+
+void PlayerController::previousChannel() {
+    switchChannel(-1);
+}
+
+void PlayerController::switchChannel(int step) {
+    if (!canSwitchChannels() || !m_engine || m_closed) {
+        return;
+    }
+    const int count = int(m_channels.size());
+    m_channelIndex = ((m_channelIndex + step) % count + count) % count;
+    const Channel& channel = m_channels.at(m_channelIndex);
+    m_args.title = channel.name;
+    m_args.itemRef = channel.ref;
+    m_args.poster = channel.logo.isEmpty() ? std::nullopt : std::optional<QString>(channel.logo);
+    m_args.streamUrl.reset();
+    m_lastPosition = 0;
+    m_lastDuration = 0;
+    setErrorText({});
+    emit titleChanged();
+    emit channelRefChanged();
+    showControls(); // the new channel's name stays up a while
+    runDetached(this, startPlayback(), "Switching channels");
+}
+
+PlayerController::KeyAction PlayerController::actionFor(int key, int modifiers) {
+    // Combinations belong to the window (Alt+Left is Back).
+    if (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
+        return KeyAction::None;
+    }
+    switch (key) {
+    case Qt::Key_Space:
+        return KeyAction::PlayPause;
+    case Qt::Key_Left:
+        return KeyAction::SeekBack;
+    case Qt::Key_Right:
+        return KeyAction::SeekForward;
+    case Qt::Key_Up:
+        return KeyAction::VolumeUp;
+    case Qt::Key_Down:
+        return KeyAction::VolumeDown;
+    case Qt::Key_M:
+        return KeyAction::Mute;
+    case Qt::Key_F:
+        return KeyAction::FullScreen;
+    case Qt::Key_Escape:
+        return KeyAction::Escape;
+    case Qt::Key_PageUp:
+    case Qt::Key_Minus:
+        return KeyAction::PreviousChannel;
+    case Qt::Key_PageDown:
+    case Qt::Key_Plus:
+        return KeyAction::NextChannel;
+    default:
+        return KeyAction::None;
+    }
+}
+
+bool PlayerController::handlesKey(int key, int modifiers) const {
+    return actionFor(key, modifiers) != KeyAction::None;
+}
+
+bool PlayerController::handleKey(int key, int modifiers) {
+    if (m_closed) {
+        return false;
+    }
+    showControls();
+    switch (actionFor(key, modifiers)) {
+    case KeyAction::None:
+        return false;
+    case KeyAction::PlayPause:
+        playOrPause();
+        break;
+    case KeyAction::SeekBack:
+        seekBy(-keySeekSeconds);
+        break;
+    case KeyAction::SeekForward:
+        seekBy(keySeekSeconds);
+        break;
+    case KeyAction::VolumeUp:
+        changeVolume(volumeStep);
+        break;
+    case KeyAction::VolumeDown:
+        changeVolume(-volumeStep);
+        break;
+    case KeyAction::Mute:
+        toggleMute();
+        break;
+    case KeyAction::FullScreen:
+        toggleFullScreen();
+        break;
+    case KeyAction::Escape:
+        escape();
+        break;
+    case KeyAction::PreviousChannel:
+        previousChannel();
+        break;
+    case KeyAction::NextChannel:
+        nextChannel();
+        break;
+    }
+    return true;
 }
 
 QVariantList PlayerController::audioOptions() const {

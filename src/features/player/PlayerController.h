@@ -21,12 +21,27 @@ namespace solvane {
 // plays it, reports watch progress of movies and episodes, hides its controls, seeks and
 // offers the track pickers. PlayerScreen.qml only lays this out. It reaches the rest of the
 // program only through PlaybackServices, so it needs no service container of its own.
+//
+// The keyboard is read here too (handleKey), so the view only forwards key presses. A
+// channel opened from a list ("channels": [{ref, name, logo}], "channelIndex" in the route's
+// map) can be switched to its neighbours in place, on the same engine.
 class PlayerController : public ScreenController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QVariantMap extra READ extra WRITE setExtra NOTIFY extraChanged)
     Q_PROPERTY(QObject* engine READ engineObject NOTIFY engineChanged)
-    Q_PROPERTY(QString title READ title NOTIFY extraChanged)
+    Q_PROPERTY(QString title READ title NOTIFY titleChanged)
+    // The overlay's heading: a channel's number in its list and its name ("12 · BBC One").
+    Q_PROPERTY(QString heading READ heading NOTIFY titleChanged)
+    Q_PROPERTY(QString channelRef READ channelRef NOTIFY channelRefChanged)
+    Q_PROPERTY(bool canSwitchChannels READ canSwitchChannels NOTIFY extraChanged)
+    Q_PROPERTY(int volume READ volume NOTIFY volumeChanged)
+    Q_PROPERTY(bool muted READ isMuted NOTIFY volumeChanged)
+    Q_PROPERTY(QString volumeText READ volumeText NOTIFY volumeChanged)
+    Q_PROPERTY(bool volumeShown READ volumeShown NOTIFY volumeShownChanged)
+    // What the screen wants of its window; the view applies it and reports changes the
+    // desktop made by itself through setFullScreen().
+    Q_PROPERTY(bool fullScreen READ isFullScreen WRITE setFullScreen NOTIFY fullScreenChanged)
     Q_PROPERTY(bool live READ isLive NOTIFY extraChanged)
     Q_PROPERTY(bool started READ isStarted NOTIFY startedChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
@@ -72,6 +87,19 @@ public:
     int sliderMaximum() const { return m_duration < 1 ? 1 : m_duration; }
     int sliderValue() const { return m_duration < 1 ? 0 : std::clamp(m_position, 0, m_duration); }
     bool keepAwake() const { return m_inhibitor.isActive(); }
+    QString heading() const;
+    // The reference of the channel playing; empty for anything else.
+    QString channelRef() const { return isLive() ? m_args.itemRef.value_or(QString()) : QString(); }
+    bool canSwitchChannels() const { return isLive() && m_channels.size() > 1; }
+    int volume() const { return m_volume; }
+    bool isMuted() const { return m_muted; }
+    QString volumeText() const;
+    bool volumeShown() const { return m_volumeShown; }
+    bool isFullScreen() const { return m_fullScreen; }
+    void setFullScreen(bool fullScreen);
+
+    static constexpr int keySeekSeconds = 10;
+    static constexpr int volumeStep = 5;
 
     // "04:07", or "1:04:07" from one hour on.
     static QString formatTime(qint64 seconds);
@@ -83,11 +111,34 @@ public:
     // Leaving the screen: last progress report, then the engine is released. Runs once.
     Q_INVOKABLE void close();
 
+    // Leaving as the Back button does: closes, then the page goes.
+    Q_INVOKABLE void leave();
+
     Q_INVOKABLE void toggleControls();
+    // Shows the controls and starts their hide delay again (a key, a mouse move).
+    Q_INVOKABLE void showControls();
     Q_INVOKABLE void playOrPause();
     Q_INVOKABLE void rewind();
     Q_INVOKABLE void forward();
+    // Relative to where playback is, kept within the media; live channels do not seek.
+    Q_INVOKABLE void seekBy(int seconds);
     Q_INVOKABLE void seekTo(int seconds);
+    Q_INVOKABLE void changeVolume(int delta);
+    Q_INVOKABLE void toggleMute();
+    Q_INVOKABLE void toggleFullScreen();
+    // Leaves full screen first; out of it, leaves the player.
+    Q_INVOKABLE void escape();
+    // The neighbours in the list the channel was opened from, wrapping around at its ends.
+    Q_INVOKABLE void nextChannel();
+    Q_INVOKABLE void previousChannel();
+
+    // Whether the player acts on this key (Qt::Key, Qt::KeyboardModifiers): such keys are
+    // taken before the window's shortcuts see them (Escape).
+    Q_INVOKABLE bool handlesKey(int key, int modifiers) const;
+    // Every key shows the controls; returns whether it did something else as well. The
+    // arrows mean time and loudness, not directions on screen, so they are the same in a
+    // right-to-left layout.
+    Q_INVOKABLE bool handleKey(int key, int modifiers);
 
     // Picker rows as {id, label}. Audio is empty when the engine lists no tracks (no picker);
     // subtitles always start with "Off".
@@ -98,6 +149,11 @@ public:
 
 signals:
     void extraChanged();
+    void titleChanged();
+    void channelRefChanged();
+    void volumeChanged();
+    void volumeShownChanged();
+    void fullScreenChanged();
     void engineChanged();
     void startedChanged();
     void errorTextChanged();
@@ -110,6 +166,28 @@ signals:
     void keepAwakeChanged();
 
 private:
+    struct Channel {
+        QString ref;
+        QString name;
+        QString logo;
+    };
+    enum class KeyAction {
+        None,
+        PlayPause,
+        SeekBack,
+        SeekForward,
+        VolumeUp,
+        VolumeDown,
+        Mute,
+        FullScreen,
+        Escape,
+        PreviousChannel,
+        NextChannel
+    };
+    static KeyAction actionFor(int key, int modifiers);
+    void readChannelList(const QVariantMap& extra);
+    void switchChannel(int step);
+    void flashVolume();
     QCoro::Task<> startPlayback();
     void syncPosition();
     void scheduleHide();
@@ -127,6 +205,15 @@ private:
     ScreenSaverInhibitor m_inhibitor;
     QTimer m_progressTimer;
     QTimer m_hideTimer;
+    QTimer m_volumeTimer;
+    QList<Channel> m_channels;
+    int m_channelIndex = -1;
+    // Bumped by every start of playback: an answer for an older one is not acted on.
+    quint64 m_playback = 0;
+    int m_volume = 100;
+    bool m_muted = false;
+    bool m_volumeShown = false;
+    bool m_fullScreen = true; // the player opens full screen
     QString m_errorText;
     bool m_opened = false;
     bool m_closed = false;

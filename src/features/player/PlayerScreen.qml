@@ -16,8 +16,20 @@ Rectangle {
     // The route's PlayerArgs as a map.
     property var extra: ({})
     property int previousVisibility: Window.Windowed
+    // Kept from the start: a page on its way out of the stack is no longer in its window.
+    property Window hostWindow: null
+    readonly property bool windowFullScreen: screen.Window.visibility === Window.FullScreen
 
     color: "black"
+    focus: true
+
+    // Keys mean what the controller says; taken before the window's shortcuts (its Escape
+    // would leave at once, and here the first one only leaves full screen).
+    Keys.onShortcutOverride: (event) => { event.accepted = controller.handlesKey(event.key, event.modifiers) }
+    Keys.onPressed: (event) => { event.accepted = controller.handleKey(event.key, event.modifiers) }
+    StackView.onActivated: screen.forceActiveFocus()
+    // The desktop may change it too (its own full-screen key, a minimise).
+    onWindowFullScreenChanged: controller.fullScreen = screen.windowFullScreen
 
     PlayerController {
         id: controller
@@ -28,24 +40,35 @@ Rectangle {
         controller: controller
     }
 
-    Component.onCompleted: {
-        const w = screen.Window.window
-        if (w) {
+    Connections {
+        target: controller
+        function onFullScreenChanged() {
+            screen.applyFullScreen(controller.fullScreen)
+        }
+    }
+
+    // Full screen and back to how the window was before.
+    function applyFullScreen(wanted: bool) {
+        const w = screen.hostWindow
+        if (!w)
+            return
+        if (wanted && w.visibility !== Window.FullScreen) {
             screen.previousVisibility = w.visibility
             w.visibility = Window.FullScreen
+        } else if (!wanted && w.visibility === Window.FullScreen) {
+            w.visibility = screen.previousVisibility === Window.FullScreen ? Window.Windowed : screen.previousVisibility
         }
+    }
+
+    Component.onCompleted: {
+        screen.hostWindow = screen.Window.window
+        screen.applyFullScreen(controller.fullScreen)
+        screen.forceActiveFocus()
         controller.start()
     }
     Component.onDestruction: {
         controller.close()
-        const w = screen.Window.window
-        if (w && w.visibility === Window.FullScreen)
-            w.visibility = screen.previousVisibility === Window.FullScreen ? Window.Windowed : screen.previousVisibility
-    }
-
-    function leave() {
-        controller.close()
-        App.router.back()
+        screen.applyFullScreen(false) // the window goes back to how it was
     }
 
     ErrorView {
@@ -54,7 +77,10 @@ Rectangle {
         width: Math.min(parent.width - 48, 480)
         visible: controller.hasError
         message: controller.errorText
-        retryAction: () => controller.retry()
+        retryAction: () => {
+            controller.retry()
+            screen.forceActiveFocus() // the keys stay with the player, not the button
+        }
     }
 
     Item {
@@ -69,10 +95,14 @@ Rectangle {
             engine: controller.engine
         }
 
-        // A click anywhere on the picture shows or hides the controls.
+        // A click anywhere on the picture shows or hides the controls, a move shows them,
+        // a double click goes in or out of full screen.
         MouseArea {
             anchors.fill: parent
+            hoverEnabled: true
             onClicked: controller.toggleControls()
+            onDoubleClicked: controller.toggleFullScreen()
+            onPositionChanged: controller.showControls()
         }
 
         BusyIndicator {
@@ -103,11 +133,15 @@ Rectangle {
                 anchors { left: parent.left; right: parent.right; top: parent.top; margins: 16 }
                 spacing: 8
 
-                PlayerButton { glyph: "\u2190"; label: "Back"; onClicked: screen.leave() }
+                PlayerButton { objectName: "playerBack"; glyph: "\u2190"; label: "Back"; onClicked: controller.leave() }
                 Label {
+                    objectName: "playerHeading"
                     Layout.fillWidth: true
                     textFormat: Text.PlainText
-                    text: controller.title
+                    text: controller.heading
+                    // Beside Back in either direction: a Latin name in Arabic would otherwise
+                    // align by its own direction, away from the button.
+                    horizontalAlignment: Text.AlignLeft
                     color: "white"
                     font.bold: true
                     font.pixelSize: 18
@@ -136,7 +170,19 @@ Rectangle {
                 anchors.centerIn: parent
                 spacing: 20
 
-                PlayerButton { glyph: "\u21BA"; caption: "10"; iconSize: 44; label: "Back 10 seconds"; onClicked: controller.rewind() }
+                PlayerButton {
+                    objectName: "previousChannel"
+                    visible: controller.canSwitchChannels
+                    glyph: "\u2212"
+                    iconSize: 44
+                    label: "Previous channel"
+                    onClicked: controller.previousChannel()
+                }
+                PlayerButton {
+                    visible: !controller.live
+                    glyph: "\u21BA"; caption: "10"; iconSize: 44; label: "Back 10 seconds"
+                    onClicked: controller.rewind()
+                }
                 PlayerButton {
                     objectName: "playPause"
                     glyph: controller.playing ? "\u275A\u275A" : "\u25B6"
@@ -144,7 +190,54 @@ Rectangle {
                     label: controller.playing ? "Pause" : "Play"
                     onClicked: controller.playOrPause()
                 }
-                PlayerButton { glyph: "\u21BB"; caption: "30"; iconSize: 44; label: "Forward 30 seconds"; onClicked: controller.forward() }
+                PlayerButton {
+                    visible: !controller.live
+                    glyph: "\u21BB"; caption: "30"; iconSize: 44; label: "Forward 30 seconds"
+                    onClicked: controller.forward()
+                }
+                PlayerButton {
+                    objectName: "nextChannel"
+                    visible: controller.canSwitchChannels
+                    glyph: "+"
+                    iconSize: 44
+                    label: "Next channel"
+                    onClicked: controller.nextChannel()
+                }
+            }
+
+            // Shown for a moment after the volume changes.
+            Rectangle {
+                objectName: "volumeIndicator"
+                visible: controller.volumeShown
+                anchors { top: topRow.bottom; topMargin: 12; right: parent.right; rightMargin: 16 }
+                width: 240
+                height: 40
+                radius: 20
+                color: Qt.rgba(0, 0, 0, 0.6)
+
+                RowLayout {
+                    anchors { fill: parent; leftMargin: 16; rightMargin: 16 }
+                    spacing: 12
+                    Label {
+                        objectName: "volumeText"
+                        textFormat: Text.PlainText
+                        text: controller.volumeText
+                        color: "white"
+                    }
+                    Rectangle {
+                        Layout.fillWidth: true
+                        implicitHeight: 4
+                        radius: 2
+                        color: Qt.rgba(1, 1, 1, 0.3)
+                        Rectangle {
+                            // From the start of the line: the right in Arabic.
+                            anchors { left: parent.left; top: parent.top; bottom: parent.bottom }
+                            width: parent.width * (controller.muted ? 0 : controller.volume / 100)
+                            radius: 2
+                            color: App.theme.accent
+                        }
+                    }
+                }
             }
 
             RowLayout {
@@ -183,6 +276,7 @@ Rectangle {
                     to: controller.sliderMaximum
                     stepSize: 1
                     value: controller.sliderValue
+                    focusPolicy: Qt.NoFocus // the keys stay with the player
                     onMoved: controller.seekTo(Math.round(slider.value))
                 }
                 Label {
@@ -199,6 +293,7 @@ Rectangle {
     // The track picker: a sheet from the bottom. Dismissing it changes nothing.
     Popup {
         id: picker
+        objectName: "trackPicker"
         property string title
         property var options: []
         property bool subtitles: false
@@ -212,6 +307,9 @@ Rectangle {
 
         parent: Overlay.overlay
         modal: true
+        // It has the keys while open (Escape closes it), then they go back to the player.
+        focus: true
+        onClosed: screen.forceActiveFocus()
         width: Math.min(screen.width, 560)
         x: (screen.width - width) / 2
         y: screen.height - height

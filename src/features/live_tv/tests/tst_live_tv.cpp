@@ -242,6 +242,17 @@ private slots:
         QCOMPARE(args.value("profileUuid").toString(), QString("p1"));
         QCOMPARE(args.value("startAt").toInt(), 0);
         QVERIFY(!args.contains("streamUrl"));
+        // The loaded rows go along, so the player can switch channels in place.
+        const QVariantList channels = args.value("channels").toList();
+        QCOMPARE(channels.size(), c->channels()->count());
+        QCOMPARE(args.value("channelIndex").toInt(), 3);
+        const QVariantMap played = channels.at(3).toMap();
+        QCOMPARE(played.value("ref").toString(), QString("p1-p1-3"));
+        QCOMPARE(played.value("name").toString(), QString("p1-p1 3"));
+        QVERIFY(!played.contains("logo")); // the service gave an empty one
+        for (const QVariant& row : channels) {
+            QCOMPARE(row.toMap().keys(), QStringList({"name", "ref"})); // plain values only
+        }
     }
 
     void withoutProfileNothingLoads() {

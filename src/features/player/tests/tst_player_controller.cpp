@@ -1,6 +1,7 @@
 #include "TestHelpers.h"
 #include "features/player/PlayerController.h"
 
+#include <QCoro/QCoroSignal>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -26,6 +27,8 @@ public:
     int failingOpens = 0;
     bool disposed = false;
     bool live = false;
+    int volume = -1; // never set
+    bool muted = false;
 
     QCoro::Task<> open(QString address, std::optional<double> startAt) override {
         opens.push_back({address, startAt});
@@ -48,6 +51,8 @@ public:
     QList<TrackOption> subtitleTracks() const override { return subs; }
     void setAudioTrack(const TrackOption& o) override { selected.push_back({"audio", o.id}); }
     void setSubtitleTrack(const TrackOption& o) override { selected.push_back({"sub", o.id}); }
+    void setVolume(int percent) override { volume = percent; }
+    void setMuted(bool m) override { muted = m; }
     void dispose() override { disposed = true; }
 
     void playAt(double position, double duration) {
@@ -68,6 +73,17 @@ private:
     bool m_playing = true;
 };
 
+// Holds back the answers for some references until the test lets them go.
+class ResolveGate : public QObject {
+    Q_OBJECT
+public:
+    QSet<QString> held;
+    QSet<QString> failing;
+    void release() { emit released(); }
+signals:
+    void released();
+};
+
 class FakeServices : public PlaybackServices {
 public:
     QList<WatchProgress> reports;
@@ -75,8 +91,12 @@ public:
     QString streamForItems = QStringLiteral("http://127.0.0.1:9/movie/42.mkv");
     std::optional<QString> resolveFailure;
     FakeEngine* engine = nullptr;
+    int enginesCreated = 0;
     int failingOpens = 0;
     Timings t;
+    std::shared_ptr<ResolveGate> gate = std::make_shared<ResolveGate>();
+
+    static QString channelStream(const QString& ref) { return "http://127.0.0.1:9/live/" + ref + ".ts"; }
 
     FakeServices() {
         t.progressReport = 400ms;
@@ -85,8 +105,18 @@ public:
 
     QCoro::Task<QString> resolveStream(QString, QString itemType, QString itemRef) override {
         resolved << itemType + "/" + itemRef;
+        if (gate->held.contains(itemRef)) {
+            auto g = gate; // the services may be gone by the time it opens
+            co_await qCoro(g.get(), &ResolveGate::released);
+            if (g->failing.contains(itemRef)) {
+                throw std::runtime_error("the service timed out");
+            }
+        }
         if (resolveFailure) {
             throw std::runtime_error(resolveFailure->toStdString());
+        }
+        if (itemType == "channel") {
+            co_return channelStream(itemRef);
         }
         co_return QString(streamForItems); // a copy: co_return would move the member out
     }
@@ -98,6 +128,7 @@ public:
         auto e = std::make_unique<FakeEngine>();
         e->failingOpens = failingOpens;
         engine = e.get();
+        ++enginesCreated;
         return e;
     }
     Timings timings() const override { return t; }
@@ -114,6 +145,20 @@ public:
 QVariantMap movieArgs() {
     return {{"title", "Big Buck"}, {"profileUuid", "p-1"},          {"itemType", "movie"},
             {"itemRef", "42"},     {"poster", "http://img/42.jpg"}, {"startAt", 0}};
+}
+
+// A channel opened from a list of three, at `index`.
+QVariantMap channelArgs(int index) {
+    const QStringList refs{"c0", "c1", "c2"};
+    const QStringList names{"One", "Two", "Three"};
+    QVariantList channels;
+    for (int i = 0; i < refs.size(); ++i) {
+        channels << QVariantMap{
+            {"ref", refs[i]}, {"name", names[i]}, {"logo", "http://img/" + refs[i] + ".png"}};
+    }
+    return {{"title", names[index]},  {"profileUuid", "p-1"}, {"itemType", "channel"},
+            {"itemRef", refs[index]}, {"startAt", 0},         {"channels", channels},
+            {"channelIndex", index}};
 }
 
 struct Screen {
@@ -153,7 +198,39 @@ private slots:
     void controlsHideOnlyWhilePlaying();
     void pickers();
     void closeReleasesTheEngine();
+    void keys_data();
+    void keys();
+    void anyKeyShowsTheControls();
+    void volumeIndicator();
+    void channelSwitching_data();
+    void channelSwitching();
+    void lateAnswerForAnEarlierChannel_data();
+    void lateAnswerForAnEarlierChannel();
+    void noChannelSwitching_data();
+    void noChannelSwitching();
 };
+
+namespace {
+// What the keys act on, in one line so a failing row shows all of it.
+QString stateOf(Screen& s) {
+    QStringList seeks;
+    for (double t : s.engine().seeks) {
+        seeks << QString::number(t);
+    }
+    const PlayerController& c = *s.controller;
+    return QStringLiteral("seeks=[%1] playing=%2 volume=%3/%4 muted=%5/%6 fullScreen=%7 closed=%8")
+        .arg(seeks.join(','))
+        .arg(c.isPlaying())
+        .arg(c.volume())
+        .arg(s.engine().volume)
+        .arg(c.isMuted())
+        .arg(s.engine().muted)
+        .arg(c.isFullScreen())
+        .arg(s.engine().disposed);
+}
+
+using Keys = QList<int>;
+} // namespace
 
 void PlayerControllerTest::closingEarlyReportsOnce() {
     Screen s(movieArgs());
@@ -417,6 +494,227 @@ void PlayerControllerTest::closeReleasesTheEngine() {
     QCOMPARE(s.controller->position(), 30);
     s.controller->forward();
     QVERIFY(s.engine().seeks.isEmpty());
+}
+
+void PlayerControllerTest::keys_data() {
+    QTest::addColumn<bool>("live");
+    QTest::addColumn<double>("at");
+    QTest::addColumn<Keys>("keys");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("handled"); // by the last key
+    QTest::addColumn<QString>("state");
+
+    const QString start = "seeks=[] playing=1 volume=100/100 muted=0/0 fullScreen=1 closed=0";
+    auto with = [&](const QString& from, const QString& to) { return QString(start).replace(from, to); };
+    const int none = Qt::NoModifier;
+    QTest::newRow("space pauses") << false << 95.0 << Keys{Qt::Key_Space} << none << true
+                                  << with("playing=1", "playing=0");
+    QTest::newRow("space again plays")
+        << false << 95.0 << Keys{Qt::Key_Space, Qt::Key_Space} << none << true << start;
+    QTest::newRow("left goes back 10 s")
+        << false << 95.0 << Keys{Qt::Key_Left} << none << true << with("seeks=[]", "seeks=[85]");
+    QTest::newRow("right goes on 10 s")
+        << false << 95.0 << Keys{Qt::Key_Right} << none << true << with("seeks=[]", "seeks=[105]");
+    QTest::newRow("presses add up before the engine answers")
+        << false << 95.0 << Keys{Qt::Key_Left, Qt::Key_Left, Qt::Key_Right} << none << true
+        << with("seeks=[]", "seeks=[85,75,85]");
+    QTest::newRow("left stops at the start")
+        << false << 3.0 << Keys{Qt::Key_Left} << none << true << with("seeks=[]", "seeks=[0]");
+    QTest::newRow("right stops at the end")
+        << false << 5395.0 << Keys{Qt::Key_Right} << none << true << with("seeks=[]", "seeks=[5400]");
+    QTest::newRow("a live channel does not seek")
+        << true << 95.0 << Keys{Qt::Key_Left, Qt::Key_Right} << none << true << start;
+    QTest::newRow("down lowers the volume") << false << 0.0 << Keys{Qt::Key_Down, Qt::Key_Down} << none
+                                            << true << with("volume=100/100", "volume=90/90");
+    QTest::newRow("up stops at 100") << false << 0.0 << Keys{Qt::Key_Down, Qt::Key_Up, Qt::Key_Up} << none
+                                     << true << start;
+    QTest::newRow("down stops at 0") << false << 0.0 << Keys(21, Qt::Key_Down) << none << true
+                                     << with("volume=100/100", "volume=0/0");
+    QTest::newRow("m mutes") << false << 0.0 << Keys{Qt::Key_M} << none << true
+                             << with("muted=0/0", "muted=1/1");
+    QTest::newRow("m again unmutes") << false << 0.0 << Keys{Qt::Key_M, Qt::Key_M} << none << true << start;
+    QTest::newRow("changing the volume unmutes") << false << 0.0 << Keys{Qt::Key_M, Qt::Key_Down} << none
+                                                 << true << with("volume=100/100", "volume=95/95");
+    QTest::newRow("f leaves full screen")
+        << false << 0.0 << Keys{Qt::Key_F} << none << true << with("fullScreen=1", "fullScreen=0");
+    QTest::newRow("f again enters it") << false << 0.0 << Keys{Qt::Key_F, Qt::Key_F} << none << true << start;
+    QTest::newRow("escape leaves full screen first")
+        << false << 0.0 << Keys{Qt::Key_Escape} << none << true << with("fullScreen=1", "fullScreen=0");
+    QTest::newRow("a second escape leaves the player")
+        << false << 0.0 << Keys{Qt::Key_Escape, Qt::Key_Escape} << none << true
+        << with("fullScreen=1 closed=0", "fullScreen=0 closed=1");
+    QTest::newRow("escape out of full screen leaves at once")
+        << false << 0.0 << Keys{Qt::Key_F, Qt::Key_Escape} << none << true
+        << with("fullScreen=1 closed=0", "fullScreen=0 closed=1");
+    QTest::newRow("a combination is the window's")
+        << false << 95.0 << Keys{Qt::Key_Left} << int(Qt::AltModifier) << false << start;
+    QTest::newRow("any other key does nothing") << false << 95.0 << Keys{Qt::Key_A} << none << false << start;
+}
+
+void PlayerControllerTest::keys() {
+    QFETCH(bool, live);
+    QFETCH(double, at);
+    QFETCH(Keys, keys);
+    QFETCH(int, modifiers);
+    QFETCH(bool, handled);
+    QFETCH(QString, state);
+    Screen s(live ? channelArgs(0) : movieArgs());
+    QVERIFY(s.started());
+    s.engine().playAt(at, live ? 0 : 5400);
+    bool last = false;
+    for (int key : keys) {
+        QCOMPARE(s.controller->handlesKey(key, modifiers), handled);
+        last = s.controller->handleKey(key, modifiers);
+    }
+    QCOMPARE(last, handled);
+    QCOMPARE(stateOf(s), state);
+}
+
+void PlayerControllerTest::anyKeyShowsTheControls() {
+    Screen s(movieArgs());
+    QVERIFY(s.started());
+    QVERIFY(spinUntil([&] { return !s.controller->controlsVisible(); }));
+    QVERIFY(!s.controller->handleKey(Qt::Key_A, Qt::NoModifier));
+    QVERIFY(s.controller->controlsVisible());
+    QVERIFY(spinUntil([&] { return !s.controller->controlsVisible(); })); // and they go again
+    s.controller->handleKey(Qt::Key_Space, Qt::NoModifier);               // paused: they stay
+    QVERIFY(s.controller->controlsVisible());
+}
+
+void PlayerControllerTest::volumeIndicator() {
+    Screen s(movieArgs());
+    QVERIFY(s.started());
+    QCOMPARE(s.engine().volume, 100); // the engine starts at the screen's volume
+    QVERIFY(!s.controller->volumeShown());
+    s.controller->handleKey(Qt::Key_Down, Qt::NoModifier);
+    QVERIFY(s.controller->volumeShown());
+    QCOMPARE(s.controller->volumeText(), QStringLiteral("Volume 95%"));
+    s.controller->handleKey(Qt::Key_M, Qt::NoModifier);
+    QCOMPARE(s.controller->volumeText(), QStringLiteral("Muted"));
+    QCOMPARE(s.controller->volume(), 95); // kept for when the sound comes back
+    s.controller->playOrPause();          // even while paused, the indicator goes after a moment
+    QVERIFY(spinUntil([&] { return !s.controller->volumeShown(); }));
+    QVERIFY(s.controller->controlsVisible());
+}
+
+void PlayerControllerTest::channelSwitching_data() {
+    QTest::addColumn<int>("from");
+    QTest::addColumn<Keys>("keys");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("ref");
+    QTest::addColumn<QString>("heading");
+
+    QTest::newRow("page down: next") << 1 << Keys{Qt::Key_PageDown} << 0 << "c2"
+                                     << "3 \u00B7 Three";
+    QTest::newRow("page up: previous") << 1 << Keys{Qt::Key_PageUp} << 0 << "c0"
+                                       << "1 \u00B7 One";
+    QTest::newRow("plus after the last wraps to the first")
+        << 2 << Keys{Qt::Key_Plus} << int(Qt::ShiftModifier) << "c0"
+        << "1 \u00B7 One";
+    QTest::newRow("minus before the first wraps to the last") << 0 << Keys{Qt::Key_Minus} << 0 << "c2"
+                                                              << "3 \u00B7 Three";
+    QTest::newRow("the keypad's plus and minus")
+        << 0 << Keys{Qt::Key_Plus, Qt::Key_Plus, Qt::Key_Minus} << int(Qt::KeypadModifier) << "c1"
+        << "2 \u00B7 Two";
+    QTest::newRow("round the whole list") << 0 << Keys(3, Qt::Key_PageDown) << 0 << "c0"
+                                          << "1 \u00B7 One";
+}
+
+void PlayerControllerTest::channelSwitching() {
+    QFETCH(int, from);
+    QFETCH(Keys, keys);
+    QFETCH(int, modifiers);
+    QFETCH(QString, ref);
+    QFETCH(QString, heading);
+    Screen s(channelArgs(from));
+    QVERIFY(s.started());
+    QCOMPARE(s.controller->channelRef(), QStringLiteral("c%1").arg(from));
+    QVERIFY(s.controller->canSwitchChannels());
+    QVERIFY(spinUntil([&] { return !s.controller->controlsVisible(); }));
+    QSignalSpy refChanges(s.controller.get(), &PlayerController::channelRefChanged);
+
+    for (int key : keys) {
+        QVERIFY(s.controller->handleKey(key, modifiers));
+    }
+    QVERIFY(spinUntil([&] { return s.engine().opens.size() == keys.size() + 1; }));
+    QCOMPARE(s.controller->channelRef(), ref);
+    QCOMPARE(s.controller->heading(), heading);
+    QCOMPARE(s.controller->title(), heading.section(QStringLiteral(" \u00B7 "), 1));
+    QCOMPARE(refChanges.size(), keys.size());
+    QCOMPARE(s.services->resolved.last(), "channel/" + ref);
+    QCOMPARE(s.engine().opens.last().address, FakeServices::channelStream(ref));
+    QCOMPARE(s.services->enginesCreated, 1); // the same engine, no new page
+    QVERIFY(s.engine().live);
+    QVERIFY(s.controller->controlsVisible()); // the new name shows
+    s.controller->close();
+    QVERIFY(s.services->reports.isEmpty()); // channels report no progress
+}
+
+void PlayerControllerTest::lateAnswerForAnEarlierChannel_data() {
+    QTest::addColumn<bool>("fails");
+    QTest::newRow("late address") << false;
+    QTest::newRow("late failure") << true;
+}
+
+void PlayerControllerTest::lateAnswerForAnEarlierChannel() {
+    QFETCH(bool, fails);
+    Screen s(channelArgs(0));
+    QVERIFY(s.started());
+    s.services->gate->held = {"c1"};
+    if (fails) {
+        s.services->gate->failing = {"c1"};
+    }
+    s.controller->nextChannel(); // c1: its answer waits
+    QCOMPARE(s.services->resolved.last(), QStringLiteral("channel/c1"));
+    s.controller->nextChannel(); // c2 before c1 answered
+    QVERIFY(spinUntil([&] { return s.engine().opens.size() == 2; }));
+    s.services->gate->release();
+    QTest::qWait(50);
+    QCOMPARE(s.engine().opens.size(), 2);
+    QCOMPARE(s.engine().opens.last().address, FakeServices::channelStream("c2"));
+    QCOMPARE(s.controller->channelRef(), QStringLiteral("c2"));
+    QCOMPARE(s.controller->title(), QStringLiteral("Three"));
+    QVERIFY(!s.controller->hasError());
+}
+
+void PlayerControllerTest::noChannelSwitching_data() {
+    QTest::addColumn<QVariantMap>("args");
+    QTest::addColumn<QString>("heading");
+    QTest::addColumn<QString>("channelRef");
+
+    QVariantMap movie = movieArgs();
+    movie["channels"] = channelArgs(0)["channels"];
+    movie["channelIndex"] = 0;
+    QTest::newRow("a movie, even given a list") << movie << "Big Buck"
+                                                << "";
+    QVariantMap alone = channelArgs(1);
+    alone.remove("channels");
+    QTest::newRow("a channel without a list") << alone << "Two"
+                                              << "c1";
+    QVariantMap elsewhere = channelArgs(1);
+    elsewhere["itemRef"] = "c9";
+    QTest::newRow("a list without the channel") << elsewhere << "Two"
+                                                << "c9";
+    QVariantMap single = channelArgs(0);
+    single["channels"] = QVariantList{channelArgs(0)["channels"].toList().first()};
+    QTest::newRow("a list of one") << single << "1 \u00B7 One"
+                                   << "c0";
+}
+
+void PlayerControllerTest::noChannelSwitching() {
+    QFETCH(QVariantMap, args);
+    QFETCH(QString, heading);
+    QFETCH(QString, channelRef);
+    Screen s(args);
+    QVERIFY(s.started());
+    QVERIFY(!s.controller->canSwitchChannels());
+    s.controller->handleKey(Qt::Key_PageDown, Qt::NoModifier);
+    s.controller->handleKey(Qt::Key_Minus, Qt::NoModifier);
+    QTest::qWait(20);
+    QCOMPARE(s.services->resolved.size(), 1);
+    QCOMPARE(s.engine().opens.size(), 1);
+    QCOMPARE(s.controller->heading(), heading);
+    QCOMPARE(s.controller->channelRef(), channelRef);
 }
 
 QTEST_MAIN(PlayerControllerTest)

@@ -1,0 +1,244 @@
+// The player screen's keys in the real window, against the scripted service: a channel of a
+// list of three switches in place with page down and plus/minus, the volume and mute keys
+// show the indicator, F and the two Escapes; a file plays and the arrows seek the same way
+// in a right-to-left layout; keys still reach the player after a track picker closed.
+
+#include "FakeService.h"
+#include "TestHelpers.h"
+#include "WindowDriver.h"
+
+#include "app/ObservableValue.h"
+#include "app/Router.h"
+#include "app/ServiceContainer.h"
+#include "app/SolvaneApp.h"
+#include "app/main/Launcher.h"
+#include "core/theme/ThemeController.h"
+#include "features/player/PlayerController.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QProcess>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Solvane_AppPlugin)
+Q_IMPORT_QML_PLUGIN(Solvane_WidgetsPlugin)
+Q_IMPORT_QML_PLUGIN(Solvane_FeaturesPlugin)
+Q_IMPORT_QML_PLUGIN(Solvane_PlayerPlugin)
+
+using namespace solvane;
+using namespace solvane::test;
+
+class TestPlayerKeys : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void channelKeys();
+    void fileKeysRightToLeft();
+
+private:
+    void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(m_window, Qt::Key(key), modifiers);
+    }
+    bool waitForPage(const QString& location);
+    bool waitForPlayback();
+    QString textOf(const QString& name) const { return WindowDriver(m_window).textOf(name); }
+    bool fullScreen() const { return m_window->visibility() == QWindow::FullScreen; }
+    // The shown page's: a player left a moment ago may still be on its way out.
+    PlayerController* player() const {
+        auto* stack = m_window->findChild<QQuickItem*>("pageStack");
+        auto* page = stack ? stack->property("currentItem").value<QQuickItem*>() : nullptr;
+        return page ? page->findChild<PlayerController*>() : nullptr;
+    }
+    QVariantMap channelArgs(int index) const;
+    void shoot(const QString& name);
+
+    QTemporaryDir m_dir;
+    QString m_clip;
+    FakeService m_fake;
+    std::unique_ptr<ServiceContainer> m_container;
+    std::unique_ptr<MainWindow> m_main;
+    QQuickWindow* m_window = nullptr;
+};
+
+void TestPlayerKeys::initTestCase() {
+    QVERIFY(m_dir.isValid());
+    // Thirty seconds of picture and sound, as a stream of the kind channels send.
+    m_clip = m_dir.filePath("clip.ts");
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-nostdin",  "-v",    "error",    "-y",
+                            "-f",        "lavfi", "-i",       "testsrc=size=320x240:rate=10",
+                            "-f",        "lavfi", "-i",       "sine=frequency=440",
+                            "-t",        "30",    "-pix_fmt", "yuv420p",
+                            "-shortest", "-f",    "mpegts",   m_clip});
+    QVERIFY(ffmpeg.waitForFinished(60000));
+    QCOMPARE(ffmpeg.exitCode(), 0);
+    QFile clip(m_clip);
+    QVERIFY(clip.open(QIODevice::ReadOnly));
+    const QByteArray bytes = clip.readAll();
+
+    QVERIFY(m_fake.start(0, 5 * 60 * 1000));
+    m_fake.on("GET", "/profiles", FakeResponse::ok(QJsonArray()));
+    m_fake.on("GET", "/app/version", FakeResponse::ok(QJsonObject{{"update_available", false}}));
+    m_fake.on("GET", "/notifications", FakeResponse::ok(QJsonArray()));
+    const QString base = m_fake.baseUrl().toString();
+    for (const QByteArray ref : {"c0", "c1", "c2"}) {
+        m_fake.on("GET", "/profiles/p1/stream/channel/" + ref,
+                  FakeResponse::ok(QJsonObject{{"url", base + "/live/" + QString::fromLatin1(ref) + ".ts"}}));
+        m_fake.on("GET", "/live/" + ref + ".ts", FakeResponse::raw(200, "video/mp2t", bytes));
+    }
+
+    ContainerOptions options;
+    options.databasePath = m_dir.filePath("solvane.sqlite");
+    options.apiBaseUrl = m_fake.baseUrl();
+    options.keyStore = TokenProtector::KeyStore::FileOnly;
+    options.themeAnimationMs = 0;
+    options.timings.overlayHide = std::chrono::minutes(10); // the overlay stays to be read
+    m_container = std::make_unique<ServiceContainer>(options);
+    ServiceContainer::setCurrent(m_container.get());
+    m_main = std::make_unique<MainWindow>(m_container.get());
+    m_window = m_main->load();
+    QVERIFY(m_window);
+    m_window->resize(1280, 800);
+    m_container->routerProvider()->go("/home");
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QVERIFY(waitForPage("/home"));
+}
+
+void TestPlayerKeys::cleanupTestCase() {
+    m_main.reset();
+    m_container.reset();
+    m_fake.stop();
+}
+
+bool TestPlayerKeys::waitForPage(const QString& location) {
+    Router* router = m_container->routerProvider();
+    if (!spinUntil([&] { return router->location() == location; }, 15000)) {
+        qWarning() << "still on" << router->location() << "instead of" << location;
+        return false;
+    }
+    return WindowDriver(m_window).waitForStillStack();
+}
+
+bool TestPlayerKeys::waitForPlayback() {
+    return spinUntil([&] { return player() && player()->isStarted() && !player()->isBuffering(); }, 30000) &&
+           !player()->hasError();
+}
+
+QVariantMap TestPlayerKeys::channelArgs(int index) const {
+    const QStringList names{"One", "Two", "Three"};
+    QVariantList channels;
+    for (int i = 0; i < names.size(); ++i) {
+        channels << QVariantMap{{"ref", QString("c%1").arg(i)}, {"name", names[i]}};
+    }
+    return {{"title", names[index]}, {"profileUuid", "p1"},
+            {"itemType", "channel"}, {"itemRef", QString("c%1").arg(index)},
+            {"startAt", 0},          {"channels", channels},
+            {"channelIndex", index}};
+}
+
+void TestPlayerKeys::shoot(const QString& name) {
+    WindowDriver(m_window).shootVariants(name, [this](const QString& style, const QString& language) {
+        m_container->themeControllerProvider()->chooseTheme(style);
+        m_container->localeProvider()->setValue(language);
+    });
+}
+
+void TestPlayerKeys::channelKeys() {
+    m_container->routerProvider()->push("/player", channelArgs(1));
+    QVERIFY(waitForPage("/player"));
+    QVERIFY(waitForPlayback());
+    QVERIFY(spinUntil([&] { return fullScreen(); })); // the player opens full screen
+    QCOMPARE(textOf("playerHeading"), QString("2 \u00B7 Two"));
+
+    press(Qt::Key_PageDown);
+    QCOMPARE(textOf("playerHeading"), QString("3 \u00B7 Three"));
+    QVERIFY(spinUntil([&] { return m_fake.count("GET", "/live/c2.ts") == 1; }));
+    QVERIFY(waitForPlayback());
+    press(Qt::Key_Plus, Qt::KeypadModifier); // past the end: the first
+    QCOMPARE(player()->channelRef(), QString("c0"));
+    press(Qt::Key_Minus); // and back round to the last
+    QCOMPARE(textOf("playerHeading"), QString("3 \u00B7 Three"));
+    QVERIFY(waitForPlayback());
+    QVERIFY(spinUntil([&] { return m_fake.count("GET", "/profiles/p1/stream/channel/c0") == 1; }));
+    QCOMPARE(m_container->routerProvider()->depth(), 2); // switched in place
+
+    press(Qt::Key_Down);
+    QVERIFY(WindowDriver(m_window).find("volumeIndicator"));
+    QCOMPARE(textOf("volumeText"), QString("Volume 95%"));
+
+    press(Qt::Key_F);
+    QVERIFY(spinUntil([&] { return !fullScreen(); }));
+    press(Qt::Key_Down);
+    shoot("player-channel");
+    press(Qt::Key_M);
+    QCOMPARE(textOf("volumeText"), QString("Muted"));
+
+    // A picker takes the keys while open; Escape closes it and they come back.
+    QVERIFY(WindowDriver(m_window).click("subtitleButton"));
+    QVERIFY(WindowDriver(m_window).waitFor("trackPicker"));
+    press(Qt::Key_Escape);
+    QVERIFY(spinUntil([&] { return !WindowDriver(m_window).find("trackPicker"); }));
+    QCOMPARE(m_container->routerProvider()->location(), QString("/player"));
+    // A double click on the picture, away from the buttons, goes back to full screen.
+    QTest::mouseDClick(m_window, Qt::LeftButton, {}, QPoint(m_window->width() / 4, m_window->height() / 2));
+    QVERIFY(spinUntil([&] { return fullScreen(); }));
+    press(Qt::Key_F);
+    QVERIFY(spinUntil([&] { return !fullScreen(); }));
+    press(Qt::Key_F);
+    QVERIFY(spinUntil([&] { return fullScreen(); }));
+
+    press(Qt::Key_Escape); // out of full screen only
+    QVERIFY(spinUntil([&] { return !fullScreen(); }));
+    QCOMPARE(m_container->routerProvider()->location(), QString("/player"));
+    press(Qt::Key_Escape); // then out of the player
+    QVERIFY(waitForPage("/home"));
+}
+
+void TestPlayerKeys::fileKeysRightToLeft() {
+    m_container->localeProvider()->setValue("ar");
+    QVERIFY(spinUntil([&] { return m_main->app()->rightToLeft(); }));
+    m_container->routerProvider()->push(
+        "/player", QVariantMap{{"title", "clip.ts"}, {"streamUrl", m_clip}, {"itemType", "movie"}});
+    QVERIFY(waitForPage("/player"));
+    QVERIFY(waitForPlayback());
+    QVERIFY(spinUntil([&] { return player()->duration() > 0; }));
+
+    press(Qt::Key_Space);
+    QVERIFY(spinUntil([&] { return !player()->isPlaying(); }));
+    const int from = player()->position();
+    press(Qt::Key_Right); // later, as in any layout
+    QVERIFY(spinUntil([&] { return player()->position() >= from + 9; }));
+    press(Qt::Key_Left);
+    QVERIFY(spinUntil([&] { return player()->position() <= from + 1; }));
+    QVERIFY(!player()->isPlaying());
+    press(Qt::Key_Up);
+    QCOMPARE(player()->volume(), 100);
+    QVERIFY(WindowDriver(m_window).find("volumeIndicator"));
+    press(Qt::Key_M);
+    QVERIFY(player()->isMuted());
+    shoot("player-file-muted");
+
+    // Back while in full screen: the window is as it was before the player.
+    QVERIFY(fullScreen());
+    QVERIFY(WindowDriver(m_window).click("playerBack"));
+    QVERIFY(waitForPage("/home"));
+    QVERIFY(spinUntil([&] { return !fullScreen(); }));
+    m_container->localeProvider()->setValue("en");
+}
+
+int main(int argc, char* argv[]) {
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QGuiApplication app(argc, argv);
+    solvane::prepareProcess();
+    TestPlayerKeys test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_player_keys.moc"
