@@ -39,9 +39,10 @@ QString iso(qint64 secs) {
 
 // An XMLTV time for `secs` as a guide in the zone `offsetHours` writes it.
 QString xmltvTime(qint64 secs, int offsetHours = 0) {
-    const QString local =
-        QDateTime::fromSecsSinceEpoch(secs + offsetHours * 3600, Qt::UTC).toString(QStringLiteral("yyyyMMddHHmmss"));
-    return local + QStringLiteral(" %1%200").arg(offsetHours < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+    const QString local = QDateTime::fromSecsSinceEpoch(secs + offsetHours * 3600, Qt::UTC)
+                              .toString(QStringLiteral("yyyyMMddHHmmss"));
+    return local + QStringLiteral(" %1%200")
+                       .arg(offsetHours < 0 ? QLatin1Char('-') : QLatin1Char('+'))
                        .arg(qAbs(offsetHours), 2, 10, QLatin1Char('0'));
 }
 
@@ -67,7 +68,8 @@ struct GuideDb {
         Db::migrate(location);
         Db db(location);
         db.run(QStringLiteral("INSERT INTO accounts(uuid, created_at) VALUES('acc', 'now')"));
-        const qint64 account = db.scalar(QStringLiteral("SELECT id FROM accounts WHERE uuid='acc'")).toLongLong();
+        const qint64 account =
+            db.scalar(QStringLiteral("SELECT id FROM accounts WHERE uuid='acc'")).toLongLong();
         db.run(QStringLiteral("INSERT INTO profiles(uuid, account_id, name, type, created_at) "
                               "VALUES('p', ?, 'P', 'm3u_url', 'now')"),
                {account});
@@ -75,12 +77,13 @@ struct GuideDb {
         int position = 0;
         for (const QString& c : channels) {
             const QStringList f = c.split(QLatin1Char(';'));
-            const QString extra = f.value(3).isEmpty()
-                                      ? QString()
-                                      : QStringLiteral("{\"tvg_shift\":\"%1\"}").arg(f.value(3));
-            db.run(QStringLiteral("INSERT INTO items(profile_id, kind, position, external_id, name, epg_id, extra) "
-                                  "VALUES(?, 0, ?, ?, ?, ?, ?)"),
-                   {profileId, position++, f.value(0), f.value(1), f.value(2), extra.isEmpty() ? QVariant() : extra});
+            const QString extra =
+                f.value(3).isEmpty() ? QString() : QStringLiteral("{\"tvg_shift\":\"%1\"}").arg(f.value(3));
+            db.run(QStringLiteral(
+                       "INSERT INTO items(profile_id, kind, position, external_id, name, epg_id, extra) "
+                       "VALUES(?, 0, ?, ?, ?, ?, ?)"),
+                   {profileId, position++, f.value(0), f.value(1), f.value(2),
+                    extra.isEmpty() ? QVariant() : extra});
         }
     }
     ~GuideDb() { Db::closeThreadConnections(); }
@@ -93,8 +96,8 @@ struct GuideDb {
                           {profileId});
         QStringList out;
         while (q.next()) {
-            out << QStringList{q.value(0).toString(), iso(q.value(1).toLongLong()), iso(q.value(2).toLongLong()),
-                               q.value(3).toString(), q.value(4).toString()}
+            out << QStringList{q.value(0).toString(), iso(q.value(1).toLongLong()),
+                               iso(q.value(2).toLongLong()), q.value(3).toString(), q.value(4).toString()}
                        .join(QLatin1Char('|'));
         }
         q.finish();
@@ -196,13 +199,15 @@ private:
         for (const QString& r : refs) {
             encoded << QString::fromLatin1(QUrl::toPercentEncoding(r));
         }
-        const Reply r = c.get(base + QStringLiteral("/epg/now-next?channels=") + encoded.join(QLatin1Char(',')));
+        const Reply r =
+            c.get(base + QStringLiteral("/epg/now-next?channels=") + encoded.join(QLatin1Char(',')));
         QStringList out;
         for (const QJsonValue& v : r.array()) {
             const QJsonObject o = v.toObject();
             auto title = [&](const char* k) {
                 const QJsonValue p = o.value(QLatin1String(k));
-                return p.isNull() ? QStringLiteral("-") : p.toObject().value(QLatin1String("title")).toString();
+                return p.isNull() ? QStringLiteral("-")
+                                  : p.toObject().value(QLatin1String("title")).toString();
             };
             out << o.value(QLatin1String("channel")).toString() + QLatin1Char(':') + title("now") +
                        QStringLiteral(" / ") + title("next");
@@ -224,8 +229,9 @@ private slots:
     void initTestCase() {
         m_now = QDateTime::currentSecsSinceEpoch();
         m_server = std::make_unique<TestServer>();
-        m_panel.route(QStringLiteral("/player_api.php"),
-                      [this](const QHttpServerRequest& r) { return QHttpServerResponse("application/json", panelAnswer(r)); });
+        m_panel.route(QStringLiteral("/player_api.php"), [this](const QHttpServerRequest& r) {
+            return QHttpServerResponse("application/json", panelAnswer(r));
+        });
         m_panel.route(QStringLiteral("/xmltv.php"), [this](const QHttpServerRequest&) {
             m_panelActions << QStringLiteral("xmltv.php");
             if (!m_panelXmltv) {
@@ -246,14 +252,22 @@ private slots:
     void times_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("utc"); // empty: not a time
-        QTest::newRow("east of UTC") << "20250922014500 +0300" << "2025-09-21T22:45:00Z";
-        QTest::newRow("west of UTC") << "20250216203000 -0500" << "2025-02-17T01:30:00Z";
-        QTest::newRow("no offset is UTC") << "20221020043000" << "2022-10-20T04:30:00Z";
-        QTest::newRow("minutes only") << "202210200430 +0000" << "2022-10-20T04:30:00Z";
-        QTest::newRow("half-hour zone, colon") << "20240101000000 +05:30" << "2023-12-31T18:30:00Z";
-        QTest::newRow("leap day") << "20240229120000 +0100" << "2024-02-29T11:00:00Z";
-        QTest::newRow("garbage") << "tomorrow" << "";
-        QTest::newRow("month 13") << "20241301000000 +0000" << "";
+        QTest::newRow("east of UTC") << "20250922014500 +0300"
+                                     << "2025-09-21T22:45:00Z";
+        QTest::newRow("west of UTC") << "20250216203000 -0500"
+                                     << "2025-02-17T01:30:00Z";
+        QTest::newRow("no offset is UTC") << "20221020043000"
+                                          << "2022-10-20T04:30:00Z";
+        QTest::newRow("minutes only") << "202210200430 +0000"
+                                      << "2022-10-20T04:30:00Z";
+        QTest::newRow("half-hour zone, colon") << "20240101000000 +05:30"
+                                               << "2023-12-31T18:30:00Z";
+        QTest::newRow("leap day") << "20240229120000 +0100"
+                                  << "2024-02-29T11:00:00Z";
+        QTest::newRow("garbage") << "tomorrow"
+                                 << "";
+        QTest::newRow("month 13") << "20241301000000 +0000"
+                                  << "";
     }
     void times() {
         QFETCH(QString, text);
@@ -272,22 +286,26 @@ private slots:
         QTest::addColumn<QStringList>("expected");
 
         const QStringList one{QStringLiteral("c1;One;a;")};
-        const QByteArray offsets = tv("<channel id=\"a\"><display-name>One</display-name></channel>\n"
-                                      "<programme start=\"20250216080000 -0500\" stop=\"20250216090000 -0500\" "
-                                      "channel=\"a\"><title>West</title></programme>\n"
-                                      "<programme start=\"20250216170000 +0300\" stop=\"20250216180000 +0300\" "
-                                      "channel=\"a\"><title>East</title></programme>\n"
-                                      "<programme start=\"20250216160000\" stop=\"20250216163000\" "
-                                      "channel=\"a\"><title>Plain</title></programme>\n");
+        const QByteArray offsets =
+            tv("<channel id=\"a\"><display-name>One</display-name></channel>\n"
+               "<programme start=\"20250216080000 -0500\" stop=\"20250216090000 -0500\" "
+               "channel=\"a\"><title>West</title></programme>\n"
+               "<programme start=\"20250216170000 +0300\" stop=\"20250216180000 +0300\" "
+               "channel=\"a\"><title>East</title></programme>\n"
+               "<programme start=\"20250216160000\" stop=\"20250216163000\" "
+               "channel=\"a\"><title>Plain</title></programme>\n");
         const QStringList offsetRows{QStringLiteral("c1|2025-02-16T13:00:00Z|2025-02-16T14:00:00Z|West|"),
                                      QStringLiteral("c1|2025-02-16T14:00:00Z|2025-02-16T15:00:00Z|East|"),
                                      QStringLiteral("c1|2025-02-16T16:00:00Z|2025-02-16T16:30:00Z|Plain|")};
         QTest::newRow("offsets") << one << QList<QByteArray>{offsets} << offsetRows;
         QTest::newRow("gzip") << one << QList<QByteArray>{gzip(offsets)} << offsetRows;
         // Two gzip members one after the other are one file.
-        const QByteArray half = "<programme start=\"20250216080000 -0500\" stop=\"20250216090000 -0500\" channel=\"a\">";
+        const QByteArray half =
+            "<programme start=\"20250216080000 -0500\" stop=\"20250216090000 -0500\" channel=\"a\">";
         QTest::newRow("gzip, two members")
-            << one << QList<QByteArray>{gzip(offsets.left(offsets.indexOf(half) + 20)) + gzip(offsets.mid(offsets.indexOf(half) + 20))}
+            << one
+            << QList<QByteArray>{gzip(offsets.left(offsets.indexOf(half) + 20)) +
+                                 gzip(offsets.mid(offsets.indexOf(half) + 20))}
             << offsetRows;
 
         // Each playlist channel carries its own shift; several share one tvg-id.
@@ -301,12 +319,12 @@ private slots:
                            QStringLiteral("plus|2025-02-16T14:00:00Z|2025-02-16T15:00:00Z|Noon|")};
 
         // The same start twice (here also from a second guide): the first one stays.
-        QTest::newRow("duplicates")
-            << one
-            << QList<QByteArray>{tv(programme("a", 1739700000, 1739703600, "First") +
-                                    programme("a", 1739700000, 1739707200, "Second")),
-                                 tv(programme("a", 1739700000, 1739703600, "Mirror"))}
-            << QStringList{QStringLiteral("c1|2025-02-16T10:00:00Z|2025-02-16T11:00:00Z|First|")};
+        QTest::newRow("duplicates") << one
+                                    << QList<QByteArray>{tv(programme("a", 1739700000, 1739703600, "First") +
+                                                            programme("a", 1739700000, 1739707200, "Second")),
+                                                         tv(programme("a", 1739700000, 1739703600, "Mirror"))}
+                                    << QStringList{QStringLiteral(
+                                           "c1|2025-02-16T10:00:00Z|2025-02-16T11:00:00Z|First|")};
 
         QTest::newRow("across midnight")
             << one
@@ -318,8 +336,9 @@ private slots:
         // not know, one it finds by display name (quality words, case and accents
         // aside) and one whose own tvg-id keeps it from a name match.
         QTest::newRow("channel matching")
-            << QStringList{QStringLiteral("c1;One;a;"), QStringLiteral("c2;Two;b;"), QStringLiteral("c3;Three;zz;"),
-                           QStringLiteral("c4;CHÂINE Quatre HD;;"), QStringLiteral("c5;Chaine quatre;a;")}
+            << QStringList{QStringLiteral("c1;One;a;"), QStringLiteral("c2;Two;b;"),
+                           QStringLiteral("c3;Three;zz;"), QStringLiteral("c4;CHÂINE Quatre HD;;"),
+                           QStringLiteral("c5;Chaine quatre;a;")}
             << QList<QByteArray>{tv("<channel id=\"a\"><display-name>One</display-name></channel>\n"
                                     "<channel id=\"b\"><display-name>Two</display-name></channel>\n"
                                     "<channel id=\"q\"><display-name>Chaîne 4</display-name>"
@@ -333,29 +352,34 @@ private slots:
 
         QTest::newRow("single quotes, no prolog")
             << QStringList{QStringLiteral("c1;Service 1;17;")}
-            << QList<QByteArray>{"<tv generator-info-name='x'><channel id='17'><display-name>Service 1</display-name>"
+            << QList<QByteArray>{"<tv generator-info-name='x'><channel id='17'><display-name>Service "
+                                 "1</display-name>"
                                  "</channel><programme channel='17' start='20250216080000 -0500' "
                                  "stop='20250216120000 -0500'><title lang='es'>Programación Infantil</title>"
                                  "<desc lang='es'>Para niños</desc></programme></tv>"}
-            << QStringList{QStringLiteral("c1|2025-02-16T13:00:00Z|2025-02-16T17:00:00Z|Programación Infantil|Para niños")};
+            << QStringList{QStringLiteral(
+                   "c1|2025-02-16T13:00:00Z|2025-02-16T17:00:00Z|Programación Infantil|Para niños")};
 
         // Entities decoded, markup in text kept as text, inner elements flattened;
         // the first title of several (languages) is the one kept.
         QTest::newRow("entities")
             << one
-            << QList<QByteArray>{tv("<programme start=\"20250216100000 +0000\" stop=\"20250216110000 +0000\" "
-                                    "channel=\"a\"><title lang=\"en\">Tom &amp; Jerry &lt;b&gt;&#x41;&#1575;</title>"
-                                    "<title lang=\"fr\">Tom et Jerry</title>"
-                                    "<desc><![CDATA[<i>raw</i>]]> and <b>bold</b> &quot;x&quot;</desc></programme>\n")}
-            << QStringList{QStringLiteral("c1|2025-02-16T10:00:00Z|2025-02-16T11:00:00Z|Tom & Jerry <b>A\u0627|"
-                                          "<i>raw</i> and bold \"x\"")};
+            << QList<QByteArray>{tv(
+                   "<programme start=\"20250216100000 +0000\" stop=\"20250216110000 +0000\" "
+                   "channel=\"a\"><title lang=\"en\">Tom &amp; Jerry &lt;b&gt;&#x41;&#1575;</title>"
+                   "<title lang=\"fr\">Tom et Jerry</title>"
+                   "<desc><![CDATA[<i>raw</i>]]> and <b>bold</b> &quot;x&quot;</desc></programme>\n")}
+            << QStringList{
+                   QStringLiteral("c1|2025-02-16T10:00:00Z|2025-02-16T11:00:00Z|Tom & Jerry <b>A\u0627|"
+                                  "<i>raw</i> and bold \"x\"")};
 
         // Without a stop a programme ends where the channel's next one starts; the
         // last one has no end and is dropped.
         QTest::newRow("no stop")
             << one
-            << QList<QByteArray>{tv("<programme start=\"20250216100000 +0000\" channel=\"a\"><title>A</title></programme>\n"
-                                    "<programme start=\"20250216103000 +0000\" channel=\"a\"><title>B</title></programme>\n")}
+            << QList<QByteArray>{tv(
+                   "<programme start=\"20250216100000 +0000\" channel=\"a\"><title>A</title></programme>\n"
+                   "<programme start=\"20250216103000 +0000\" channel=\"a\"><title>B</title></programme>\n")}
             << QStringList{QStringLiteral("c1|2025-02-16T10:00:00Z|2025-02-16T10:30:00Z|A|")};
 
         // A broken guide adds nothing; the good one beside it still counts.
@@ -399,8 +423,10 @@ private slots:
                                programme("a", day + 80000, day + 86400, "Last") +
                                programme("a", day + 86400, day + 90000, "Too late"))},
                            day, day + 86400));
-        QCOMPARE(g.rows(), (QStringList{QStringLiteral("c1|2025-02-15T23:50:00Z|2025-02-16T00:10:00Z|Overlaps the start|"),
-                                        QStringLiteral("c1|2025-02-16T22:13:20Z|2025-02-17T00:00:00Z|Last|")}));
+        QCOMPARE(
+            g.rows(),
+            (QStringList{QStringLiteral("c1|2025-02-15T23:50:00Z|2025-02-16T00:10:00Z|Overlaps the start|"),
+                         QStringLiteral("c1|2025-02-16T22:13:20Z|2025-02-17T00:00:00Z|Last|")}));
         QVERIFY(writeGuide(g, {tv(programme("a", day, day + 60, "New"))}));
         QCOMPARE(g.rows(), QStringList{QStringLiteral("c1|2025-02-16T00:00:00Z|2025-02-16T00:01:00Z|New|")});
     }
@@ -419,7 +445,8 @@ private slots:
                                   << QStringLiteral("12-omsk|2025-09-21T22:45:00Z|д/с Необыкновенные люди");
         QTest::newRow("single quotes") << "makrodigital_singlequotes_noprolog.xml" << 66
                                        << QStringLiteral("17|2025-02-16T13:00:00Z|Programación Infantil");
-        QTest::newRow("rich") << "nzxmltv_freeview_rich.xml" << 2 << QStringLiteral("1|2023-11-21T10:30:00Z|Sunday");
+        QTest::newRow("rich") << "nzxmltv_freeview_rich.xml" << 2
+                              << QStringLiteral("1|2023-11-21T10:30:00Z|Sunday");
     }
     void realGuides() {
         QFETCH(QString, file);
@@ -443,7 +470,8 @@ private slots:
     }
 
     void xtreamReader() {
-        const QByteArray captured = readFile(dataFile(QStringLiteral("xtream/ektotv-xtream-api/short-epg.json")));
+        const QByteArray captured =
+            readFile(dataFile(QStringLiteral("xtream/ektotv-xtream-api/short-epg.json")));
         if (captured.isEmpty()) {
             QSKIP("shared test data not present");
         }
@@ -460,7 +488,8 @@ private slots:
         const QJsonObject odd = QJsonDocument::fromJson(R"({"epg_listings":[
             {"title":"News at 9","description":"","start_timestamp":1741010000,"stop_timestamp":1741013600},
             {"title":"2K7YqNix","start":"2025-03-03 13:00:00","end":"1741010400","channel_id":""},
-            {"title":"VGltZWxlc3M=","start":"","end":""}]})").object();
+            {"title":"VGltZWxlc3M=","start":"","end":""}]})")
+                                    .object();
         const QList<XmltvProgramme> p = parseXtreamEpg(odd, QStringLiteral("7"));
         QCOMPARE(p.size(), 2);
         QCOMPARE(p[0].title, QStringLiteral("News at 9"));
@@ -476,9 +505,10 @@ private slots:
     void playlistGuide() {
         const qint64 n = m_now;
         m_host.put(QStringLiteral("guide.xml"), nowGuide(QStringLiteral("Current")));
-        m_host.put(QStringLiteral("guide2.gz"),
-                   gzip(tv("<channel id=\"zip.tv\"><display-name>Zip</display-name></channel>\n" +
-                           programme(QStringLiteral("zip.tv"), n - 60, n + 3600, QStringLiteral("Zipped"), {}, 3))));
+        m_host.put(
+            QStringLiteral("guide2.gz"),
+            gzip(tv("<channel id=\"zip.tv\"><display-name>Zip</display-name></channel>\n" +
+                    programme(QStringLiteral("zip.tv"), n - 60, n + 3600, QStringLiteral("Zipped"), {}, 3))));
         m_host.put(QStringLiteral("list.m3u"),
                    "#EXTM3U x-tvg-url=\"" + m_host.url(QStringLiteral("/inline/guide.xml")).toUtf8() + "," +
                        m_host.url(QStringLiteral("/inline/missing.xml")).toUtf8() + "\" url-tvg=\"" +
@@ -492,7 +522,8 @@ private slots:
                        "#EXTINF:-1,Name Match HD\nhttp://127.0.0.1:9/name.ts\n");
         Client c(m_server->base());
         c.registerDevice(QStringLiteral("epg"));
-        const QJsonObject p = c.createAndImport(m3uProfile(QStringLiteral("Guide"), m_host.url(QStringLiteral("/inline/list.m3u"))));
+        const QJsonObject p = c.createAndImport(
+            m3uProfile(QStringLiteral("Guide"), m_host.url(QStringLiteral("/inline/list.m3u"))));
         QCOMPARE(p.value(QLatin1String("status")).toString(), QStringLiteral("active"));
         waitIdle();
         const QString uuid = p.value(QLatin1String("uuid")).toString();
@@ -502,17 +533,23 @@ private slots:
         const QString zip = channelRef(c, base, QStringLiteral("Zip"));
         const QString silent = channelRef(c, base, QStringLiteral("Silent"));
         const QString named = channelRef(c, base, QStringLiteral("Name Match HD"));
-        QVERIFY(!news.isEmpty() && !later.isEmpty() && !zip.isEmpty() && !silent.isEmpty() && !named.isEmpty());
+        QVERIFY(!news.isEmpty() && !later.isEmpty() && !zip.isEmpty() && !silent.isEmpty() &&
+                !named.isEmpty());
 
         // One answer per requested channel in request order, unknown ones with nulls;
         // the shifted channel shows the guide an hour later.
-        QCOMPARE(onNow(c, base, {zip, news, QStringLiteral("no,such"), later, silent, named, news}),
-                 (QStringList{zip + QStringLiteral(":Zipped / -"), news + QStringLiteral(":Current / Next up"),
-                              QStringLiteral("no,such:- / -"), later + QStringLiteral(":Earlier / Current"),
-                              silent + QStringLiteral(":- / -"), named + QStringLiteral(":Found by name / -"),
-                              news + QStringLiteral(":Current / Next up")}));
-        const QJsonObject now =
-            c.get(base + QStringLiteral("/epg/now-next?channels=") + news).array().first().toObject().value(QLatin1String("now")).toObject();
+        QCOMPARE(
+            onNow(c, base, {zip, news, QStringLiteral("no,such"), later, silent, named, news}),
+            (QStringList{zip + QStringLiteral(":Zipped / -"), news + QStringLiteral(":Current / Next up"),
+                         QStringLiteral("no,such:- / -"), later + QStringLiteral(":Earlier / Current"),
+                         silent + QStringLiteral(":- / -"), named + QStringLiteral(":Found by name / -"),
+                         news + QStringLiteral(":Current / Next up")}));
+        const QJsonObject now = c.get(base + QStringLiteral("/epg/now-next?channels=") + news)
+                                    .array()
+                                    .first()
+                                    .toObject()
+                                    .value(QLatin1String("now"))
+                                    .toObject();
         QCOMPARE(now.value(QLatin1String("start")).toString(), iso(n - 1800));
         QCOMPARE(now.value(QLatin1String("end")).toString(), iso(n + 1800));
         QCOMPARE(now.value(QLatin1String("description")).toString(), QStringLiteral("Live <news> & more"));
@@ -520,13 +557,15 @@ private slots:
         // Ranges: overlapping programmes by start, cut at 48 hours from `from`.
         auto range = [&](const QString& channels, qint64 from, qint64 to) {
             QStringList out;
-            const Reply r = c.get(base + QStringLiteral("/epg?channels=%1&from=%2&to=%3").arg(channels, iso(from), iso(to)));
+            const Reply r = c.get(
+                base + QStringLiteral("/epg?channels=%1&from=%2&to=%3").arg(channels, iso(from), iso(to)));
             for (const QJsonValue& v : r.array()) {
                 QStringList titles;
                 for (const QJsonValue& pv : v.toObject().value(QLatin1String("programmes")).toArray()) {
                     titles << pv.toObject().value(QLatin1String("title")).toString();
                 }
-                out << v.toObject().value(QLatin1String("channel")).toString() + QLatin1Char(':') + titles.join(QLatin1Char(','));
+                out << v.toObject().value(QLatin1String("channel")).toString() + QLatin1Char(':') +
+                           titles.join(QLatin1Char(','));
             }
             return out;
         };
@@ -536,10 +575,16 @@ private slots:
         QCOMPARE(range(news, n + 1800, n + 72 * 3600), QStringList{news + QStringLiteral(":Next up")});
         QCOMPARE(range(news, n + 49 * 3600, n + 52 * 3600), QStringList{news + QStringLiteral(":Far")});
         // `from` with an offset names the same instant.
-        const QString fromPlus2 = QDateTime::fromSecsSinceEpoch(n - 60, Qt::OffsetFromUTC, 7200).toString(Qt::ISODate);
+        const QString fromPlus2 =
+            QDateTime::fromSecsSinceEpoch(n - 60, Qt::OffsetFromUTC, 7200).toString(Qt::ISODate);
         QCOMPARE(c.get(base + QStringLiteral("/epg?channels=%1&from=%2&to=%3")
                                   .arg(zip, QString::fromLatin1(QUrl::toPercentEncoding(fromPlus2)), iso(n)))
-                     .array().first().toObject().value(QLatin1String("programmes")).toArray().size(),
+                     .array()
+                     .first()
+                     .toObject()
+                     .value(QLatin1String("programmes"))
+                     .toArray()
+                     .size(),
                  1);
 
         // Requests the contract refuses: 400 with a validation error.
@@ -548,18 +593,22 @@ private slots:
             many << QString::number(i);
         }
         const QString ok = iso(n);
-        for (const QString& bad : {QStringLiteral("/epg?channels=%1&from=%2").arg(news, ok),
-                                   QStringLiteral("/epg?channels=%1&from=yesterday&to=%2").arg(news, ok),
-                                   QStringLiteral("/epg?channels=%1&from=%2&to=%2").arg(news, ok),
-                                   QStringLiteral("/epg?from=%1&to=%2").arg(ok, iso(n + 60)),
-                                   QStringLiteral("/epg/now-next?channels="),
-                                   QStringLiteral("/epg/now-next?channels=a,,b"),
-                                   QStringLiteral("/epg/now-next?channels=") + many.join(QLatin1Char(','))}) {
+        for (const QString& bad :
+             {QStringLiteral("/epg?channels=%1&from=%2").arg(news, ok),
+              QStringLiteral("/epg?channels=%1&from=yesterday&to=%2").arg(news, ok),
+              QStringLiteral("/epg?channels=%1&from=%2&to=%2").arg(news, ok),
+              QStringLiteral("/epg?from=%1&to=%2").arg(ok, iso(n + 60)),
+              QStringLiteral("/epg/now-next?channels="), QStringLiteral("/epg/now-next?channels=a,,b"),
+              QStringLiteral("/epg/now-next?channels=") + many.join(QLatin1Char(','))}) {
             const Reply r = c.get(base + bad);
-            QVERIFY2(r.status == 400 && r.code() == QLatin1String("VALIDATION_ERROR"), qPrintable(bad + QLatin1Char(' ') + r.raw));
+            QVERIFY2(r.status == 400 && r.code() == QLatin1String("VALIDATION_ERROR"),
+                     qPrintable(bad + QLatin1Char(' ') + r.raw));
         }
         many.removeLast();
-        QCOMPARE(c.get(base + QStringLiteral("/epg/now-next?channels=") + many.join(QLatin1Char(','))).array().size(), 200);
+        QCOMPARE(c.get(base + QStringLiteral("/epg/now-next?channels=") + many.join(QLatin1Char(',')))
+                     .array()
+                     .size(),
+                 200);
 
         // Another account's profile is not there.
         Client other(m_server->base());
@@ -576,21 +625,25 @@ private slots:
         QCOMPARE(refreshed.value(QLatin1String("status")).toString(), QStringLiteral("active"));
         QCOMPARE(refreshed.value(QLatin1String("import")).toObject().value(QLatin1String("state")).toString(),
                  QStringLiteral("done"));
-        QCOMPARE(onNow(c, base, {news, zip}),
-                 (QStringList{news + QStringLiteral(":Current / Next up"), zip + QStringLiteral(":Zipped / -")}));
+        QCOMPARE(onNow(c, base, {news, zip}), (QStringList{news + QStringLiteral(":Current / Next up"),
+                                                           zip + QStringLiteral(":Zipped / -")}));
         m_host.put(QStringLiteral("guide.xml"), nowGuide(QStringLiteral("Current, new")));
         QVERIFY(c.post(base + QStringLiteral("/refresh")).success());
         waitIdle();
-        QCOMPARE(onNow(c, base, {news, zip}),
-                 (QStringList{news + QStringLiteral(":Current, new / Next up"), zip + QStringLiteral(":- / -")}));
+        QCOMPARE(onNow(c, base, {news, zip}), (QStringList{news + QStringLiteral(":Current, new / Next up"),
+                                                           zip + QStringLiteral(":- / -")}));
 
         // Deleting the profile deletes its guide.
         Db db(m_server->app->service().dbPath());
-        const qint64 id = db.scalar(QStringLiteral("SELECT id FROM profiles WHERE uuid=?"), {uuid}).toLongLong();
-        QVERIFY(db.scalar(QStringLiteral("SELECT count(*) FROM programmes WHERE profile_id=?"), {id}).toLongLong() > 0);
+        const qint64 id =
+            db.scalar(QStringLiteral("SELECT id FROM profiles WHERE uuid=?"), {uuid}).toLongLong();
+        QVERIFY(db.scalar(QStringLiteral("SELECT count(*) FROM programmes WHERE profile_id=?"), {id})
+                    .toLongLong() > 0);
         QCOMPARE(c.del(base).status, 200);
         waitIdle();
-        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM programmes WHERE profile_id=?"), {id}).toLongLong(), 0);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM programmes WHERE profile_id=?"), {id})
+                     .toLongLong(),
+                 0);
     }
 
     // A panel's guide comes from xmltv.php in one request; without one, from
@@ -600,12 +653,13 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         QTest::addColumn<int>("streamRequests");
         QTest::newRow("xmltv.php") << true
-                                   << QStringList{QStringLiteral("1:From xmltv.php / -"), QStringLiteral("2:- / -"),
-                                                  QStringLiteral("3:- / -")}
+                                   << QStringList{QStringLiteral("1:From xmltv.php / -"),
+                                                  QStringLiteral("2:- / -"), QStringLiteral("3:- / -")}
                                    << 0;
         QTest::newRow("per stream") << false
                                     << QStringList{QStringLiteral("1:Panel show 1 / -"),
-                                                   QStringLiteral("2:Panel show 2 / -"), QStringLiteral("3:- / -")}
+                                                   QStringLiteral("2:Panel show 2 / -"),
+                                                   QStringLiteral("3:- / -")}
                                     << 2;
     }
     void panelGuide() {
@@ -616,9 +670,13 @@ private slots:
         m_panelActions.clear();
         Client c(m_server->base());
         c.registerDevice(QStringLiteral("panel-") + QString::number(xmltv));
-        const QJsonObject p = c.createAndImport(
-            {{"name", "Panel"}, {"type", "xtream"}, {"server_url", QStringLiteral("http://127.0.0.1:%1").arg(m_panelPort)},
-             {"username", "user"}, {"password", "pass"}, {"is_default", false}});
+        const QJsonObject p =
+            c.createAndImport({{"name", "Panel"},
+                               {"type", "xtream"},
+                               {"server_url", QStringLiteral("http://127.0.0.1:%1").arg(m_panelPort)},
+                               {"username", "user"},
+                               {"password", "pass"},
+                               {"is_default", false}});
         QCOMPARE(p.value(QLatin1String("status")).toString(), QStringLiteral("active"));
         waitIdle();
         const QString base = QStringLiteral("/profiles/") + p.value(QLatin1String("uuid")).toString();

@@ -72,7 +72,8 @@ void ImportManager::refreshGuide(Db& db, qint64 profileId, const GuideSources& s
             QTemporaryFile file(m_config.dataDir + QStringLiteral("/tmp/guide-XXXXXX"));
             QString error;
             if (!download(fetcher, url, file, &error)) {
-                qCWarning(lcGuide).noquote() << "profile" << profileId << "guide" << forLog(url) << "not read:" << error;
+                qCWarning(lcGuide).noquote()
+                    << "profile" << profileId << "guide" << forLog(url) << "not read:" << error;
                 continue;
             }
             const qint64 before = writer.staged();
@@ -151,8 +152,8 @@ void ImportManager::refreshGuide(Db& db, qint64 profileId, const GuideSources& s
         if (!writer.commit()) {
             return;
         }
-        qCInfo(lcGuide).noquote() << "profile" << profileId << "guide:" << writer.staged() << "programmes from"
-                                  << usable << "source(s) in" << timer.elapsed() << "ms";
+        qCInfo(lcGuide).noquote() << "profile" << profileId << "guide:" << writer.staged()
+                                  << "programmes from" << usable << "source(s) in" << timer.elapsed() << "ms";
     } catch (const GuideLimitError&) {
         qCWarning(lcGuide).noquote() << "profile" << profileId << "guide has more than"
                                      << m_config.maxGuideProgrammes << "programmes; the old one stays";

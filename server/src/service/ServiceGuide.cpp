@@ -14,8 +14,9 @@ constexpr int kMaxGuideChannels = 200;
 constexpr qint64 kMaxGuideRangeSecs = 48 * 3600;
 
 ApiError guideValidation(const QString& message, const char* field) {
-    return ApiError(400, QStringLiteral("VALIDATION_ERROR"), message,
-                    {{QStringLiteral("fields"), QJsonObject{{QLatin1String(field), QStringLiteral("invalid")}}}});
+    return ApiError(
+        400, QStringLiteral("VALIDATION_ERROR"), message,
+        {{QStringLiteral("fields"), QJsonObject{{QLatin1String(field), QStringLiteral("invalid")}}}});
 }
 
 // `channels=a,b,c`: each reference percent-encoded on its own, so a comma
@@ -35,8 +36,9 @@ QStringList channelRefs(const Request& req) {
         }
         refs.append(ref);
         if (refs.size() > kMaxGuideChannels) {
-            throw guideValidation(QStringLiteral("\"channels\" may name at most %1 channels.").arg(kMaxGuideChannels),
-                                  "channels");
+            throw guideValidation(
+                QStringLiteral("\"channels\" may name at most %1 channels.").arg(kMaxGuideChannels),
+                "channels");
         }
     }
     return refs;
@@ -46,7 +48,8 @@ qint64 timeParam(const Request& req, const char* name) {
     const QString text = req.queryValue(QLatin1String(name)).trimmed();
     QDateTime t = QDateTime::fromString(text, Qt::ISODate);
     if (text.isEmpty() || !t.isValid()) {
-        throw guideValidation(QStringLiteral("\"%1\" must be an ISO-8601 time.").arg(QLatin1String(name)), name);
+        throw guideValidation(QStringLiteral("\"%1\" must be an ISO-8601 time.").arg(QLatin1String(name)),
+                              name);
     }
     if (t.timeSpec() == Qt::LocalTime) {
         t.setTimeSpec(Qt::UTC); // a time without a zone is read as UTC, as the guide's are
@@ -96,8 +99,9 @@ Response Service::guideNowNext(Request& req) {
     for (const QString& ref : refs) {
         w.beginObject().key("channel").string(ref);
         // The latest start at or before now that has not ended yet.
-        RawStatement& cur = db.raw("SELECT start, stop, title, description FROM programmes WHERE profile_id=? "
-                                   "AND channel=? AND start>? AND start<=? AND stop>? ORDER BY start DESC LIMIT 1");
+        RawStatement& cur =
+            db.raw("SELECT start, stop, title, description FROM programmes WHERE profile_id=? "
+                   "AND channel=? AND start>? AND start<=? AND stop>? ORDER BY start DESC LIMIT 1");
         cur.integer(1, p.id);
         cur.text(2, ref, false);
         cur.integer(3, now - kMaxProgrammeSecs);
@@ -112,8 +116,9 @@ Response Service::guideNowNext(Request& req) {
             w.null();
         }
         cur.reset();
-        RawStatement& next = db.raw("SELECT start, stop, title, description FROM programmes WHERE profile_id=? "
-                                    "AND channel=? AND start>=? ORDER BY start LIMIT 1");
+        RawStatement& next =
+            db.raw("SELECT start, stop, title, description FROM programmes WHERE profile_id=? "
+                   "AND channel=? AND start>=? ORDER BY start LIMIT 1");
         next.integer(1, p.id);
         next.text(2, ref, false);
         next.integer(3, after);

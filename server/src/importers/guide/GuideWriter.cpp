@@ -45,8 +45,8 @@ qint64 tvgShiftSeconds(const QString& hours) {
 
 QString normalizedChannelName(const QString& name) {
     static const QSet<QString> kQuality = {
-        QStringLiteral("hd"),    QStringLiteral("fhd"),   QStringLiteral("uhd"),  QStringLiteral("sd"),
-        QStringLiteral("4k"),    QStringLiteral("8k"),    QStringLiteral("hevc"), QStringLiteral("h265"),
+        QStringLiteral("hd"),    QStringLiteral("fhd"),  QStringLiteral("uhd"),  QStringLiteral("sd"),
+        QStringLiteral("4k"),    QStringLiteral("8k"),   QStringLiteral("hevc"), QStringLiteral("h265"),
         QStringLiteral("1080p"), QStringLiteral("720p"), QStringLiteral("hq"),   QStringLiteral("fullhd")};
     const QString folded = name.normalized(QString::NormalizationForm_KD).toCaseFolded();
     QString out;
@@ -155,7 +155,8 @@ GuideWriter::~GuideWriter() {
     }
 }
 
-void GuideWriter::add(int index, qint64 start, qint64 stop, const QString& title, const QString& description) {
+void GuideWriter::add(int index, qint64 start, qint64 stop, const QString& title,
+                      const QString& description) {
     const GuideChannel& c = m_channels[index];
     start += c.shiftSecs;
     stop += c.shiftSecs;
@@ -194,7 +195,8 @@ void GuideWriter::add(int index, qint64 start, qint64 stop, const QString& title
 
 void GuideWriter::flush(bool all) {
     if (!m_copy.isEmpty() && (all || m_copy.size() >= (4 << 20))) {
-        m_db.pg().copyIn("COPY guide_stage(seq, channel, start, stop, title, description) FROM STDIN", m_copy);
+        m_db.pg().copyIn("COPY guide_stage(seq, channel, start, stop, title, description) FROM STDIN",
+                         m_copy);
         m_copy.clear();
     }
 }
@@ -246,14 +248,16 @@ bool GuideWriter::commit() {
         flush(true);
         Transaction tx(m_db);
         m_db.lockRow("profiles", m_profileId);
-        const QVariant status = m_db.scalar(QStringLiteral("SELECT status FROM profiles WHERE id=?"), {m_profileId});
+        const QVariant status =
+            m_db.scalar(QStringLiteral("SELECT status FROM profiles WHERE id=?"), {m_profileId});
         if (!status.isValid() || status.toString() == QLatin1String("deleted")) {
             return false;
         }
         m_db.run(QStringLiteral("DELETE FROM programmes WHERE profile_id=?"), {m_profileId});
-        m_db.run(QStringLiteral("INSERT INTO programmes(profile_id, channel, start, stop, title, description) "
-                                "SELECT CAST(? AS BIGINT), channel, start, stop, title, description FROM guide_stage "
-                                "ORDER BY seq ON CONFLICT DO NOTHING"),
+        m_db.run(QStringLiteral(
+                     "INSERT INTO programmes(profile_id, channel, start, stop, title, description) "
+                     "SELECT CAST(? AS BIGINT), channel, start, stop, title, description FROM guide_stage "
+                     "ORDER BY seq ON CONFLICT DO NOTHING"),
                  {m_profileId});
         tx.commit();
         return true;
@@ -261,14 +265,17 @@ bool GuideWriter::commit() {
     m_db.commit();
     m_inTransaction = false;
     Transaction tx(m_db);
-    const QVariant status = m_db.scalar(QStringLiteral("SELECT status FROM profiles WHERE id=?"), {m_profileId});
+    const QVariant status =
+        m_db.scalar(QStringLiteral("SELECT status FROM profiles WHERE id=?"), {m_profileId});
     if (!status.isValid() || status.toString() == QLatin1String("deleted")) {
         return false;
     }
     m_db.run(QStringLiteral("DELETE FROM programmes WHERE profile_id=?"), {m_profileId});
     // Of two programmes of a channel with one start, the first the guide gave stays.
-    m_db.run(QStringLiteral("INSERT OR IGNORE INTO programmes(profile_id, channel, start, stop, title, description) "
-                            "SELECT CAST(? AS BIGINT), channel, start, stop, title, description FROM guide_stage ORDER BY seq"),
+    m_db.run(QStringLiteral(
+                 "INSERT OR IGNORE INTO programmes(profile_id, channel, start, stop, title, description) "
+                 "SELECT CAST(? AS BIGINT), channel, start, stop, title, description FROM guide_stage ORDER "
+                 "BY seq"),
              {m_profileId});
     tx.commit();
     return true;

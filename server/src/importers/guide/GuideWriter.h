@@ -18,9 +18,9 @@ constexpr qint64 kMaxProgrammeSecs = 48 * 3600;
 
 // A live channel of the catalogue, as the guide sees it.
 struct GuideChannel {
-    QString ref;        // the channel's external_id: what clients ask the guide for
+    QString ref; // the channel's external_id: what clients ask the guide for
     QString name;
-    QString epgId;      // tvg-id / epg_channel_id
+    QString epgId;        // tvg-id / epg_channel_id
     qint64 shiftSecs = 0; // tvg-shift
 };
 

@@ -106,8 +106,8 @@ bool readXmltv(QIODevice& in, const std::function<void(const QString&, const QSt
             QStringList names;
             while (xml.readNextStartElement()) {
                 if (xml.name() == QLatin1String("display-name") && names.size() < 16) {
-                    names.append(clipped(xml.readElementText(QXmlStreamReader::IncludeChildElements),
-                                         kMaxTitleChars));
+                    names.append(
+                        clipped(xml.readElementText(QXmlStreamReader::IncludeChildElements), kMaxTitleChars));
                 } else {
                     xml.skipCurrentElement();
                 }
@@ -129,7 +129,8 @@ bool readXmltv(QIODevice& in, const std::function<void(const QString&, const QSt
             while (xml.readNextStartElement()) {
                 const QStringView child = xml.name();
                 if (child == QLatin1String("title") && !haveTitle) {
-                    p.title = clipped(xml.readElementText(QXmlStreamReader::IncludeChildElements), kMaxTitleChars);
+                    p.title =
+                        clipped(xml.readElementText(QXmlStreamReader::IncludeChildElements), kMaxTitleChars);
                     haveTitle = !p.title.isEmpty();
                 } else if (child == QLatin1String("desc") && !haveDescription) {
                     p.description = clipped(xml.readElementText(QXmlStreamReader::IncludeChildElements),

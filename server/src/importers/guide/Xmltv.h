@@ -34,7 +34,8 @@ bool parseXmltvTime(QStringView text, qint64* secs);
 // display names; programmes with the first title and description (entities
 // decoded, markup not interpreted). Returns false when the document is not
 // well formed (what was read before the fault has been delivered).
-bool readXmltv(QIODevice& in, const std::function<void(const QString& id, const QStringList& names)>& onChannel,
+bool readXmltv(QIODevice& in,
+               const std::function<void(const QString& id, const QStringList& names)>& onChannel,
                const std::function<void(XmltvProgramme&&)>& onProgramme, XmltvStats* stats = nullptr);
 
 } // namespace solvane::server

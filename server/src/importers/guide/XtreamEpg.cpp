@@ -17,7 +17,8 @@ QString decodedText(const QJsonValue& v) {
     if (raw.isEmpty()) {
         return {};
     }
-    const auto decoded = QByteArray::fromBase64Encoding(raw.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded =
+        QByteArray::fromBase64Encoding(raw.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || raw.size() % 4 != 0) {
         return raw;
     }
