@@ -55,12 +55,15 @@ double processCpuMs(qint64 pid) {
     }
     const QByteArray s = f.readAll();
     const QList<QByteArray> fields = s.mid(s.lastIndexOf(')') + 2).split(' ');
-    return (fields.value(11).toDouble() + fields.value(12).toDouble()) * 1000.0 / double(sysconf(_SC_CLK_TCK));
+    return (fields.value(11).toDouble() + fields.value(12).toDouble()) * 1000.0 /
+           double(sysconf(_SC_CLK_TCK));
 }
 
 QByteArray xmltvTime(qint64 secs) {
     // Written an hour ahead of UTC, as many guides are.
-    return QDateTime::fromSecsSinceEpoch(secs + 3600, Qt::UTC).toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1() +
+    return QDateTime::fromSecsSinceEpoch(secs + 3600, Qt::UTC)
+               .toString(QStringLiteral("yyyyMMddHHmmss"))
+               .toLatin1() +
            " +0100";
 }
 
@@ -72,8 +75,8 @@ qint64 writeGuide(const QString& path, int channels, int days, qint64 now) {
     out.reserve(8 << 20);
     out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tv generator-info-name=\"bench\">\n";
     for (int c = 0; c < channels; ++c) {
-        out += "<channel id=\"ch" + QByteArray::number(c) + ".bench\"><display-name>Channel " + QByteArray::number(c) +
-               "</display-name></channel>\n";
+        out += "<channel id=\"ch" + QByteArray::number(c) + ".bench\"><display-name>Channel " +
+               QByteArray::number(c) + "</display-name></channel>\n";
     }
     const qint64 from = (now / 3600 - 12) * 3600;
     const qint64 to = from + qint64(days) * 86400 - 13 * 3600;
@@ -85,9 +88,9 @@ qint64 writeGuide(const QString& path, int channels, int days, qint64 now) {
             const qint64 stop = t + kMinutes[k % 4] * 60;
             out += "<programme start=\"" + xmltvTime(t) + "\" stop=\"" + xmltvTime(stop) + "\" channel=\"ch" +
                    QByteArray::number(c) + ".bench\"><title lang=\"en\">Programme " + QByteArray::number(k) +
-                   " on " + QByteArray::number(c) + "</title><desc lang=\"en\">Episode " + QByteArray::number(k) +
-                   " of the show &amp; its guests, on channel " + QByteArray::number(c) +
-                   ".</desc><category>Talk</category></programme>\n";
+                   " on " + QByteArray::number(c) + "</title><desc lang=\"en\">Episode " +
+                   QByteArray::number(k) + " of the show &amp; its guests, on channel " +
+                   QByteArray::number(c) + ".</desc><category>Talk</category></programme>\n";
             ++count;
             t = stop;
             if (out.size() > (4 << 20)) {
@@ -128,7 +131,8 @@ struct Http {
         if (!token.isEmpty()) {
             req.setRawHeader("Authorization", "Bearer " + token);
         }
-        QNetworkReply* r = nam.sendCustomRequest(req, method, body.isEmpty() ? QByteArray() : QJsonDocument(body).toJson());
+        QNetworkReply* r =
+            nam.sendCustomRequest(req, method, body.isEmpty() ? QByteArray() : QJsonDocument(body).toJson());
         QEventLoop loop;
         QObject::connect(r, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         loop.exec();
@@ -189,15 +193,19 @@ int main(int argc, char** argv) {
                     QByteArray::number(c % 20) + "\",Channel " + QByteArray::number(c) +
                     "\nhttp://stream.example/live/" + QByteArray::number(c) + ".ts\n";
     }
-    std::printf("guide: %d channels x %d days, %lld programmes, XML %.1f MB%s (written in %.1f s)\n", channels, days,
-                programmes, double(xmlBytes) / 1048576.0,
-                compressed ? qPrintable(QStringLiteral(", served gzip %1 MB").arg(double(guide.size()) / 1048576.0, 0, 'f', 1))
-                           : "",
-                double(gen.elapsed()) / 1000.0);
+    std::printf(
+        "guide: %d channels x %d days, %lld programmes, XML %.1f MB%s (written in %.1f s)\n", channels, days,
+        programmes, double(xmlBytes) / 1048576.0,
+        compressed
+            ? qPrintable(
+                  QStringLiteral(", served gzip %1 MB").arg(double(guide.size()) / 1048576.0, 0, 'f', 1))
+            : "",
+        double(gen.elapsed()) / 1000.0);
 
     QThread fileThread;
     QHttpServer files;
-    files.route(QStringLiteral("/list.m3u"), [&playlist] { return QHttpServerResponse("audio/x-mpegurl", playlist); });
+    files.route(QStringLiteral("/list.m3u"),
+                [&playlist] { return QHttpServerResponse("audio/x-mpegurl", playlist); });
     files.route(QStringLiteral("/guide"), [&guide] { return QHttpServerResponse("application/xml", guide); });
     const quint16 filePort = files.listen(QHostAddress::LocalHost, 0);
     playlist.replace("GUIDE", QStringLiteral("http://127.0.0.1:%1/guide").arg(filePort).toUtf8());
@@ -216,11 +224,12 @@ int main(int argc, char** argv) {
         serverLog += chunk;
         std::fwrite(chunk.constData(), 1, size_t(chunk.size()), stderr);
     });
-    server.start(QStringLiteral(SOLVANE_SERVER_BINARY),
-                 QStringList{QStringLiteral("--port"), QString::number(port), QStringLiteral("--data-dir"), data.path(),
-                             QStringLiteral("--request-log"), QStringLiteral("false"),
-                             QStringLiteral("--allow-private-sources"), QStringLiteral("true")} +
-                     (database.isEmpty() ? QStringList() : QStringList{QStringLiteral("--database"), database}));
+    server.start(
+        QStringLiteral(SOLVANE_SERVER_BINARY),
+        QStringList{QStringLiteral("--port"), QString::number(port), QStringLiteral("--data-dir"),
+                    data.path(), QStringLiteral("--request-log"), QStringLiteral("false"),
+                    QStringLiteral("--allow-private-sources"), QStringLiteral("true")} +
+            (database.isEmpty() ? QStringList() : QStringList{QStringLiteral("--database"), database}));
     server.waitForStarted();
     for (int i = 0; i < 200; ++i) {
         QTcpSocket s;
@@ -232,7 +241,8 @@ int main(int argc, char** argv) {
     }
     Http http;
     http.base = QStringLiteral("http://127.0.0.1:%1/api/v2").arg(port);
-    http.token = http.call("POST", QStringLiteral("/devices/register"), {{QStringLiteral("install_id"), QStringLiteral("bench")}})
+    http.token = http.call("POST", QStringLiteral("/devices/register"),
+                           {{QStringLiteral("install_id"), QStringLiteral("bench")}})
                      .value(QLatin1String("data"))
                      .toObject()
                      .value(QLatin1String("device_token"))
@@ -242,22 +252,28 @@ int main(int argc, char** argv) {
     const double cpuBefore = processCpuMs(server.processId());
     QElapsedTimer t;
     t.start();
-    const QString uuid = http.call("POST", QStringLiteral("/profiles"),
-                                   {{QStringLiteral("name"), QStringLiteral("bench")},
-                                    {QStringLiteral("type"), QStringLiteral("m3u_url")},
-                                    {QStringLiteral("m3u_url"), QStringLiteral("http://127.0.0.1:%1/list.m3u").arg(filePort)},
-                                    {QStringLiteral("is_default"), true}})
-                             .value(QLatin1String("data"))
-                             .toObject()
-                             .value(QLatin1String("uuid"))
-                             .toString();
+    const QString uuid =
+        http.call("POST", QStringLiteral("/profiles"),
+                  {{QStringLiteral("name"), QStringLiteral("bench")},
+                   {QStringLiteral("type"), QStringLiteral("m3u_url")},
+                   {QStringLiteral("m3u_url"), QStringLiteral("http://127.0.0.1:%1/list.m3u").arg(filePort)},
+                   {QStringLiteral("is_default"), true}})
+            .value(QLatin1String("data"))
+            .toObject()
+            .value(QLatin1String("uuid"))
+            .toString();
     const QString base = QStringLiteral("/profiles/") + uuid;
     // The channel references, in catalogue order.
     QStringList refs;
     double catalogueSecs = 0;
     for (;;) {
-        const QJsonObject p = http.call("GET", QStringLiteral("/profiles")).value(QLatin1String("data")).toArray().first().toObject();
-        const QString state = p.value(QLatin1String("import")).toObject().value(QLatin1String("state")).toString();
+        const QJsonObject p = http.call("GET", QStringLiteral("/profiles"))
+                                  .value(QLatin1String("data"))
+                                  .toArray()
+                                  .first()
+                                  .toObject();
+        const QString state =
+            p.value(QLatin1String("import")).toObject().value(QLatin1String("state")).toString();
         if (state == QLatin1String("done") || state == QLatin1String("failed")) {
             catalogueSecs = double(t.nsecsElapsed()) / 1e9;
             break;
@@ -265,7 +281,9 @@ int main(int argc, char** argv) {
         QThread::msleep(20);
     }
     for (int page = 1; refs.size() < channels; ++page) {
-        const QJsonArray items = http.call("GET", base + QStringLiteral("/channels?page=%1").arg(page)).value(QLatin1String("data")).toArray();
+        const QJsonArray items = http.call("GET", base + QStringLiteral("/channels?page=%1").arg(page))
+                                     .value(QLatin1String("data"))
+                                     .toArray();
         if (items.isEmpty()) {
             break;
         }
@@ -289,14 +307,20 @@ int main(int argc, char** argv) {
         }
         QThread::msleep(50);
     }
+    // The server logs the guide right after swapping it in.
+    static const QRegularExpression logged(
+        QStringLiteral("guide: (\\d+) programmes from \\d+ source\\(s\\) in (\\d+) ms"));
+    QRegularExpressionMatch m;
+    for (int i = 0; i < 100 && !(m = logged.match(QString::fromUtf8(serverLog))).hasMatch(); ++i) {
+        server.waitForReadyRead(50);
+    }
     const long peakKb = processPeakKb(server.processId());
     const double cpuMs = processCpuMs(server.processId()) - cpuBefore;
-    static const QRegularExpression logged(QStringLiteral("guide: (\\d+) programmes from \\d+ source\\(s\\) in (\\d+) ms"));
-    const QRegularExpressionMatch m = logged.match(QString::fromUtf8(serverLog));
     std::printf("database: %s\n", database.isEmpty() ? "SQLite" : "PostgreSQL");
-    std::printf("import: catalogue done %.2f s, guide in %.2f s after create (server: %s programmes in %s ms, "
-                "download, parse and swap); server CPU %.2f s\n",
-                catalogueSecs, guideSecs, qPrintable(m.captured(1)), qPrintable(m.captured(2)), cpuMs / 1000.0);
+    std::printf(
+        "import: catalogue done %.2f s, guide in %.2f s after create (server: %s programmes in %s ms, "
+        "download, parse and swap); server CPU %.2f s\n",
+        catalogueSecs, guideSecs, qPrintable(m.captured(1)), qPrintable(m.captured(2)), cpuMs / 1000.0);
     std::printf("server peak RSS %ld MB (idle %ld MB)\n", peakKb / 1024, idleKb / 1024);
 
     // The endpoints on the imported guide: now/next for 200 channels, 48 hours of 50.
@@ -312,13 +336,15 @@ int main(int argc, char** argv) {
                     percentile(ms, 0.99), n);
     };
     timeCalls(QStringLiteral("now-next, 200 channels"), 200, [&](int i) {
-        return base + QStringLiteral("/epg/now-next?channels=") + refs.mid((i * 200) % qMax(1, int(refs.size()) - 200), 200).join(QLatin1Char(','));
+        return base + QStringLiteral("/epg/now-next?channels=") +
+               refs.mid((i * 200) % qMax(1, int(refs.size()) - 200), 200).join(QLatin1Char(','));
     });
     const QString from = QDateTime::fromSecsSinceEpoch(now, Qt::UTC).toString(Qt::ISODate);
     const QString to = QDateTime::fromSecsSinceEpoch(now + 48 * 3600, Qt::UTC).toString(Qt::ISODate);
     timeCalls(QStringLiteral("range 48 h, 50 channels"), 100, [&](int i) {
         return base + QStringLiteral("/epg?channels=%1&from=%2&to=%3")
-                          .arg(refs.mid((i * 50) % qMax(1, int(refs.size()) - 50), 50).join(QLatin1Char(',')), from, to);
+                          .arg(refs.mid((i * 50) % qMax(1, int(refs.size()) - 50), 50).join(QLatin1Char(',')),
+                               from, to);
     });
     server.terminate();
     server.waitForFinished(10000);

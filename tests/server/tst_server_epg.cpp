@@ -428,7 +428,35 @@ private slots:
             (QStringList{QStringLiteral("c1|2025-02-15T23:50:00Z|2025-02-16T00:10:00Z|Overlaps the start|"),
                          QStringLiteral("c1|2025-02-16T22:13:20Z|2025-02-17T00:00:00Z|Last|")}));
         QVERIFY(writeGuide(g, {tv(programme("a", day, day + 60, "New"))}));
-        QCOMPARE(g.rows(), QStringList{QStringLiteral("c1|2025-02-16T00:00:00Z|2025-02-16T00:01:00Z|New|")});
+        const QStringList replaced{QStringLiteral("c1|2025-02-16T00:00:00Z|2025-02-16T00:01:00Z|New|")};
+        QCOMPARE(g.rows(), replaced);
+
+        // A guide over the programme limit stops the refresh; the guide in service stays.
+        {
+            Db db(g.location);
+            GuideWriter writer(db, g.profileId, guideChannelsOf(db, g.profileId), 0, qint64(1) << 40, 2);
+            QBuffer file;
+            file.setData(tv(programme("a", day, day + 60, "1") + programme("a", day + 60, day + 120, "2") +
+                            programme("a", day + 120, day + 180, "3")));
+            file.open(QIODevice::ReadOnly);
+            GuideSource xml(file, 1 << 20);
+            QVERIFY_THROWS_EXCEPTION(GuideLimitError, writer.addXmltv(xml, nullptr));
+        }
+        QCOMPARE(g.rows(), replaced);
+
+        // So does a gzip file that inflates past the XML limit.
+        {
+            Db db(g.location);
+            GuideWriter writer(db, g.profileId, guideChannelsOf(db, g.profileId), 0, qint64(1) << 40, 0);
+            QBuffer file;
+            file.setData(gzip(tv(programme("a", day, day + 60, "Big") + QByteArray(1 << 20, ' '))));
+            file.open(QIODevice::ReadOnly);
+            GuideSource xml(file, 64 * 1024);
+            writer.addXmltv(xml, nullptr);
+            QVERIFY(xml.compressed());
+            QVERIFY(xml.failed());
+        }
+        QCOMPARE(g.rows(), replaced);
     }
 
     // The real guides read whole, with their quirks (desc before title, Cyrillic,

@@ -135,6 +135,11 @@ GuideWriter::GuideWriter(Db& db, qint64 profileId, QList<GuideChannel> channels,
     // A temporary table is the connection's own: staging takes no lock on the
     // guide in service, and another process's stage never meets this one.
     m_db.exec(QStringLiteral("DROP TABLE IF EXISTS guide_stage"));
+    if (!m_pg) {
+        // The stage on disk, not in memory: a guide may stage millions of rows,
+        // and the memory it takes stays the page cache's.
+        m_db.exec(QStringLiteral("PRAGMA temp_store=FILE"));
+    }
     m_db.exec(QStringLiteral("CREATE TEMP TABLE guide_stage(seq BIGINT, channel TEXT, start BIGINT, "
                              "stop BIGINT, title TEXT, description TEXT)"));
     if (!m_pg) {
@@ -151,6 +156,9 @@ GuideWriter::~GuideWriter() {
             m_db.rollback();
         }
         m_db.exec(QStringLiteral("DROP TABLE IF EXISTS guide_stage"));
+        if (!m_pg) {
+            m_db.exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
+        }
     } catch (...) {
     }
 }
