@@ -567,9 +567,9 @@ private slots:
         // One answer per requested channel in request order, unknown ones with nulls;
         // the shifted channel shows the guide an hour later.
         QCOMPARE(
-            onNow(c, base, {zip, news, QStringLiteral("no,such"), later, silent, named, news}),
+            onNow(c, base, {zip, news, QStringLiteral("no,{\"such\\}"), later, silent, named, news}),
             (QStringList{zip + QStringLiteral(":Zipped / -"), news + QStringLiteral(":Current / Next up"),
-                         QStringLiteral("no,such:- / -"), later + QStringLiteral(":Earlier / Current"),
+                         QStringLiteral("no,{\"such\\}:- / -"), later + QStringLiteral(":Earlier / Current"),
                          silent + QStringLiteral(":- / -"), named + QStringLiteral(":Found by name / -"),
                          news + QStringLiteral(":Current / Next up")}));
         const QJsonObject now = c.get(base + QStringLiteral("/epg/now-next?channels=") + news)

@@ -57,13 +57,30 @@ qint64 timeParam(const Request& req, const char* name) {
     return t.toSecsSinceEpoch();
 }
 
-void writeProgramme(JsonWriter& w, const RawStatement& q) {
+// Columns from `first` on: start, stop, title, description.
+void writeProgramme(JsonWriter& w, const RawStatement& q, int first = 0) {
     w.beginObject();
-    w.key("title").string(q.utf8(2));
-    w.key("description").string(q.utf8(3));
-    w.key("start").string(isoFromSecs(q.int64(0)));
-    w.key("end").string(isoFromSecs(q.int64(1)));
+    w.key("title").string(q.utf8(first + 2));
+    w.key("description").string(q.utf8(first + 3));
+    w.key("start").string(isoFromSecs(q.int64(first)));
+    w.key("end").string(isoFromSecs(q.int64(first + 1)));
     w.endObject();
+}
+
+// A PostgreSQL text[] literal: every element quoted, so commas, braces and
+// spaces inside references stay inside them.
+QString pgTextArray(const QStringList& items) {
+    QString out = QStringLiteral("{");
+    for (const QString& item : items) {
+        if (out.size() > 1) {
+            out += QLatin1Char(',');
+        }
+        QString e = item;
+        e.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+        e.replace(QLatin1Char('"'), QLatin1String("\\\""));
+        out += QLatin1Char('"') + e + QLatin1Char('"');
+    }
+    return out + QLatin1Char('}');
 }
 
 // The reads of one answer see one state of the guide, never half of a swap.
@@ -96,6 +113,44 @@ Response Service::guideNowNext(Request& req) {
     JsonWriter w(refs.size() * 400 + 64);
     w.beginObject().key("success").boolean(true).key("data").beginArray();
     ReadSnapshot snapshot(db);
+    if (db.isPostgres()) {
+        // One statement for all channels: a round trip per channel would cost
+        // more than the lookups themselves.
+        const QString array = pgTextArray(refs);
+        RawStatement& q = db.raw(
+            "SELECT r.ord, n.start, n.stop, n.title, n.description, x.start, x.stop, x.title, x.description "
+            "FROM unnest(CAST(? AS TEXT[])) WITH ORDINALITY AS r(ch, ord) "
+            "LEFT JOIN LATERAL (SELECT start, stop, title, description FROM programmes WHERE profile_id=? "
+            "AND channel=r.ch AND start>? AND start<=? AND stop>? ORDER BY start DESC LIMIT 1) n ON true "
+            "LEFT JOIN LATERAL (SELECT start, stop, title, description FROM programmes WHERE profile_id=? "
+            "AND channel=r.ch AND start>=COALESCE(n.stop, ?) ORDER BY start LIMIT 1) x ON true ORDER BY "
+            "r.ord");
+        q.text(1, array, false);
+        q.integer(2, p.id);
+        q.integer(3, now - kMaxProgrammeSecs);
+        q.integer(4, now);
+        q.integer(5, now);
+        q.integer(6, p.id);
+        q.integer(7, now);
+        for (const QString& ref : refs) {
+            if (!q.step()) {
+                throw DbError("now/next: fewer rows than channels");
+            }
+            w.beginObject().key("channel").string(ref);
+            for (const auto& [key, column] : {std::pair{"now", 1}, std::pair{"next", 5}}) {
+                w.key(key);
+                if (q.isNull(column)) {
+                    w.null();
+                } else {
+                    writeProgramme(w, q, column);
+                }
+            }
+            w.endObject();
+        }
+        q.reset();
+        w.endArray().endObject();
+        return Response{200, w.take()};
+    }
     for (const QString& ref : refs) {
         w.beginObject().key("channel").string(ref);
         // The latest start at or before now that has not ended yet.
@@ -148,6 +203,37 @@ Response Service::guideRange(Request& req) {
     JsonWriter w(refs.size() * 4000 + 64);
     w.beginObject().key("success").boolean(true).key("data").beginArray();
     ReadSnapshot snapshot(db);
+    if (db.isPostgres()) {
+        // One statement for all channels, its rows grouped by channel here.
+        RawStatement& q =
+            db.raw("SELECT channel, start, stop, title, description FROM programmes "
+                   "WHERE profile_id=? AND channel=ANY(CAST(? AS TEXT[])) AND start>? AND start<? "
+                   "AND stop>? ORDER BY channel, start");
+        const QString array = pgTextArray(refs);
+        q.integer(1, p.id);
+        q.text(2, array, false);
+        q.integer(3, from - kMaxProgrammeSecs);
+        q.integer(4, to);
+        q.integer(5, from);
+        QHash<QString, QByteArray> byChannel;
+        while (q.step()) {
+            JsonWriter one(256);
+            writeProgramme(one, q, 1);
+            QByteArray& list = byChannel[q.string(0)];
+            if (!list.isEmpty()) {
+                list += ',';
+            }
+            list += one.take();
+        }
+        q.reset();
+        for (const QString& ref : refs) {
+            w.beginObject().key("channel").string(ref).key("programmes");
+            w.raw("[" + byChannel.value(ref) + "]");
+            w.endObject();
+        }
+        w.endArray().endObject();
+        return Response{200, w.take()};
+    }
     for (const QString& ref : refs) {
         w.beginObject().key("channel").string(ref).key("programmes").beginArray();
         // Overlapping [from, to): programmes are at most kMaxProgrammeSecs long,
