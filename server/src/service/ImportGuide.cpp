@@ -66,7 +66,10 @@ void ImportManager::refreshGuide(Db& db, qint64 profileId, const GuideSources& s
         QDir().mkpath(m_config.dataDir + QStringLiteral("/tmp"));
         int usable = 0;
         int tried = 0;
-        for (const QString& address : sources.xmltvUrls) {
+        // A catalogue without live channels has no use for a guide: nothing is
+        // downloaded, and an old guide goes.
+        const QStringList addresses = channels.isEmpty() ? QStringList() : sources.xmltvUrls;
+        for (const QString& address : addresses) {
             const QUrl url(address);
             ++tried;
             QTemporaryFile file(m_config.dataDir + QStringLiteral("/tmp/guide-XXXXXX"));
@@ -144,7 +147,7 @@ void ImportManager::refreshGuide(Db& db, qint64 profileId, const GuideSources& s
                 ++usable;
             }
         }
-        if (usable == 0 && (tried > 0 || sources.panel)) {
+        if (usable == 0 && (tried > 0 || (sources.panel && !channels.isEmpty()))) {
             qCWarning(lcGuide) << "profile" << profileId << "has no guide it could read; the old one stays";
             return;
         }

@@ -19,8 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     file.open(QIODevice::ReadOnly);
     constexpr qint64 kMax = 1 << 20;
     GuideSource xml(file, kMax);
-    const QList<GuideChannel> channels = {{QStringLiteral("1"), QStringLiteral("One HD"), QStringLiteral("a"), 0},
-                                          {QStringLiteral("2"), QStringLiteral("Two"), QString(), 3600}};
+    const QList<GuideChannel> channels = {
+        {QStringLiteral("1"), QStringLiteral("One HD"), QStringLiteral("a"), 0},
+        {QStringLiteral("2"), QStringLiteral("Two"), QString(), 3600}};
     GuideMatcher matcher(channels);
     XmltvStats st;
     readXmltv(
@@ -37,8 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         },
         &st);
     qint64 secs = 0;
-    parseXmltvTime(QString::fromLatin1(reinterpret_cast<const char*>(bytes), qsizetype(qMin<size_t>(size, 40))),
-                   &secs);
-    normalizedChannelName(QString::fromUtf8(reinterpret_cast<const char*>(bytes), qsizetype(qMin<size_t>(size, 256))));
+    parseXmltvTime(
+        QString::fromLatin1(reinterpret_cast<const char*>(bytes), qsizetype(qMin<size_t>(size, 40))), &secs);
+    normalizedChannelName(
+        QString::fromUtf8(reinterpret_cast<const char*>(bytes), qsizetype(qMin<size_t>(size, 256))));
     return 0;
 }
