@@ -196,6 +196,10 @@ static bool applyValue(ServerConfig* c, const QString& key, const QVariant& v, Q
         asInt(&c->maxLineBytes);
     } else if (key == QLatin1String("max_panel_bytes")) {
         asInt64(&c->maxPanelBytes);
+    } else if (key == QLatin1String("max_guide_bytes")) {
+        asInt64(&c->maxGuideBytes);
+    } else if (key == QLatin1String("max_guide_programmes")) {
+        asInt64(&c->maxGuideProgrammes);
     } else if (key == QLatin1String("trust_forwarded_for")) {
         asBool(&c->trustForwardedFor);
     } else if (key == QLatin1String("registrations_per_minute")) {
@@ -327,6 +331,9 @@ bool parseCommandLine(const QStringList& args, ServerConfig* config, QString* co
         {QStringLiteral("max-import-entries"), QStringLiteral("entries per import at most")},
         {QStringLiteral("max-line-bytes"), QStringLiteral("longest playlist line accepted")},
         {QStringLiteral("max-panel-bytes"), QStringLiteral("largest single Xtream panel answer")},
+        {QStringLiteral("max-guide-bytes"),
+         QStringLiteral("largest programme guide download (its XML: 4 times that)")},
+        {QStringLiteral("max-guide-programmes"), QStringLiteral("programmes per profile's guide at most")},
         {QStringLiteral("trust-forwarded-for"),
          QStringLiteral("take the client address from X-Forwarded-For (true/false)")},
         {QStringLiteral("registrations-per-minute"),

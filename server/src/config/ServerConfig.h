@@ -43,6 +43,10 @@ struct ServerConfig {
     qint64 maxImportEntries = 1000000;
     int maxLineBytes = 64 * 1024;
     qint64 maxPanelBytes = qint64(256) << 20; // one Xtream answer
+    // Programme guides: one download (compressed or not; the XML it inflates to
+    // may be four times that), and the programmes kept per profile.
+    qint64 maxGuideBytes = qint64(1) << 30;
+    qint64 maxGuideProgrammes = 3000000;
 
     // Abuse limits (per minute; 0: off) and quotas
     bool trustForwardedFor = false;    // client address from X-Forwarded-For (behind a proxy)

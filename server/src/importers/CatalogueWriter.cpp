@@ -50,6 +50,7 @@ void CatalogueWriter::wipe(Db& db, qint64 profileId) {
                           "(SELECT id FROM items WHERE profile_id=? AND kind=2)"),
            {profileId});
     db.run(QStringLiteral("DELETE FROM items WHERE profile_id=?"), {profileId});
+    db.run(QStringLiteral("DELETE FROM programmes WHERE profile_id=?"), {profileId});
 }
 
 void CatalogueWriter::clear(bool keepPanelEpisodes) {

@@ -75,28 +75,6 @@ private:
     qint64 m_profileId;
 };
 
-// Serializes catalogue writes within this process on SQLite (one writer at a
-// time there anyway: waiting here beats SQLite's busy time-out, which a long
-// import would outlast). PostgreSQL writers of different profiles run side by side.
-class WriteTurn {
-public:
-    WriteTurn(Db& db, QMutex& lock) : m_lock(db.isPostgres() ? nullptr : &lock) {
-        if (m_lock) {
-            m_lock->lock();
-        }
-    }
-    ~WriteTurn() {
-        if (m_lock) {
-            m_lock->unlock();
-        }
-    }
-    WriteTurn(const WriteTurn&) = delete;
-    WriteTurn& operator=(const WriteTurn&) = delete;
-
-private:
-    QMutex* m_lock;
-};
-
 } // namespace
 
 ImportManager::ImportManager(const ServerConfig& config, const Secrets& secrets, QString dbPath)
@@ -245,6 +223,8 @@ void ImportManager::runImport(qint64 profileId) {
 
         Fetcher fetcher(fetchPolicy());
         QString summary;
+        GuideSources guide;
+        bool imported = false;
         try {
             if (type == QLatin1String("m3u_url")) {
                 // Download to a temporary file first: the write lock is then held
@@ -309,6 +289,10 @@ void ImportManager::runImport(qint64 profileId) {
                 qCInfo(lcImport).noquote() << "profile" << profileId << "imported:" << summary << "in"
                                            << timer.elapsed() << "ms (download" << fetchMs << "ms)";
                 warmSearch(db, m_dbPath, profileId);
+                for (const QString& u : st.parser.guideUrls) {
+                    guide.xmltvUrls.append(QUrl(m3uUrl).resolved(QUrl(u)).toString(QUrl::FullyEncoded));
+                }
+                imported = true;
             } else if (type == QLatin1String("xtream")) {
                 QByteArray password;
                 if (!m_secrets.open(sealed, &password)) {
@@ -349,6 +333,11 @@ void ImportManager::runImport(qint64 profileId) {
                 qCInfo(lcImport).noquote()
                     << "profile" << profileId << "imported:" << summary << "in" << timer.elapsed() << "ms";
                 warmSearch(db, m_dbPath, profileId);
+                // The panel's whole guide in one answer (xmltv.php) is far less
+                // load than a request per channel, which is only the fallback.
+                guide.xmltvUrls = {client.xmltvUrl().toString(QUrl::FullyEncoded)};
+                guide.panel = &xs;
+                imported = true;
             } else {
                 throw ImportFailure(QStringLiteral("This kind of profile cannot be imported."));
             }
@@ -367,6 +356,11 @@ void ImportManager::runImport(qint64 profileId) {
                 QStringLiteral("UPDATE profiles SET status='error', import_state='failed', import_message=? "
                                "WHERE id=? AND status!='deleted'"),
                 {f.message, profileId});
+        }
+        if (imported) {
+            // The guide follows the catalogue it belongs to, outside its write
+            // turn; a guide that fails is only logged.
+            refreshGuide(db, profileId, guide);
         }
     } catch (const std::exception& e) {
         qCWarning(lcImport) << "import of profile" << profileId << "failed:" << e.what();

@@ -2,6 +2,7 @@
 
 #include "config/ServerConfig.h"
 #include "fetch/Fetcher.h"
+#include "importers/xtream/Xtream.h"
 #include "store/Db.h"
 #include "util/Secrets.h"
 
@@ -14,6 +15,28 @@
 #include <future>
 
 namespace solvane::server {
+
+// Serializes catalogue writes within this process on SQLite (one writer at a
+// time there anyway: waiting here beats SQLite's busy time-out, which a long
+// import would outlast). PostgreSQL writers of different profiles run side by side.
+class WriteTurn {
+public:
+    WriteTurn(Db& db, QMutex& lock) : m_lock(db.isPostgres() ? nullptr : &lock) {
+        if (m_lock) {
+            m_lock->lock();
+        }
+    }
+    ~WriteTurn() {
+        if (m_lock) {
+            m_lock->unlock();
+        }
+    }
+    WriteTurn(const WriteTurn&) = delete;
+    WriteTurn& operator=(const WriteTurn&) = delete;
+
+private:
+    QMutex* m_lock;
+};
 
 // Runs catalogue imports and other slow work away from the request threads.
 // Each job opens its own database connection. A refresh of a profile whose
@@ -53,6 +76,20 @@ public:
     static std::function<bool()> s_tempWriteFault;
     // Waits until no job is queued or running (tests, shutdown).
     bool waitForIdle(int timeoutMs);
+
+    // Where a profile's programme guide comes from: XMLTV addresses (a
+    // playlist's header, a panel's xmltv.php) and, for a panel, its per-stream
+    // guide as the fallback.
+    struct GuideSources {
+        QStringList xmltvUrls;
+        const XtreamSource* panel = nullptr;
+    };
+    // Replaces the profile's guide from its sources. Never throws: a guide that
+    // cannot be had is logged and the guide in service stays.
+    void refreshGuide(Db& db, qint64 profileId, const GuideSources& sources);
+    // At most this many streams are asked for their guide one by one when a
+    // panel has no usable xmltv.php.
+    static constexpr int kMaxStreamGuides = 200;
 
 private:
     void runImport(qint64 profileId);

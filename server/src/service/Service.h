@@ -68,6 +68,10 @@ private:
     Response continueWatching(Request& req);
     Response recentlyPlayed(Request& req);
 
+    // Programme guide (ServiceGuide.cpp)
+    Response guideNowNext(Request& req);
+    Response guideRange(Request& req);
+
     // Sync
     Response syncPush(Request& req);
     Response syncPull(Request& req);

@@ -109,6 +109,8 @@ void Service::registerRoutes(Router& r) {
     r.add("GET", QStringLiteral("/profiles/:uuid/favorites"), bind(&Service::favorites));
     r.add("GET", QStringLiteral("/profiles/:uuid/continue-watching"), bind(&Service::continueWatching));
     r.add("GET", QStringLiteral("/profiles/:uuid/recently-played"), bind(&Service::recentlyPlayed));
+    r.add("GET", QStringLiteral("/profiles/:uuid/epg/now-next"), bind(&Service::guideNowNext));
+    r.add("GET", QStringLiteral("/profiles/:uuid/epg"), bind(&Service::guideRange));
     r.add("GET", QStringLiteral("/series/:id"), bind(&Service::seriesDetail), true, true);
 
     r.add("POST", QStringLiteral("/sync"), bind(&Service::syncPush));

@@ -282,6 +282,30 @@ const std::vector<const char*> kV3Postgres = {
     "PRIMARY KEY(key, minute))",
 };
 
+// Version 4: the programme guide, one row per channel and start (a guide that
+// lists a start twice keeps the first). The key is also the index every read
+// of a channel's guide goes through.
+const std::vector<const char*> kV4Sqlite = {
+    R"(CREATE TABLE IF NOT EXISTS programmes(
+        profile_id INTEGER NOT NULL REFERENCES profiles(id) ON DELETE CASCADE,
+        channel TEXT NOT NULL,
+        start INTEGER NOT NULL,
+        stop INTEGER NOT NULL,
+        title TEXT NOT NULL,
+        description TEXT,
+        PRIMARY KEY(profile_id, channel, start)) WITHOUT ROWID)",
+};
+const std::vector<const char*> kV4Postgres = {
+    R"(CREATE TABLE IF NOT EXISTS programmes(
+        profile_id BIGINT NOT NULL REFERENCES profiles(id) ON DELETE CASCADE,
+        channel TEXT NOT NULL,
+        start BIGINT NOT NULL,
+        stop BIGINT NOT NULL,
+        title TEXT NOT NULL,
+        description TEXT,
+        PRIMARY KEY(profile_id, channel, start)))",
+};
+
 } // namespace
 
 const std::vector<Migration>& schemaMigrations() {
@@ -289,6 +313,7 @@ const std::vector<Migration>& schemaMigrations() {
         {kV1Sqlite, kV1Postgres},
         {{}, kV2Postgres},
         {kV3Sqlite, kV3Postgres},
+        {kV4Sqlite, kV4Postgres},
     };
     return steps;
 }

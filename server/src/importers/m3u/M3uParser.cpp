@@ -1,5 +1,7 @@
 #include "importers/m3u/M3uParser.h"
 
+#include <QRegularExpression>
+
 namespace solvane::server {
 
 namespace {
@@ -242,6 +244,26 @@ void M3uParser::parseExtinf(QStringView text, M3uEntry* e) {
     e->name = name.toString();
 }
 
+void M3uParser::headerAttributes(const QString& text) {
+    static const QRegularExpression attr(
+        QStringLiteral("([A-Za-z][A-Za-z0-9_-]*)\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s\"']+))"));
+    for (auto it = attr.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString key = m.captured(1).toLower();
+        if (key != QLatin1String("x-tvg-url") && key != QLatin1String("url-tvg") &&
+            key != QLatin1String("tvg-url")) {
+            continue;
+        }
+        const QString value = m.captured(2) + m.captured(3) + m.captured(4);
+        for (const QString& part : value.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const QString url = part.trimmed();
+            if (!url.isEmpty() && !m_stats.guideUrls.contains(url) && m_stats.guideUrls.size() < 16) {
+                m_stats.guideUrls.append(url);
+            }
+        }
+    }
+}
+
 void M3uParser::line(QByteArrayView raw) {
     ++m_stats.lines;
     if (m_first) {
@@ -275,6 +297,7 @@ void M3uParser::line(QByteArrayView raw) {
             m_pending = true;
         } else if (startsWithCI(tag, "EXTM3U")) {
             m_stats.header = true;
+            headerAttributes(QString::fromUtf8(tag.sliced(6)));
         } else if (startsWithCI(tag, "EXTGRP:")) {
             if (m_entry.group.isEmpty()) {
                 m_entry.group = QString::fromUtf8(tag.sliced(7)).trimmed();

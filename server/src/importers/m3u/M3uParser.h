@@ -33,6 +33,9 @@ struct M3uStats {
     qint64 placeholders = 0; // 0.0.0.0 and similar dummy addresses
     qint64 longLines = 0;    // lines over the length limit, skipped
     bool header = false;
+    // The header's guide addresses (x-tvg-url, url-tvg, tvg-url; each may list
+    // several, comma-separated), in order, without repeats.
+    QStringList guideUrls;
 };
 
 // A push parser: feed it the playlist in chunks of any size as they arrive and
@@ -57,6 +60,7 @@ public:
 
 private:
     void line(QByteArrayView raw);
+    void headerAttributes(const QString& text);
     void url(QString text);
     void emitEntry(M3uEntry&& e);
 

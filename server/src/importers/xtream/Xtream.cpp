@@ -37,8 +37,10 @@ QString normalizeXtreamServer(const QString& input) {
 QUrl XtreamClient::apiUrl(const QString& action, const QString& extraKey, const QString& extraValue) const {
     QUrl u(m_source.server + QStringLiteral("/player_api.php"));
     QUrlQuery q;
-    q.addQueryItem(QStringLiteral("username"), QString::fromLatin1(QUrl::toPercentEncoding(m_source.username)));
-    q.addQueryItem(QStringLiteral("password"), QString::fromLatin1(QUrl::toPercentEncoding(m_source.password)));
+    q.addQueryItem(QStringLiteral("username"),
+                   QString::fromLatin1(QUrl::toPercentEncoding(m_source.username)));
+    q.addQueryItem(QStringLiteral("password"),
+                   QString::fromLatin1(QUrl::toPercentEncoding(m_source.password)));
     if (!action.isEmpty()) {
         q.addQueryItem(QStringLiteral("action"), action);
     }
@@ -125,7 +127,8 @@ bool XtreamClient::fetchCatalogue(XtreamCatalogue* out, QString* error) {
         return false;
     }
     const QJsonArray formats = m_userInfo.value(QLatin1String("allowed_output_formats")).toArray();
-    if (!formats.isEmpty() && !formats.contains(QLatin1String("ts")) && formats.contains(QLatin1String("m3u8"))) {
+    if (!formats.isEmpty() && !formats.contains(QLatin1String("ts")) &&
+        formats.contains(QLatin1String("m3u8"))) {
         out->liveExtension = QStringLiteral("m3u8");
     }
     return list(QStringLiteral("get_live_categories"), &out->liveCategories, error) &&
@@ -141,8 +144,19 @@ bool XtreamClient::fetchSeriesInfo(const QString& seriesId, QJsonObject* out, QS
     if (!call(apiUrl(QStringLiteral("get_series_info"), QStringLiteral("series_id"), seriesId), &v, error)) {
         return false;
     }
-    *out = v.toObject();  // a bare [] means "nothing known"
+    *out = v.toObject(); // a bare [] means "nothing known"
     return true;
+}
+
+bool XtreamClient::fetchStreamEpg(const QString& streamId, QJsonValue* out, QString* error) {
+    return call(apiUrl(QStringLiteral("get_simple_data_table"), QStringLiteral("stream_id"), streamId), out,
+                error);
+}
+
+QUrl XtreamClient::xmltvUrl() const {
+    QUrl u = apiUrl(QString());
+    u.setPath(u.path().replace(QLatin1String("/player_api.php"), QLatin1String("/xmltv.php")));
+    return u;
 }
 
 QString xtreamStreamBase(const XtreamSource& s, int itemKind) {
@@ -269,7 +283,8 @@ XtreamImportStats writeXtreamCatalogue(const XtreamCatalogue& c, CatalogueWriter
 
     for (const QJsonValue& v : c.live) {
         const QJsonObject o = v.toObject();
-        std::optional<ItemRow> head = itemHead(o, KindLive, "stream_id", "stream_icon", QStringLiteral("Channel"));
+        std::optional<ItemRow> head =
+            itemHead(o, KindLive, "stream_id", "stream_icon", QStringLiteral("Channel"));
         if (!head) {
             ++stats.skipped;
             continue;
@@ -288,7 +303,8 @@ XtreamImportStats writeXtreamCatalogue(const XtreamCatalogue& c, CatalogueWriter
     }
     for (const QJsonValue& v : c.vod) {
         const QJsonObject o = v.toObject();
-        std::optional<ItemRow> head = itemHead(o, KindMovie, "stream_id", "stream_icon", QStringLiteral("Movie"));
+        std::optional<ItemRow> head =
+            itemHead(o, KindMovie, "stream_id", "stream_icon", QStringLiteral("Movie"));
         if (!head) {
             ++stats.skipped;
             continue;
@@ -345,7 +361,7 @@ XtreamImportStats writeXtreamCatalogue(const XtreamCatalogue& c, CatalogueWriter
 
 XtreamSeriesInfo parseXtreamSeriesInfo(const QJsonObject& answer) {
     XtreamSeriesInfo out;
-    out.info = answer.value(QLatin1String("info")).toObject();  // [] becomes {}
+    out.info = answer.value(QLatin1String("info")).toObject(); // [] becomes {}
 
     QHash<int, QJsonObject> seasonMeta;
     for (const QJsonValue& v : answer.value(QLatin1String("seasons")).toArray()) {
@@ -408,12 +424,13 @@ XtreamSeriesInfo parseXtreamSeriesInfo(const QJsonObject& answer) {
             }
         }
     }
-    std::stable_sort(out.episodes.begin(), out.episodes.end(), [](const XtreamEpisode& a, const XtreamEpisode& b) {
-        if (a.season != b.season) {
-            return a.season < b.season;
-        }
-        return a.number.toInt() < b.number.toInt();
-    });
+    std::stable_sort(out.episodes.begin(), out.episodes.end(),
+                     [](const XtreamEpisode& a, const XtreamEpisode& b) {
+                         if (a.season != b.season) {
+                             return a.season < b.season;
+                         }
+                         return a.number.toInt() < b.number.toInt();
+                     });
 
     QMap<int, int> counts;
     for (const XtreamEpisode& e : std::as_const(out.episodes)) {

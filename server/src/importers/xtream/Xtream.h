@@ -11,7 +11,7 @@
 namespace solvane::server {
 
 struct XtreamSource {
-    QString server;  // scheme://host[:port][/path], without a trailing slash
+    QString server; // scheme://host[:port][/path], without a trailing slash
     QString username;
     QString password;
 };
@@ -29,7 +29,7 @@ struct XtreamImportStats {
     int live = 0;
     int movies = 0;
     int series = 0;
-    int skipped = 0;  // entries without an id
+    int skipped = 0; // entries without an id
 };
 
 // Talks to an Xtream Codes panel's player_api.php. Every answer is read
@@ -42,6 +42,11 @@ public:
     bool login(QJsonObject* userInfo, QString* error);
     bool fetchCatalogue(XtreamCatalogue* out, QString* error);
     bool fetchSeriesInfo(const QString& seriesId, QJsonObject* out, QString* error);
+    // The programmes of one stream the panel has (get_simple_data_table): its
+    // whole window, base64 texts as the panel sends them.
+    bool fetchStreamEpg(const QString& streamId, QJsonValue* out, QString* error);
+    // The panel's whole guide as XMLTV.
+    QUrl xmltvUrl() const;
 
     QUrl apiUrl(const QString& action, const QString& extraKey = {}, const QString& extraValue = {}) const;
 
@@ -72,8 +77,8 @@ struct XtreamEpisode {
     QString plot;
 };
 struct XtreamSeriesInfo {
-    QJsonObject info;      // plot, genre, cast, cover...
-    QJsonArray seasons;    // {"season_number", "name", "episode_count", "cover"}
+    QJsonObject info;   // plot, genre, cast, cover...
+    QJsonArray seasons; // {"season_number", "name", "episode_count", "cover"}
     QList<XtreamEpisode> episodes;
 };
 XtreamSeriesInfo parseXtreamSeriesInfo(const QJsonObject& answer);

@@ -1,0 +1,168 @@
+#include "importers/guide/GuideSource.h"
+#include "importers/guide/GuideWriter.h"
+#include "importers/guide/XtreamEpg.h"
+#include "service/ImportManager.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLoggingCategory>
+#include <QTemporaryFile>
+
+Q_LOGGING_CATEGORY(lcGuide, "solvane.server.guide")
+
+namespace solvane::server {
+
+namespace {
+
+// Downloads to a temporary file so the guide is parsed from disk: a slow
+// source never holds anything but this job.
+bool download(Fetcher& fetcher, const QUrl& url, QTemporaryFile& file, QString* error) {
+    if (!file.open()) {
+        *error = QStringLiteral("the server could not store the guide");
+        return false;
+    }
+    FetchError fe;
+    bool writeFailed = false;
+    const bool fetched = fetcher.get(
+        url,
+        [&](QByteArrayView chunk) {
+            if (file.write(chunk.data(), chunk.size()) != chunk.size()) {
+                writeFailed = true;
+                return false;
+            }
+            return true;
+        },
+        &fe);
+    if (!fetched || writeFailed || !file.flush()) {
+        *error = writeFailed || fetched ? QStringLiteral("the server could not store the guide") : fe.message;
+        return false;
+    }
+    file.seek(0);
+    return true;
+}
+
+// Addresses carry a panel's password in the query: logs get the host only.
+QString forLog(const QUrl& url) {
+    return url.scheme() + QStringLiteral("://") + url.host() + url.path();
+}
+
+} // namespace
+
+void ImportManager::refreshGuide(Db& db, qint64 profileId, const GuideSources& sources) {
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        const QList<GuideChannel> channels = guideChannelsOf(db, profileId);
+        // The window kept: from the start of yesterday (UTC) to a week ahead.
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        const qint64 windowStart = (now / 86400 - 1) * 86400;
+        const qint64 windowEnd = now + 7 * 86400;
+        GuideWriter writer(db, profileId, channels, windowStart, windowEnd, m_config.maxGuideProgrammes);
+
+        FetchPolicy policy = fetchPolicy();
+        policy.maxBytes = m_config.maxGuideBytes;
+        Fetcher fetcher(policy);
+        QDir().mkpath(m_config.dataDir + QStringLiteral("/tmp"));
+        int usable = 0;
+        int tried = 0;
+        // A catalogue without live channels has no use for a guide: nothing is
+        // downloaded, and an old guide goes.
+        const QStringList addresses = channels.isEmpty() ? QStringList() : sources.xmltvUrls;
+        for (const QString& address : addresses) {
+            const QUrl url(address);
+            ++tried;
+            QTemporaryFile file(m_config.dataDir + QStringLiteral("/tmp/guide-XXXXXX"));
+            QString error;
+            if (!download(fetcher, url, file, &error)) {
+                qCWarning(lcGuide).noquote()
+                    << "profile" << profileId << "guide" << forLog(url) << "not read:" << error;
+                continue;
+            }
+            const qint64 before = writer.staged();
+            GuideSource xml(file, 4 * m_config.maxGuideBytes);
+            XmltvStats st;
+            const bool wellFormed = writer.addXmltv(xml, &st);
+            if (!wellFormed || xml.failed()) {
+                // A cut or broken guide adds nothing rather than half a week.
+                writer.dropFrom(before);
+                qCWarning(lcGuide).noquote()
+                    << "profile" << profileId << "guide" << forLog(url) << "not used:"
+                    << (xml.failed() ? QStringLiteral("damaged, cut short or too large") : st.error);
+                continue;
+            }
+            ++usable;
+        }
+        if (sources.panel && writer.staged() == 0 && !channels.isEmpty()) {
+            // No usable xmltv.php: ask the panel stream by stream, once per guide
+            // id (channels sharing one share its programmes), for a bounded number.
+            FetchPolicy panelPolicy = fetchPolicy();
+            panelPolicy.maxBytes = qMin(panelPolicy.maxBytes, m_config.maxPanelBytes);
+            Fetcher panelFetcher(panelPolicy);
+            XtreamClient client(panelFetcher, *sources.panel);
+            QHash<QString, QList<int>> byGuideId;
+            QList<QString> order;
+            for (int i = 0; i < channels.size(); ++i) {
+                const QString key = channels[i].epgId.toLower();
+                if (key.isEmpty()) {
+                    continue;
+                }
+                if (!byGuideId.contains(key)) {
+                    order.append(key);
+                }
+                byGuideId[key].append(i);
+            }
+            int asked = 0;
+            int answered = 0;
+            int withProgrammes = 0;
+            for (const QString& key : std::as_const(order)) {
+                if (asked >= kMaxStreamGuides) {
+                    break;
+                }
+                ++asked;
+                const QList<int>& targets = byGuideId[key];
+                QJsonValue answer;
+                QString error;
+                if (!client.fetchStreamEpg(channels[targets.first()].ref, &answer, &error)) {
+                    if (answered == 0 && asked >= 3) {
+                        qCWarning(lcGuide).noquote()
+                            << "profile" << profileId << "panel guide not read:" << error;
+                        break; // a panel that answers none of the first few answers none
+                    }
+                    continue;
+                }
+                ++answered;
+                const QList<XmltvProgramme> programmes = parseXtreamEpg(answer);
+                withProgrammes += !programmes.isEmpty();
+                for (const XmltvProgramme& p : programmes) {
+                    for (int i : targets) {
+                        writer.add(i, p.start, p.stop, p.title, p.description);
+                    }
+                }
+                if (asked >= 3 && withProgrammes == 0) {
+                    break; // a panel without a guide for the first few has none
+                }
+            }
+            if (answered > 0) {
+                ++usable;
+            }
+        }
+        if (usable == 0 && (tried > 0 || (sources.panel && !channels.isEmpty()))) {
+            qCWarning(lcGuide) << "profile" << profileId << "has no guide it could read; the old one stays";
+            return;
+        }
+        WriteTurn writing(db, m_writeLock);
+        if (!writer.commit()) {
+            return;
+        }
+        qCInfo(lcGuide).noquote() << "profile" << profileId << "guide:" << writer.staged()
+                                  << "programmes from" << usable << "source(s) in" << timer.elapsed() << "ms";
+    } catch (const GuideLimitError&) {
+        qCWarning(lcGuide).noquote() << "profile" << profileId << "guide has more than"
+                                     << m_config.maxGuideProgrammes << "programmes; the old one stays";
+    } catch (const std::exception& e) {
+        qCWarning(lcGuide) << "profile" << profileId << "guide not refreshed:" << e.what();
+    }
+}
+
+} // namespace solvane::server
