@@ -298,8 +298,8 @@ void GuideController::setWindowStart(const QDateTime& start) {
     followRows(0, m_channels->rowCount() - 1);
 }
 
-void GuideController::shiftWindow(int slots) {
-    setWindowStart(m_windowStart.addSecs(qint64(slots) * slotMinutes * 60));
+void GuideController::shiftWindow(int steps) {
+    setWindowStart(m_windowStart.addSecs(qint64(steps) * slotMinutes * 60));
 }
 
 void GuideController::goToNow() {

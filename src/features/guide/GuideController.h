@@ -67,7 +67,7 @@ public:
     static QDateTime slotStartOf(const QDateTime& time);
 
     // Moves the window by whole half hours; negative is earlier.
-    Q_INVOKABLE void shiftWindow(int slots);
+    Q_INVOKABLE void shiftWindow(int steps);
     Q_INVOKABLE void goToNow();
     // Asks again for what failed: the channels' first page, or the window's programmes.
     Q_INVOKABLE void retry();
