@@ -140,6 +140,18 @@ Page {
                 height: 1
                 color: App.theme.divider
             }
+
+            // Now on the axis: the head of the line that runs down the rows.
+            Rectangle {
+                objectName: "nowMarker"
+                visible: guide.nowPosition >= 0 && rows.visible
+                x: axis.x + page.axisX(guide.nowPosition, 0, axis.width) - width / 2
+                anchors.bottom: parent.bottom
+                width: 10
+                height: 10
+                radius: 5
+                color: App.theme.primary
+            }
         }
 
         Item {
@@ -152,7 +164,7 @@ Page {
                 anchors.fill: parent
                 clip: true
                 focus: true
-                visible: page.hasRows && !page.showGuideError
+                visible: page.hasRows && !page.showGuideError && !guide.guideEmpty
                 model: guide.channels
                 boundsBehavior: Flickable.StopAtBounds
                 ScrollBar.vertical: ScrollBar {}
@@ -275,8 +287,11 @@ Page {
                                     textFormat: Text.PlainText
                                     horizontalAlignment: Text.AlignLeft
                                     verticalAlignment: Text.AlignVCenter
-                                    wrapMode: Text.Wrap
+                                    // Whole words on two lines where there is room; a narrow
+                                    // cell shows one line, cut short, rather than broken words.
+                                    wrapMode: cell.width > 120 ? Text.WordWrap : Text.NoWrap
                                     maximumLineCount: 2
+                                    clip: true
                                     elide: Text.ElideRight
                                     color: App.theme.textColor
                                     font.pixelSize: Math.round(12 * App.textScale)
@@ -312,7 +327,8 @@ Page {
                 x: page.rtl ? page.width - page.channelColumn - guide.nowPosition * timelineWidth - 1
                             : page.channelColumn + guide.nowPosition * timelineWidth - 1
                 width: 2
-                height: parent.height
+                // Down to the last row, not into the empty space below it.
+                height: Math.min(parent.height, rows.contentHeight - rows.contentY)
                 color: App.theme.primary
             }
 

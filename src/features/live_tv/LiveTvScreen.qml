@@ -48,12 +48,15 @@ Item {
             spacing: 12
 
             SearchField {
+                id: searchField
                 Layout.fillWidth: true
                 search: liveTv.search
             }
 
             SvButton {
                 objectName: "guideButton"
+                // As tall as the field beside it.
+                Layout.preferredHeight: searchField.height
                 kind: "outlined"
                 iconName: "\u25A6"
                 text: "Guide"
