@@ -52,16 +52,32 @@ GuideController::GuideController(ServiceContainer* container, QObject* parent)
             [this](const QModelIndex&, int first, int last) { followRows(first, last); });
     connect(m_channels, &PagedListModel::countChanged, this, &GuideController::guideStateChanged);
     connect(m_channels, &PagedListModel::stateChanged, this, &GuideController::guideStateChanged);
-    // The line of now moves, and the programme on now changes.
+    // The line of now moves, and now and then the programme on now changes.
     m_tick->setInterval(container->options().timings.guideTick);
-    connect(m_tick, &QTimer::timeout, this, [this] {
-        emit clockMoved();
-        m_channels->allAnnotationsChanged({ProgrammesRole});
-    });
+    connect(m_tick, &QTimer::timeout, this, &GuideController::tick);
+    m_lastTick = now();
     m_tick->start();
 }
 
 GuideController::~GuideController() = default;
+
+void GuideController::tick() {
+    const QDateTime time = now();
+    const QDateTime from = std::min(m_lastTick, time);
+    const QDateTime to = std::max(m_lastTick, time);
+    m_lastTick = time;
+    emit clockMoved();
+    // The rows' cells are made again only when a programme has started or ended meanwhile.
+    const auto crossed = [&](const QDateTime& edge) { return from < edge && edge <= to; };
+    for (const QList<ProgrammeModel>& programmes : std::as_const(m_programmes)) {
+        for (const ProgrammeModel& programme : programmes) {
+            if (crossed(programme.start) || crossed(programme.end)) {
+                m_channels->allAnnotationsChanged({ProgrammesRole});
+                return;
+            }
+        }
+    }
+}
 
 void GuideController::setExtra(const QVariantMap& extra) {
     if (extra == m_extra) {

@@ -39,7 +39,9 @@ public:
     enum Role {
         // A list of the window's programmes, each {title, from, to, isNow, start}: from and to
         // are the share of the window where it begins and ends (clipped to 0..1), start its
-        // start in ms since the epoch (what openProgramme() is given).
+        // start in ms since the epoch (what openProgramme() is given). A plain list, not a
+        // model: a row holds a handful of cells, and they change together (the window moved,
+        // a block arrived, a programme started).
         ProgrammesRole = FirstAnnotationRole,
         HasProgrammesRole,
     };
@@ -91,6 +93,7 @@ protected:
 
 private:
     QDateTime now() const { return nowFrom(m_clock); }
+    void tick();
     QVariant rowValue(const QString& ref, int role) const;
     // The blocks the window touches, as their start in seconds since the epoch.
     QList<qint64> windowBlocks() const;
@@ -106,6 +109,7 @@ private:
     RecordListModel<ChannelModel>* m_channels;
     QTimer* m_tick;
     QDateTime m_windowStart;
+    QDateTime m_lastTick;
     int m_generation = 0;
     QHash<QString, QList<ProgrammeModel>> m_programmes;
     // Per block: the channels whose programmes are in, and those on their way.

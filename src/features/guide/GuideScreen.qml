@@ -355,10 +355,22 @@ Page {
             EmptyState {
                 objectName: "guideEmpty"
                 anchors.fill: parent
-                visible: !page.showChannelError && !page.showGuideError && guide.guideEmpty
+                visible: guide.hasProfile && !page.showChannelError && !page.showGuideError && guide.guideEmpty
                 icon: "live_tv"
                 title: "No programme guide for these channels"
-                message: guide.hasProfile ? "" : "Add or select an IPTV profile to see its programme guide."
+            }
+            EmptyState {
+                objectName: "guideNoProfile"
+                anchors.fill: parent
+                visible: !guide.hasProfile
+                icon: "live_tv"
+                title: "No IPTV profile selected"
+                message: "Add or select an IPTV profile to see its programme guide."
+                GradientButton {
+                    label: "Manage Profiles"
+                    iconName: "add"
+                    pressAction: () => guide.manageProfiles()
+                }
             }
         }
     }

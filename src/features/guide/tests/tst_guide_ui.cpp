@@ -1,6 +1,6 @@
 // Live TV's now and next and the guide screen in the real window against the scripted
 // service, at a fixed time: the tiles, the grid, a programme's sheet, a failed guide with its
-// retry and a guide with nothing in it.
+// retry, a guide with nothing in it and no profile.
 
 #include "FakeService.h"
 #include "TestHelpers.h"
@@ -230,7 +230,12 @@ private slots:
 
         m_container->activeProfileProvider()->setValue("bare");
         QVERIFY(m_driver->waitFor("guideEmpty"));
+        QVERIFY(!m_driver->find("guideRows"));
         shoot("guide-empty");
+
+        m_container->activeProfileProvider()->clear();
+        QVERIFY(m_driver->waitFor("guideNoProfile"));
+        shoot("guide-no-profile");
     }
 
 private:
