@@ -147,19 +147,21 @@ qreal GuideController::nowPosition() const {
 }
 
 bool GuideController::guideEmpty() const {
-    if (!m_channels->loaded() || m_channels->hasError() || guideLoading() || guideFailed()) {
-        return false;
-    }
+    return m_channels->loaded() && !m_channels->hasError() && !guideLoading() && !guideFailed() &&
+           !hasProgrammes();
+}
+
+bool GuideController::hasProgrammes() const {
     const QDateTime from = m_windowStart;
     const QDateTime to = windowEnd();
     for (const ChannelModel& channel : m_channels->items()) {
         for (const ProgrammeModel& programme : m_programmes.value(channel.externalId)) {
             if (programme.start < to && programme.end > from) {
-                return false;
+                return true;
             }
         }
     }
-    return true;
+    return false;
 }
 
 QVariant GuideController::rowValue(const QString& ref, int role) const {
@@ -275,6 +277,10 @@ QCoro::Task<> GuideController::loadWindow(QStringList refs) {
         } else {
             reportUnhandled("Loading the programme guide", failure);
             setErrorText(errorText(failure));
+            if (hasProgrammes()) {
+                showMessage(
+                    failureMessage(failure, QStringLiteral("The programme guide could not be loaded.")));
+            }
         }
         emit guideStateChanged();
     }

@@ -31,6 +31,7 @@ class GuideController : public CatalogueController {
     Q_PROPERTY(bool guideFailed READ guideFailed NOTIFY guideStateChanged)
     Q_PROPERTY(QString guideErrorText READ guideErrorText NOTIFY guideStateChanged)
     Q_PROPERTY(bool guideEmpty READ guideEmpty NOTIFY guideStateChanged)
+    Q_PROPERTY(bool hasProgrammes READ hasProgrammes NOTIFY guideStateChanged)
 public:
     static constexpr int slotMinutes = 30;
     static constexpr int windowMinutes = 180;
@@ -64,6 +65,9 @@ public:
     QString guideErrorText() const { return m_errorText; }
     // Channels have arrived, nothing is on its way, and none of them has a programme in the window.
     bool guideEmpty() const;
+    // Some channel shown has a programme in the window. While one has, a failed request is
+    // told in the message bar and the grid stays; otherwise the error takes the grid's place.
+    bool hasProgrammes() const;
 
     // The half hour now is in (in local time, where the labels are read).
     static QDateTime slotStartOf(const QDateTime& time);

@@ -20,9 +20,10 @@ Page {
     readonly property real channelColumn: page.width >= 1000 ? 220 : 150
     readonly property real rowHeight: 64
     readonly property bool hasRows: guide.channels.count > 0
-    // Errors and the empty state cover the grid only while it has nothing to show.
-    readonly property bool showChannelError: guide.channels.hasError && !guide.channels.loading
-    readonly property bool showGuideError: guide.guideFailed && !page.showChannelError
+    // Errors and the empty state cover the grid only while it has nothing to show; a guide
+    // request that fails beside programmes already shown goes to the message bar.
+    readonly property bool showChannelError: guide.channels.hasError && !guide.channels.loading && !page.hasRows
+    readonly property bool showGuideError: guide.guideFailed && !guide.hasProgrammes && !page.showChannelError
 
     background: null
 
@@ -339,6 +340,16 @@ Page {
                 visible: guide.channels.loadingMore || (page.hasRows && guide.guideLoading)
                 diameter: 24
                 strokeWidth: 3
+            }
+            SvButton {
+                objectName: "loadMoreRetry"
+                anchors.horizontalCenter: parent.horizontalCenter
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: 8
+                visible: rows.visible && guide.channels.moreFailed && !guide.channels.loadingMore
+                kind: "outlined"
+                text: "Retry"
+                onClicked: guide.channels.retry()
             }
 
             LoadingView {

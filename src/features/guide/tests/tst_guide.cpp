@@ -239,9 +239,25 @@ private slots:
         QVERIFY(c->guideEmpty());
 
         m_fake->on("GET", "/profiles/p1/epg", &hourlyGuide);
-        c->shiftWindow(6);
+        c->shiftWindow(6); // 09:00 - 12:00
         QVERIFY(spinUntil([&] { return guideRequests().size() == 3 && !c->guideLoading(); }));
         QVERIFY(!c->guideEmpty());
+        QVERIFY(c->hasProgrammes());
+
+        // A block that fails beside programmes already shown is told in the message bar; the
+        // grid stays, and the block is asked again when the window comes back to it.
+        ScreenRecorder recorder(c.get());
+        m_fake->on("GET", "/profiles/p1/epg", FakeResponse::error(503, "UNAVAILABLE", "Guide sleeps"));
+        c->shiftWindow(2); // 10:00 - 13:00: the 12:00 block fails
+        QVERIFY(spinUntil([&] { return c->guideFailed(); }));
+        QVERIFY(c->hasProgrammes());
+        QCOMPARE(recorder.messages, QStringList{"Guide sleeps"});
+        m_fake->on("GET", "/profiles/p1/epg", &hourlyGuide);
+        c->shiftWindow(-2);
+        c->shiftWindow(2);
+        QVERIFY(spinUntil([&] { return guideRequests().size() == 5 && !c->guideLoading(); }));
+        QVERIFY(!c->guideFailed());
+        QCOMPARE(titlesOf(c.get(), 0).last(), QString("p1-p1-0 12:30"));
     }
 
     // "Watch" is offered for the programme on now only, and opens the player as live TV does.

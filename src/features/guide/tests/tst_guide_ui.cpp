@@ -43,13 +43,26 @@ const QStringList channelNames{
     QStringLiteral("Music"),
     QStringLiteral("Radio One")};
 
-QJsonArray channels() {
+// Two pages for the full profile: the named channels, then as many plain ones; one for the others.
+FakeResponse channels(const RecordedRequest& r) {
+    const int lastPage = r.path.contains("/full/") ? 2 : 1;
+    const int page = r.queryValue("page").value_or("1").toInt();
     QJsonArray items;
     for (int i = 0; i < channelNames.size(); ++i) {
-        items.append(
-            QJsonObject{{"external_id", QString("c%1").arg(i)}, {"name", channelNames.at(i)}, {"logo", ""}});
+        const int n = (page - 1) * int(channelNames.size()) + i;
+        items.append(QJsonObject{{"external_id", QString("c%1").arg(n)},
+                                 {"name", page == 1 ? channelNames.at(i) : QString("Channel %1").arg(n)},
+                                 {"logo", ""}});
     }
-    return items;
+    return FakeResponse::ok(items, QJsonObject{{"pagination", QJsonObject{{"last_page", lastPage}}}});
+}
+
+int secondPages(const FakeService& fake, const QByteArray& uuid) {
+    int count = 0;
+    for (const RecordedRequest& r : fake.requests("GET", "/profiles/" + uuid + "/channels")) {
+        count += r.queryValue("page") == std::optional<QString>("2") ? 1 : 0;
+    }
+    return count;
 }
 
 // Programmes of varied lengths per channel; the last channel has no guide.
@@ -113,7 +126,7 @@ private slots:
         m_fake.on("GET", "/sync", FakeResponse::ok(QJsonObject{}, QJsonObject{{"version", 1}}));
         for (const char* uuid : {"full", "down", "bare"}) {
             const QByteArray base = QByteArray("/profiles/") + uuid;
-            m_fake.on("GET", base + "/channels", FakeResponse::ok(channels()));
+            m_fake.on("GET", base + "/channels", &channels);
             m_fake.on("GET", base + "/categories", FakeResponse::ok(QJsonArray{}));
             m_fake.on("GET", base + "/favorites", FakeResponse::ok(QJsonArray{}));
             m_fake.on("GET", base + "/continue-watching", FakeResponse::ok(QJsonArray{}));
@@ -193,16 +206,26 @@ private slots:
         QVERIFY(m_driver->waitFor("nowTitle"));
         QVERIFY(m_driver->waitFor("nowProgressBar"));
         QVERIFY(m_driver->waitFor("nextTitle"));
-        QCOMPARE(m_fake.count("GET", "/profiles/full/epg/now-next"), 1);
+        // One request per page of channels (the short first page pulls the second), none per tile.
+        QVERIFY(spinUntil([&] { return m_fake.count("GET", "/profiles/full/epg/now-next") == 2; }));
+        for (const RecordedRequest& r : m_fake.requests("GET", "/profiles/full/epg/now-next")) {
+            QCOMPARE(r.queryList("channels").size(), channelNames.size());
+        }
         shoot("live-tv-now-next");
     }
 
     void guideGridAndProgrammeSheet() {
+        const int secondPagesBefore = secondPages(m_fake, "full");
         QVERIFY(m_driver->click("guideButton"));
         QVERIFY(m_driver->waitForStillStack());
         QCOMPARE(m_container->routerProvider()->location(), QString("/guide"));
         QVERIFY(m_driver->waitFor("programmeCell"));
         QVERIFY(m_driver->waitFor("nowLine"));
+        // The rows page through the channel list's own fetchMore: the short first page pulls the next.
+        QVERIFY(spinUntil([&] { return secondPages(m_fake, "full") == secondPagesBefore + 1; }));
+        QQuickItem* rows = m_driver->find("guideRows");
+        QVERIFY(rows);
+        QVERIFY(spinUntil([&] { return rows->property("count").toInt() == 2 * int(channelNames.size()); }));
         shoot("guide");
 
         QVERIFY(m_driver->click("programmeCell"));
