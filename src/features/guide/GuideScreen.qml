@@ -121,6 +121,7 @@ Page {
                             color: App.theme.divider
                         }
                         Text {
+                            objectName: "slotLabel" + slotLabel.index
                             anchors.left: parent.left
                             anchors.leftMargin: 8
                             anchors.verticalCenter: parent.verticalCenter
@@ -173,27 +174,28 @@ Page {
                 Keys.onLeftPressed: guide.shiftWindow(page.rtl ? 1 : -1)
                 Keys.onRightPressed: guide.shiftWindow(page.rtl ? -1 : 1)
 
-                // A sideways wheel (or Shift with the wheel) moves the time window by half hours.
-                WheelHandler {
+                // A sideways wheel (or Shift with the wheel) moves the time window by half
+                // hours; any other wheel goes on to the list, which scrolls the channels. A
+                // MouseArea rather than a WheelHandler: a handler would keep those too.
+                MouseArea {
+                    id: sideways
+                    objectName: "guideWheel"
                     property real pending: 0
-                    orientation: Qt.Horizontal
-                    onWheel: (event) => {
-                        pending += event.angleDelta.x;
-                        while (Math.abs(pending) >= 120) {
-                            const step = pending > 0 ? -1 : 1;
-                            guide.shiftWindow(page.rtl ? -step : step);
-                            pending -= pending > 0 ? 120 : -120;
+                    anchors.fill: parent
+                    z: 1
+                    acceptedButtons: Qt.NoButton
+                    onWheel: (wheel) => {
+                        const shifted = (wheel.modifiers & Qt.ShiftModifier) !== 0;
+                        const delta = wheel.angleDelta.x !== 0 ? (page.rtl ? -wheel.angleDelta.x : wheel.angleDelta.x)
+                                    : shifted ? wheel.angleDelta.y : 0;
+                        if (delta === 0) {
+                            wheel.accepted = false;
+                            return;
                         }
-                    }
-                }
-                WheelHandler {
-                    property real pending: 0
-                    acceptedModifiers: Qt.ShiftModifier
-                    onWheel: (event) => {
-                        pending += event.angleDelta.y + event.angleDelta.x;
-                        while (Math.abs(pending) >= 120) {
-                            guide.shiftWindow(pending > 0 ? -1 : 1);
-                            pending -= pending > 0 ? 120 : -120;
+                        sideways.pending += delta;
+                        while (Math.abs(sideways.pending) >= 120) {
+                            guide.shiftWindow(sideways.pending > 0 ? -1 : 1);
+                            sideways.pending -= sideways.pending > 0 ? 120 : -120;
                         }
                     }
                 }

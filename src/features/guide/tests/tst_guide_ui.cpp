@@ -18,6 +18,7 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <ctime>
@@ -240,6 +241,17 @@ private slots:
         QVERIFY(spinUntil([&] { return m_fake.count("GET", "/profiles/full/epg") == before + 1; }));
         QVERIFY(m_driver->waitFor("programmeCell"));
         shoot("guide-later");
+
+        // Sideways (or Shift with the wheel) moves the time window by half hours, a notch at a time.
+        QVERIFY(m_driver->click("nowButton"));
+        QVERIFY(spinUntil([&] { return axisLabel() == "Today06:00"; }));
+        wheel(QPoint(-120, 0));
+        QVERIFY(spinUntil([&] { return axisLabel() == "Today06:30"; }));
+        wheel(QPoint(0, 120), Qt::ShiftModifier);
+        QVERIFY(spinUntil([&] { return axisLabel() == "Today06:00"; }));
+        wheel(QPoint(0, -120)); // an upright wheel is the list's
+        QTest::qWait(50);
+        QCOMPARE(axisLabel(), QString("Today06:00"));
     }
 
     void guideFailureAndEmptiness() {
@@ -262,6 +274,23 @@ private slots:
     }
 
 private:
+    // A wheel turned over the grid's wheel area.
+    void wheel(QPoint angle, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QQuickItem* area = m_driver->find("guideWheel");
+        QVERIFY(area);
+        const QPointF at(area->width() / 2, area->height() / 2);
+        QWheelEvent event(at, area->mapToGlobal(at), QPoint(), angle, Qt::NoButton, modifiers,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(area, &event);
+    }
+    // The day and the first half hour of the time axis, as shown.
+    QString axisLabel() const {
+        QQuickItem* day = m_driver->find("guideDay");
+        QQuickItem* first = m_driver->find("slotLabel0");
+        return (day ? day->property("text").toString() : QString()) +
+               (first ? first->property("text").toString() : QString());
+    }
+
     void shoot(const QString& name) {
         m_driver->shootVariants(name, [this](const QString& style, const QString& language) {
             m_container->themeControllerProvider()->chooseTheme(style);
