@@ -175,8 +175,8 @@ Page {
                 Keys.onRightPressed: guide.shiftWindow(page.rtl ? -1 : 1)
 
                 // A sideways wheel (or Shift with the wheel) moves the time window by half
-                // hours; any other wheel goes on to the list, which scrolls the channels. A
-                // MouseArea rather than a WheelHandler: a handler would keep those too.
+                // hours; any other wheel is refused here and goes on to the list, which scrolls
+                // the channels. No buttons: taps reach the programme cells below.
                 MouseArea {
                     id: sideways
                     objectName: "guideWheel"
