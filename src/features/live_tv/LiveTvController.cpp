@@ -51,16 +51,25 @@ LiveTvController::LiveTvController(ServiceContainer* container, QObject* parent)
             [this](const QModelIndex&, int first, int last) { followRows(first, last); });
 }
 
-void LiveTvController::followRows(int first, int last) {
-    if (!m_profile || first > last) {
-        return;
-    }
+QStringList LiveTvController::rowRefs(int first, int last) const {
     QStringList refs;
-    refs.reserve(last - first + 1);
-    for (int row = first; row <= last && m_channels->contains(row); ++row) {
+    for (int row = std::max(0, first); row <= last && m_channels->contains(row); ++row) {
         refs.append(m_channels->at(row).externalId);
     }
-    m_nowNext->follow(*m_profile, refs);
+    return refs;
+}
+
+void LiveTvController::followRows(int first, int last) {
+    if (m_profile && first <= last) {
+        m_nowNext->follow(*m_profile, rowRefs(first, last));
+    }
+}
+
+QCoro::Task<> LiveTvController::reloadExtras(QString uuid) {
+    // Both on their way at once; nothing of this controller is read after the first wait.
+    QCoro::Task<> programmes = m_nowNext->refresh(uuid, rowRefs(0, m_channels->rowCount() - 1));
+    co_await CatalogueController::reloadExtras(uuid);
+    co_await std::move(programmes);
 }
 
 void LiveTvController::forgetProfileData() {

@@ -42,9 +42,12 @@ public:
 
 protected:
     void forgetProfileData() override;
+    // A pull to refresh asks the programmes of the rows shown again, besides the categories.
+    QCoro::Task<> reloadExtras(QString uuid) override;
 
 private:
     void followRows(int first, int last);
+    QStringList rowRefs(int first, int last) const;
 
     RecordListModel<ChannelModel>* m_channels;
     NowNextBook* m_nowNext;

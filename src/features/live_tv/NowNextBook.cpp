@@ -40,6 +40,14 @@ QCoro::Task<> NowNextBook::load(QString profile, QStringList refs) {
     co_await ask(std::move(profile), std::move(unknown));
 }
 
+QCoro::Task<> NowNextBook::refresh(QString profile, QStringList refs) {
+    if (profile != m_profile) {
+        co_await load(std::move(profile), std::move(refs));
+    } else {
+        co_await ask(std::move(profile), std::move(refs));
+    }
+}
+
 QCoro::Task<> NowNextBook::ask(QString profile, QStringList refs) {
     QStringList asked;
     for (const QString& ref : std::as_const(refs)) {

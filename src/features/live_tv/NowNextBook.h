@@ -42,6 +42,9 @@ public:
     void follow(const QString& profile, const QStringList& refs);
     // The same, awaitable for tests.
     QCoro::Task<> load(QString profile, QStringList refs);
+    // Asks again for these channels, known ones too (a pull to refresh); what they show stays
+    // until the answer comes.
+    QCoro::Task<> refresh(QString profile, QStringList refs);
     // Another profile: what is known goes, and answers still on their way are dropped.
     void forget();
     // What the timer runs: the progress moves, ended programmes give way to the next.

@@ -366,6 +366,17 @@ private slots:
         QCOMPARE(c->channels()->at(0).externalId, QString("p1-p1-0"));
     }
 
+    void pullToRefreshAsksTheGuideAgain() {
+        auto c = startedOn("p1");
+        QVERIFY(spinUntil([&] { return rowValue(c.get(), 0, NowNextBook::NowTitleRole) == "p1 06:00"; }));
+        scriptGuide("p1", "fresh");
+        await(c->reloadAll());
+        QCOMPARE(nowNextQueries("p1"), 2);
+        QCOMPARE(m_fake->requests("GET", "/profiles/p1/epg/now-next").last().queryList("channels").size(),
+                 50);
+        QCOMPARE(rowValue(c.get(), 0, NowNextBook::NowTitleRole).toString(), QString("fresh 06:00"));
+    }
+
     void lateGuideForAnotherProfileIsDropped() {
         scriptGuide("p1", "late", 400);
         scriptProfile("p2");
