@@ -44,7 +44,7 @@ public:
 
     // The programme guide of channels (their external ids), one entry per channel in the
     // order asked, unknown channels included. Longer lists than the service takes at once go
-    // as several requests, sent together; none is sent for an empty list.
+    // as several requests, one after the other; none is sent for an empty list.
     QCoro::Task<QList<NowNextModel>> nowNext(QString profileUuid, QStringList channelRefs);
     // Programmes overlapping [from, to), per channel.
     QCoro::Task<QList<ChannelGuideModel>> guide(QString profileUuid, QStringList channelRefs, QDateTime from,
