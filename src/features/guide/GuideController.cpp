@@ -289,13 +289,17 @@ QCoro::Task<> GuideController::loadWindow(QStringList refs) {
 void GuideController::merge(const QString& ref, const QList<ProgrammeModel>& programmes) {
     QList<ProgrammeModel>& known = m_programmes[ref];
     for (const ProgrammeModel& programme : programmes) {
-        // A programme across two blocks comes with both.
-        const bool seen = std::any_of(known.cbegin(), known.cend(), [&](const ProgrammeModel& p) {
+        // A programme across two blocks comes with both. One that overlaps it otherwise is of
+        // an older answer (the guide changed since): the newer one wins.
+        const auto same = [&](const ProgrammeModel& p) {
             return p.start == programme.start && p.end == programme.end && p.title == programme.title;
-        });
-        if (!seen) {
-            known.append(programme);
+        };
+        if (std::any_of(known.cbegin(), known.cend(), same)) {
+            continue;
         }
+        known.removeIf(
+            [&](const ProgrammeModel& p) { return p.start < programme.end && programme.start < p.end; });
+        known.append(programme);
     }
     std::sort(known.begin(), known.end(),
               [](const ProgrammeModel& a, const ProgrammeModel& b) { return a.start < b.start; });

@@ -200,6 +200,32 @@ private slots:
         QCOMPARE(titlesOf(c.get(), 2).first(), QString("p1-p1-2 23:30"));
     }
 
+    // The guide may change between two blocks' answers: what the newer one says wins.
+    void newerAnswerWinsOverlaps() {
+        m_fake->on("GET", "/profiles/p1/epg", [](const RecordedRequest& r) {
+            const auto programme = [](const char* title, const QDateTime& start, const QDateTime& end) {
+                return QJsonObject{{"title", title},
+                                   {"start", start.toString(Qt::ISODate)},
+                                   {"end", end.toString(Qt::ISODate)}};
+            };
+            const bool first = r.queryValue("from") == std::optional<QString>("2027-01-03T06:00:00Z");
+            const QJsonArray programmes =
+                first ? QJsonArray{programme("A", at(6, 0), at(8, 0)), programme("Old", at(8, 0), at(10, 0))}
+                      : QJsonArray{programme("New", at(8, 30), at(9, 30)),
+                                   programme("Later", at(9, 30), at(12, 0))};
+            QJsonArray data;
+            for (const QString& ref : r.queryList("channels")) {
+                data.append(QJsonObject{{"channel", ref}, {"programmes", programmes}});
+            }
+            return FakeResponse::ok(data);
+        });
+        auto c = startedOn("p1");
+        QCOMPARE(titlesOf(c.get(), 0), (QStringList{"A", "Old"}));
+        c->shiftWindow(2);
+        QVERIFY(spinUntil([&] { return guideRequests().size() == 2 && !c->guideLoading(); }));
+        QCOMPARE(titlesOf(c.get(), 0), (QStringList{"A", "New", "Later"}));
+    }
+
     // Vertical paging is the channel list's own: a next page asks its guide for the window.
     void nextPageAsksItsOwnGuide() {
         scriptProfile("p1", 2);

@@ -79,10 +79,16 @@ QJsonArray programmesOf(int channel, const QDateTime& from, const QDateTime& to)
     if (channel == channelNames.size() - 1) {
         return out;
     }
+    // One schedule per channel from a fixed start, whatever range is asked, as a real guide is.
     const int lengths[] = {30, 45, 60, 90, 20};
-    QDateTime start = from.addSecs(-(15 * (channel % 3)) * 60);
+    QDateTime start =
+        QDateTime(fixedNow.date().addDays(-1), QTime(0, 0), Qt::UTC).addSecs(15 * (channel % 3) * 60);
     for (int i = 0; start < to; ++i) {
         const QDateTime end = start.addSecs(lengths[(i + channel) % 5] * 60);
+        if (end <= from) {
+            start = end;
+            continue;
+        }
         out.append(QJsonObject{{"title", titles.at((i + channel) % titles.size())},
                                {"description", "A programme of channel " + QString::number(channel) +
                                                    ". <b>Markup stays text.</b> Presented live with guests, "
