@@ -391,6 +391,60 @@ private slots:
         QVERIFY(!c->nowNext()->entry("p1-p1-0"));
     }
 
+    // What a channel shows for an answer read at 06:10, then after the clock moves to 06:40,
+    // and whether that move asks the channel again.
+    void nowAndNextRollOver_data() {
+        QTest::addColumn<QJsonValue>("now");
+        QTest::addColumn<QJsonValue>("next");
+        QTest::addColumn<QStringList>("shownFirst");
+        QTest::addColumn<QStringList>("shownLater");
+        QTest::addColumn<bool>("askedAgain");
+        const auto slot = [](int h1, int m1, int h2, int m2) {
+            return QJsonValue(QJsonObject{{"title", QString("%1:%2").arg(h1).arg(m1, 2, 10, QChar('0'))},
+                                          {"start", at(h1, m1).toString(Qt::ISODate)},
+                                          {"end", at(h2, m2).toString(Qt::ISODate)}});
+        };
+        const QJsonValue none(QJsonValue::Null);
+        QTest::newRow("now ends, next follows")
+            << slot(6, 0, 6, 30) << slot(6, 30, 7, 0) << QStringList{"6:00", "6:30"}
+            << QStringList{"6:30", ""} << true;
+        QTest::newRow("still on") << slot(6, 0, 7, 0) << slot(7, 0, 8, 0) << QStringList{"6:00", "7:00"}
+                                  << QStringList{"6:00", "7:00"} << false;
+        QTest::newRow("a gap, then next starts")
+            << none << slot(6, 30, 7, 0) << QStringList{"", "6:30"} << QStringList{"6:30", ""} << true;
+        QTest::newRow("already over when read")
+            << slot(5, 0, 6, 0) << slot(6, 0, 6, 5) << QStringList{"", ""} << QStringList{"", ""} << false;
+        QTest::newRow("nothing known") << none << none << QStringList{"", ""} << QStringList{"", ""} << false;
+    }
+    void nowAndNextRollOver() {
+        QFETCH(QJsonValue, now);
+        QFETCH(QJsonValue, next);
+        QFETCH(QStringList, shownFirst);
+        QFETCH(QStringList, shownLater);
+        QFETCH(bool, askedAgain);
+        m_fake->on("GET", "/profiles/p1/epg/now-next", [now, next](const RecordedRequest& r) {
+            QJsonArray data;
+            for (const QString& ref : r.queryList("channels")) {
+                data.append(QJsonObject{{"channel", ref}, {"now", now}, {"next", next}});
+            }
+            return FakeResponse::ok(data);
+        });
+        NowNextBook book(
+            m_container->contentRepositoryProvider(), [this] { return m_now; }, std::chrono::hours(1));
+        const auto shown = [&] {
+            return QStringList{book.value("c", NowNextBook::NowTitleRole).toString(),
+                               book.value("c", NowNextBook::NextTitleRole).toString()};
+        };
+        await(book.load("p1", {"c"}));
+        QCOMPARE(shown(), shownFirst);
+        QCOMPARE(book.value("c", NowNextBook::HasNowRole).toBool(), !shownFirst.first().isEmpty());
+        m_now = at(6, 40);
+        book.tick();
+        QCOMPARE(shown(), shownLater);
+        QVERIFY(spinUntil([&] { return !book.isAsking("c"); }));
+        QCOMPARE(nowNextQueries("p1"), askedAgain ? 2 : 1);
+    }
+
     void guideButtonOpensTheGuideInTheCategory() {
         auto c = startedOn("p1");
         QVERIFY(spinUntil([&] { return c->categories()->categoryCount() == 2; }));
