@@ -40,6 +40,7 @@ const QList<Router::Route>& Router::routes() {
         {"/profiles", "ProfilesScreen", "profiles/ProfilesScreen.qml"},
         {"/profiles/add", "AddProfileScreen", "profiles/AddProfileScreen.qml"},
         {"/player", "PlayerScreen", "player/PlayerScreen.qml"},
+        {"/guide", "GuideScreen", "guide/GuideScreen.qml"},
         {"/pairing", "TvPairingScreen", "pairing/TvPairingScreen.qml"},
         {"/pair/:token", "MobilePairScreen", "pairing/MobilePairScreen.qml"},
         {"/settings", "SettingsScreen", "settings/SettingsScreen.qml"},

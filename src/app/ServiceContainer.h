@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/database/TokenProtector.h"
+#include "core/util/Clock.h"
 #include "core/util/Timings.h"
 
 #include <QObject>
@@ -35,6 +36,7 @@ struct ContainerOptions {
     Timings timings;
     TokenProtector::KeyStore keyStore = TokenProtector::KeyStore::KeyringThenFile;
     int themeAnimationMs = -1; // < 0: the production value from timings
+    Clock clock;               // empty: the system clock
 };
 
 // The process's shared services. Each provider creates its service the first time it is
@@ -53,6 +55,9 @@ public:
 
     const ContainerOptions& options() const { return m_options; }
     QUrl apiBaseUrl() const;
+    // Now, in UTC, by the clock the options name.
+    QDateTime now() const { return nowFrom(m_options.clock); }
+    Clock clock() const { return m_options.clock; }
 
     AppDatabase* databaseProvider();
     TokenProtector* tokenProtectorProvider();

@@ -23,6 +23,8 @@ void registerFeatureDialogKinds() {
     DialogRequest::registerKind(
         QStringLiteral("notification"),
         QUrl(QStringLiteral("qrc:/Solvane/Features/notifications/NotificationSheet.qml")));
+    DialogRequest::registerKind(QStringLiteral("programme"),
+                                QUrl(QStringLiteral("qrc:/Solvane/Features/guide/ProgrammeSheet.qml")));
     DialogRequest::registerKind(QStringLiteral("stylePicker"),
                                 QUrl(QStringLiteral("qrc:/Solvane/Features/settings/StylePickerSheet.qml")));
     DialogRequest::registerKind(QStringLiteral("languagePicker"),

@@ -89,4 +89,45 @@ QCoro::Task<QString> ContentRepository::resolveStream(QString profileUuid, QStri
     co_return json::textOrEmpty(json::requireObject(data, u"stream").value(QStringLiteral("url")));
 }
 
+namespace {
+QList<QStringList> guideBatches(const QStringList& refs) {
+    QList<QStringList> batches;
+    for (qsizetype at = 0; at < refs.size(); at += ContentRepository::maxGuideChannels) {
+        batches.append(refs.mid(at, ContentRepository::maxGuideChannels));
+    }
+    return batches;
+}
+
+// One batch after the other: a failing batch fails the whole answer, and no request is left
+// running for nobody.
+template <typename T, typename Read>
+QCoro::Task<QList<T>> joinBatches(ApiClient* api, QStringList paths, QStringView what, Read read) {
+    QList<T> out;
+    for (const QString& path : paths) {
+        const QJsonValue data = co_await api->get(path);
+        out.append(json::mapObjects<T>(data, what, read));
+    }
+    co_return out;
+}
+} // namespace
+
+QCoro::Task<QList<NowNextModel>> ContentRepository::nowNext(QString profileUuid, QStringList channelRefs) {
+    QStringList paths;
+    for (const QStringList& batch : guideBatches(channelRefs)) {
+        paths.append(Endpoints::epgNowNext(profileUuid, batch));
+    }
+    co_return co_await joinBatches<NowNextModel>(m_api, std::move(paths), u"now and next",
+                                                 &NowNextModel::fromJson);
+}
+
+QCoro::Task<QList<ChannelGuideModel>> ContentRepository::guide(QString profileUuid, QStringList channelRefs,
+                                                               QDateTime from, QDateTime to) {
+    QStringList paths;
+    for (const QStringList& batch : guideBatches(channelRefs)) {
+        paths.append(Endpoints::epg(profileUuid, batch, from, to));
+    }
+    co_return co_await joinBatches<ChannelGuideModel>(m_api, std::move(paths), u"programme guide",
+                                                      &ChannelGuideModel::fromJson);
+}
+
 } // namespace solvane

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "core/models/CatalogModels.h"
+#include "core/models/GuideModels.h"
 
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <QCoro/QCoroTask>
 
@@ -40,12 +42,20 @@ public:
     // The text of "url"; empty when the service sends none (no playable source).
     QCoro::Task<QString> resolveStream(QString profileUuid, QString itemType, QString itemRef);
 
+    // The programme guide of channels (their external ids), one entry per channel in the
+    // order asked, unknown channels included. Longer lists than the service takes at once go
+    // as several requests, one after the other; none is sent for an empty list.
+    QCoro::Task<QList<NowNextModel>> nowNext(QString profileUuid, QStringList channelRefs);
+    // Programmes overlapping [from, to), per channel.
+    QCoro::Task<QList<ChannelGuideModel>> guide(QString profileUuid, QStringList channelRefs, QDateTime from,
+                                                QDateTime to);
+    static constexpr int maxGuideChannels = 200;
+
     // "meta"."pagination"."last_page": 1 when missing or null, otherwise it must be an integer.
     static int lastPageOf(const QJsonObject& meta);
 
 private:
-    template <typename T>
-    QCoro::Task<Page<T>> page(QString path, int page, CatalogFilter filter);
+    template <typename T> QCoro::Task<Page<T>> page(QString path, int page, CatalogFilter filter);
 
     ApiClient* m_api;
 };

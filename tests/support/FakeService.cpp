@@ -85,6 +85,25 @@ std::optional<QString> RecordedRequest::queryValue(const QString& key) const {
     return std::nullopt;
 }
 
+QStringList RecordedRequest::queryList(const QString& key) const {
+    const qsizetype q = target.indexOf('?');
+    if (q < 0) {
+        return {};
+    }
+    for (const QByteArray& pair : target.mid(q + 1).split('&')) {
+        const qsizetype eq = pair.indexOf('=');
+        if (QUrl::fromPercentEncoding(pair.left(eq)) != key) {
+            continue;
+        }
+        QStringList values;
+        for (const QByteArray& raw : pair.mid(eq + 1).split(',')) {
+            values.append(QUrl::fromPercentEncoding(QByteArray(raw).replace('+', ' ')));
+        }
+        return values;
+    }
+    return {};
+}
+
 QJsonValue RecordedRequest::json() const {
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson("[" + body + "]", &error);

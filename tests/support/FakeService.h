@@ -9,6 +9,7 @@
 #include <QPair>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <QRandomGenerator>
@@ -36,6 +37,8 @@ struct RecordedRequest {
     bool hasHeader(const QByteArray& name) const;
     QByteArray header(const QByteArray& name) const;
     std::optional<QString> queryValue(const QString& key) const;
+    // A list value as sent ("channels=a%2Cb,c"): split at its bare commas, each part decoded.
+    QStringList queryList(const QString& key) const;
     QJsonValue json() const; // the body as JSON (Undefined when it is not)
 };
 

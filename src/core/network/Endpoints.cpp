@@ -59,4 +59,31 @@ QString notificationRead(qint64 id) {
     return QStringLiteral("/notifications/") + QString::number(id) + QStringLiteral("/read");
 }
 
+QString channelList(const QStringList& channels) {
+    QString out;
+    for (const QString& channel : channels) {
+        if (!out.isEmpty()) {
+            out += QLatin1Char(',');
+        }
+        out += QString::fromLatin1(QUrl::toPercentEncoding(channel));
+    }
+    return out;
+}
+
+QString isoUtc(const QDateTime& time) {
+    QDateTime utc = time.toUTC();
+    utc.setTime(QTime(utc.time().hour(), utc.time().minute(), utc.time().second()));
+    return utc.toString(Qt::ISODate);
+}
+
+QString epgNowNext(QStringView uuid, const QStringList& channels) {
+    return underProfile(uuid, u"/epg/now-next") + QStringLiteral("?channels=") + channelList(channels);
+}
+
+QString epg(QStringView uuid, const QStringList& channels, const QDateTime& from, const QDateTime& to) {
+    // The times' characters (digits, "-", ":", "T", "Z") need no encoding in a query.
+    return underProfile(uuid, u"/epg") + QStringLiteral("?channels=") + channelList(channels) +
+           QStringLiteral("&from=") + isoUtc(from) + QStringLiteral("&to=") + isoUtc(to);
+}
+
 } // namespace solvane::Endpoints

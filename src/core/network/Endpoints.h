@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 namespace solvane {
@@ -26,6 +28,15 @@ QString profile(QStringView uuid);
 QString profileDefault(QStringView uuid);
 QString profileRefresh(QStringView uuid);
 QString notificationRead(qint64 id);
+
+// The programme guide's paths carry their query: "channels" is a list whose references are
+// each percent-encoded and joined by bare commas, so a reference holding a comma stays one
+// reference (encoding the whole list as one value would turn the separators into %2C).
+// Times go as ISO-8601 UTC with whole seconds and a trailing "Z".
+QString epgNowNext(QStringView uuid, const QStringList& channels);
+QString epg(QStringView uuid, const QStringList& channels, const QDateTime& from, const QDateTime& to);
+QString channelList(const QStringList& channels);
+QString isoUtc(const QDateTime& time);
 
 inline const QString devicesRegister = QStringLiteral("/devices/register");
 inline const QString config = QStringLiteral("/config");

@@ -26,6 +26,7 @@ struct Timings {
     ms pairingCountdown{1000};
     ms messageBar{4000}; // transient message bar
     ms themeAnimation{200};
+    ms guideTick{30000}; // programme guide: progress bars and now/next brought up to date
 };
 
 } // namespace solvane

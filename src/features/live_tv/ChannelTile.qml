@@ -5,7 +5,8 @@ import QtQuick.Layouts
 import Solvane.App
 import Solvane.Widgets
 
-// One channel: logo, name, favourite and play. A tap anywhere else plays it too.
+// One channel: logo, name, favourite and play. A tap anywhere else plays it too. With a
+// programme guide, the programme now under the name, its progress and what comes next.
 SvCard {
     id: tile
 
@@ -14,6 +15,10 @@ SvCard {
     required property string name
     required property string logo
     required property bool favorite
+    property string nowTitle
+    property real nowProgress: -1
+    property string nextTitle
+    property bool hasNow: false
 
     objectName: "channelTile"
 
@@ -39,18 +44,72 @@ SvCard {
             fallbackIcon: "live_tv"
         }
 
-        Text {
-            objectName: "channelTileName"
+        ColumnLayout {
             Layout.fillWidth: true
-            horizontalAlignment: Text.AlignLeft
-            text: tile.name
-            textFormat: Text.PlainText
-            color: App.theme.textColor
-            wrapMode: Text.Wrap
-            maximumLineCount: 2
-            elide: Text.ElideRight
-            font.pixelSize: Math.round(14 * App.textScale)
-            font.weight: Font.DemiBold
+            Layout.alignment: Qt.AlignVCenter
+            spacing: 2
+
+            Text {
+                objectName: "channelTileName"
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignLeft
+                text: tile.name
+                textFormat: Text.PlainText
+                color: App.theme.textColor
+                wrapMode: Text.Wrap
+                // The guide's lines need the room of the name's second line.
+                maximumLineCount: tile.hasNow || tile.nextTitle.length > 0 ? 1 : 2
+                elide: Text.ElideRight
+                font.pixelSize: Math.round(14 * App.textScale)
+                font.weight: Font.DemiBold
+            }
+
+            Text {
+                objectName: "nowTitle"
+                Layout.fillWidth: true
+                visible: tile.hasNow
+                horizontalAlignment: Text.AlignLeft
+                text: tile.nowTitle
+                textFormat: Text.PlainText
+                color: App.theme.textColor
+                opacity: 0.85
+                maximumLineCount: 1
+                elide: Text.ElideRight
+                font.pixelSize: Math.round(12 * App.textScale)
+            }
+
+            Rectangle {
+                objectName: "nowProgressBar"
+                Layout.fillWidth: true
+                Layout.preferredHeight: 3
+                Layout.topMargin: 1
+                Layout.bottomMargin: 1
+                visible: tile.hasNow
+                radius: 1.5
+                color: App.theme.divider
+                Rectangle {
+                    // Fills from the leading edge, so it mirrors with the layout.
+                    anchors.left: parent.left
+                    anchors.top: parent.top
+                    anchors.bottom: parent.bottom
+                    width: parent.width * Math.max(0, Math.min(1, tile.nowProgress))
+                    radius: parent.radius
+                    color: App.theme.primary
+                }
+            }
+
+            Text {
+                objectName: "nextTitle"
+                Layout.fillWidth: true
+                visible: tile.nextTitle.length > 0
+                horizontalAlignment: Text.AlignLeft
+                text: "Next: " + tile.nextTitle
+                textFormat: Text.PlainText
+                color: App.theme.mutedColor
+                maximumLineCount: 1
+                elide: Text.ElideRight
+                font.pixelSize: Math.round(11 * App.textScale)
+            }
         }
 
         ToolButton {

@@ -3,6 +3,8 @@
 #include "app/Router.h"
 #include "app/ServiceContainer.h"
 #include "core/util/Async.h"
+#include "features/live_tv/ChannelPlayback.h"
+#include "features/live_tv/NowNextBook.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,8 +31,49 @@ LiveTvController::LiveTvController(QObject* parent) : LiveTvController(ServiceCo
 
 LiveTvController::LiveTvController(ServiceContainer* container, QObject* parent)
     : CatalogueController(container, liveTvSetup(container), parent),
-      m_channels(new RecordListModel<ChannelModel>(this)) {
+      m_channels(new RecordListModel<ChannelModel>(this)),
+      m_nowNext(
+          new NowNextBook(content(), container->clock(), container->options().timings.guideTick, this)) {
     bindRecords(m_channels, &ContentRepository::channels);
+    m_channels->setAnnotation(NowNextBook::roleNames(), [book = m_nowNext](const QString& ref, int role) {
+        return book->value(ref, role);
+    });
+    connect(m_nowNext, &NowNextBook::changed, m_channels, [this](const QSet<QString>& refs) {
+        m_channels->annotationsChanged(refs, NowNextBook::roleNames().keys());
+    });
+    connect(m_nowNext, &NowNextBook::ticked, m_channels,
+            [this] { m_channels->allAnnotationsChanged({NowNextBook::NowProgressRole}); });
+    // A first page replaces the rows, a next page is inserted after them: either way, one
+    // request for the channels that came.
+    connect(m_channels, &QAbstractItemModel::modelReset, this,
+            [this] { followRows(0, m_channels->rowCount() - 1); });
+    connect(m_channels, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) { followRows(first, last); });
+}
+
+QStringList LiveTvController::rowRefs(int first, int last) const {
+    QStringList refs;
+    for (int row = std::max(0, first); row <= last && m_channels->contains(row); ++row) {
+        refs.append(m_channels->at(row).externalId);
+    }
+    return refs;
+}
+
+void LiveTvController::followRows(int first, int last) {
+    if (m_profile && first <= last) {
+        m_nowNext->follow(*m_profile, rowRefs(first, last));
+    }
+}
+
+QCoro::Task<> LiveTvController::reloadExtras(QString uuid) {
+    // Both on their way at once; nothing of this controller is read after the first wait.
+    QCoro::Task<> programmes = m_nowNext->refresh(uuid, rowRefs(0, m_channels->rowCount() - 1));
+    co_await CatalogueController::reloadExtras(uuid);
+    co_await std::move(programmes);
+}
+
+void LiveTvController::forgetProfileData() {
+    m_nowNext->forget();
 }
 
 LiveTvController::~LiveTvController() = default;
@@ -63,30 +106,15 @@ void LiveTvController::play(int row) {
     if (!m_profile || !m_channels->contains(row)) {
         return;
     }
-    const ChannelModel& channel = m_channels->at(row);
-    QVariantMap args;
-    args.insert(QStringLiteral("title"), channel.name);
-    args.insert(QStringLiteral("profileUuid"), *m_profile);
-    args.insert(QStringLiteral("itemType"), channelType);
-    args.insert(QStringLiteral("itemRef"), channel.externalId);
-    if (channel.logo) {
-        args.insert(QStringLiteral("poster"), *channel.logo);
+    channel_playback::play(router(), *m_profile, m_channels->items(), row);
+}
+
+void LiveTvController::openGuide() {
+    QVariantMap extra;
+    if (const std::optional<QString> category = categories()->selected()) {
+        extra.insert(QStringLiteral("category"), *category);
     }
-    args.insert(QStringLiteral("startAt"), 0);
-    // The rows loaded so far, so the player can switch to the neighbours without coming back.
-    // Plain values only: the player outlives none of this screen's objects.
-    QVariantList channels;
-    channels.reserve(m_channels->count());
-    for (const ChannelModel& c : m_channels->items()) {
-        QVariantMap entry{{QStringLiteral("ref"), c.externalId}, {QStringLiteral("name"), c.name}};
-        if (c.logo && !c.logo->isEmpty()) {
-            entry.insert(QStringLiteral("logo"), *c.logo);
-        }
-        channels.push_back(entry);
-    }
-    args.insert(QStringLiteral("channels"), channels);
-    args.insert(QStringLiteral("channelIndex"), row);
-    router()->push(QStringLiteral("/player"), args);
+    router()->push(QStringLiteral("/guide"), extra);
 }
 
 } // namespace solvane

@@ -2,11 +2,17 @@
 
 #include "shared/screen/browse/CatalogueController.h"
 
+class QModelIndex;
+
 namespace solvane {
+
+class NowNextBook;
 
 // The live TV tab: the active profile's channels page by page, filtered by one category
 // and a search, with favourite marks, and the way into the player. Paging state lives on
-// the channel model itself (`channels.loading`, `channels.hasError`...).
+// the channel model itself (`channels.loading`, `channels.hasError`...). Each page of
+// channels that arrives is asked its programmes now and next in one request; the rows carry
+// them as `nowTitle`, `nowProgress`, `nextTitle` and `hasNow`.
 class LiveTvController : public CatalogueController {
     Q_OBJECT
     QML_ELEMENT
@@ -23,6 +29,7 @@ public:
     Q_INVOKABLE static int columnsFor(qreal width);
 
     RecordListModel<ChannelModel>* channels() const { return m_channels; }
+    NowNextBook* nowNext() const { return m_nowNext; }
     QString emptyMessage() const;
 
     Q_INVOKABLE void toggleFavorite(int row);
@@ -30,8 +37,20 @@ public:
 
     QCoro::Task<> toggleFavoriteAt(int row);
 
+    // The guide of the channel tab's current query, for the guide screen to open on.
+    Q_INVOKABLE void openGuide();
+
+protected:
+    void forgetProfileData() override;
+    // A pull to refresh asks the programmes of the rows shown again, besides the categories.
+    QCoro::Task<> reloadExtras(QString uuid) override;
+
 private:
+    void followRows(int first, int last);
+    QStringList rowRefs(int first, int last) const;
+
     RecordListModel<ChannelModel>* m_channels;
+    NowNextBook* m_nowNext;
 };
 
 } // namespace solvane

@@ -43,9 +43,26 @@ Item {
         spacing: 12
         visible: liveTv.hasProfile
 
-        SearchField {
+        RowLayout {
             Layout.fillWidth: true
-            search: liveTv.search
+            spacing: 12
+
+            SearchField {
+                id: searchField
+                Layout.fillWidth: true
+                search: liveTv.search
+            }
+
+            SvButton {
+                objectName: "guideButton"
+                // As tall as the field beside it.
+                Layout.preferredHeight: searchField.height
+                kind: "outlined"
+                iconName: "\u25A6"
+                text: "Guide"
+                Accessible.name: "Programme guide"
+                onClicked: liveTv.openGuide()
+            }
         }
 
         ComboBox {
@@ -187,6 +204,10 @@ Item {
                     required property string name
                     required property string logo
                     required property bool favorite
+                    required property string nowTitle
+                    required property real nowProgress
+                    required property string nextTitle
+                    required property bool hasNow
                     width: GridView.view.cellWidth
                     height: GridView.view.cellHeight
                     ChannelTile {
@@ -197,6 +218,10 @@ Item {
                         name: cell.name
                         logo: cell.logo
                         favorite: cell.favorite
+                        nowTitle: cell.nowTitle
+                        nowProgress: cell.nowProgress
+                        nextTitle: cell.nextTitle
+                        hasNow: cell.hasNow
                     }
                 }
             }

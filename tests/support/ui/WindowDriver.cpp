@@ -155,14 +155,19 @@ void WindowDriver::shootVariants(const QString& name,
     }
     const QSize size = m_window->size();
     m_window->setMinimumSize(QSize(1, 1));
+    // SOLVANE_SHOT_STYLES="aurora carbon ocean" shoots other styles instead.
+    QStringList styles = qEnvironmentVariable("SOLVANE_SHOT_STYLES").split(u' ', Qt::SkipEmptyParts);
+    if (styles.isEmpty()) {
+        styles = {QStringLiteral("midnight"), QStringLiteral("crystal")};
+    }
     for (const QSize shot : {QSize(1280, 800), QSize(800, 600)}) {
-        for (const char* style : {"midnight", "crystal"}) {
+        for (const QString& style : std::as_const(styles)) {
             for (const char* language : {"en", "ar"}) {
                 m_window->resize(shot);
-                apply(QString::fromLatin1(style), QString::fromLatin1(language));
+                apply(style, QString::fromLatin1(language));
                 QTest::qWait(500); // layout, images and any opening transition
                 m_window->grabWindow().save(QStringLiteral("%1/%2-%3-%4-%5x%6.png")
-                                                .arg(dir, name, QLatin1String(style), QLatin1String(language))
+                                                .arg(dir, name, style, QLatin1String(language))
                                                 .arg(shot.width())
                                                 .arg(shot.height()));
             }

@@ -34,8 +34,9 @@ public:
     bool waitForStillStack(int timeoutMs = 15000) const;
 
     // With SOLVANE_SHOT_DIR set, writes "<name>-<style>-<language>-<W>x<H>.png" at 1280 x 800 and
-    // 800 x 600, in a dark and the light style, in English and Arabic; `apply(style, language)`
-    // switches the program to them. Afterwards midnight, English and the earlier size are back.
+    // 800 x 600, in a dark and the light style (or those SOLVANE_SHOT_STYLES names), in English and Arabic;
+    // `apply(style, language)` switches the program to them. Afterwards midnight, English and the earlier
+    // size are back.
     void shootVariants(const QString& name,
                        const std::function<void(const QString& style, const QString& language)>& apply) const;
 

@@ -1,4 +1,5 @@
 #include "features/live_tv/LiveTvController.h"
+#include "features/live_tv/NowNextBook.h"
 
 #include "app/ObservableValue.h"
 #include "app/Router.h"
@@ -31,6 +32,19 @@ QJsonArray channelsNamed(const QString& prefix, int count, int from = 0) {
     return items;
 }
 
+QDateTime at(int hour, int minute) {
+    return QDateTime(QDate(2027, 1, 3), QTime(hour, minute), Qt::UTC);
+}
+
+// A half-hour programme starting at `start`, titled "<prefix> HH:MM".
+QJsonObject halfHour(const QString& prefix, const QDateTime& start) {
+    const QDateTime end = start.addSecs(30 * 60);
+    return QJsonObject{{"title", prefix + start.toString(" HH:mm")},
+                       {"description", "About " + prefix},
+                       {"start", start.toString(Qt::ISODate)},
+                       {"end", end.toString(Qt::ISODate)}};
+}
+
 QJsonObject pagination(int lastPage) {
     return QJsonObject{{"pagination", QJsonObject{{"last_page", lastPage}}}};
 }
@@ -43,6 +57,7 @@ class LiveTvTest : public QObject {
 private:
     QTemporaryDir m_dir;
     int m_runs = 0;
+    QDateTime m_now = at(6, 10);
     std::unique_ptr<FakeService> m_fake;
     std::unique_ptr<ServiceContainer> m_container;
 
@@ -61,6 +76,33 @@ private:
                    FakeResponse::ok(QJsonArray{
                        QJsonObject{{"item_type", "channel"}, {"item_ref", QString::fromUtf8(uuid) + "-p1-0"}},
                        QJsonObject{{"item_type", "movie"}, {"item_ref", "m1"}}}));
+    }
+
+    // Every channel but the second of each page shows half-hour programmes titled
+    // "<prefix> HH:MM" around the test's clock; the second has no guide.
+    void scriptGuide(const QByteArray& uuid, const QString& prefix, int delayMs = 0) {
+        m_fake->on(
+            "GET", "/profiles/" + uuid + "/epg/now-next", [this, prefix, delayMs](const RecordedRequest& r) {
+                QDateTime slot = m_now;
+                slot.setTime(QTime(slot.time().hour(), slot.time().minute() / 30 * 30));
+                QJsonArray data;
+                for (const QString& ref : r.queryList("channels")) {
+                    const bool none = ref.endsWith("-1");
+                    data.append(
+                        QJsonObject{{"channel", ref},
+                                    {"now", none ? QJsonValue() : halfHour(prefix, slot)},
+                                    {"next", none ? QJsonValue() : halfHour(prefix, slot.addSecs(30 * 60))}});
+                }
+                return FakeResponse::ok(data).delayed(delayMs);
+            });
+    }
+
+    int nowNextQueries(const QByteArray& uuid) {
+        return m_fake->count("GET", "/profiles/" + uuid + "/epg/now-next");
+    }
+
+    static QVariant rowValue(LiveTvController* c, int row, int role) {
+        return c->channels()->data(c->channels()->index(row, 0), role);
     }
 
     std::unique_ptr<LiveTvController> startedOn(const QString& profile) {
@@ -87,10 +129,14 @@ private slots:
         options.apiBaseUrl = m_fake->baseUrl();
         options.keyStore = TokenProtector::KeyStore::FileOnly;
         options.timings.searchDebounce = std::chrono::milliseconds(60);
+        options.timings.guideTick = std::chrono::milliseconds(20);
+        m_now = at(6, 10);
+        options.clock = [this] { return m_now; };
         m_container = std::make_unique<ServiceContainer>(options);
         m_fake->on("POST", "/sync", FakeResponse::ok(QJsonObject{{"version", 1}}));
         m_fake->on("GET", "/sync", FakeResponse::ok(QJsonObject{}, QJsonObject{{"version", 1}}));
         scriptProfile("p1");
+        scriptGuide("p1", "p1");
     }
 
     void cleanup() {
@@ -253,6 +299,171 @@ private slots:
         for (const QVariant& row : channels) {
             QCOMPARE(row.toMap().keys(), QStringList({"name", "ref"})); // plain values only
         }
+    }
+
+    // One request per page of channels; the tiles then move with the clock alone, and a
+    // programme that ends gives way to the next at once while its channels are asked again.
+    void nowAndNextFollowTheClock() {
+        auto c = startedOn("p1");
+        QVERIFY(spinUntil([&] { return rowValue(c.get(), 0, NowNextBook::NowTitleRole) == "p1 06:00"; }));
+        QCOMPARE(nowNextQueries("p1"), 1);
+        const QStringList asked =
+            m_fake->requests("GET", "/profiles/p1/epg/now-next").first().queryList("channels");
+        QCOMPARE(asked.size(), 50);
+        QCOMPARE(asked.first(), QString("p1-p1-0"));
+        QCOMPARE(rowValue(c.get(), 0, NowNextBook::NextTitleRole).toString(), QString("p1 06:30"));
+        QCOMPARE(rowValue(c.get(), 0, NowNextBook::NowProgressRole).toDouble(), 1.0 / 3.0);
+        // A channel without a guide shows nothing: no title, no bar.
+        QCOMPARE(rowValue(c.get(), 1, NowNextBook::HasNowRole).toBool(), false);
+        QCOMPARE(rowValue(c.get(), 1, NowNextBook::NowProgressRole).toDouble(), -1.0);
+        QCOMPARE(rowValue(c.get(), 1, NowNextBook::NextTitleRole).toString(), QString());
+
+        m_now = at(6, 20);
+        QVERIFY(
+            spinUntil([&] { return rowValue(c.get(), 0, NowNextBook::NowProgressRole).toDouble() > 0.6; }));
+        QCOMPARE(rowValue(c.get(), 0, NowNextBook::NowProgressRole).toDouble(), 2.0 / 3.0);
+        QCOMPARE(nowNextQueries("p1"), 1);
+
+        // What row 0 shows, each time the model says it changed.
+        QList<QPair<QString, QString>> shown;
+        connect(c->channels(), &QAbstractItemModel::dataChanged, c.get(), [&](const QModelIndex& from) {
+            if (from.row() != 0) {
+                return;
+            }
+            const QPair<QString, QString> now{rowValue(c.get(), 0, NowNextBook::NowTitleRole).toString(),
+                                              rowValue(c.get(), 0, NowNextBook::NextTitleRole).toString()};
+            if (shown.isEmpty() || shown.last() != now) {
+                shown.append(now);
+            }
+        });
+        m_now = at(6, 31);
+        QVERIFY(spinUntil([&] { return nowNextQueries("p1") == 2 && !c->nowNext()->isAsking("p1-p1-0"); }));
+        QVERIFY(spinUntil([&] { return rowValue(c.get(), 0, NowNextBook::NextTitleRole) == "p1 07:00"; }));
+        const QList<QPair<QString, QString>> expected{{"p1 06:30", ""}, {"p1 06:30", "p1 07:00"}};
+        QCOMPARE(shown, expected);
+        QCOMPARE(rowValue(c.get(), 0, NowNextBook::NowProgressRole).toDouble(), 1.0 / 30.0);
+        // Only the channels whose programme ended are asked again.
+        const QStringList again =
+            m_fake->requests("GET", "/profiles/p1/epg/now-next").last().queryList("channels");
+        QCOMPARE(again.size(), 49);
+        QVERIFY(!again.contains("p1-p1-1"));
+        QCOMPARE(c->channels()->count(), 50);
+    }
+
+    // The guide is an extra: when it fails, the channels, their paging and their states are
+    // as without it.
+    void failedGuideLeavesTheChannelsAlone() {
+        scriptProfile("p1", 2);
+        m_fake->on("GET", "/profiles/p1/epg/now-next",
+                   FakeResponse::error(502, "BAD_GATEWAY", "Guide is down"));
+        auto c = startedOn("p1");
+        QVERIFY(spinUntil([&] { return nowNextQueries("p1") == 1 && !c->nowNext()->isAsking("p1-p1-0"); }));
+        QCOMPARE(c->channels()->count(), 50);
+        QVERIFY(!c->channels()->hasError());
+        QVERIFY(c->channels()->loaded());
+        QCOMPARE(rowValue(c.get(), 0, NowNextBook::HasNowRole).toBool(), false);
+        QCOMPARE(rowValue(c.get(), 0, NowNextBook::NowTitleRole).toString(), QString());
+
+        // The next page is asked its own programmes, once, and the guide answers again.
+        scriptGuide("p1", "p1");
+        c->channels()->fetchMore();
+        QVERIFY(spinUntil([&] { return c->channels()->count() == 100 && nowNextQueries("p1") == 2; }));
+        const QStringList asked =
+            m_fake->requests("GET", "/profiles/p1/epg/now-next").last().queryList("channels");
+        QCOMPARE(asked.size(), 50);
+        QCOMPARE(asked.first(), QString("p1-p2-0"));
+        QVERIFY(spinUntil([&] { return rowValue(c.get(), 50, NowNextBook::NowTitleRole) == "p1 06:00"; }));
+        QVERIFY(!c->channels()->hasError());
+        QCOMPARE(c->channels()->at(0).externalId, QString("p1-p1-0"));
+    }
+
+    void pullToRefreshAsksTheGuideAgain() {
+        auto c = startedOn("p1");
+        QVERIFY(spinUntil([&] { return rowValue(c.get(), 0, NowNextBook::NowTitleRole) == "p1 06:00"; }));
+        scriptGuide("p1", "fresh");
+        await(c->reloadAll());
+        QCOMPARE(nowNextQueries("p1"), 2);
+        QCOMPARE(m_fake->requests("GET", "/profiles/p1/epg/now-next").last().queryList("channels").size(),
+                 50);
+        QCOMPARE(rowValue(c.get(), 0, NowNextBook::NowTitleRole).toString(), QString("fresh 06:00"));
+    }
+
+    void lateGuideForAnotherProfileIsDropped() {
+        scriptGuide("p1", "late", 400);
+        scriptProfile("p2");
+        scriptGuide("p2", "p2");
+        auto c = startedOn("p1");
+        QVERIFY(spinUntil([&] { return nowNextQueries("p1") == 1; }));
+        m_container->activeProfileProvider()->setValue("p2");
+        QVERIFY(spinUntil([&] { return rowValue(c.get(), 0, NowNextBook::NowTitleRole) == "p2 06:00"; }));
+        QTest::qWait(600); // p1's answer has arrived by now
+        QCOMPARE(c->channels()->at(0).externalId, QString("p2-p1-0"));
+        QCOMPARE(rowValue(c.get(), 0, NowNextBook::NowTitleRole).toString(), QString("p2 06:00"));
+        QVERIFY(!c->nowNext()->entry("p1-p1-0"));
+    }
+
+    // What a channel shows for an answer read at 06:10, then after the clock moves to 06:40,
+    // and whether that move asks the channel again.
+    void nowAndNextRollOver_data() {
+        QTest::addColumn<QJsonValue>("now");
+        QTest::addColumn<QJsonValue>("next");
+        QTest::addColumn<QStringList>("shownFirst");
+        QTest::addColumn<QStringList>("shownLater");
+        QTest::addColumn<bool>("askedAgain");
+        const auto slot = [](int h1, int m1, int h2, int m2) {
+            return QJsonValue(QJsonObject{{"title", QString("%1:%2").arg(h1).arg(m1, 2, 10, QChar('0'))},
+                                          {"start", at(h1, m1).toString(Qt::ISODate)},
+                                          {"end", at(h2, m2).toString(Qt::ISODate)}});
+        };
+        const QJsonValue none(QJsonValue::Null);
+        QTest::newRow("now ends, next follows")
+            << slot(6, 0, 6, 30) << slot(6, 30, 7, 0) << QStringList{"6:00", "6:30"}
+            << QStringList{"6:30", ""} << true;
+        QTest::newRow("still on") << slot(6, 0, 7, 0) << slot(7, 0, 8, 0) << QStringList{"6:00", "7:00"}
+                                  << QStringList{"6:00", "7:00"} << false;
+        QTest::newRow("a gap, then next starts")
+            << none << slot(6, 30, 7, 0) << QStringList{"", "6:30"} << QStringList{"6:30", ""} << true;
+        QTest::newRow("already over when read")
+            << slot(5, 0, 6, 0) << slot(6, 0, 6, 5) << QStringList{"", ""} << QStringList{"", ""} << false;
+        QTest::newRow("nothing known") << none << none << QStringList{"", ""} << QStringList{"", ""} << false;
+    }
+    void nowAndNextRollOver() {
+        QFETCH(QJsonValue, now);
+        QFETCH(QJsonValue, next);
+        QFETCH(QStringList, shownFirst);
+        QFETCH(QStringList, shownLater);
+        QFETCH(bool, askedAgain);
+        m_fake->on("GET", "/profiles/p1/epg/now-next", [now, next](const RecordedRequest& r) {
+            QJsonArray data;
+            for (const QString& ref : r.queryList("channels")) {
+                data.append(QJsonObject{{"channel", ref}, {"now", now}, {"next", next}});
+            }
+            return FakeResponse::ok(data);
+        });
+        NowNextBook book(
+            m_container->contentRepositoryProvider(), [this] { return m_now; }, std::chrono::hours(1));
+        const auto shown = [&] {
+            return QStringList{book.value("c", NowNextBook::NowTitleRole).toString(),
+                               book.value("c", NowNextBook::NextTitleRole).toString()};
+        };
+        await(book.load("p1", {"c"}));
+        QCOMPARE(shown(), shownFirst);
+        QCOMPARE(book.value("c", NowNextBook::HasNowRole).toBool(), !shownFirst.first().isEmpty());
+        m_now = at(6, 40);
+        book.tick();
+        QCOMPARE(shown(), shownLater);
+        QVERIFY(spinUntil([&] { return !book.isAsking("c"); }));
+        QCOMPARE(nowNextQueries("p1"), askedAgain ? 2 : 1);
+    }
+
+    void guideButtonOpensTheGuideInTheCategory() {
+        auto c = startedOn("p1");
+        QVERIFY(spinUntil([&] { return c->categories()->categoryCount() == 2; }));
+        c->selectCategoryRow(2);
+        c->openGuide();
+        Router* router = m_container->routerProvider();
+        QCOMPARE(router->location(), QString("/guide"));
+        QCOMPARE(router->stack().last().extra.toMap().value("category").toString(), QString("sport"));
     }
 
     void withoutProfileNothingLoads() {

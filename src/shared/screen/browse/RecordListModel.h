@@ -36,8 +36,13 @@ template <> struct RecordRoles<SeriesModel> {
     static QString key(const SeriesModel& record) { return record.externalId; }
 };
 
-// Roles every record list has, after the record's own.
-enum RecordListRole { FavoriteRole = Qt::UserRole + 100, IndexRole };
+// Roles every record list has, after the record's own; a screen's annotation roles start at
+// FirstAnnotationRole.
+enum RecordListRole {
+    FavoriteRole = Qt::UserRole + 100,
+    IndexRole,
+    FirstAnnotationRole = Qt::UserRole + 200
+};
 
 // A browsed list of catalogue records, loaded page by page from a source the screen sets.
 // Pages are appended with beginInsertRows, so page 200 costs what page 1 did; only a first
@@ -68,6 +73,9 @@ public:
         if (role == IndexRole) {
             return index.row();
         }
+        if (m_annotationNames.contains(role)) {
+            return m_annotation ? m_annotation(RecordRoles<T>::key(record), role) : QVariant();
+        }
         return RecordRoles<T>::value(record, role);
     }
 
@@ -75,6 +83,7 @@ public:
         QHash<int, QByteArray> names = RecordRoles<T>::names();
         names.insert(FavoriteRole, "favorite");
         names.insert(IndexRole, "recordIndex");
+        names.insert(m_annotationNames);
         return names;
     }
 
@@ -250,6 +259,30 @@ public:
         }
     }
 
+    // What a screen keeps beside the records and shows in their rows (a channel's programme
+    // now), looked up by the record's key under roles of its own (from FirstAnnotationRole).
+    // Set before a view reads the role names.
+    using Annotation = std::function<QVariant(const QString& key, int role)>;
+    void setAnnotation(QHash<int, QByteArray> names, Annotation value) {
+        m_annotationNames = std::move(names);
+        m_annotation = std::move(value);
+    }
+    // Only the rows whose key is named are told.
+    void annotationsChanged(const QSet<QString>& keys, const QList<int>& roles) {
+        for (int row = 0; row < m_items.size(); ++row) {
+            if (keys.contains(RecordRoles<T>::key(m_items.at(row)))) {
+                const QModelIndex i = index(row);
+                emit dataChanged(i, i, roles);
+            }
+        }
+    }
+    // Every row at once (a clock tick moving every progress bar).
+    void allAnnotationsChanged(const QList<int>& roles) {
+        if (!m_items.isEmpty()) {
+            emit dataChanged(index(0), index(int(m_items.size() - 1)), roles);
+        }
+    }
+
     void append(const QList<T>& items) {
         if (items.isEmpty()) {
             return;
@@ -276,6 +309,8 @@ private:
     Fetch m_fetch;
     std::function<bool()> m_stillCurrent;
     std::function<bool(const QString&)> m_isFavorite;
+    QHash<int, QByteArray> m_annotationNames;
+    Annotation m_annotation;
     bool m_newQuery = false; // the next first page belongs to another query than the rows shown
 };
 

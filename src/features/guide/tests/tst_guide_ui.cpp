@@ -1,0 +1,326 @@
+// Live TV's now and next and the guide screen in the real window against the scripted
+// service, at a fixed time: the tiles, the grid, a programme's sheet, a failed guide with its
+// retry, a guide with nothing in it and no profile.
+
+#include "FakeService.h"
+#include "TestHelpers.h"
+#include "WindowDriver.h"
+
+#include "app/ObservableValue.h"
+#include "app/Router.h"
+#include "app/ServiceContainer.h"
+#include "app/main/Launcher.h"
+#include "core/theme/ThemeController.h"
+
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWheelEvent>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <ctime>
+
+Q_IMPORT_QML_PLUGIN(Solvane_AppPlugin)
+Q_IMPORT_QML_PLUGIN(Solvane_WidgetsPlugin)
+Q_IMPORT_QML_PLUGIN(Solvane_FeaturesPlugin)
+Q_IMPORT_QML_PLUGIN(Solvane_PlayerPlugin)
+
+using namespace solvane;
+using namespace solvane::test;
+
+namespace {
+const QDateTime fixedNow(QDate(2027, 1, 3), QTime(6, 10), Qt::UTC);
+
+const QStringList channelNames{
+    QStringLiteral("News 24"),
+    QStringLiteral("Sport <b>Extra</b> & Friends"),
+    QStringLiteral(
+        "\u0627\u0644\u062C\u0632\u064A\u0631\u0629 \u0627\u0644\u0648\u062B\u0627\u0626\u0642\u064A\u0629"),
+    QStringLiteral("Kids"),
+    QStringLiteral("The Extraordinarily Long Name of a Cinema Channel"),
+    QStringLiteral("Music"),
+    QStringLiteral("Radio One")};
+
+// Two pages for the full profile: the named channels, then as many plain ones; one for the others.
+FakeResponse channels(const RecordedRequest& r) {
+    const int lastPage = r.path.contains("/full/") ? 2 : 1;
+    const int page = r.queryValue("page").value_or("1").toInt();
+    QJsonArray items;
+    for (int i = 0; i < channelNames.size(); ++i) {
+        const int n = (page - 1) * int(channelNames.size()) + i;
+        items.append(QJsonObject{{"external_id", QString("c%1").arg(n)},
+                                 {"name", page == 1 ? channelNames.at(i) : QString("Channel %1").arg(n)},
+                                 {"logo", ""}});
+    }
+    return FakeResponse::ok(items, QJsonObject{{"pagination", QJsonObject{{"last_page", lastPage}}}});
+}
+
+int secondPages(const FakeService& fake, const QByteArray& uuid) {
+    int count = 0;
+    for (const RecordedRequest& r : fake.requests("GET", "/profiles/" + uuid + "/channels")) {
+        count += r.queryValue("page") == std::optional<QString>("2") ? 1 : 0;
+    }
+    return count;
+}
+
+// Programmes of varied lengths per channel; the last channel has no guide.
+QJsonArray programmesOf(int channel, const QDateTime& from, const QDateTime& to) {
+    static const QStringList titles{
+        QStringLiteral("Morning Briefing"),
+        QStringLiteral("<i>Markets</i> Live"),
+        QStringLiteral("Documentary: The Deep Ocean and Everything Living In It"),
+        QStringLiteral("\u0646\u0634\u0631\u0629 \u0627\u0644\u0623\u062E\u0628\u0627\u0631"),
+        QStringLiteral("Weather"),
+        QStringLiteral("Film: A Long Day")};
+    QJsonArray out;
+    if (channel == channelNames.size() - 1) {
+        return out;
+    }
+    // One schedule per channel from a fixed start, whatever range is asked, as a real guide is.
+    const int lengths[] = {30, 45, 60, 90, 20};
+    QDateTime start =
+        QDateTime(fixedNow.date().addDays(-1), QTime(0, 0), Qt::UTC).addSecs(15 * (channel % 3) * 60);
+    for (int i = 0; start < to; ++i) {
+        const QDateTime end = start.addSecs(lengths[(i + channel) % 5] * 60);
+        if (end <= from) {
+            start = end;
+            continue;
+        }
+        out.append(QJsonObject{{"title", titles.at((i + channel) % titles.size())},
+                               {"description", "A programme of channel " + QString::number(channel) +
+                                                   ". <b>Markup stays text.</b> Presented live with guests, "
+                                                   "reports and the news of the day."},
+                               {"start", start.toString(Qt::ISODate)},
+                               {"end", end.toString(Qt::ISODate)}});
+        start = end;
+    }
+    return out;
+}
+
+QJsonObject programmeAt(int channel, const QDateTime& time, bool next) {
+    const QJsonArray all = programmesOf(channel, time.addSecs(-4 * 3600), time.addSecs(4 * 3600));
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        const QJsonObject p = all.at(i).toObject();
+        const QDateTime start = QDateTime::fromString(p.value("start").toString(), Qt::ISODate);
+        const QDateTime end = QDateTime::fromString(p.value("end").toString(), Qt::ISODate);
+        if (start <= time && time < end) {
+            return next ? all.at(i + 1).toObject() : p;
+        }
+    }
+    return {};
+}
+
+int channelIndex(const QString& ref) {
+    return ref.mid(1).toInt();
+}
+} // namespace
+
+class TestGuideUi : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        QVERIFY(m_dir.isValid());
+        QVERIFY(m_fake.start(0, 3 * 60 * 1000));
+        m_fake.on("POST", "/devices/register",
+                  FakeResponse::ok(QJsonObject{{"device_uuid", "d"}, {"device_token", "t"}}));
+        m_fake.on("GET", "/config", FakeResponse::ok(QJsonObject()));
+        m_fake.on("GET", "/app/version", FakeResponse::ok(QJsonObject{{"update_available", false}}));
+        m_fake.on("GET", "/profiles", FakeResponse::ok(QJsonArray{}));
+        m_fake.on("POST", "/sync", FakeResponse::ok(QJsonObject{{"version", 1}}));
+        m_fake.on("GET", "/sync", FakeResponse::ok(QJsonObject{}, QJsonObject{{"version", 1}}));
+        for (const char* uuid : {"full", "down", "bare"}) {
+            const QByteArray base = QByteArray("/profiles/") + uuid;
+            m_fake.on("GET", base + "/channels", &channels);
+            m_fake.on("GET", base + "/categories", FakeResponse::ok(QJsonArray{}));
+            m_fake.on("GET", base + "/favorites", FakeResponse::ok(QJsonArray{}));
+            m_fake.on("GET", base + "/continue-watching", FakeResponse::ok(QJsonArray{}));
+            m_fake.on("GET", base + "/recently-played", FakeResponse::ok(QJsonArray{}));
+            m_fake.on("GET", base + "/movies", FakeResponse::ok(QJsonArray{}));
+            m_fake.on("GET", base + "/series", FakeResponse::ok(QJsonArray{}));
+        }
+        m_fake.on("GET", "/profiles/full/epg/now-next", [](const RecordedRequest& r) {
+            QJsonArray data;
+            for (const QString& ref : r.queryList("channels")) {
+                const QJsonObject now = programmeAt(channelIndex(ref), fixedNow, false);
+                const QJsonObject next = programmeAt(channelIndex(ref), fixedNow, true);
+                data.append(QJsonObject{{"channel", ref},
+                                        {"now", now.isEmpty() ? QJsonValue() : QJsonValue(now)},
+                                        {"next", next.isEmpty() ? QJsonValue() : QJsonValue(next)}});
+            }
+            return FakeResponse::ok(data);
+        });
+        m_fake.on("GET", "/profiles/full/epg", [](const RecordedRequest& r) {
+            const QDateTime from =
+                QDateTime::fromString(r.queryValue("from").value_or(QString()), Qt::ISODate);
+            const QDateTime to = QDateTime::fromString(r.queryValue("to").value_or(QString()), Qt::ISODate);
+            QJsonArray data;
+            for (const QString& ref : r.queryList("channels")) {
+                data.append(
+                    QJsonObject{{"channel", ref}, {"programmes", programmesOf(channelIndex(ref), from, to)}});
+            }
+            return FakeResponse::ok(data);
+        });
+        for (const char* path : {"/profiles/down/epg", "/profiles/down/epg/now-next"}) {
+            m_fake.on("GET", path, FakeResponse::error(503, "UNAVAILABLE", "The guide is being imported."));
+        }
+        m_fake.on("GET", "/profiles/bare/epg/now-next", [](const RecordedRequest& r) {
+            QJsonArray data;
+            for (const QString& ref : r.queryList("channels")) {
+                data.append(QJsonObject{{"channel", ref}, {"now", QJsonValue()}, {"next", QJsonValue()}});
+            }
+            return FakeResponse::ok(data);
+        });
+        m_fake.on("GET", "/profiles/bare/epg", [](const RecordedRequest& r) {
+            QJsonArray data;
+            for (const QString& ref : r.queryList("channels")) {
+                data.append(QJsonObject{{"channel", ref}, {"programmes", QJsonArray{}}});
+            }
+            return FakeResponse::ok(data);
+        });
+
+        ContainerOptions options;
+        options.databasePath = m_dir.filePath("solvane.sqlite");
+        options.apiBaseUrl = m_fake.baseUrl();
+        options.keyStore = TokenProtector::KeyStore::FileOnly;
+        options.themeAnimationMs = 0;
+        options.clock = [] { return fixedNow; };
+        m_container = std::make_unique<ServiceContainer>(options);
+        ServiceContainer::setCurrent(m_container.get());
+        m_container->localeProvider()->setValue("en");
+        m_main = std::make_unique<MainWindow>(m_container.get());
+        m_window = m_main->load();
+        QVERIFY(m_window);
+        m_window->resize(1280, 800);
+        m_driver = std::make_unique<WindowDriver>(m_window);
+        m_container->routerProvider()->go("/home");
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    }
+
+    void cleanupTestCase() {
+        m_driver.reset();
+        m_main.reset();
+        m_container.reset();
+        m_fake.stop();
+    }
+
+    void liveTvTilesShowNowAndNext() {
+        m_container->activeProfileProvider()->setValue("full");
+        QVERIFY(m_driver->click("railTab1"));
+        QVERIFY(m_driver->waitFor("nowTitle"));
+        QVERIFY(m_driver->waitFor("nowProgressBar"));
+        QVERIFY(m_driver->waitFor("nextTitle"));
+        // One request per page of channels (the short first page pulls the second), none per tile.
+        QVERIFY(spinUntil([&] { return m_fake.count("GET", "/profiles/full/epg/now-next") == 2; }));
+        for (const RecordedRequest& r : m_fake.requests("GET", "/profiles/full/epg/now-next")) {
+            QCOMPARE(r.queryList("channels").size(), channelNames.size());
+        }
+        shoot("live-tv-now-next");
+    }
+
+    void guideGridAndProgrammeSheet() {
+        const int secondPagesBefore = secondPages(m_fake, "full");
+        QVERIFY(m_driver->click("guideButton"));
+        QVERIFY(m_driver->waitForStillStack());
+        QCOMPARE(m_container->routerProvider()->location(), QString("/guide"));
+        QVERIFY(m_driver->waitFor("programmeCell"));
+        QVERIFY(m_driver->waitFor("nowLine"));
+        // The rows page through the channel list's own fetchMore: the short first page pulls the next.
+        QVERIFY(spinUntil([&] { return secondPages(m_fake, "full") == secondPagesBefore + 1; }));
+        QQuickItem* rows = m_driver->find("guideRows");
+        QVERIFY(rows);
+        QVERIFY(spinUntil([&] { return rows->property("count").toInt() == 2 * int(channelNames.size()); }));
+        shoot("guide");
+
+        QVERIFY(m_driver->click("programmeCell"));
+        QVERIFY(m_driver->waitFor("programmeSheet"));
+        QVERIFY(m_driver->waitFor("programmeDescription"));
+        shoot("guide-programme");
+        QVERIFY(m_driver->click("closeButton"));
+        QVERIFY(spinUntil([&] { return !m_driver->find("programmeSheet"); }));
+
+        const int before = m_fake.count("GET", "/profiles/full/epg");
+        QVERIFY(m_driver->click("laterButton"));
+        QVERIFY(spinUntil([&] { return m_fake.count("GET", "/profiles/full/epg") == before + 1; }));
+        QVERIFY(m_driver->waitFor("programmeCell"));
+        shoot("guide-later");
+
+        // Sideways (or Shift with the wheel) moves the time window by half hours, a notch at a time.
+        QVERIFY(m_driver->click("nowButton"));
+        QVERIFY(spinUntil([&] { return axisLabel() == "Today06:00"; }));
+        wheel(QPoint(-120, 0));
+        QVERIFY(spinUntil([&] { return axisLabel() == "Today06:30"; }));
+        wheel(QPoint(0, 120), Qt::ShiftModifier);
+        QVERIFY(spinUntil([&] { return axisLabel() == "Today06:00"; }));
+        wheel(QPoint(0, -120)); // an upright wheel is the list's
+        QTest::qWait(50);
+        QCOMPARE(axisLabel(), QString("Today06:00"));
+    }
+
+    void guideFailureAndEmptiness() {
+        m_container->activeProfileProvider()->setValue("down");
+        QVERIFY(m_driver->waitFor("guideError"));
+        QVERIFY(m_driver->waitFor("retryButton"));
+        shoot("guide-error");
+        const int before = m_fake.count("GET", "/profiles/down/epg");
+        QVERIFY(m_driver->click("retryButton"));
+        QVERIFY(spinUntil([&] { return m_fake.count("GET", "/profiles/down/epg") == before + 1; }));
+
+        m_container->activeProfileProvider()->setValue("bare");
+        QVERIFY(m_driver->waitFor("guideEmpty"));
+        QVERIFY(!m_driver->find("guideRows"));
+        shoot("guide-empty");
+
+        m_container->activeProfileProvider()->clear();
+        QVERIFY(m_driver->waitFor("guideNoProfile"));
+        shoot("guide-no-profile");
+    }
+
+private:
+    // A wheel turned over the grid's wheel area.
+    void wheel(QPoint angle, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QQuickItem* area = m_driver->find("guideWheel");
+        QVERIFY(area);
+        const QPointF at(area->width() / 2, area->height() / 2);
+        QWheelEvent event(at, area->mapToGlobal(at), QPoint(), angle, Qt::NoButton, modifiers,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(area, &event);
+    }
+    // The day and the first half hour of the time axis, as shown.
+    QString axisLabel() const {
+        QQuickItem* day = m_driver->find("guideDay");
+        QQuickItem* first = m_driver->find("slotLabel0");
+        return (day ? day->property("text").toString() : QString()) +
+               (first ? first->property("text").toString() : QString());
+    }
+
+    void shoot(const QString& name) {
+        m_driver->shootVariants(name, [this](const QString& style, const QString& language) {
+            m_container->themeControllerProvider()->chooseTheme(style);
+            m_container->localeProvider()->setValue(language);
+        });
+    }
+
+    QTemporaryDir m_dir;
+    FakeService m_fake;
+    std::unique_ptr<ServiceContainer> m_container;
+    std::unique_ptr<MainWindow> m_main;
+    QQuickWindow* m_window = nullptr;
+    std::unique_ptr<WindowDriver> m_driver;
+};
+
+int main(int argc, char* argv[]) {
+    // The guide's labels are read in local time: UTC, as the scripted times are.
+    qputenv("TZ", "UTC");
+    tzset();
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QGuiApplication app(argc, argv);
+    solvane::prepareProcess();
+    TestGuideUi test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_guide_ui.moc"
