@@ -34,7 +34,7 @@ CatalogueWriter::CatalogueWriter(Db& db, qint64 profileId, qint64 maxEntries)
                    "UPDATE items SET position=?, name=?, image=?, url=?, year=?, rating=?, category_id=?, "
                    "epg_id=?, extra=?, season=?, episode=? WHERE id=?"),
       m_insertLink(db, "INSERT INTO item_categories(category_id, position, item_id) VALUES(?,?,?)"),
-      m_maxEntries(maxEntries), m_pg(db.isPostgres()) {}
+      m_maxEntries(maxEntries), m_pg(db.isPostgres()), m_ftsNames(!m_pg && db.hasTrigramSearch()) {}
 
 void CatalogueWriter::wipe(Db& db, qint64 profileId) {
     if (!db.isPostgres() && db.hasTrigramSearch()) {
@@ -232,6 +232,9 @@ qint64 CatalogueWriter::addItem(ItemRow& row) {
         up.variant(11, row.episode);
         up.integer(12, kept);
         up.exec();
+        if (m_ftsNames) {
+            m_indexNames.emplace_back(kept, row.name);
+        }
         linkCategories(row, kept);
         return kept;
     }
@@ -256,6 +259,9 @@ qint64 CatalogueWriter::addItem(ItemRow& row) {
     st.variant(14, row.season);
     st.variant(15, row.episode);
     const qint64 id = st.exec();
+    if (m_ftsNames && row.kind != KindEpisode) {
+        m_indexNames.emplace_back(id, row.name);
+    }
     linkCategories(row, id);
     return id;
 }
@@ -277,11 +283,37 @@ void CatalogueWriter::linkCategories(const ItemRow& row, qint64 id) {
             copyEndRow(m_stageLinks);
             continue;
         }
-        m_insertLink.integer(1, it->rowId);
-        m_insertLink.integer(2, it->next++);
-        m_insertLink.integer(3, id);
+        m_links.push_back(Link{it->rowId, it->next++, id});
+    }
+}
+
+void CatalogueWriter::writeLinks() {
+    std::sort(m_links.begin(), m_links.end(), [](const Link& a, const Link& b) {
+        return a.categoryRowId != b.categoryRowId ? a.categoryRowId < b.categoryRowId
+                                                  : a.position < b.position;
+    });
+    for (const Link& l : m_links) {
+        m_insertLink.integer(1, l.categoryRowId);
+        m_insertLink.integer(2, l.position);
+        m_insertLink.integer(3, l.itemId);
         m_insertLink.exec();
     }
+    m_links.clear();
+    m_links.shrink_to_fit();
+}
+
+void CatalogueWriter::writeNameIndex() {
+    // In rowid order: the index appends then instead of flushing at every step back.
+    std::sort(m_indexNames.begin(), m_indexNames.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    RawStatement insert(m_db, "INSERT INTO items_fts(rowid, name) VALUES(?,?)");
+    for (const auto& [id, name] : m_indexNames) {
+        insert.integer(1, id);
+        insert.text(2, name, false);
+        insert.exec();
+    }
+    m_indexNames.clear();
+    m_indexNames.shrink_to_fit();
 }
 
 qint64 CatalogueWriter::nextItemId() {
@@ -380,16 +412,16 @@ void CatalogueWriter::finish() {
     m_db.run(QStringLiteral("DELETE FROM items WHERE profile_id=? AND kind=3 AND series_id NOT IN "
                             "(SELECT id FROM items WHERE profile_id=? AND kind=2)"),
              {m_profileId, m_profileId});
+    if (!m_pg) {
+        writeLinks();
+    }
     for (auto it = m_categories.cbegin(); !m_pg && it != m_categories.cend(); ++it) {
         m_db.run(QStringLiteral("UPDATE categories SET item_count=? WHERE id=?"), {it->next, it->rowId});
     }
     // Sources list categories that hold nothing; they would only be clutter.
     m_db.run(QStringLiteral("DELETE FROM categories WHERE profile_id=? AND item_count=0"), {m_profileId});
-    if (!m_db.isPostgres() && m_db.hasTrigramSearch()) {
-        // In rowid order: the index appends then instead of flushing at every step back.
-        m_db.run(QStringLiteral("INSERT INTO items_fts(rowid, name) SELECT id, name FROM items "
-                                "WHERE profile_id=? AND kind<3 ORDER BY id"),
-                 {m_profileId});
+    if (m_ftsNames) {
+        writeNameIndex();
     }
     m_db.run(QStringLiteral("UPDATE profiles SET channels=?, movies=?, series=? WHERE id=?"),
              {m_positions[KindLive], m_positions[KindMovie], m_positions[KindSeries], m_profileId});

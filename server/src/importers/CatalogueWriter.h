@@ -109,6 +109,7 @@ private:
     qint64 m_entries = 0;
 
     bool m_pg = false;
+    bool m_ftsNames = false; // SQLite with the trigram index
     bool m_keepPanelEpisodes = false;
     std::vector<qint64> m_idPool; // ids taken from the items sequence, not yet used
     QByteArray m_stageItems;
@@ -122,6 +123,20 @@ private:
         int position;
     };
     QList<StagedCategory> m_stagedCategories;
+
+    // SQLite: category links wait here and go in at finish() in key order, so
+    // the link table's b-tree is appended to instead of split all over; the
+    // names for the trigram index wait likewise, to go in by row id without
+    // reading the wide item rows back.
+    struct Link {
+        qint64 categoryRowId;
+        qint64 position;
+        qint64 itemId;
+    };
+    std::vector<Link> m_links;
+    std::vector<std::pair<qint64, QString>> m_indexNames;
+    void writeLinks();
+    void writeNameIndex();
 };
 
 } // namespace solvane::server
