@@ -500,6 +500,7 @@ int importOnly(int entries, bool withSearch) {
         db.exec(QStringLiteral("PRAGMA cache_size=-") + qEnvironmentVariable("BENCH_CACHE"));
     }
     const long rssBefore = maxRssKb();
+    const double cpuBefore = threadCpuMs();
     QElapsedTimer t;
     t.start();
     QBuffer buf;
@@ -511,12 +512,14 @@ int importOnly(int entries, bool withSearch) {
         w.clear();
         const M3uImportStats st = importM3u(buf, QUrl(QStringLiteral("http://example/list.m3u")), w);
         const qint64 parsed = t.elapsed();
+        const double parsedCpu = threadCpuMs() - cpuBefore;
         w.finish();
         tx.commit();
         std::printf("in-process import: %d entries, %d live %d movies %d series %d episodes; %lld ms "
-                    "(parse+insert %lld ms), peak RSS %ld MB (before %ld MB)\n",
+                    "(parse+insert %lld ms), CPU %.0f ms (parse+insert %.0f ms), peak RSS %ld MB (before %ld "
+                    "MB)\n",
                     entries, st.live, st.movies, st.series, st.episodes, t.elapsed(), parsed,
-                    maxRssKb() / 1024, rssBefore / 1024);
+                    threadCpuMs() - cpuBefore, parsedCpu, maxRssKb() / 1024, rssBefore / 1024);
     }
     if (withSearch) {
         // The search indexes alone, timed by this thread's CPU clock so that a
