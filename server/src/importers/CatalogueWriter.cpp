@@ -99,38 +99,37 @@ void CatalogueWriter::clear(bool keepPanelEpisodes) {
 
 void CatalogueWriter::addCategory(int itemKind, const QString& externalId, const QString& name) {
     const int slot = categorySlot(itemKind);
-    const QString key = QString::number(slot) + QChar(0x1f) + externalId;
-    if (m_categories.contains(key)) {
+    QHash<QString, Category>& categories = m_categories[slot];
+    if (categories.contains(externalId)) {
         return;
     }
     if (m_pg) {
         const qint64 id = m_db.scalar(QStringLiteral("SELECT nextval('categories_id_seq')")).toLongLong();
         m_stagedCategories.append(StagedCategory{id, slot, externalId, name, m_categoryPositions[slot]++});
-        m_categories.insert(key, Category{id, 0});
+        categories.insert(externalId, Category{id, 0});
         return;
     }
     Query& q = m_db.run(
         QStringLiteral(
             "INSERT INTO categories(profile_id, kind, external_id, name, position) VALUES(?,?,?,?,?)"),
         {m_profileId, categoryKindName(slot), externalId, name, m_categoryPositions[slot]++});
-    m_categories.insert(key, Category{q.lastInsertId().toLongLong(), 0});
+    categories.insert(externalId, Category{q.lastInsertId().toLongLong(), 0});
 }
 
 QString CatalogueWriter::categoryByName(int itemKind, const QString& name) {
     const int slot = categorySlot(itemKind);
-    const QString nameKey = QString::number(slot) + QChar(0x1f) + name;
-    auto it = m_categoryNames.constFind(nameKey);
-    if (it != m_categoryNames.constEnd()) {
+    auto it = m_categoryNames[slot].constFind(name);
+    if (it != m_categoryNames[slot].constEnd()) {
         return it.value();
     }
     // A short id derived from the name, so it stays the same across imports.
     QString id = QString::fromLatin1(
         QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1).toHex().left(10));
-    while (m_categories.contains(QString::number(slot) + QChar(0x1f) + id)) {
+    while (m_categories[slot].contains(id)) {
         id += QLatin1Char('x');
     }
     addCategory(slot, id, name);
-    m_categoryNames.insert(nameKey, id);
+    m_categoryNames[slot].insert(name, id);
     return id;
 }
 
@@ -270,10 +269,10 @@ void CatalogueWriter::linkCategories(const ItemRow& row, qint64 id) {
     if (row.kind == KindEpisode) {
         return;
     }
-    const int slot = categorySlot(row.kind);
+    QHash<QString, Category>& categories = m_categories[categorySlot(row.kind)];
     for (const QString& cat : std::as_const(row.categories)) {
-        auto it = m_categories.find(QString::number(slot) + QChar(0x1f) + cat);
-        if (it == m_categories.end()) {
+        auto it = categories.find(cat);
+        if (it == categories.end()) {
             continue; // an item naming a category the source never listed
         }
         if (m_pg) {
@@ -362,8 +361,7 @@ void CatalogueWriter::finishPostgres() {
         copyField(categories, c.externalId, false);
         copyField(categories, c.name, false);
         copyField(categories, qint64(c.position));
-        copyField(categories,
-                  qint64(m_categories.value(QString::number(c.slot) + QChar(0x1f) + c.externalId).next));
+        copyField(categories, qint64(m_categories[c.slot].value(c.externalId).next));
         copyEndRow(categories);
     }
     // The swap: everything below is one short stretch at the end of the
@@ -415,8 +413,10 @@ void CatalogueWriter::finish() {
     if (!m_pg) {
         writeLinks();
     }
-    for (auto it = m_categories.cbegin(); !m_pg && it != m_categories.cend(); ++it) {
-        m_db.run(QStringLiteral("UPDATE categories SET item_count=? WHERE id=?"), {it->next, it->rowId});
+    for (int slot = 0; slot < 3 && !m_pg; ++slot) {
+        for (const Category& c : std::as_const(m_categories[slot])) {
+            m_db.run(QStringLiteral("UPDATE categories SET item_count=? WHERE id=?"), {c.next, c.rowId});
+        }
     }
     // Sources list categories that hold nothing; they would only be clutter.
     m_db.run(QStringLiteral("DELETE FROM categories WHERE profile_id=? AND item_count=0"), {m_profileId});

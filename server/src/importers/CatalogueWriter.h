@@ -100,8 +100,9 @@ private:
     QHash<QString, qint64> m_keptSeries; // reference -> row id, until reused
     int m_positions[4] = {0, 0, 0, 0};
     int m_categoryPositions[3] = {0, 0, 0};
-    QHash<QString, Category> m_categories; // key: kind + '\x1f' + external id
-    QHash<QString, QString> m_categoryNames;
+    // Per category kind (live, movie, series): by external id, and name -> id.
+    QHash<QString, Category> m_categories[3];
+    QHash<QString, QString> m_categoryNames[3];
     QSet<QString> m_refs[4];
     // Next suffix to try per duplicated reference: duplicates cost O(1) each.
     QHash<QString, int> m_nextSuffix[4];

@@ -72,16 +72,29 @@ class EntryQueue {
 public:
     using Batch = std::vector<PreparedEntry>;
 
-    // Parser side; false once the writer has given up.
-    bool push(Batch&& batch) {
+    // Parser side; false once the writer has given up. Hands back a batch the
+    // writer is done with, to be freed on this thread: strings freed on the
+    // thread that made them keep the allocator from contending.
+    bool push(Batch&& batch, Batch* spent) {
         std::unique_lock lock(m_mutex);
         m_space.wait(lock, [&] { return m_batches.size() < kMaxBatches || m_cancelled; });
         if (m_cancelled) {
             return false;
         }
         m_batches.push_back(std::move(batch));
+        if (!m_spent.empty()) {
+            *spent = std::move(m_spent.back());
+            m_spent.pop_back();
+        }
         m_ready.notify_one();
         return true;
+    }
+    // Writer side: a batch written.
+    void giveBack(Batch&& batch) {
+        std::lock_guard lock(m_mutex);
+        if (m_spent.size() < kMaxBatches) {
+            m_spent.push_back(std::move(batch));
+        }
     }
     void close(std::exception_ptr error = nullptr) {
         std::lock_guard lock(m_mutex);
@@ -108,6 +121,7 @@ public:
         std::lock_guard lock(m_mutex);
         m_cancelled = true;
         m_batches.clear();
+        m_spent.clear();
         m_space.notify_all();
     }
 
@@ -117,6 +131,7 @@ private:
     std::condition_variable m_ready;
     std::condition_variable m_space;
     std::deque<Batch> m_batches;
+    std::vector<Batch> m_spent;
     bool m_closed = false;
     bool m_cancelled = false;
     std::exception_ptr m_error;
@@ -203,8 +218,10 @@ M3uImportStats importM3u(QIODevice& in, const QUrl& base, CatalogueWriter& write
                 batch.emplace_back();
                 prepare(std::move(e), &batch.back());
                 if (batch.size() >= kBatchEntries) {
-                    open = queue.push(std::move(batch));
-                    batch = {};
+                    EntryQueue::Batch spent;
+                    open = queue.push(std::move(batch), &spent);
+                    spent.clear();
+                    batch = std::move(spent);
                     batch.reserve(kBatchEntries);
                 }
             });
@@ -220,7 +237,8 @@ M3uImportStats importM3u(QIODevice& in, const QUrl& base, CatalogueWriter& write
             if (open) {
                 parser.finish();
                 if (!batch.empty()) {
-                    queue.push(std::move(batch));
+                    EntryQueue::Batch spent;
+                    queue.push(std::move(batch), &spent);
                 }
             }
             parserStats = parser.stats();
@@ -235,6 +253,8 @@ M3uImportStats importM3u(QIODevice& in, const QUrl& base, CatalogueWriter& write
             for (PreparedEntry& p : batch) {
                 write(p);
             }
+            queue.giveBack(std::move(batch));
+            batch = {};
         }
     } catch (...) {
         queue.cancel();
