@@ -291,7 +291,26 @@ void CatalogueWriter::writeLinks() {
         return a.categoryRowId != b.categoryRowId ? a.categoryRowId < b.categoryRowId
                                                   : a.position < b.position;
     });
-    for (const Link& l : m_links) {
+    // Many rows to a statement: a link is so small that running a statement
+    // for each costs more than writing it.
+    constexpr size_t kRows = 100;
+    QByteArray sql = "INSERT INTO item_categories(category_id, position, item_id) VALUES(?,?,?)";
+    for (size_t r = 1; r < kRows; ++r) {
+        sql += ",(?,?,?)";
+    }
+    RawStatement batch(m_db, sql.constData());
+    size_t i = 0;
+    for (; i + kRows <= m_links.size(); i += kRows) {
+        for (size_t r = 0; r < kRows; ++r) {
+            const Link& l = m_links[i + r];
+            batch.integer(int(r * 3 + 1), l.categoryRowId);
+            batch.integer(int(r * 3 + 2), l.position);
+            batch.integer(int(r * 3 + 3), l.itemId);
+        }
+        batch.exec();
+    }
+    for (; i < m_links.size(); ++i) {
+        const Link& l = m_links[i];
         m_insertLink.integer(1, l.categoryRowId);
         m_insertLink.integer(2, l.position);
         m_insertLink.integer(3, l.itemId);
@@ -305,6 +324,8 @@ void CatalogueWriter::writeNameIndex() {
     // In rowid order: the index appends then instead of flushing at every step back.
     std::sort(m_indexNames.begin(), m_indexNames.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
+    // One row to a statement: a multi-row INSERT into the virtual table is
+    // gathered into a temporary table first, and takes twice as long.
     RawStatement insert(m_db, "INSERT INTO items_fts(rowid, name) VALUES(?,?)");
     for (const auto& [id, name] : m_indexNames) {
         insert.integer(1, id);
