@@ -45,7 +45,8 @@ private slots:
 
         QTest::newRow("bom and crlf") << QByteArray("\xEF\xBB\xBF#EXTM3U\r\n#EXTINF:-1,One\r\nhttp://a/1\r\n")
                                       << QStringList{"One"} << QStringList{"http://a/1"};
-        QTest::newRow("cr only") << QByteArray("#EXTM3U\r#EXTINF:-1,One\rhttp://a/1\r#EXTINF:-1,Two\rhttp://a/2")
+        QTest::newRow("cr only") << QByteArray(
+                                        "#EXTM3U\r#EXTINF:-1,One\rhttp://a/1\r#EXTINF:-1,Two\rhttp://a/2")
                                  << QStringList{"One", "Two"} << QStringList{"http://a/1", "http://a/2"};
         QTest::newRow("slash header, slash url") << QByteArray("/#EXTM3U\n#EXTINF:1,A\n/https://cdn/x.mp4\n")
                                                  << QStringList{"A"} << QStringList{"https://cdn/x.mp4"};
@@ -53,7 +54,8 @@ private slots:
                                    << QStringList{"Lost"} << QStringList{"http://a/lost"};
         QTest::newRow("url without extinf")
             << QByteArray("#EXTM3U\nhttp://a/live/stream.m3u8?token=1\n#EXTINF:-1,B\nhttp://a/b\n")
-            << QStringList{"stream.m3u8", "B"} << QStringList{"http://a/live/stream.m3u8?token=1", "http://a/b"};
+            << QStringList{"stream.m3u8", "B"}
+            << QStringList{"http://a/live/stream.m3u8?token=1", "http://a/b"};
         QTest::newRow("entry without url dropped")
             << QByteArray("#EXTM3U\n#EXTINF:-1,No url\n#EXTINF:-1,Has url\nhttp://a/x\n#EXTINF:-1,Last\n")
             << QStringList{"Has url"} << QStringList{"http://a/x"};
@@ -64,13 +66,16 @@ private slots:
             << QByteArray("#EXTM3U\n#EXTINF:-1,Off\nhttp://0.0.0.0/x\n#EXTINF:-1,On\nhttp://a/on\n")
             << QStringList{"On"} << QStringList{"http://a/on"};
         QTest::newRow("relative and ipv6")
-            << QByteArray("#EXTM3U\n#EXTINF:-1,Rel\nstream/chunk.m3u8\n#EXTINF:-1,Six\nhttp://[2001:db8::1]:8080/s\n")
+            << QByteArray("#EXTM3U\n#EXTINF:-1,Rel\nstream/chunk.m3u8\n#EXTINF:-1,Six\nhttp://"
+                          "[2001:db8::1]:8080/s\n")
             << QStringList{"Rel", "Six"}
             << QStringList{"http://lists.example/dir/stream/chunk.m3u8", "http://[2001:db8::1]:8080/s"};
         QTest::newRow("names with commas and quotes")
-            << QByteArray("#EXTM3U\n#EXTINF:-1 tvg-name=\"The Good, the Bad\" group-title=\"A, B\",The Good, the "
-                          "Bad and \"Ugly\"\nhttp://a/g\n#EXTINF: -1, name,with comma\nhttp://a/c\n")
-            << QStringList{"The Good, the Bad and \"Ugly\"", "name,with comma"} << QStringList{"http://a/g", "http://a/c"};
+            << QByteArray(
+                   "#EXTM3U\n#EXTINF:-1 tvg-name=\"The Good, the Bad\" group-title=\"A, B\",The Good, the "
+                   "Bad and \"Ugly\"\nhttp://a/g\n#EXTINF: -1, name,with comma\nhttp://a/c\n")
+            << QStringList{"The Good, the Bad and \"Ugly\"", "name,with comma"}
+            << QStringList{"http://a/g", "http://a/c"};
     }
 
     void quirks() {
@@ -91,21 +96,21 @@ private slots:
     }
 
     void attributesAndHeaders() {
-        const Parsed p = parse(
-            "#EXTM3U x-tvg-url=\"http://epg/1.xml,http://epg/2.xml\"\n"
-            // Attributes run together, a comma inside a quoted value.
-            "#EXTINF:-1 tvg-id=\"a.b\"tvg-logo=\"http://img/x,1.png\"group-title=\"News;Kids\",Joined\n"
-            "#EXTGRP:Ignored because group-title wins\n"
-            "#EXTVLCOPT:http-user-agent=\"Dalvik/2.1.0 (Linux; U; Android 6.0.1;)\"\n"
-            "#EXTVLCOPT:http-referer=http://ref.example/\n"
-            "http://a/joined\n"
-            // Attributes after the comma.
-            "#EXTINF:-1,tvg-id=\"late.id\" group-title=\"Late\",Late Name\n"
-            "#EXTGRP:Unused\n"
-            "http://a/late|User-Agent=Pipe%20UA&Referer=http://pipe.example/\n"
-            "#EXTINF:-1 radio=\"true\",Radio One\n"
-            "#EXTGRP:Radio\n"
-            "http://a/radio.mp3\n");
+        const Parsed p =
+            parse("#EXTM3U x-tvg-url=\"http://epg/1.xml,http://epg/2.xml\"\n"
+                  // Attributes run together, a comma inside a quoted value.
+                  "#EXTINF:-1 tvg-id=\"a.b\"tvg-logo=\"http://img/x,1.png\"group-title=\"News;Kids\",Joined\n"
+                  "#EXTGRP:Ignored because group-title wins\n"
+                  "#EXTVLCOPT:http-user-agent=\"Dalvik/2.1.0 (Linux; U; Android 6.0.1;)\"\n"
+                  "#EXTVLCOPT:http-referer=http://ref.example/\n"
+                  "http://a/joined\n"
+                  // Attributes after the comma.
+                  "#EXTINF:-1,tvg-id=\"late.id\" group-title=\"Late\",Late Name\n"
+                  "#EXTGRP:Unused\n"
+                  "http://a/late|User-Agent=Pipe%20UA&Referer=http://pipe.example/\n"
+                  "#EXTINF:-1 radio=\"true\",Radio One\n"
+                  "#EXTGRP:Radio\n"
+                  "http://a/radio.mp3\n");
         QCOMPARE(p.entries.size(), 3);
         const M3uEntry& a = p.entries[0];
         QCOMPARE(a.name, QStringLiteral("Joined"));
@@ -137,19 +142,52 @@ private slots:
         QTest::addColumn<int>("episode");
 
         const int live = int(EntryKind::Live), movie = int(EntryKind::Movie), ep = int(EntryKind::Episode);
-        QTest::newRow("live channel") << "BBC One HD" << "UK" << "http://h/live/u/p/1.ts" << live << "" << 0 << 0;
-        QTest::newRow("xtream movie path") << "Heat (1995)" << "" << "http://h/movie/u/p/9.mkv" << movie << "" << 0 << 0;
-        QTest::newRow("xtream series path") << "Dark S02E05" << "" << "http://h/series/u/p/7.mp4" << ep << "Dark" << 2 << 5;
-        QTest::newRow("file extension") << "Concert" << "" << "http://h/v/concert.mp4?x=1" << movie << "" << 0 << 0;
-        QTest::newRow("vod group") << "Some Film" << "VOD | Action" << "http://h/x/55" << movie << "" << 0 << 0;
-        QTest::newRow("movie channels stay live") << "Movie Channel" << "Movies" << "http://h/c/index.m3u8" << live << ""
-                                                  << 0 << 0;
-        QTest::newRow("episode by name") << "The Show - S01 E03 - Pilot" << "Series" << "http://h/x/3" << ep
-                                         << "The Show" << 1 << 3;
-        QTest::newRow("episode 1x05") << "Show 1x05" << "" << "http://h/x/show105.mkv" << ep << "Show" << 1 << 5;
-        QTest::newRow("season words") << "Serie Season 2 Episode 10" << "" << "http://h/x/10.mp4" << ep << "Serie" << 2
-                                      << 10;
-        QTest::newRow("no episode in plain numbers") << "Channel 5 HD" << "" << "http://h/live/5" << live << "" << 0 << 0;
+        QTest::newRow("live channel") << "BBC One HD"
+                                      << "UK"
+                                      << "http://h/live/u/p/1.ts" << live << "" << 0 << 0;
+        QTest::newRow("xtream movie path") << "Heat (1995)"
+                                           << ""
+                                           << "http://h/movie/u/p/9.mkv" << movie << "" << 0 << 0;
+        QTest::newRow("xtream series path") << "Dark S02E05"
+                                            << ""
+                                            << "http://h/series/u/p/7.mp4" << ep << "Dark" << 2 << 5;
+        QTest::newRow("file extension") << "Concert"
+                                        << ""
+                                        << "http://h/v/concert.mp4?x=1" << movie << "" << 0 << 0;
+        QTest::newRow("vod group") << "Some Film"
+                                   << "VOD | Action"
+                                   << "http://h/x/55" << movie << "" << 0 << 0;
+        QTest::newRow("movie channels stay live") << "Movie Channel"
+                                                  << "Movies"
+                                                  << "http://h/c/index.m3u8" << live << "" << 0 << 0;
+        QTest::newRow("episode by name") << "The Show - S01 E03 - Pilot"
+                                         << "Series"
+                                         << "http://h/x/3" << ep << "The Show" << 1 << 3;
+        QTest::newRow("episode 1x05") << "Show 1x05"
+                                      << ""
+                                      << "http://h/x/show105.mkv" << ep << "Show" << 1 << 5;
+        QTest::newRow("season words") << "Serie Season 2 Episode 10"
+                                      << ""
+                                      << "http://h/x/10.mp4" << ep << "Serie" << 2 << 10;
+        QTest::newRow("no episode in plain numbers") << "Channel 5 HD"
+                                                     << ""
+                                                     << "http://h/live/5" << live << "" << 0 << 0;
+        // The words in any case, and in names that are not ASCII.
+        QTest::newRow("season words, capitals") << "SERIE SEASON 3 EPISODE 7"
+                                                << ""
+                                                << "http://h/x/7.mkv" << ep << "SERIE" << 3 << 7;
+        QTest::newRow("staffel, mixed case") << "Die Serie StAfFeL 2 Folge 5"
+                                             << ""
+                                             << "http://h/x/5.mp4" << ep << "Die Serie" << 2 << 5;
+        QTest::newRow("saison, accents") << "Série Saison 1 Épisode 4"
+                                         << ""
+                                         << "http://h/x/4.mp4" << ep << "Série" << 1 << 4;
+        QTest::newRow("temporada, not ascii") << "Новелла Temporada 2 Capítulo 12"
+                                              << ""
+                                              << "http://h/x/12.mp4" << ep << "Новелла" << 2 << 12;
+        QTest::newRow("word without numbers after it") << "Season Pass 24/7"
+                                                       << ""
+                                                       << "http://h/live/9" << live << "" << 0 << 0;
     }
 
     void classify() {
@@ -181,8 +219,10 @@ private slots:
         QTest::newRow("source") << "source_2023_streams_my.m3u" << 18 << 0;
         QTest::newRow("legacy index") << "legacy_2021_index.m3u" << 6533 << 13;
         QTest::newRow("legacy ae") << "legacy_2021_countries_ae.m3u" << 65 << 0;
-        QTest::newRow("playlist of playlists") << "legacy_2021_root_index_playlist_of_playlists.m3u" << 148 << 0;
-        QTest::newRow("crlf, joined attributes") << "crlf_attrs-without-spaces_8301__Arghayadasdev.m3u" << 8301 << 7;
+        QTest::newRow("playlist of playlists")
+            << "legacy_2021_root_index_playlist_of_playlists.m3u" << 148 << 0;
+        QTest::newRow("crlf, joined attributes")
+            << "crlf_attrs-without-spaces_8301__Arghayadasdev.m3u" << 8301 << 7;
         QTest::newRow("commas and quotes, vod")
             << "names-with-commas-and-quotes_slash-prefixed-urls_vod__Legal-IPTV-cinemania.m3u" << 112 << 105;
         QTest::newRow("commas") << "names-with-commas_879__Legal-IPTV-traffic-ms.m3u" << 879 << 0;

@@ -109,11 +109,15 @@ void CatalogueWriter::addCategory(int itemKind, const QString& externalId, const
         categories.insert(externalId, Category{id, 0});
         return;
     }
-    Query& q = m_db.run(
-        QStringLiteral(
-            "INSERT INTO categories(profile_id, kind, external_id, name, position) VALUES(?,?,?,?,?)"),
-        {m_profileId, categoryKindName(slot), externalId, name, m_categoryPositions[slot]++});
-    categories.insert(externalId, Category{q.lastInsertId().toLongLong(), 0});
+    // Playlists name thousands of groups: the statement's own handle, not a query per group.
+    RawStatement& insert =
+        m_db.raw("INSERT INTO categories(profile_id, kind, external_id, name, position) VALUES(?,?,?,?,?)");
+    insert.integer(1, m_profileId);
+    insert.text(2, categoryKindName(slot), false);
+    insert.text(3, externalId, false);
+    insert.text(4, name, false);
+    insert.integer(5, m_categoryPositions[slot]++);
+    categories.insert(externalId, Category{insert.exec(), 0});
 }
 
 QString CatalogueWriter::categoryByName(int itemKind, const QString& name) {
@@ -436,7 +440,10 @@ void CatalogueWriter::finish() {
     }
     for (int slot = 0; slot < 3 && !m_pg; ++slot) {
         for (const Category& c : std::as_const(m_categories[slot])) {
-            m_db.run(QStringLiteral("UPDATE categories SET item_count=? WHERE id=?"), {c.next, c.rowId});
+            RawStatement& count = m_db.raw("UPDATE categories SET item_count=? WHERE id=?");
+            count.integer(1, c.next);
+            count.integer(2, c.rowId);
+            count.exec();
         }
     }
     // Sources list categories that hold nothing; they would only be clutter.

@@ -22,6 +22,13 @@ QStringList splitGroups(const QString& group) {
     if (group.isEmpty()) {
         return out;
     }
+    if (!group.contains(QLatin1Char(';'))) {
+        const QString t = group.trimmed();
+        if (!t.isEmpty()) {
+            out.append(t);
+        }
+        return out;
+    }
     for (const QString& g : group.split(QLatin1Char(';'))) {
         const QString t = g.trimmed();
         if (!t.isEmpty() && !out.contains(t)) {
