@@ -28,8 +28,8 @@ CatalogueWriter::CatalogueWriter(Db& db, qint64 profileId, qint64 maxEntries)
     : m_db(db), m_profileId(profileId),
       m_insertItem(
           db,
-          "INSERT INTO items(profile_id, kind, position, external_id, name, image, url, year, rating, "
-          "category_id, epg_id, extra, series_id, season, episode) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+          "INSERT INTO items(id, profile_id, kind, position, external_id, name, image, url, year, rating, "
+          "category_id, epg_id, extra, series_id, season, episode) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
       m_updateItem(db,
                    "UPDATE items SET position=?, name=?, image=?, url=?, year=?, rating=?, category_id=?, "
                    "epg_id=?, extra=?, season=?, episode=? WHERE id=?"),
@@ -241,32 +241,80 @@ qint64 CatalogueWriter::addItem(ItemRow& row) {
         linkCategories(row, kept);
         return kept;
     }
-    RawStatement& st = m_insertItem;
-    st.integer(1, m_profileId);
-    st.integer(2, row.kind);
-    st.integer(3, m_positions[row.kind]++);
-    st.text(4, row.externalId, false);
-    st.text(5, row.name, false);
-    st.text(6, row.image);
-    st.text(7, row.url);
-    st.variant(8, row.year);
-    st.variant(9, row.rating);
-    st.text(10, primary);
-    st.text(11, row.epgId);
-    st.text(12, row.extra);
-    if (row.seriesId) {
-        st.integer(13, row.seriesId);
-    } else {
-        st.null(13);
+    if (m_lastId < 0) {
+        m_lastId = m_db.scalar(QStringLiteral("SELECT coalesce(max(id), 0) FROM items")).toLongLong();
     }
-    st.variant(14, row.season);
-    st.variant(15, row.episode);
-    const qint64 id = st.exec();
+    const qint64 id = ++m_lastId;
+    m_pending.push_back(PendingItem{id, row.kind, m_positions[row.kind]++, row.externalId, row.name,
+                                    row.image, row.url, row.year, row.rating, primary, row.epgId, row.extra,
+                                    row.seriesId, row.season, row.episode});
     if (m_ftsNames && row.kind != KindEpisode) {
         m_indexNames.emplace_back(id, row.name);
     }
     linkCategories(row, id);
+    if (m_pending.size() >= size_t(kBatchRows)) {
+        flushItems();
+    }
     return id;
+}
+
+void CatalogueWriter::bindItem(RawStatement& st, int first, const PendingItem& item) {
+    st.integer(first, item.id);
+    st.integer(first + 1, m_profileId);
+    st.integer(first + 2, item.kind);
+    st.integer(first + 3, item.position);
+    st.text(first + 4, item.externalId, false);
+    st.text(first + 5, item.name, false);
+    st.text(first + 6, item.image);
+    st.text(first + 7, item.url);
+    st.variant(first + 8, item.year);
+    st.variant(first + 9, item.rating);
+    st.text(first + 10, item.category);
+    st.text(first + 11, item.epgId);
+    st.text(first + 12, item.extra);
+    if (item.seriesId) {
+        st.integer(first + 13, item.seriesId);
+    } else {
+        st.null(first + 13);
+    }
+    st.variant(first + 14, item.season);
+    st.variant(first + 15, item.episode);
+}
+
+void CatalogueWriter::flushItems() {
+    constexpr int kColumns = 16;
+    if (m_pending.size() == size_t(kBatchRows) && !m_noBatch) {
+        if (!m_insertBatch) {
+            QByteArray sql =
+                "INSERT INTO items(id, profile_id, kind, position, external_id, name, image, url, year, "
+                "rating, category_id, epg_id, extra, series_id, season, episode) VALUES";
+            for (int r = 0; r < kBatchRows; ++r) {
+                sql += r ? ",(?" : "(?";
+                for (int c = 1; c < kColumns; ++c) {
+                    sql += ",?";
+                }
+                sql += ')';
+            }
+            try {
+                m_insertBatch = std::make_unique<RawStatement>(m_db, sql.constData());
+            } catch (const DbError&) {
+                // An SQLite built with a low limit on parameters: a row at a time.
+                m_noBatch = true;
+                flushItems();
+                return;
+            }
+        }
+        for (int r = 0; r < kBatchRows; ++r) {
+            bindItem(*m_insertBatch, 1 + r * kColumns, m_pending[size_t(r)]);
+        }
+        m_insertBatch->exec();
+    } else {
+        for (const PendingItem& item : m_pending) {
+            bindItem(m_insertItem, 1, item);
+            m_insertItem.exec();
+        }
+    }
+    m_pending.clear();
 }
 
 void CatalogueWriter::linkCategories(const ItemRow& row, qint64 id) {
@@ -421,6 +469,10 @@ void CatalogueWriter::finishPostgres() {
 void CatalogueWriter::finish() {
     if (m_pg) {
         finishPostgres();
+    } else {
+        // Everything below reads the new rows.
+        flushItems();
+        writeLinks();
     }
     if (!m_keptSeries.isEmpty()) {
         // Series the source no longer lists, and their cached details.
@@ -435,9 +487,6 @@ void CatalogueWriter::finish() {
     m_db.run(QStringLiteral("DELETE FROM items WHERE profile_id=? AND kind=3 AND series_id NOT IN "
                             "(SELECT id FROM items WHERE profile_id=? AND kind=2)"),
              {m_profileId, m_profileId});
-    if (!m_pg) {
-        writeLinks();
-    }
     for (int slot = 0; slot < 3 && !m_pg; ++slot) {
         for (const Category& c : std::as_const(m_categories[slot])) {
             RawStatement& count = m_db.raw("UPDATE categories SET item_count=? WHERE id=?");

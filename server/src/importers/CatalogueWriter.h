@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -135,6 +136,27 @@ private:
         qint64 itemId;
     };
     std::vector<Link> m_links;
+    // SQLite: new items go in kBatchRows at a time through one multi-row
+    // INSERT (a tenth fewer instructions for the whole import than a statement
+    // per row). Their ids are handed out here, after the highest id there is:
+    // the import's transaction holds the write lock from clear() on.
+    struct PendingItem {
+        qint64 id;
+        int kind;
+        int position;
+        QString externalId, name, image, url;
+        QVariant year, rating;
+        QString category, epgId, extra;
+        qint64 seriesId;
+        QVariant season, episode;
+    };
+    static constexpr int kBatchRows = 100;
+    std::vector<PendingItem> m_pending;
+    std::unique_ptr<RawStatement> m_insertBatch;
+    bool m_noBatch = false;
+    qint64 m_lastId = -1; // -1 until read
+    void flushItems();
+    void bindItem(RawStatement& st, int first, const PendingItem& item);
     std::vector<std::pair<qint64, QString>> m_indexNames;
     void writeLinks();
     void writeNameIndex();
