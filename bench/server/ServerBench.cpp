@@ -9,6 +9,10 @@
 //                             [--search-terms N] [--compare-fts] [--database postgres://...]
 //                             [--processes N]   (with --database: N servers share the load phase)
 //        solvane-server-bench --import-only   (in-process import, for profiling)
+//        solvane-server-bench --import-phase-only [--server BINARY]   (only the import over HTTP; with
+//                             another server binary, e.g. an older build, for side-by-side runs)
+//        solvane-server-bench --write-playlist FILE   (the generated playlist, for other parsers)
+//        --minimal-playlist   (the old short-line playlist instead of the real-world-shaped one)
 //        solvane-server-bench --index-only    (in-process import, then the search indexes by CPU time)
 
 #include "importers/CatalogueWriter.h"
@@ -46,7 +50,9 @@ using namespace solvane::server;
 
 namespace {
 
-QByteArray makePlaylist(int entries) {
+// The old benchmark playlist: short lines, 200 groups, nothing a parser has to
+// work for. Kept for comparison with earlier figures (--minimal-playlist).
+QByteArray makeMinimalPlaylist(int entries) {
     QByteArray out;
     out.reserve(qsizetype(entries) * 230);
     out += "#EXTM3U x-tvg-url=\"http://epg.example/guide.xml\"\n";
@@ -75,6 +81,146 @@ QByteArray makePlaylist(int entries) {
         }
     }
     return out;
+}
+
+// A playlist shaped like the big ones people import (the lists in the shared
+// test data and the panels' m3u_plus exports): long attribute lists, logos on
+// long CDN addresses, thousands of groups, user agents with commas and
+// parentheses, #EXTVLCOPT lines, catchup attributes, attributes run together,
+// names in several scripts, and a mix of live channels, movies and episodes.
+// About 230 bytes an entry, like a panel export; the same every run.
+QByteArray makePlaylist(int entries) {
+    static const char* const kWords[] = {
+        "Sport",   "News",         "Cinema", "Kids",      "Music",      "Drama",      "Action",  "Family",
+        "Nature",  "History",      "Comedy", "Max",       "Plus",       "World",      "Arena",   "Premium",
+        "Classic", "Gold",         "Life",   "Discovery", "Al Jazeera", "Rotana",     "MBC",     "beIN",
+        "Sky",     "Canal",        "Rai",    "TRT",       "Pluto TV",   "Film",       "الجزيرة", "روتانا",
+        "أفلام",   "Первый канал", "Россия", "НТВ",       "Кино",       "中央电视台", "卫视",    "Ελληνικά"};
+    static const char* const kCountries[] = {"UK", "US", "FR", "DE", "IT", "ES", "PT", "NL", "TR", "AR",
+                                             "IN", "PK", "RU", "UA", "PL", "RO", "GR", "SE", "NO", "DK",
+                                             "BR", "MX", "CA", "AU", "MA", "DZ", "TN", "EG", "SA", "AE",
+                                             "IR", "KR", "JP", "CN", "MY", "ID", "PH", "TH", "VN", "NG"};
+    static const char* const kCategories[] = {
+        "Entertainment", "News",      "Sports",        "Kids",       "Music",
+        "Documentary",   "Movies",    "Religious",     "Local",      "Regional",
+        "Business",      "Lifestyle", "Cooking",       "Travel",     "Shopping",
+        "General",       "Culture",   "Science",       "Weather",    "Series",
+        "Comedy",        "Classic",   "Education",     "Outdoor",    "Auto",
+        "Legislative",   "Animation", "Family",        "Radio",      "Events",
+        "PPV",           "4K",        "FHD",           "HD",         "SD",
+        "Backup",        "24/7",      "Sports Events", "Football",   "Cricket",
+        "Tennis",        "Racing",    "Golf",          "Boxing",     "Basketball",
+        "Hockey",        "Rugby",     "Baseball",      "Adult Swim", "Local Affiliates",
+        "Spanish",       "Arabic"};
+    static const char* const kGenres[] = {
+        "Action",      "Comedy", "Drama",   "Horror", "Thriller", "Romance", "Sci-Fi", "Animation",
+        "Documentary", "Family", "Western", "Crime",  "Fantasy",  "War",     "Music",  "Mystery"};
+    static const char* const kAgents[] = {
+        "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
+        "Chrome/120.0.0.0 Safari/537.36",
+        "Mozilla/5.0 Macintosh; Intel Mac OS X 10_14_5 AppleWebKit/537.36 KHTML, like Gecko "
+        "Chrome/76.0.3809.25 Safari/537.36",
+        "Dalvik/2.1.0 (Linux; U; Android 9; SM-T720 Build/PPR1.180610.011)", "VLC/3.0.18 LibVLC/3.0.18"};
+    static const char* const kLogoHosts[] = {
+        "https://i.imgur.com/", "https://upload.wikimedia.org/wikipedia/commons/thumb/",
+        "https://static.wikia.nocookie.net/logopedia/images/",
+        "https://image.tmdb.org/t/p/w600_and_h900_bestv2/", "http://logo.panel-example.net:8080/images/"};
+    std::mt19937 rng(20240101);
+    auto pick = [&](auto& array) { return array[rng() % (sizeof(array) / sizeof(array[0]))]; };
+    auto token = [&](int len) {
+        static const char kAlnum[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+        QByteArray t(len, Qt::Uninitialized);
+        for (char& c : t) {
+            c = kAlnum[rng() % 62];
+        }
+        return t;
+    };
+    auto logo = [&]() -> QByteArray {
+        // Mostly short image-host addresses, some long wiki and CDN ones.
+        static const int kHostOf[10] = {0, 0, 0, 0, 0, 3, 3, 1, 2, 4};
+        const int host = kHostOf[rng() % 10];
+        QByteArray l = kLogoHosts[host];
+        if (host == 1) {
+            l += token(1) + "/" + token(2) + "/" + token(9) + "_logo.svg/512px-" + token(9) + "_logo.svg.png";
+        } else if (host == 2) {
+            l += token(1) + "/" + token(2) + "/" + token(9) + ".svg/revision/latest/scale-to-width-down/512";
+        } else {
+            l += token(host == 3 ? 27 : 7) + (host == 3 ? ".jpg" : ".png");
+        }
+        return l;
+    };
+    QByteArray out;
+    out.reserve(qsizetype(entries) * 240);
+    out += "#EXTM3U x-tvg-url=\"http://epg.panel-example.net/xmltv.php?username=u&password=p\" "
+           "url-tvg=\"http://epg.panel-example.net/guide.xml.gz\" tvg-shift=\"0\"\n";
+    const int live = entries * 3 / 4;
+    const int movies = entries * 3 / 20;
+    const QByteArray server = "http://pro.tvhost.example:8080";
+    for (int i = 0; i < entries; ++i) {
+        const quint32 r = rng();
+        if (i < live) {
+            const QByteArray country = pick(kCountries);
+            const QByteArray group = country + " | " + pick(kCategories) +
+                                     (r % 4 == 0 ? QByteArray(r % 8 ? " Plus" : " Max") : QByteArray());
+            const QByteArray name = country + ": " + pick(kWords) + " " + QByteArray::number(i % 977) +
+                                    (r % 3 == 0   ? " FHD"
+                                     : r % 3 == 1 ? " HD"
+                                                  : "") +
+                                    (r % 16 == 0 ? " (1080p) [Not 24/7]" : "");
+            const QByteArray id = QByteArray(kWords[r % 30]).replace(' ', "") + QByteArray::number(i % 977) +
+                                  "." + country.toLower();
+            // Two in five entries run their attributes together, as some exports do.
+            const char* sep = r % 5 < 2 ? "" : " ";
+            // Lists in the style of the public indexes have no tvg-name.
+            out += "#EXTINF:-1 tvg-id=\"" + id + "\"" + sep +
+                   ((r >> 8) % 3 ? "tvg-name=\"" + name + "\"" + sep : QByteArray()) + "tvg-logo=\"" +
+                   logo() + "\"" + sep + "group-title=\"" + group + "\"";
+            if (r % 10 == 0) {
+                out += " catchup=\"default\" catchup-days=\"" + QByteArray::number(1 + r % 14) +
+                       "\" catchup-source=\"?utc={utc}&lutc={lutc}\"";
+            }
+            QByteArray agent;
+            if (r % 11 == 0) {
+                agent = pick(kAgents);
+                out += " user-agent=\"" + agent + "\"";
+            }
+            out += "," + name + "\n";
+            if (!agent.isEmpty()) {
+                out += "#EXTVLCOPT:http-user-agent=" + agent + "\n";
+            }
+            if (r % 13 == 0) {
+                out += "#EXTVLCOPT:http-referrer=https://player.panel-example.net/embed/" + token(8) + "\n";
+            }
+            out += server + "/live/u1/p1/" + QByteArray::number(100000 + i) + (r % 4 == 0 ? ".m3u8" : ".ts") +
+                   "\n";
+        } else if (i < live + movies) {
+            const QByteArray title = QByteArray(pick(kWords)) + " " + pick(kGenres) + " " +
+                                     QByteArray::number(i % 5003) + " (" + QByteArray::number(1960 + r % 65) +
+                                     ")";
+            const QByteArray group = "VOD | " + QByteArray(pick(kCountries)) + " | " + pick(kGenres);
+            out += "#EXTINF:-1 tvg-id=\"\" tvg-name=\"" + title + "\" tvg-logo=\"" + logo() +
+                   "\" group-title=\"" + group + "\"," + title + "\n" + server + "/movie/u1/p1/" +
+                   QByteArray::number(500000 + i) + (r % 2 ? ".mkv" : ".mp4") + "\n";
+        } else {
+            const int show = (i - live - movies) / 20;
+            const int k = (i - live - movies) % 20;
+            const QByteArray series =
+                QByteArray(kWords[show % std::size(kWords)]) + " Show " + QByteArray::number(show);
+            const QByteArray name = series + " S" + QByteArray::number(1 + k / 10).rightJustified(2, '0') +
+                                    " E" + QByteArray::number(1 + k % 10).rightJustified(2, '0');
+            const QByteArray group = "Series | " + QByteArray(pick(kCountries)) + " | " + pick(kGenres);
+            out += "#EXTINF:-1 tvg-id=\"\" tvg-name=\"" + name + "\" tvg-logo=\"" + logo() +
+                   "\" group-title=\"" + group + "\"," + name + "\n" + server + "/series/u1/p1/" +
+                   QByteArray::number(800000 + i) + ".mp4\n";
+        }
+    }
+    return out;
+}
+
+bool g_minimalPlaylist = false;
+
+QByteArray benchPlaylist(int entries) {
+    return g_minimalPlaylist ? makeMinimalPlaylist(entries) : makePlaylist(entries);
 }
 
 double threadCpuMs() {
@@ -325,7 +471,7 @@ LoadResult load(const QList<quint16>& ports, const QList<QByteArray>& paths, con
 }
 
 int parseOnly(int entries) {
-    const QByteArray playlist = makePlaylist(entries);
+    const QByteArray playlist = benchPlaylist(entries);
     QElapsedTimer t;
     t.start();
     int kinds[3] = {0, 0, 0};
@@ -342,7 +488,7 @@ int parseOnly(int entries) {
 
 int importOnly(int entries, bool withSearch) {
     QTemporaryDir dir;
-    const QByteArray playlist = makePlaylist(entries);
+    const QByteArray playlist = benchPlaylist(entries);
     const QString dbPath = dir.path() + QStringLiteral("/bench.sqlite");
     Db::migrate(dbPath);
     Db db(dbPath);
@@ -354,6 +500,7 @@ int importOnly(int entries, bool withSearch) {
         db.exec(QStringLiteral("PRAGMA cache_size=-") + qEnvironmentVariable("BENCH_CACHE"));
     }
     const long rssBefore = maxRssKb();
+    const double cpuBefore = threadCpuMs();
     QElapsedTimer t;
     t.start();
     QBuffer buf;
@@ -365,12 +512,14 @@ int importOnly(int entries, bool withSearch) {
         w.clear();
         const M3uImportStats st = importM3u(buf, QUrl(QStringLiteral("http://example/list.m3u")), w);
         const qint64 parsed = t.elapsed();
+        const double parsedCpu = threadCpuMs() - cpuBefore;
         w.finish();
         tx.commit();
         std::printf("in-process import: %d entries, %d live %d movies %d series %d episodes; %lld ms "
-                    "(parse+insert %lld ms), peak RSS %ld MB (before %ld MB)\n",
+                    "(parse+insert %lld ms), CPU %.0f ms (parse+insert %.0f ms), peak RSS %ld MB (before %ld "
+                    "MB)\n",
                     entries, st.live, st.movies, st.series, st.episodes, t.elapsed(), parsed,
-                    maxRssKb() / 1024, rssBefore / 1024);
+                    threadCpuMs() - cpuBefore, parsedCpu, maxRssKb() / 1024, rssBefore / 1024);
     }
     if (withSearch) {
         // The search indexes alone, timed by this thread's CPU clock so that a
@@ -410,6 +559,9 @@ int main(int argc, char* argv[]) {
     int searchTermCount = 2000;
     QString database;  // the server's default SQLite file unless given
     int processes = 1; // server processes for the load phase (PostgreSQL)
+    bool importPhaseOnly = false;
+    QString serverBinary = QStringLiteral(SOLVANE_SERVER_BINARY);
+    QString writePlaylist;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         const QString a = args[i];
@@ -436,14 +588,33 @@ int main(int argc, char* argv[]) {
             withSearch = true;
         } else if (a == QLatin1String("--import-only")) {
             importOnlyMode = true;
+        } else if (a == QLatin1String("--import-phase-only")) {
+            importPhaseOnly = true;
+        } else if (a == QLatin1String("--server")) {
+            serverBinary = args.value(++i);
+        } else if (a == QLatin1String("--minimal-playlist")) {
+            g_minimalPlaylist = true;
+        } else if (a == QLatin1String("--write-playlist")) {
+            writePlaylist = args.value(++i);
         }
+    }
+    if (!writePlaylist.isEmpty()) {
+        QFile f(writePlaylist);
+        const QByteArray playlist = benchPlaylist(entries);
+        if (!f.open(QIODevice::WriteOnly) || f.write(playlist) != playlist.size()) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(writePlaylist));
+            return 1;
+        }
+        std::printf("playlist: %d entries, %.1f MB written to %s\n", entries,
+                    double(playlist.size()) / 1048576.0, qPrintable(writePlaylist));
+        return 0;
     }
     if (importOnlyMode) {
         return importOnly(entries, withSearch);
     }
 
     // The playlist, served from this process on loopback.
-    const QByteArray playlist = makePlaylist(entries);
+    const QByteArray playlist = benchPlaylist(entries);
     QThread fileThread;
     QHttpServer files;
     files.route(QStringLiteral("/list.m3u"),
@@ -462,7 +633,7 @@ int main(int argc, char* argv[]) {
     server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     auto startServer = [&](const QStringList& extra) {
         server.start(
-            QStringLiteral(SOLVANE_SERVER_BINARY),
+            serverBinary,
             QStringList{QStringLiteral("--port"), QString::number(port), QStringLiteral("--data-dir"),
                         dir.path(), QStringLiteral("--request-log"),
                         qEnvironmentVariable("BENCH_LOG", QStringLiteral("false")),
@@ -529,6 +700,16 @@ int main(int argc, char* argv[]) {
     std::printf(
         "import: server CPU %.2f s (user+system; the wall time above also waits for a shared machine)\n",
         importCpuMs / 1000.0);
+
+    if (importPhaseOnly) {
+        server.terminate();
+        server.waitForFinished(10000);
+        QMetaObject::invokeMethod(
+            &files, [&] { files.moveToThread(app.thread()); }, Qt::BlockingQueuedConnection);
+        fileThread.quit();
+        fileThread.wait();
+        return 0;
+    }
 
     const int channels =
         profile.value(QLatin1String("counts")).toObject().value(QLatin1String("channels")).toInt();

@@ -669,6 +669,51 @@ private slots:
             50);
     }
 
+    // A cap crossed long before the end of a big playlist: the import stops
+    // while the playlist is still being read, fails with the cap's message and
+    // keeps the old catalogue; the profile imports again afterwards.
+    void importCapMidPlaylist() {
+        SourceHost host;
+        auto playlist = [](int n) {
+            QByteArray m3u = "#EXTM3U\n";
+            for (int i = 0; i < n; ++i) {
+                m3u += "#EXTINF:-1 group-title=\"G" + QByteArray::number(i % 40) + "\",Channel " +
+                       QByteArray::number(i) + "\nhttp://tv.example/" + QByteArray::number(i) + ".ts\n";
+            }
+            return m3u;
+        };
+        host.put(QStringLiteral("cap.m3u"), playlist(300));
+        TestServer server([](ServerConfig& c) { c.maxImportEntries = 1000; });
+        Client c(server.base());
+        c.registerDevice();
+        QJsonObject p = c.createAndImport(m3uProfile(QStringLiteral("Cap"), host.url("/inline/cap.m3u")));
+        QCOMPARE(count(p, "channels"), 300);
+        const QString uuid = p.value(QLatin1String("uuid")).toString();
+        const QString channels = QStringLiteral("/profiles/") + uuid + QStringLiteral("/channels?page=1");
+        const QString first =
+            c.get(channels).array().first().toObject().value(QLatin1String("name")).toString();
+
+        host.put(QStringLiteral("cap.m3u"), playlist(40000));
+        c.post(QStringLiteral("/profiles/") + uuid + QStringLiteral("/refresh"));
+        p = c.waitForImport(uuid);
+        QCOMPARE(p.value(QLatin1String("import")).toObject().value(QLatin1String("state")).toString(),
+                 QStringLiteral("failed"));
+        QVERIFY(p.value(QLatin1String("import"))
+                    .toObject()
+                    .value(QLatin1String("message"))
+                    .toString()
+                    .contains(QLatin1String("1000")));
+        QCOMPARE(count(p, "channels"), 300);
+        QCOMPARE(c.get(channels).array().first().toObject().value(QLatin1String("name")).toString(), first);
+
+        host.put(QStringLiteral("cap.m3u"), playlist(999));
+        c.post(QStringLiteral("/profiles/") + uuid + QStringLiteral("/refresh"));
+        p = c.waitForImport(uuid);
+        QCOMPARE(p.value(QLatin1String("import")).toObject().value(QLatin1String("state")).toString(),
+                 QStringLiteral("done"));
+        QCOMPARE(count(p, "channels"), 999);
+    }
+
     // Two big imports at the same time both succeed.
     void concurrentImports() {
         SourceHost host;

@@ -568,6 +568,106 @@ private slots:
         QCOMPARE(total(c.get(path(p, QStringLiteral("/channels?search=alpha")))), 0);
     }
 
+    // The database's own name index (search_index_mb 0) after a re-import:
+    // renamed, removed and kept entries, a series that keeps its id under a new
+    // spelling. On SQLite the FTS5 index must also match the rows exactly (an
+    // index out of step with its content answers wrongly and cannot delete).
+    void databaseSearchFollowsReimport() {
+        TestServer server([](ServerConfig& c) { c.searchIndexMb = 0; });
+        SourceHost host;
+        Client c(server.base());
+        c.registerDevice(QStringLiteral("fts"));
+        host.put(QStringLiteral("v.m3u"),
+                 "#EXTM3U\n"
+                 "#EXTINF:-1 group-title=\"News\",Alpha One\nhttp://a/live/1.ts\n"
+                 "#EXTINF:-1 group-title=\"News\",Gamma Three\nhttp://a/live/3.ts\n"
+                 "#EXTINF:-1 group-title=\"Films\",Old Film (1999)\nhttp://a/movie/u/p/1.mkv\n"
+                 "#EXTINF:-1 group-title=\"Shows\",Kept Show S01E01\nhttp://a/series/u/p/11.mp4\n"
+                 "#EXTINF:-1 group-title=\"Shows\",Gone Show S01E01\nhttp://a/series/u/p/21.mp4\n");
+        const QString p =
+            str(c.createAndImport(m3uProfile(QStringLiteral("F"), host.url("/inline/v.m3u"))), "uuid");
+        auto found = [&](const char* kind, const char* query) {
+            const Reply r = c.get(
+                path(p, QStringLiteral("/%1?search=%2").arg(QLatin1String(kind), QLatin1String(query))));
+            QStringList names;
+            for (const QJsonValue& v : r.array()) {
+                names << str(v.toObject(), "name");
+            }
+            return names;
+        };
+        QCOMPARE(found("channels", "alpha"), QStringList{"Alpha One"});
+        QCOMPARE(found("series", "gone"), QStringList{"Gone Show"});
+        const QString keptId = seriesId(c, p, QStringLiteral("Kept Show"));
+        QVERIFY(!keptId.isEmpty());
+
+        host.put(QStringLiteral("v.m3u"),
+                 "#EXTM3U\n"
+                 "#EXTINF:-1 group-title=\"News\",Beta Two\nhttp://a/live/2.ts\n"
+                 "#EXTINF:-1 group-title=\"News\",Gamma Three\nhttp://a/live/3.ts\n"
+                 "#EXTINF:-1 group-title=\"Films\",New Film (2001)\nhttp://a/movie/u/p/2.mkv\n"
+                 "#EXTINF:-1 group-title=\"Shows\",KEPT SHOW S01E02\nhttp://a/series/u/p/12.mp4\n"
+                 "#EXTINF:-1 group-title=\"Shows\",Fresh Show S01E01\nhttp://a/series/u/p/31.mp4\n");
+        QVERIFY(c.post(path(p, QStringLiteral("/refresh"))).success());
+        QCOMPARE(str(c.waitForImport(p).value(QLatin1String("import")).toObject(), "state"),
+                 QStringLiteral("done"));
+
+        const struct {
+            const char* kind;
+            const char* query;
+            QStringList titles;
+        } cases[] = {
+            {"channels", "alpha", {}},
+            {"channels", "beta", {"Beta Two"}},
+            {"channels", "three", {"Gamma Three"}},
+            {"channels", "one", {}},
+            {"movies", "old film", {}},
+            {"movies", "new film", {"New Film (2001)"}},
+            {"series", "gone", {}},
+            {"series", "fresh", {"Fresh Show"}},
+            {"series", "show", {"KEPT SHOW", "Fresh Show"}},
+        };
+        for (const auto& k : cases) {
+            QVERIFY2(found(k.kind, k.query) == k.titles, k.query);
+        }
+        QCOMPARE(seriesId(c, p, QStringLiteral("KEPT SHOW")), keptId);
+
+        // The category lists its items in playlist order.
+        QString news;
+        for (const QJsonValue& v : c.get(path(p, QStringLiteral("/categories?kind=live"))).array()) {
+            if (str(v.toObject(), "name") == QLatin1String("News")) {
+                news = str(v.toObject(), "id");
+            }
+        }
+        QStringList inNews;
+        for (const QJsonValue& v : c.get(path(p, QStringLiteral("/channels?category=") + news)).array()) {
+            inNews << str(v.toObject(), "name");
+        }
+        QCOMPARE(inNews, (QStringList{"Beta Two", "Gamma Three"}));
+
+        if (!onPostgres()) {
+            // The FTS5 index holds exactly the names of the live channels,
+            // movies and series there are, each under its own row id.
+            Db db(server.app->service().dbPath());
+            QVERIFY(db.hasTrigramSearch());
+            db.exec(QStringLiteral("INSERT INTO items_fts(items_fts) VALUES('integrity-check')"));
+            QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM items_fts_docsize")).toInt(),
+                     db.scalar(QStringLiteral("SELECT count(*) FROM items WHERE kind<3")).toInt());
+            Query& q = db.run(QStringLiteral("SELECT id, name FROM items WHERE kind<3"));
+            QList<std::pair<qint64, QString>> rows;
+            while (q.next()) {
+                rows.append({q.value(0).toLongLong(), q.value(1).toString()});
+            }
+            q.finish();
+            QCOMPARE(rows.size(), 5);
+            for (const auto& [id, name] : rows) {
+                const QVariant hit = db.scalar(
+                    QStringLiteral("SELECT rowid FROM items_fts WHERE items_fts MATCH ? AND rowid=?"),
+                    {QLatin1Char('"') + name + QLatin1Char('"'), id});
+                QVERIFY2(hit.toLongLong() == id, qPrintable(name));
+            }
+        }
+    }
+
     // Issue 12: panel episodes outlive a re-import, and a panel that is away
     // leaves the copy there is in service.
     void xtreamEpisodesAcrossRefresh() {

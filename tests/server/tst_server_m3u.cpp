@@ -188,6 +188,22 @@ private slots:
         QTest::newRow("no episode in plain numbers") << "Channel 5 HD"
                                                      << ""
                                                      << "http://h/live/5" << live << "" << 0 << 0;
+        // The words in any case, and in names that are not ASCII.
+        QTest::newRow("season words, capitals") << "SERIE SEASON 3 EPISODE 7"
+                                                << ""
+                                                << "http://h/x/7.mkv" << ep << "SERIE" << 3 << 7;
+        QTest::newRow("staffel, mixed case") << "Die Serie StAfFeL 2 Folge 5"
+                                             << ""
+                                             << "http://h/x/5.mp4" << ep << "Die Serie" << 2 << 5;
+        QTest::newRow("saison, accents") << "Série Saison 1 Épisode 4"
+                                         << ""
+                                         << "http://h/x/4.mp4" << ep << "Série" << 1 << 4;
+        QTest::newRow("temporada, not ascii") << "Новелла Temporada 2 Capítulo 12"
+                                              << ""
+                                              << "http://h/x/12.mp4" << ep << "Новелла" << 2 << 12;
+        QTest::newRow("word without numbers after it") << "Season Pass 24/7"
+                                                       << ""
+                                                       << "http://h/live/9" << live << "" << 0 << 0;
     }
 
     void classify() {

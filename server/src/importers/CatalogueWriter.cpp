@@ -28,13 +28,13 @@ CatalogueWriter::CatalogueWriter(Db& db, qint64 profileId, qint64 maxEntries)
     : m_db(db), m_profileId(profileId),
       m_insertItem(
           db,
-          "INSERT INTO items(profile_id, kind, position, external_id, name, image, url, year, rating, "
-          "category_id, epg_id, extra, series_id, season, episode) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+          "INSERT INTO items(id, profile_id, kind, position, external_id, name, image, url, year, rating, "
+          "category_id, epg_id, extra, series_id, season, episode) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
       m_updateItem(db,
                    "UPDATE items SET position=?, name=?, image=?, url=?, year=?, rating=?, category_id=?, "
                    "epg_id=?, extra=?, season=?, episode=? WHERE id=?"),
       m_insertLink(db, "INSERT INTO item_categories(category_id, position, item_id) VALUES(?,?,?)"),
-      m_maxEntries(maxEntries), m_pg(db.isPostgres()) {}
+      m_maxEntries(maxEntries), m_pg(db.isPostgres()), m_ftsNames(!m_pg && db.hasTrigramSearch()) {}
 
 void CatalogueWriter::wipe(Db& db, qint64 profileId) {
     if (!db.isPostgres() && db.hasTrigramSearch()) {
@@ -100,38 +100,41 @@ void CatalogueWriter::clear(bool keepPanelEpisodes) {
 
 void CatalogueWriter::addCategory(int itemKind, const QString& externalId, const QString& name) {
     const int slot = categorySlot(itemKind);
-    const QString key = QString::number(slot) + QChar(0x1f) + externalId;
-    if (m_categories.contains(key)) {
+    QHash<QString, Category>& categories = m_categories[slot];
+    if (categories.contains(externalId)) {
         return;
     }
     if (m_pg) {
         const qint64 id = m_db.scalar(QStringLiteral("SELECT nextval('categories_id_seq')")).toLongLong();
         m_stagedCategories.append(StagedCategory{id, slot, externalId, name, m_categoryPositions[slot]++});
-        m_categories.insert(key, Category{id, 0});
+        categories.insert(externalId, Category{id, 0});
         return;
     }
-    Query& q = m_db.run(
-        QStringLiteral(
-            "INSERT INTO categories(profile_id, kind, external_id, name, position) VALUES(?,?,?,?,?)"),
-        {m_profileId, categoryKindName(slot), externalId, name, m_categoryPositions[slot]++});
-    m_categories.insert(key, Category{q.lastInsertId().toLongLong(), 0});
+    // Playlists name thousands of groups: the statement's own handle, not a query per group.
+    RawStatement& insert =
+        m_db.raw("INSERT INTO categories(profile_id, kind, external_id, name, position) VALUES(?,?,?,?,?)");
+    insert.integer(1, m_profileId);
+    insert.text(2, categoryKindName(slot), false);
+    insert.text(3, externalId, false);
+    insert.text(4, name, false);
+    insert.integer(5, m_categoryPositions[slot]++);
+    categories.insert(externalId, Category{insert.exec(), 0});
 }
 
 QString CatalogueWriter::categoryByName(int itemKind, const QString& name) {
     const int slot = categorySlot(itemKind);
-    const QString nameKey = QString::number(slot) + QChar(0x1f) + name;
-    auto it = m_categoryNames.constFind(nameKey);
-    if (it != m_categoryNames.constEnd()) {
+    auto it = m_categoryNames[slot].constFind(name);
+    if (it != m_categoryNames[slot].constEnd()) {
         return it.value();
     }
     // A short id derived from the name, so it stays the same across imports.
     QString id = QString::fromLatin1(
         QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1).toHex().left(10));
-    while (m_categories.contains(QString::number(slot) + QChar(0x1f) + id)) {
+    while (m_categories[slot].contains(id)) {
         id += QLatin1Char('x');
     }
     addCategory(slot, id, name);
-    m_categoryNames.insert(nameKey, id);
+    m_categoryNames[slot].insert(name, id);
     return id;
 }
 
@@ -233,42 +236,96 @@ qint64 CatalogueWriter::addItem(ItemRow& row) {
         up.variant(11, row.episode);
         up.integer(12, kept);
         up.exec();
+        if (m_ftsNames) {
+            m_indexNames.emplace_back(kept, row.name);
+        }
         linkCategories(row, kept);
         return kept;
     }
-    RawStatement& st = m_insertItem;
-    st.integer(1, m_profileId);
-    st.integer(2, row.kind);
-    st.integer(3, m_positions[row.kind]++);
-    st.text(4, row.externalId, false);
-    st.text(5, row.name, false);
-    st.text(6, row.image);
-    st.text(7, row.url);
-    st.variant(8, row.year);
-    st.variant(9, row.rating);
-    st.text(10, primary);
-    st.text(11, row.epgId);
-    st.text(12, row.extra);
-    if (row.seriesId) {
-        st.integer(13, row.seriesId);
-    } else {
-        st.null(13);
+    if (m_lastId < 0) {
+        m_lastId = m_db.scalar(QStringLiteral("SELECT coalesce(max(id), 0) FROM items")).toLongLong();
     }
-    st.variant(14, row.season);
-    st.variant(15, row.episode);
-    const qint64 id = st.exec();
+    const qint64 id = ++m_lastId;
+    m_pending.push_back(PendingItem{id, row.kind, m_positions[row.kind]++, row.externalId, row.name,
+                                    row.image, row.url, row.year, row.rating, primary, row.epgId, row.extra,
+                                    row.seriesId, row.season, row.episode});
+    if (m_ftsNames && row.kind != KindEpisode) {
+        m_indexNames.emplace_back(id, row.name);
+    }
     linkCategories(row, id);
+    if (m_pending.size() >= size_t(kBatchRows)) {
+        flushItems();
+    }
     return id;
+}
+
+void CatalogueWriter::bindItem(RawStatement& st, int first, const PendingItem& item) {
+    st.integer(first, item.id);
+    st.integer(first + 1, m_profileId);
+    st.integer(first + 2, item.kind);
+    st.integer(first + 3, item.position);
+    st.text(first + 4, item.externalId, false);
+    st.text(first + 5, item.name, false);
+    st.text(first + 6, item.image);
+    st.text(first + 7, item.url);
+    st.variant(first + 8, item.year);
+    st.variant(first + 9, item.rating);
+    st.text(first + 10, item.category);
+    st.text(first + 11, item.epgId);
+    st.text(first + 12, item.extra);
+    if (item.seriesId) {
+        st.integer(first + 13, item.seriesId);
+    } else {
+        st.null(first + 13);
+    }
+    st.variant(first + 14, item.season);
+    st.variant(first + 15, item.episode);
+}
+
+void CatalogueWriter::flushItems() {
+    constexpr int kColumns = 16;
+    if (m_pending.size() == size_t(kBatchRows) && !m_noBatch) {
+        if (!m_insertBatch) {
+            QByteArray sql =
+                "INSERT INTO items(id, profile_id, kind, position, external_id, name, image, url, year, "
+                "rating, category_id, epg_id, extra, series_id, season, episode) VALUES";
+            for (int r = 0; r < kBatchRows; ++r) {
+                sql += r ? ",(?" : "(?";
+                for (int c = 1; c < kColumns; ++c) {
+                    sql += ",?";
+                }
+                sql += ')';
+            }
+            try {
+                m_insertBatch = std::make_unique<RawStatement>(m_db, sql.constData());
+            } catch (const DbError&) {
+                // An SQLite built with a low limit on parameters: a row at a time.
+                m_noBatch = true;
+                flushItems();
+                return;
+            }
+        }
+        for (int r = 0; r < kBatchRows; ++r) {
+            bindItem(*m_insertBatch, 1 + r * kColumns, m_pending[size_t(r)]);
+        }
+        m_insertBatch->exec();
+    } else {
+        for (const PendingItem& item : m_pending) {
+            bindItem(m_insertItem, 1, item);
+            m_insertItem.exec();
+        }
+    }
+    m_pending.clear();
 }
 
 void CatalogueWriter::linkCategories(const ItemRow& row, qint64 id) {
     if (row.kind == KindEpisode) {
         return;
     }
-    const int slot = categorySlot(row.kind);
+    QHash<QString, Category>& categories = m_categories[categorySlot(row.kind)];
     for (const QString& cat : std::as_const(row.categories)) {
-        auto it = m_categories.find(QString::number(slot) + QChar(0x1f) + cat);
-        if (it == m_categories.end()) {
+        auto it = categories.find(cat);
+        if (it == categories.end()) {
             continue; // an item naming a category the source never listed
         }
         if (m_pg) {
@@ -278,11 +335,58 @@ void CatalogueWriter::linkCategories(const ItemRow& row, qint64 id) {
             copyEndRow(m_stageLinks);
             continue;
         }
-        m_insertLink.integer(1, it->rowId);
-        m_insertLink.integer(2, it->next++);
-        m_insertLink.integer(3, id);
+        m_links.push_back(Link{it->rowId, it->next++, id});
+    }
+}
+
+void CatalogueWriter::writeLinks() {
+    std::sort(m_links.begin(), m_links.end(), [](const Link& a, const Link& b) {
+        return a.categoryRowId != b.categoryRowId ? a.categoryRowId < b.categoryRowId
+                                                  : a.position < b.position;
+    });
+    // Many rows to a statement: a link is so small that running a statement
+    // for each costs more than writing it.
+    constexpr size_t kRows = 100;
+    QByteArray sql = "INSERT INTO item_categories(category_id, position, item_id) VALUES(?,?,?)";
+    for (size_t r = 1; r < kRows; ++r) {
+        sql += ",(?,?,?)";
+    }
+    RawStatement batch(m_db, sql.constData());
+    size_t i = 0;
+    for (; i + kRows <= m_links.size(); i += kRows) {
+        for (size_t r = 0; r < kRows; ++r) {
+            const Link& l = m_links[i + r];
+            batch.integer(int(r * 3 + 1), l.categoryRowId);
+            batch.integer(int(r * 3 + 2), l.position);
+            batch.integer(int(r * 3 + 3), l.itemId);
+        }
+        batch.exec();
+    }
+    for (; i < m_links.size(); ++i) {
+        const Link& l = m_links[i];
+        m_insertLink.integer(1, l.categoryRowId);
+        m_insertLink.integer(2, l.position);
+        m_insertLink.integer(3, l.itemId);
         m_insertLink.exec();
     }
+    m_links.clear();
+    m_links.shrink_to_fit();
+}
+
+void CatalogueWriter::writeNameIndex() {
+    // In rowid order: the index appends then instead of flushing at every step back.
+    std::sort(m_indexNames.begin(), m_indexNames.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    // One row to a statement: a multi-row INSERT into the virtual table is
+    // gathered into a temporary table first, and takes twice as long.
+    RawStatement insert(m_db, "INSERT INTO items_fts(rowid, name) VALUES(?,?)");
+    for (const auto& [id, name] : m_indexNames) {
+        insert.integer(1, id);
+        insert.text(2, name, false);
+        insert.exec();
+    }
+    m_indexNames.clear();
+    m_indexNames.shrink_to_fit();
 }
 
 qint64 CatalogueWriter::nextItemId() {
@@ -331,8 +435,7 @@ void CatalogueWriter::finishPostgres() {
         copyField(categories, c.externalId, false);
         copyField(categories, c.name, false);
         copyField(categories, qint64(c.position));
-        copyField(categories,
-                  qint64(m_categories.value(QString::number(c.slot) + QChar(0x1f) + c.externalId).next));
+        copyField(categories, qint64(m_categories[c.slot].value(c.externalId).next));
         copyEndRow(categories);
     }
     // The swap: everything below is one short stretch at the end of the
@@ -367,6 +470,10 @@ void CatalogueWriter::finishPostgres() {
 void CatalogueWriter::finish() {
     if (m_pg) {
         finishPostgres();
+    } else {
+        // Everything below reads the new rows.
+        flushItems();
+        writeLinks();
     }
     if (!m_keptSeries.isEmpty()) {
         // Series the source no longer lists, and their cached details.
@@ -381,16 +488,18 @@ void CatalogueWriter::finish() {
     m_db.run(QStringLiteral("DELETE FROM items WHERE profile_id=? AND kind=3 AND series_id NOT IN "
                             "(SELECT id FROM items WHERE profile_id=? AND kind=2)"),
              {m_profileId, m_profileId});
-    for (auto it = m_categories.cbegin(); !m_pg && it != m_categories.cend(); ++it) {
-        m_db.run(QStringLiteral("UPDATE categories SET item_count=? WHERE id=?"), {it->next, it->rowId});
+    for (int slot = 0; slot < 3 && !m_pg; ++slot) {
+        for (const Category& c : std::as_const(m_categories[slot])) {
+            RawStatement& count = m_db.raw("UPDATE categories SET item_count=? WHERE id=?");
+            count.integer(1, c.next);
+            count.integer(2, c.rowId);
+            count.exec();
+        }
     }
     // Sources list categories that hold nothing; they would only be clutter.
     m_db.run(QStringLiteral("DELETE FROM categories WHERE profile_id=? AND item_count=0"), {m_profileId});
-    if (!m_db.isPostgres() && m_db.hasTrigramSearch()) {
-        // In rowid order: the index appends then instead of flushing at every step back.
-        m_db.run(QStringLiteral("INSERT INTO items_fts(rowid, name) SELECT id, name FROM items "
-                                "WHERE profile_id=? AND kind<3 ORDER BY id"),
-                 {m_profileId});
+    if (m_ftsNames) {
+        writeNameIndex();
     }
     m_db.run(QStringLiteral("UPDATE profiles SET channels=?, movies=?, series=? WHERE id=?"),
              {m_positions[KindLive], m_positions[KindMovie], m_positions[KindSeries], m_profileId});

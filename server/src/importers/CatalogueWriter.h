@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -100,8 +101,9 @@ private:
     QHash<QString, qint64> m_keptSeries; // reference -> row id, until reused
     int m_positions[4] = {0, 0, 0, 0};
     int m_categoryPositions[3] = {0, 0, 0};
-    QHash<QString, Category> m_categories; // key: kind + '\x1f' + external id
-    QHash<QString, QString> m_categoryNames;
+    // Per category kind (live, movie, series): by external id, and name -> id.
+    QHash<QString, Category> m_categories[3];
+    QHash<QString, QString> m_categoryNames[3];
     QSet<QString> m_refs[4];
     // Next suffix to try per duplicated reference: duplicates cost O(1) each.
     QHash<QString, int> m_nextSuffix[4];
@@ -109,6 +111,7 @@ private:
     qint64 m_entries = 0;
 
     bool m_pg = false;
+    bool m_ftsNames = false; // SQLite with the trigram index
     bool m_keepPanelEpisodes = false;
     std::vector<qint64> m_idPool; // ids taken from the items sequence, not yet used
     QByteArray m_stageItems;
@@ -122,6 +125,41 @@ private:
         int position;
     };
     QList<StagedCategory> m_stagedCategories;
+
+    // SQLite: category links wait here and go in at finish() in key order, so
+    // the link table's b-tree is appended to instead of split all over; the
+    // names for the trigram index wait likewise, to go in by row id without
+    // reading the wide item rows back.
+    struct Link {
+        qint64 categoryRowId;
+        qint64 position;
+        qint64 itemId;
+    };
+    std::vector<Link> m_links;
+    // SQLite: new items go in kBatchRows at a time through one multi-row
+    // INSERT (a tenth fewer instructions for the whole import than a statement
+    // per row). Their ids are handed out here, after the highest id there is:
+    // the import's transaction holds the write lock from clear() on.
+    struct PendingItem {
+        qint64 id;
+        int kind;
+        int position;
+        QString externalId, name, image, url;
+        QVariant year, rating;
+        QString category, epgId, extra;
+        qint64 seriesId;
+        QVariant season, episode;
+    };
+    static constexpr int kBatchRows = 100;
+    std::vector<PendingItem> m_pending;
+    std::unique_ptr<RawStatement> m_insertBatch;
+    bool m_noBatch = false;
+    qint64 m_lastId = -1; // -1 until read
+    void flushItems();
+    void bindItem(RawStatement& st, int first, const PendingItem& item);
+    std::vector<std::pair<qint64, QString>> m_indexNames;
+    void writeLinks();
+    void writeNameIndex();
 };
 
 } // namespace solvane::server

@@ -378,6 +378,11 @@ void Db::migrate(const QString& location) {
     const bool ok = fts.exec(QStringLiteral(
         "CREATE VIRTUAL TABLE IF NOT EXISTS items_fts USING fts5(name, content='items', content_rowid='id', "
         "tokenize='trigram')"));
+    if (ok) {
+        // An import adds a whole catalogue at once: a bigger buffer of pending
+        // terms (1 MiB by default) writes fewer, larger segments and merges less.
+        fts.exec(QStringLiteral("INSERT INTO items_fts(items_fts, rank) VALUES('hashsize', 8388608)"));
+    }
     g_trigram.store(ok);
 }
 

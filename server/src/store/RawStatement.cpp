@@ -4,6 +4,7 @@
 #include "store/Pg.h"
 
 #include <QSqlDriver>
+#include <QStringEncoder>
 
 #include <sqlite3.h>
 
@@ -60,9 +61,20 @@ void RawStatement::text(int i, const QString& s, bool nullIfEmpty) {
     }
     if (s.isNull() || (nullIfEmpty && s.isEmpty())) {
         sqlite3_bind_null(m_stmt, i);
-    } else {
-        sqlite3_bind_text16(m_stmt, i, s.utf16(), int(s.size() * 2), SQLITE_STATIC);
+        return;
     }
+    if (size_t(i) > m_utf8.size()) {
+        m_utf8.resize(size_t(i));
+    }
+    QByteArray& buf = m_utf8[size_t(i - 1)];
+    QStringEncoder toUtf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    // Growing only: the buffer keeps its capacity for the next value.
+    const qsizetype need = toUtf8.requiredSpace(s.size());
+    if (buf.size() < need) {
+        buf.resize(need);
+    }
+    char* end = toUtf8.appendToBuffer(buf.data(), s);
+    sqlite3_bind_text(m_stmt, i, buf.constData(), int(end - buf.constData()), SQLITE_STATIC);
 }
 
 void RawStatement::blob(int i, const QByteArray& b) {

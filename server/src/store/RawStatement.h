@@ -5,6 +5,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -24,7 +25,9 @@ public:
     RawStatement(const RawStatement&) = delete;
     RawStatement& operator=(const RawStatement&) = delete;
 
-    // 1-based like SQLite. Text is bound without copying; keep it alive until exec().
+    // 1-based like SQLite. Text is converted to UTF-8 into a buffer of the
+    // statement's own (SQLite would otherwise convert UTF-16 itself, allocating
+    // for every value).
     void text(int i, const QString& s, bool nullIfEmpty = true);
     void blob(int i, const QByteArray& b); // not copied either
     void integer(int i, qint64 v);
@@ -48,6 +51,7 @@ public:
 private:
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_stmt = nullptr;
+    std::vector<QByteArray> m_utf8; // per parameter, reused from one exec() to the next
     std::unique_ptr<PgStatement> m_pg;
 };
 

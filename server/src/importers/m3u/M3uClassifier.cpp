@@ -18,7 +18,8 @@ bool hasVodExtension(QStringView url) {
         return false;
     }
     const QStringView ext = url.mid(dot + 1);
-    static const char* const kExt[] = {"mp4", "mkv", "avi", "mov", "m4v", "wmv", "flv", "webm", "mpg", "mpeg", "divx"};
+    static const char* const kExt[] = {"mp4", "mkv",  "avi", "mov",  "m4v", "wmv",
+                                       "flv", "webm", "mpg", "mpeg", "divx"};
     for (const char* e : kExt) {
         if (ext.compare(QLatin1String(e), Qt::CaseInsensitive) == 0) {
             return true;
@@ -29,7 +30,8 @@ bool hasVodExtension(QStringView url) {
 
 bool isVodGroupUncached(const QString& group) {
     static const QRegularExpression re(
-        QStringLiteral("(^|[^\\p{L}])(vod|movies?|films?|filmes?|pel[ií]culas|cinema|kino|фильмы|кино|أفلام|افلام|فيلم)($|[^\\p{L}])"),
+        QStringLiteral("(^|[^\\p{L}])(vod|movies?|films?|filmes?|pel[ií]culas|cinema|kino|фильмы|кино|أفلام|"
+                       "افلام|فيلم)($|[^\\p{L}])"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
     return re.match(group).hasMatch();
 }
@@ -74,9 +76,35 @@ bool mayNameEpisode(const QString& name) {
     if (!digit) {
         return false;
     }
-    for (const char* w : {"season", "saison", "temporada", "staffel"}) {
-        if (name.contains(QLatin1String(w), Qt::CaseInsensitive)) {
-            return true;
+    static const char* const kWords[] = {"season", "saison", "temporada", "staffel"};
+    bool ascii = true;
+    for (qsizetype i = 0; i < n && ascii; ++i) {
+        ascii = d[i].unicode() < 0x80;
+    }
+    if (!ascii) {
+        // Unicode case folding (a long s matches an s, ...), as the expressions see it.
+        for (const char* w : kWords) {
+            if (name.contains(QLatin1String(w), Qt::CaseInsensitive)) {
+                return true;
+            }
+        }
+        return false;
+    }
+    // Most names are ASCII, and nearly all hold a digit: one pass instead of
+    // four case-insensitive searches.
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = d[i].unicode() | 0x20;
+        if (c != u's' && c != u't') {
+            continue;
+        }
+        for (const char* w : kWords) {
+            qsizetype k = 0;
+            while (w[k] && i + k < n && (d[i + k].unicode() | 0x20) == char16_t(w[k])) {
+                ++k;
+            }
+            if (!w[k]) {
+                return true;
+            }
         }
     }
     return false;
@@ -107,8 +135,9 @@ bool parseEpisodeName(const QString& name, QString* series, int* season, int* ep
     static const QRegularExpression sxe(
         QStringLiteral("(?<![\\p{L}\\d])S(\\d{1,3})\\s*[._-]?\\s*E[Pp]?(\\d{1,4})(?!\\d)"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
-    static const QRegularExpression nxn(QStringLiteral("(?<![\\p{L}\\d])(\\d{1,2})x(\\d{2,3})(?![\\p{L}\\d])"),
-                                        QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression nxn(
+        QStringLiteral("(?<![\\p{L}\\d])(\\d{1,2})x(\\d{2,3})(?![\\p{L}\\d])"),
+        QRegularExpression::UseUnicodePropertiesOption);
     static const QRegularExpression words(
         QStringLiteral("(?<![\\p{L}])(?:Season|Saison|Temporada|Staffel)\\s*(\\d{1,3})\\s*[,.-]?\\s*"
                        "(?:Episode|Ep\\.?|Épisode|Episodio|Capitulo|Capítulo|Folge)\\s*(\\d{1,4})"),

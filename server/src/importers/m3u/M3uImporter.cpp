@@ -6,6 +6,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
 namespace solvane::server {
 
 namespace {
@@ -13,6 +20,13 @@ namespace {
 QStringList splitGroups(const QString& group) {
     QStringList out;
     if (group.isEmpty()) {
+        return out;
+    }
+    if (!group.contains(QLatin1Char(';'))) {
+        const QString t = group.trimmed();
+        if (!t.isEmpty()) {
+            out.append(t);
+        }
         return out;
     }
     for (const QString& g : group.split(QLatin1Char(';'))) {
@@ -46,34 +60,132 @@ QString extraOf(const M3uEntry& e) {
 
 } // namespace
 
+namespace {
+
+// What the parsing thread hands over for one entry: everything that does not
+// need the database, worked out beside the writer.
+struct PreparedEntry {
+    M3uEntry entry;
+    Classified kind;
+    QStringList groups;
+    QString extra;
+    QString externalId;
+    QString seriesKey; // episodes: lower-cased, simplified series name
+};
+
+// A bounded hand-over from the parsing thread to the writing one: the parser
+// waits when the writer is behind, so memory stays at a few batches.
+class EntryQueue {
+public:
+    using Batch = std::vector<PreparedEntry>;
+
+    // Parser side; false once the writer has given up. Hands back a batch the
+    // writer is done with, to be freed on this thread: strings freed on the
+    // thread that made them keep the allocator from contending.
+    bool push(Batch&& batch, Batch* spent) {
+        std::unique_lock lock(m_mutex);
+        m_space.wait(lock, [&] { return m_batches.size() < kMaxBatches || m_cancelled; });
+        if (m_cancelled) {
+            return false;
+        }
+        m_batches.push_back(std::move(batch));
+        if (!m_spent.empty()) {
+            *spent = std::move(m_spent.back());
+            m_spent.pop_back();
+        }
+        m_ready.notify_one();
+        return true;
+    }
+    // Writer side: a batch written.
+    void giveBack(Batch&& batch) {
+        std::lock_guard lock(m_mutex);
+        if (m_spent.size() < kMaxBatches) {
+            m_spent.push_back(std::move(batch));
+        }
+    }
+    void close(std::exception_ptr error = nullptr) {
+        std::lock_guard lock(m_mutex);
+        m_closed = true;
+        m_error = error;
+        m_ready.notify_one();
+    }
+    // Writer side; false at the end of the playlist.
+    bool pop(Batch* out) {
+        std::unique_lock lock(m_mutex);
+        m_ready.wait(lock, [&] { return !m_batches.empty() || m_closed; });
+        if (m_batches.empty()) {
+            if (m_error) {
+                std::rethrow_exception(m_error);
+            }
+            return false;
+        }
+        *out = std::move(m_batches.front());
+        m_batches.pop_front();
+        m_space.notify_one();
+        return true;
+    }
+    void cancel() {
+        std::lock_guard lock(m_mutex);
+        m_cancelled = true;
+        m_batches.clear();
+        m_spent.clear();
+        m_space.notify_all();
+    }
+
+private:
+    static constexpr size_t kMaxBatches = 8;
+    std::mutex m_mutex;
+    std::condition_variable m_ready;
+    std::condition_variable m_space;
+    std::deque<Batch> m_batches;
+    std::vector<Batch> m_spent;
+    bool m_closed = false;
+    bool m_cancelled = false;
+    std::exception_ptr m_error;
+};
+
+constexpr size_t kBatchEntries = 256;
+
+void prepare(M3uEntry&& e, PreparedEntry* out) {
+    out->kind = classifyEntry(e);
+    out->groups = splitGroups(e.group);
+    out->extra = extraOf(e);
+    out->externalId = json::stableId(e.url);
+    if (out->kind.kind == EntryKind::Episode) {
+        out->seriesKey = out->kind.seriesName.toLower().simplified();
+    }
+    out->entry = std::move(e);
+}
+
+} // namespace
+
 M3uImportStats importM3u(QIODevice& in, const QUrl& base, CatalogueWriter& writer, int maxLineBytes) {
     M3uImportStats stats;
     QHash<QString, qint64> seriesIds; // lower-cased series name -> row id
-    auto onEntry = [&](M3uEntry&& e) {
-        const Classified c = classifyEntry(e);
+    auto write = [&](PreparedEntry& p) {
+        const M3uEntry& e = p.entry;
+        const Classified& c = p.kind;
         ItemRow row;
         row.url = e.url;
         row.image = e.logo;
-        row.extra = extraOf(e);
-        const QStringList groups = splitGroups(e.group);
+        row.extra = p.extra;
         if (c.kind == EntryKind::Episode) {
-            const QString key = c.seriesName.toLower().simplified();
-            qint64 seriesId = seriesIds.value(key);
+            qint64 seriesId = seriesIds.value(p.seriesKey);
             if (!seriesId) {
                 ItemRow s;
                 s.kind = KindSeries;
-                s.externalId = json::stableId(QStringLiteral("series:") + key);
+                s.externalId = json::stableId(QStringLiteral("series:") + p.seriesKey);
                 s.name = c.seriesName;
                 s.image = e.logo;
-                for (const QString& g : groups) {
+                for (const QString& g : std::as_const(p.groups)) {
                     s.categories.append(writer.categoryByName(KindSeries, g));
                 }
                 seriesId = writer.addItem(s);
-                seriesIds.insert(key, seriesId);
+                seriesIds.insert(p.seriesKey, seriesId);
                 ++stats.series;
             }
             row.kind = KindEpisode;
-            row.externalId = json::stableId(e.url);
+            row.externalId = p.externalId;
             row.name = c.episodeTitle.isEmpty() ? e.name : c.episodeTitle;
             row.seriesId = seriesId;
             row.season = c.season;
@@ -83,30 +195,81 @@ M3uImportStats importM3u(QIODevice& in, const QUrl& base, CatalogueWriter& write
             return;
         }
         row.kind = c.kind == EntryKind::Movie ? KindMovie : KindLive;
-        row.externalId = json::stableId(e.url);
+        row.externalId = p.externalId;
         row.name = e.name;
         row.epgId = e.tvgId;
         if (c.year > 0) {
             row.year = c.year;
         }
-        for (const QString& g : groups) {
+        for (const QString& g : std::as_const(p.groups)) {
             row.categories.append(writer.categoryByName(row.kind, g));
         }
         writer.addItem(row);
         ++(row.kind == KindMovie ? stats.movies : stats.live);
     };
-    M3uParser parser(base, onEntry);
-    parser.setMaxLineBytes(maxLineBytes);
-    QByteArray buf(256 * 1024, Qt::Uninitialized);
-    for (;;) {
-        const qint64 n = in.read(buf.data(), buf.size());
-        if (n <= 0) {
-            break;
+
+    // The playlist is read, parsed and classified on a thread of its own while
+    // this one writes: the database is the slower half, and it never waits for
+    // the text.
+    EntryQueue queue;
+    M3uStats parserStats;
+    std::thread reader([&] {
+        try {
+            EntryQueue::Batch batch;
+            batch.reserve(kBatchEntries);
+            bool open = true;
+            M3uParser parser(base, [&](M3uEntry&& e) {
+                if (!open) {
+                    return;
+                }
+                batch.emplace_back();
+                prepare(std::move(e), &batch.back());
+                if (batch.size() >= kBatchEntries) {
+                    EntryQueue::Batch spent;
+                    open = queue.push(std::move(batch), &spent);
+                    spent.clear();
+                    batch = std::move(spent);
+                    batch.reserve(kBatchEntries);
+                }
+            });
+            parser.setMaxLineBytes(maxLineBytes);
+            QByteArray buf(256 * 1024, Qt::Uninitialized);
+            while (open) {
+                const qint64 n = in.read(buf.data(), buf.size());
+                if (n <= 0) {
+                    break;
+                }
+                parser.feed(QByteArrayView(buf.constData(), n));
+            }
+            if (open) {
+                parser.finish();
+                if (!batch.empty()) {
+                    EntryQueue::Batch spent;
+                    queue.push(std::move(batch), &spent);
+                }
+            }
+            parserStats = parser.stats();
+            queue.close();
+        } catch (...) {
+            queue.close(std::current_exception());
         }
-        parser.feed(QByteArrayView(buf.constData(), n));
+    });
+    try {
+        EntryQueue::Batch batch;
+        while (queue.pop(&batch)) {
+            for (PreparedEntry& p : batch) {
+                write(p);
+            }
+            queue.giveBack(std::move(batch));
+            batch = {};
+        }
+    } catch (...) {
+        queue.cancel();
+        reader.join();
+        throw;
     }
-    parser.finish();
-    stats.parser = parser.stats();
+    reader.join();
+    stats.parser = parserStats;
     return stats;
 }
 
