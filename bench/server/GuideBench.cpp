@@ -9,6 +9,8 @@
 
 #include "store/Db.h"
 
+#include "BenchKit.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -35,29 +37,10 @@
 
 namespace {
 
-long processPeakKb(qint64 pid) {
-    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!f.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:")) {
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-        }
-    }
-    return -1;
-}
-
-double processCpuMs(qint64 pid) {
-    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!f.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    const QByteArray s = f.readAll();
-    const QList<QByteArray> fields = s.mid(s.lastIndexOf(')') + 2).split(' ');
-    return (fields.value(11).toDouble() + fields.value(12).toDouble()) * 1000.0 /
-           double(sysconf(_SC_CLK_TCK));
-}
+using solvane::bench::Http;
+using solvane::bench::percentile;
+using solvane::bench::processCpuMs;
+using solvane::bench::processPeakKb;
 
 QByteArray xmltvTime(qint64 secs) {
     // Written an hour ahead of UTC, as many guides are.
@@ -119,35 +102,6 @@ QByteArray gzipFile(const QString& path) {
     out.resize(qsizetype(z.total_out));
     deflateEnd(&z);
     return out;
-}
-
-struct Http {
-    QNetworkAccessManager nam;
-    QString base;
-    QByteArray token;
-    QJsonObject call(const QByteArray& method, const QString& path, const QJsonObject& body = {}) {
-        QNetworkRequest req(QUrl(base + path));
-        req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
-        if (!token.isEmpty()) {
-            req.setRawHeader("Authorization", "Bearer " + token);
-        }
-        QNetworkReply* r =
-            nam.sendCustomRequest(req, method, body.isEmpty() ? QByteArray() : QJsonDocument(body).toJson());
-        QEventLoop loop;
-        QObject::connect(r, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        loop.exec();
-        const QJsonObject out = QJsonDocument::fromJson(r->readAll()).object();
-        r->deleteLater();
-        return out;
-    }
-};
-
-double percentile(std::vector<double> v, double p) {
-    if (v.empty()) {
-        return 0;
-    }
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
 }
 
 } // namespace
@@ -332,8 +286,8 @@ int main(int argc, char** argv) {
             http.call("GET", path(i));
             ms.push_back(double(r.nsecsElapsed()) / 1e6);
         }
-        std::printf("%s: p50 %.1f ms, p99 %.1f ms (%d requests)\n", qPrintable(label), percentile(ms, 0.5),
-                    percentile(ms, 0.99), n);
+        std::printf("%s: p50 %.1f ms, p99 %.1f ms (%d requests)\n", qPrintable(label), percentile(ms, 50),
+                    percentile(ms, 99), n);
     };
     timeCalls(QStringLiteral("now-next, 200 channels"), 200, [&](int i) {
         return base + QStringLiteral("/epg/now-next?channels=") +

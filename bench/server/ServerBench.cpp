@@ -21,6 +21,8 @@
 #include "service/CatalogueSearch.h"
 #include "store/Db.h"
 
+#include "BenchKit.h"
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -49,6 +51,11 @@
 using namespace solvane::server;
 
 namespace {
+
+using solvane::bench::Http;
+using solvane::bench::percentile;
+using solvane::bench::processCpuMs;
+using solvane::bench::processPeakKb;
 
 // The old benchmark playlist: short lines, 200 groups, nothing a parser has to
 // work for. Kept for comparison with earlier figures (--minimal-playlist).
@@ -233,66 +240,6 @@ long maxRssKb() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return u.ru_maxrss;
-}
-
-// User plus system CPU time of a process, in milliseconds.
-double processCpuMs(qint64 pid) {
-    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!f.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    const QByteArray s = f.readAll();
-    const QList<QByteArray> fields = s.mid(s.lastIndexOf(')') + 2).split(' ');
-    const double ticks = fields.value(11).toDouble() + fields.value(12).toDouble(); // utime, stime
-    return ticks * 1000.0 / double(sysconf(_SC_CLK_TCK));
-}
-
-long processPeakKb(qint64 pid) {
-    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!f.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:")) {
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-        }
-    }
-    return -1;
-}
-
-struct Http {
-    QNetworkAccessManager nam;
-    QString base;
-    QByteArray token;
-
-    QJsonObject call(const QByteArray& method, const QString& path, const QJsonObject& body = {},
-                     int* status = nullptr) {
-        QNetworkRequest req(QUrl(base + path));
-        req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
-        if (!token.isEmpty()) {
-            req.setRawHeader("Authorization", "Bearer " + token);
-        }
-        QNetworkReply* r =
-            nam.sendCustomRequest(req, method, method == "GET" ? QByteArray() : QJsonDocument(body).toJson());
-        QEventLoop loop;
-        QObject::connect(r, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        loop.exec();
-        if (status) {
-            *status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        }
-        const QJsonObject o = QJsonDocument::fromJson(r->readAll()).object();
-        r->deleteLater();
-        return o;
-    }
-};
-
-double percentile(std::vector<double> v, double p) {
-    if (v.empty()) {
-        return 0;
-    }
-    std::sort(v.begin(), v.end());
-    const size_t i = std::min(v.size() - 1, size_t(p / 100.0 * double(v.size() - 1) + 0.5));
-    return v[i];
 }
 
 // Sequential keep-alive requests on one raw connection, one per path, timing
