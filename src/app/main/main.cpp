@@ -1,3 +1,4 @@
+#include "app/PlatformFacilities.h"
 #include "app/Router.h"
 #include "app/ServiceContainer.h"
 #include "app/SolvaneApp.h"
@@ -59,13 +60,15 @@ int main(int argc, char* argv[]) {
             }
             // Frames are announced from the render thread; only the first one is reported.
             // Once it is up, the media library loads in the background, out of the way of
-            // the first frame and mostly before the first playback.
+            // the first frame and mostly before the first playback, and the platform
+            // services the first frame does not need are set up.
             auto reported = std::make_shared<bool>(false);
             QObject::connect(window, &QQuickWindow::frameSwapped, window, [&sinceStart, reported] {
                 if (!*reported) {
                     *reported = true;
                     qCInfo(lcStartup) << "first frame after" << sinceStart.elapsed() << "ms";
                     solvane::LibMpv::preloadInBackground();
+                    solvane::initialiseLaterFacilities();
                 }
             });
             QUrl operatorUrl = container.apiBaseUrl();
