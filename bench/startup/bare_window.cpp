@@ -5,6 +5,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 
+#include <atomic>
 #include <cstdio>
 
 int main(int argc, char* argv[]) {
@@ -23,13 +24,16 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
-    bool reported = false;
-    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&reported] {
-        if (!reported) {
-            reported = true;
-            std::fprintf(stderr, "first frame\n");
-            std::fflush(stderr);
-        }
-    });
+    // Reported from the render thread as the frame is swapped, like the client does.
+    std::atomic_bool reported = false;
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [&reported] {
+            if (!reported.exchange(true)) {
+                std::fprintf(stderr, "first frame\n");
+                std::fflush(stderr);
+            }
+        },
+        Qt::DirectConnection);
     return app.exec();
 }

@@ -8,9 +8,11 @@
 #include <QLoggingCategory>
 #include <QNetworkInformation>
 #include <QStandardPaths>
+#include <QThreadPool>
 
 #include <exception>
 #include <stdexcept>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcPlatform, "solvane.platform")
 
@@ -47,20 +49,30 @@ int initialisePlatformFacilities() {
          [] { QCoreApplication::setApplicationVersion(QString::fromLatin1(build::version)); }},
         {QStringLiteral("Application data folder"), [] { ensureFolder(QStandardPaths::AppDataLocation); }},
         {QStringLiteral("Cache folder"), [] { ensureFolder(QStandardPaths::CacheLocation); }},
-        {QStringLiteral("Session bus (display keep-awake)"),
-         [] {
-             if (!QDBusConnection::sessionBus().isConnected()) {
-                 throw std::runtime_error("no session bus");
-             }
-         }},
-        {QStringLiteral("Network reachability"),
-         [] {
-             if (!QNetworkInformation::loadDefaultBackend() &&
-                 !QNetworkInformation::loadBackendByName(QStringLiteral("glib"))) {
-                 throw std::runtime_error("no reachability backend");
-             }
-         }},
     });
+}
+
+void initialiseLaterFacilities() {
+    static bool started = false;
+    if (std::exchange(started, true)) {
+        return;
+    }
+    // Connecting to the session bus can mean starting one (D-Bus autolaunch): tens of
+    // milliseconds that nothing on the UI thread needs to wait for.
+    QThreadPool::globalInstance()->start([] {
+        initialiseEach({{QStringLiteral("Session bus (display keep-awake)"), [] {
+                             if (!QDBusConnection::sessionBus().isConnected()) {
+                                 throw std::runtime_error("no session bus");
+                             }
+                         }}});
+    });
+    // The reachability object belongs to the UI thread, whose signals it sends.
+    initialiseEach({{QStringLiteral("Network reachability"), [] {
+                         if (!QNetworkInformation::loadDefaultBackend() &&
+                             !QNetworkInformation::loadBackendByName(QStringLiteral("glib"))) {
+                             throw std::runtime_error("no reachability backend");
+                         }
+                     }}});
 }
 
 } // namespace solvane

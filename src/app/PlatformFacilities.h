@@ -6,10 +6,16 @@
 
 namespace solvane {
 
-// Prepares the platform services the program leans on (data folders, the session bus for
-// keeping the display awake, network reachability, ...). Each one is set up on its own:
-// a failure prints one line and the others still go on. Returns the number that failed.
+// Prepares the platform services the program leans on. Each one is set up on its own: a
+// failure prints one line and the others still go on.
+//
+// What the window needs before it can show (the version, the data folders); returns the
+// number that failed.
 int initialisePlatformFacilities();
+// The rest (the session bus for keeping the display awake, network reachability), which the
+// first frame does not wait for: called once the window is up. Only the first call works;
+// the session bus is reached from a worker thread.
+void initialiseLaterFacilities();
 
 struct Facility {
     QString name;

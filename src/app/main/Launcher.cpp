@@ -22,6 +22,11 @@ void prepareProcess() {
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Solvane"));
     // libmpv refuses to start under locales with a decimal comma.
     std::setlocale(LC_NUMERIC, "C");
+    // The views import QtQuick.Controls.Basic by name rather than QtQuick.Controls: the
+    // generic module chooses its style while the program starts, going through the imports
+    // of every style it knows, which cost a tenth of the time to the first frame. (Overlay, which
+    // only the generic module brings along, comes from QtQuick.Templates.) The style is set
+    // here too, for anything that still imports the generic module.
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     initialisePlatformFacilities();
     registerFeatureDialogKinds();

@@ -1,3 +1,4 @@
+#include "app/PlatformFacilities.h"
 #include "app/Router.h"
 #include "app/ServiceContainer.h"
 #include "app/SolvaneApp.h"
@@ -12,6 +13,7 @@
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <atomic>
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(Solvane_AppPlugin)
@@ -57,17 +59,25 @@ int main(int argc, char* argv[]) {
             if (!window) {
                 return 1;
             }
-            // Frames are announced from the render thread; only the first one is reported.
-            // Once it is up, the media library loads in the background, out of the way of
-            // the first frame and mostly before the first playback.
-            auto reported = std::make_shared<bool>(false);
-            QObject::connect(window, &QQuickWindow::frameSwapped, window, [&sinceStart, reported] {
-                if (!*reported) {
-                    *reported = true;
+            // Frames are announced from the render thread. The first one is logged there, as
+            // it is swapped: by then the UI thread is already busy with the first page's
+            // start-up work. Once it is up, the media library loads in the background, out of
+            // the way of the first frame and mostly before the first playback, and the
+            // platform services the first frame does not need are set up.
+            auto reported = std::make_shared<std::atomic_bool>(false);
+            QObject::connect(
+                window, &QQuickWindow::frameSwapped, window,
+                [&sinceStart, reported, window] {
+                    if (reported->exchange(true)) {
+                        return;
+                    }
                     qCInfo(lcStartup) << "first frame after" << sinceStart.elapsed() << "ms";
-                    solvane::LibMpv::preloadInBackground();
-                }
-            });
+                    QMetaObject::invokeMethod(window, [] {
+                        solvane::LibMpv::preloadInBackground();
+                        solvane::initialiseLaterFacilities();
+                    });
+                },
+                Qt::DirectConnection);
             QUrl operatorUrl = container.apiBaseUrl();
             operatorUrl.setPath(QString());
             solvane::AppLinks appLinks(container.routerProvider(), operatorUrl);

@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Solvane.App
 
 // The product's mark: a rounded square in the primary-to-secondary gradient with a white
@@ -17,13 +16,56 @@ Item {
     Accessible.role: Accessible.Graphic
     Accessible.name: "Solvane"
 
-    RectangularGlow {
+    // The glow: rounded rectangles widening from the tile, each adding a little of the
+    // primary colour, so that the light fades smoothly to nothing. Plain rectangles draw it
+    // in one batch, with no effect module or shader to load before the first frame.
+    Item {
+        id: glowArea
+
+        // How far the light reaches past the tile, its strength at the tile's edge, and the
+        // number of rings (enough for steps finer than the eye sees at this strength). The
+        // rings' corners round faster than the tile's, as a glow's do.
+        readonly property real reach: mark.size * 0.56
+        readonly property real strength: 0.175
+        readonly property int rings: 24
+
+        // The opacity of each ring (innermost first) such that, where rings i.. overlap, the
+        // light is strength × (1 - d / reach)^3.3, d the distance from the tile: the falloff
+        // of a blurred glow, measured. Worked out from the outermost ring in, each in the 8
+        // bits a colour keeps, so that the rounding of one ring is made up by the next
+        // instead of adding up.
+        readonly property var ringAlphas: {
+            const alphas = [];
+            let outside = 1; // the light let through by the rings already placed
+            for (let i = glowArea.rings - 1; i >= 0; --i) {
+                const lit = glowArea.strength * Math.pow(1 - (i + 0.5) / glowArea.rings, 3.3);
+                const alpha = Math.max(0, 1 - (1 - lit) / outside);
+                const kept = Math.round(alpha * 255) / 255;
+                alphas[i] = kept;
+                outside *= 1 - kept;
+            }
+            return alphas;
+        }
+
         anchors.fill: tile
         visible: mark.glow
-        glowRadius: mark.size / 5
-        spread: 0.1
-        cornerRadius: tile.radius + glowRadius
-        color: Qt.rgba(App.theme.primary.r, App.theme.primary.g, App.theme.primary.b, 0.4)
+
+        Repeater {
+            model: mark.glow ? glowArea.rings : 0
+
+            Rectangle {
+                required property int index
+                readonly property real spread: glowArea.reach * (index + 1) / glowArea.rings
+
+                x: -spread
+                y: -spread
+                width: glowArea.width + 2 * spread
+                height: glowArea.height + 2 * spread
+                radius: Math.min(tile.radius + 1.3 * spread, width / 2)
+                color: Qt.rgba(App.theme.primary.r, App.theme.primary.g, App.theme.primary.b,
+                               glowArea.ringAlphas[index])
+            }
+        }
     }
     Rectangle {
         id: tile

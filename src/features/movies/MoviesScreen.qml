@@ -1,6 +1,6 @@
 // Not "ComponentBehavior: Bound": CatalogueView instantiates the delegate from its own file.
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Solvane.App
 import Solvane.Widgets

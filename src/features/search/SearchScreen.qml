@@ -1,7 +1,7 @@
 // Not "ComponentBehavior: Bound": the sections (ResultSection) make these delegates, and
 // Qt 6.4 refuses bound components made by views of another file.
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Solvane.App
 import Solvane.Features

@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import Solvane.Style
 import Solvane.Screen
 
@@ -12,7 +13,7 @@ Popup {
 
     required property DialogRequest request
 
-    parent: Overlay.overlay
+    parent: T.Overlay.overlay
     modal: true
     focus: true
     closePolicy: popup.request && popup.request.dismissible ? Popup.CloseOnEscape | Popup.CloseOnPressOutside
@@ -21,7 +22,7 @@ Popup {
     width: Math.min(440, parent ? parent.width - 48 : 440)
     padding: 24
 
-    Overlay.modal: Rectangle {
+    T.Overlay.modal: Rectangle {
         color: Qt.rgba(0, 0, 0, 0.55)
     }
 

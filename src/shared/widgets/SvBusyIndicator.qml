@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Shapes
 import QtQuick.Templates as T
 import Solvane.Style
 
@@ -21,25 +20,30 @@ T.BusyIndicator {
         implicitHeight: control.diameter
         visible: control.running
 
-        Shape {
+        // Three quarters of a ring with round ends, painted once with antialiasing and
+        // then only turned. (A multisampled layer over a shape looks the same but costs
+        // a render pass of its own, which delays the first frame of every screen that
+        // opens with a spinner.)
+        Canvas {
+            id: arc
+
             anchors.fill: parent
-            layer.enabled: true
-            layer.samples: 4
-
-            ShapePath {
-                strokeColor: Style.theme.progress
-                strokeWidth: control.strokeWidth
-                fillColor: "transparent"
-                capStyle: ShapePath.RoundCap
-
-                PathAngleArc {
-                    centerX: spinner.width / 2
-                    centerY: spinner.height / 2
-                    radiusX: (spinner.width - control.strokeWidth) / 2
-                    radiusY: (spinner.height - control.strokeWidth) / 2
-                    startAngle: -90
-                    sweepAngle: 270
-                }
+            property color strokeColor: Style.theme.progress
+            property real strokeWidth: control.strokeWidth
+            onStrokeColorChanged: requestPaint()
+            onStrokeWidthChanged: requestPaint()
+            onWidthChanged: requestPaint()
+            onHeightChanged: requestPaint()
+            onPaint: {
+                const ctx = getContext("2d");
+                ctx.reset();
+                ctx.strokeStyle = strokeColor;
+                ctx.lineWidth = strokeWidth;
+                ctx.lineCap = "round";
+                ctx.beginPath();
+                ctx.arc(width / 2, height / 2, (Math.min(width, height) - strokeWidth) / 2,
+                        -Math.PI / 2, Math.PI, false);
+                ctx.stroke();
             }
         }
 

@@ -1,11 +1,14 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Shapes
-import Qt5Compat.GraphicalEffects as GE
 import Solvane.Style
 
 // The backdrop of the current style behind every page, with the page (its children) in
 // front, both filling the space given. Switches at once when the style changes.
+//
+// Only the current style's layers are built. The grid, the diagonal and the mesh come from
+// files of their own, so the canvas, shapes and effects they need load when a style first
+// uses them, not before the first frame of every start. (A Loader given a component written
+// inline here refuses to build it: the component is bound to this file's context.)
 Item {
     id: root
 
@@ -15,33 +18,10 @@ Item {
     readonly property string bgStyle: Style.theme.bgStyle
 
     // Carbon's grid sits beneath the opaque fill, like the pages hide it for solid styles.
-    Canvas {
-        id: grid
-
-        objectName: "backdropGrid"
+    Loader {
         anchors.fill: parent
-        visible: Style.theme.showGrid
-        property color lineColor: Style.theme.gridColor
-        property real step: Style.theme.gridStep
-        onLineColorChanged: requestPaint()
-        onWidthChanged: requestPaint()
-        onHeightChanged: requestPaint()
-        onPaint: {
-            const ctx = getContext("2d");
-            ctx.clearRect(0, 0, width, height);
-            ctx.strokeStyle = lineColor;
-            ctx.lineWidth = 1;
-            ctx.beginPath();
-            for (let x = 0; x < width; x += step) {
-                ctx.moveTo(x + 0.5, 0);
-                ctx.lineTo(x + 0.5, height);
-            }
-            for (let y = 0; y < height; y += step) {
-                ctx.moveTo(0, y + 0.5);
-                ctx.lineTo(width, y + 0.5);
-            }
-            ctx.stroke();
-        }
+        active: Style.theme.showGrid
+        source: "GridBackdrop.qml"
     }
 
     // gradient: a faint band of the accent at 45 % of the height.
@@ -65,28 +45,10 @@ Item {
     }
 
     // softGradient: diagonal from the top-left to the bottom-right corner.
-    Shape {
-        objectName: "backdropSoftGradient"
+    Loader {
         anchors.fill: parent
-        visible: root.bgStyle === "softGradient"
-
-        ShapePath {
-            strokeWidth: -1
-            fillGradient: LinearGradient {
-                x1: 0
-                y1: 0
-                x2: root.width
-                y2: root.height
-                GradientStop { position: 0; color: Style.theme.background }
-                GradientStop { position: 1; color: Style.theme.backdropSoftEnd }
-            }
-            startX: 0
-            startY: 0
-            PathLine { x: root.width; y: 0 }
-            PathLine { x: root.width; y: root.height }
-            PathLine { x: 0; y: root.height }
-            PathLine { x: 0; y: 0 }
-        }
+        active: root.bgStyle === "softGradient"
+        source: "SoftGradientBackdrop.qml"
     }
 
     // mesh: four glows placed from the top-left corner, blurred together. Built only for
@@ -94,52 +56,7 @@ Item {
     Loader {
         anchors.fill: parent
         active: root.bgStyle === "mesh"
-        sourceComponent: Component {
-            Item {
-                objectName: "backdropMesh"
-                anchors.fill: parent
-
-                Item {
-                    id: blobs
-
-                    anchors.fill: parent
-                    visible: false
-                    // Never mirrored: the glows keep their places whatever the text direction.
-                    LayoutMirroring.enabled: false
-                    LayoutMirroring.childrenInherit: true
-
-                    Rectangle {
-                        anchors.fill: parent
-                        color: Style.theme.background
-                    }
-                    Repeater {
-                        model: Style.theme.meshBlobs
-
-                        Rectangle {
-                            required property var modelData
-
-                            x: modelData.left
-                            y: modelData.top
-                            width: modelData.diameter
-                            height: modelData.diameter
-                            radius: width / 2
-                            color: modelData.color
-                        }
-                    }
-                }
-
-                GE.GaussianBlur {
-                    anchors.fill: parent
-                    source: blobs
-                    // The effect's radius is about three deviations; its sample count is capped.
-                    deviation: Style.theme.meshBlurDeviation
-                    radius: Math.min(3 * Style.theme.meshBlurDeviation, 120)
-                    samples: 1 + 2 * Math.min(3 * Style.theme.meshBlurDeviation, 120)
-                    transparentBorder: false
-                    cached: true
-                }
-            }
-        }
+        source: "MeshBackdrop.qml"
     }
 
     Item {

@@ -1,7 +1,7 @@
 // Not "ComponentBehavior: Bound": the grid makes its footer outside this file's context, which
 // Qt 6.4 refuses for bound components.
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Basic
 import Solvane.Style
 import Solvane.Widgets
 import Solvane.Screen
