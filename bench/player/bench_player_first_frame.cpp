@@ -66,6 +66,7 @@ struct Figures {
     double firstFrameMs = -1;
     double cpuShare = -1;        // of one core while playing
     double framesPerSecond = -1; // new frames presented while playing
+    bool direct = false;         // the video item drew straight into the window
 };
 
 struct Playing {
@@ -115,6 +116,7 @@ Figures runEngine(const QString& url, int playMs) {
         const Playing p = startPlaying(video->framesPresented());
         idle(playMs);
         stopPlaying(p, video->framesPresented(), f);
+        f.direct = video->drawsDirectly();
     }
     engine.dispose();
     return f;
@@ -300,9 +302,9 @@ int main(int argc, char** argv) {
         engineFps << e.framesPerSecond;
         bareFps << b.framesPerSecond;
         std::printf("round %d: first frame engine %.0f ms, bare %.0f ms; cpu engine %.2f, bare %.2f; "
-                    "frames/s engine %.1f, bare %.1f; load %.1f\n",
+                    "frames/s engine %.1f%s, bare %.1f; load %.1f\n",
                     i + 1, e.firstFrameMs, b.firstFrameMs, e.cpuShare, b.cpuShare, e.framesPerSecond,
-                    b.framesPerSecond, loadAverage());
+                    e.direct ? " (direct)" : "", b.framesPerSecond, loadAverage());
         std::fflush(stdout);
     }
     const double em = median(engineMs), bm = median(bareMs);

@@ -4,13 +4,18 @@
 #include "player/LibmpvPlayerEngine.h"
 #include "player/MpvCore.h"
 
+#include <QMatrix4x4>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions>
 #include <QQuickOpenGLUtils>
 #include <QQuickWindow>
+#include <QSGRenderNode>
+#include <QSGSimpleTextureNode>
+#include <QSGTexture>
 
 #include <atomic>
+#include <cmath>
 #include <mutex>
 
 namespace solvane {
@@ -22,12 +27,17 @@ struct MpvFrameSink {
     QQuickItem* item = nullptr;
     std::atomic<int> frames{0};
     std::atomic<bool> notifyQueued{false};
+    std::atomic<bool> drewDirectly{false};
+    // The window's frame turned out not to be the item's alone (seen while drawing): draw
+    // through the texture until the item stops covering the window.
+    std::atomic<bool> directRefused{false};
 
-    static void onMpvUpdate(void* self) {
-        auto* sink = static_cast<MpvFrameSink*>(self);
-        std::lock_guard lock(sink->mutex);
-        if (sink->item) {
-            QMetaObject::invokeMethod(sink->item, "update", Qt::QueuedConnection);
+    static void onMpvUpdate(void* self) { static_cast<MpvFrameSink*>(self)->requestUpdate(); }
+
+    void requestUpdate() {
+        std::lock_guard lock(mutex);
+        if (item) {
+            QMetaObject::invokeMethod(item, "update", Qt::QueuedConnection);
         }
     }
 
@@ -50,14 +60,14 @@ void* glProcAddress(void*, const char* name) {
     return context ? reinterpret_cast<void*>(context->getProcAddress(name)) : nullptr;
 }
 
-class MpvRenderer : public QQuickFramebufferObject::Renderer {
+// The render context of one item, on the scene graph's render thread. It outlives a change
+// of node (direct drawing and texture swap places as the item moves), so nodes share it.
+class MpvRenderer {
 public:
-    ~MpvRenderer() override { freeContext(); }
+    ~MpvRenderer() { freeContext(); }
 
-    void synchronize(QQuickFramebufferObject* item) override {
-        auto* video = static_cast<MpvVideoItem*>(item);
-        m_sink = video->sink();
-        auto core = video->currentCore();
+    void synchronize(std::shared_ptr<MpvCore> core, std::shared_ptr<MpvFrameSink> sink) {
+        m_sink = std::move(sink);
         if (core != m_core) {
             freeContext();
             m_core = std::move(core);
@@ -65,44 +75,44 @@ public:
         }
     }
 
-    void render() override {
+    const std::shared_ptr<MpvFrameSink>& sink() const { return m_sink; }
+
+    // Draws the current picture into framebuffer `fbo` of `size` (black without a player).
+    // With `onlyWhenNew` nothing is drawn, and false returned, unless mpv has a new frame.
+    bool render(GLuint fbo, QSize size, bool flipY, bool onlyWhenNew) {
         if (m_core && !m_context && !m_failed) {
             createContext();
         }
-        QOpenGLFramebufferObject* fbo = framebufferObject();
         if (!m_context) {
             QOpenGLFunctions* gl = QOpenGLContext::currentContext()->functions();
+            gl->glBindFramebuffer(GL_FRAMEBUFFER, fbo);
             gl->glClearColor(0, 0, 0, 1);
             gl->glClear(GL_COLOR_BUFFER_BIT);
-            return;
+            return true;
         }
-        // Only draw when mpv has something new, or into a framebuffer that is new itself:
-        // the framebuffer keeps the last picture, and each redraw costs a full frame.
         const uint64_t flags = m_core->lib().mpv_render_context_update(m_context);
-        const bool newTarget = fbo != m_lastTarget || fbo->size() != m_lastSize;
-        if (!(flags & MPV_RENDER_UPDATE_FRAME) && !newTarget) {
-            return;
+        if (onlyWhenNew && !(flags & MPV_RENDER_UPDATE_FRAME)) {
+            return false;
         }
-        m_lastTarget = fbo;
-        m_lastSize = fbo->size();
         mpv_render_frame_info info{};
         mpv_render_param infoParam{MPV_RENDER_PARAM_NEXT_FRAME_INFO, &info};
-        const bool fresh = m_core->lib().mpv_render_context_get_info(m_context, infoParam) >= 0 &&
+        const bool fresh = (flags & MPV_RENDER_UPDATE_FRAME) &&
+                           m_core->lib().mpv_render_context_get_info(m_context, infoParam) >= 0 &&
                            (info.flags & MPV_RENDER_FRAME_INFO_PRESENT) &&
                            !(info.flags & MPV_RENDER_FRAME_INFO_REDRAW);
 
-        mpv_opengl_fbo target{static_cast<int>(fbo->handle()), fbo->width(), fbo->height(), 0};
-        int flipY = 0;
+        mpv_opengl_fbo target{static_cast<int>(fbo), size.width(), size.height(), 0};
+        int flip = flipY ? 1 : 0;
         mpv_render_param params[] = {
             {MPV_RENDER_PARAM_OPENGL_FBO, &target},
-            {MPV_RENDER_PARAM_FLIP_Y, &flipY},
+            {MPV_RENDER_PARAM_FLIP_Y, &flip},
             {MPV_RENDER_PARAM_INVALID, nullptr},
         };
         m_core->lib().mpv_render_context_render(m_context, params);
-        QQuickOpenGLUtils::resetOpenGLState();
         if (fresh && m_sink) {
             m_sink->framePresented();
         }
+        return true;
     }
 
 private:
@@ -113,7 +123,6 @@ private:
             {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &glInit},
             {MPV_RENDER_PARAM_INVALID, nullptr},
         };
-        m_lastTarget = nullptr;
         if (m_core->lib().mpv_render_context_create(&m_context, m_core->handle(), params) < 0) {
             qWarning("the video view could not attach to the player");
             m_context = nullptr;
@@ -136,17 +145,155 @@ private:
     std::shared_ptr<MpvCore> m_core;
     std::shared_ptr<MpvFrameSink> m_sink;
     mpv_render_context* m_context = nullptr;
-    QOpenGLFramebufferObject* m_lastTarget = nullptr;
-    QSize m_lastSize;
     bool m_failed = false;
 };
+
+bool near(double a, double b) {
+    return std::abs(a - b) < 1e-3;
+}
+
+// mpv draws over the whole window's frame, in scene order: what lies under the item is
+// covered by it anyway, and what lies above is drawn afterwards. So the scene graph is told
+// not to rely on its depth buffer (no DepthAwareRendering) and that every state may change.
+class MpvDirectNode : public QSGRenderNode {
+public:
+    explicit MpvDirectNode(std::shared_ptr<MpvRenderer> renderer) : m_renderer(std::move(renderer)) {}
+
+    std::shared_ptr<MpvRenderer> renderer() const { return m_renderer; }
+    // The item's rectangle, and the window's in scene coordinates and in pixels.
+    void synchronize(const QRectF& rect, const QSizeF& window, const QSize& pixels) {
+        m_rect = rect;
+        m_window = window;
+        m_pixels = pixels;
+    }
+
+    StateFlags changedStates() const override {
+        return DepthState | StencilState | ScissorState | ColorState | BlendState | CullState |
+               ViewportState | RenderTargetState;
+    }
+    RenderingFlags flags() const override { return BoundedRectRendering | OpaqueRendering; }
+    QRectF rect() const override { return m_rect; }
+
+    // The node's matrix is only to be read here, before the frame's render pass.
+    void prepare() override {
+        const QMatrix4x4& m = *matrix();
+        const QPointF a = m.map(m_rect.topLeft());
+        const QPointF b = m.map(m_rect.bottomRight());
+        m_covers = near(m(0, 1), 0) && near(m(1, 0), 0) && near(a.x(), 0) && near(a.y(), 0) &&
+                   near(b.x(), m_window.width()) && near(b.y(), m_window.height()) &&
+                   inheritedOpacity() >= 1.0;
+    }
+
+    void render(const RenderState* state) override {
+        QOpenGLContext* context = QOpenGLContext::currentContext();
+        if (!context) {
+            return;
+        }
+        const auto& sink = m_renderer->sink();
+        const QRect scissor = state->scissorRect();
+        const bool clipped = state->stencilEnabled() ||
+                             (state->scissorEnabled() && !scissor.contains(QRect(QPoint(0, 0), m_pixels)));
+        if (!m_covers || clipped) {
+            // Placed differently from what the item saw: the texture draws it right.
+            if (sink) {
+                sink->directRefused.store(true);
+                sink->requestUpdate();
+            }
+            return;
+        }
+        GLint fbo = 0;
+        context->functions()->glGetIntegerv(GL_FRAMEBUFFER_BINDING, &fbo);
+        QQuickOpenGLUtils::resetOpenGLState();
+        // The window's own framebuffer is bottom-up.
+        m_renderer->render(GLuint(fbo), m_pixels, true, false);
+        if (sink) {
+            sink->drewDirectly.store(true);
+        }
+    }
+
+private:
+    std::shared_ptr<MpvRenderer> m_renderer;
+    QRectF m_rect;
+    QSizeF m_window;
+    QSize m_pixels;
+    bool m_covers = false;
+};
+
+// The item's own picture: mpv draws into it before the window's frame, only when it has a
+// new frame (the texture keeps the last one), and the scene graph draws it as an opaque
+// texture, so nothing under the item is drawn in vain.
+class MpvTextureNode : public QObject, public QSGSimpleTextureNode {
+public:
+    MpvTextureNode(QQuickWindow* window, std::shared_ptr<MpvRenderer> renderer)
+        : m_window(window), m_renderer(std::move(renderer)) {
+        connect(window, &QQuickWindow::beforeRendering, this, &MpvTextureNode::renderPending,
+                Qt::DirectConnection);
+    }
+    ~MpvTextureNode() override {
+        delete texture();
+        delete m_fbo;
+    }
+
+    std::shared_ptr<MpvRenderer> renderer() const { return m_renderer; }
+
+    void synchronize(QSize pixels) {
+        if (m_fbo && m_fbo->size() != pixels) {
+            delete texture();
+            setTexture(nullptr);
+            delete m_fbo;
+            m_fbo = nullptr;
+        }
+        if (!m_fbo) {
+            m_fbo = new QOpenGLFramebufferObject(pixels);
+            m_fresh = true;
+            setTexture(
+                QNativeInterface::QSGOpenGLTexture::fromNative(m_fbo->texture(), m_window, pixels, {}));
+        }
+        m_pending = true;
+    }
+
+private:
+    void renderPending() {
+        if (!m_pending || !m_fbo) {
+            return;
+        }
+        m_pending = false;
+        m_window->beginExternalCommands();
+        QQuickOpenGLUtils::resetOpenGLState();
+        // A new framebuffer holds nothing yet; an old one keeps the latest picture.
+        const bool drawn = m_renderer->render(m_fbo->handle(), m_fbo->size(), false, !m_fresh);
+        m_fresh = m_fresh && !drawn;
+        QOpenGLFramebufferObject::bindDefault();
+        QQuickOpenGLUtils::resetOpenGLState();
+        m_window->endExternalCommands();
+        if (drawn) {
+            markDirty(QSGNode::DirtyMaterial);
+        }
+    }
+
+    QQuickWindow* m_window;
+    std::shared_ptr<MpvRenderer> m_renderer;
+    QOpenGLFramebufferObject* m_fbo = nullptr;
+    bool m_pending = false;
+    bool m_fresh = true;
+};
+
+std::shared_ptr<MpvRenderer> rendererOf(QSGNode* node) {
+    if (!node) {
+        return nullptr;
+    }
+    if (node->type() == QSGNode::RenderNodeType) {
+        return static_cast<MpvDirectNode*>(node)->renderer();
+    }
+    return static_cast<MpvTextureNode*>(node)->renderer();
+}
 
 } // namespace
 
 MpvVideoItem::MpvVideoItem(QQuickItem* parent)
-    : QQuickFramebufferObject(parent), m_sink(std::make_shared<MpvFrameSink>()) {
+    : QQuickItem(parent), m_sink(std::make_shared<MpvFrameSink>()) {
     m_sink->item = this;
-    setMirrorVertically(false);
+    setFlag(ItemHasContents);
 }
 
 MpvVideoItem::~MpvVideoItem() {
@@ -176,12 +323,87 @@ void MpvVideoItem::setEngine(QObject* engine) {
     update();
 }
 
+bool MpvVideoItem::drawsDirectly() const {
+    return m_sink->drewDirectly.load();
+}
+
 std::shared_ptr<MpvCore> MpvVideoItem::currentCore() const {
     return m_engine ? m_engine->mpvCore() : nullptr;
 }
 
-QQuickFramebufferObject::Renderer* MpvVideoItem::createRenderer() const {
-    return new MpvRenderer();
+void MpvVideoItem::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size()) {
+        update();
+    }
+}
+
+bool MpvVideoItem::coversWindow() const {
+    QQuickWindow* w = window();
+    if (!w || isTextureProvider()) {
+        return false;
+    }
+    const QRectF full(QPointF(0, 0), w->size());
+    const QPointF topLeft = mapToScene(QPointF(0, 0));
+    const QPointF bottomRight = mapToScene(QPointF(width(), height()));
+    if (!near(topLeft.x(), 0) || !near(topLeft.y(), 0) || !near(bottomRight.x(), full.width()) ||
+        !near(bottomRight.y(), full.height())) {
+        return false; // elsewhere, smaller, larger, rotated or mirrored
+    }
+    for (const QQuickItem* p = this; p; p = p->parentItem()) {
+        if (p->opacity() < 1.0) {
+            return false;
+        }
+        if (p != this && p->isTextureProvider()) {
+            return false; // drawn into a layer of its own
+        }
+        if (p->clip() && !p->mapRectToScene(p->boundingRect()).contains(full)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+QSGNode* MpvVideoItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
+    QQuickWindow* w = window();
+    if (!w || (!old && (width() <= 0 || height() <= 0))) {
+        return old;
+    }
+    const bool covers = coversWindow();
+    if (!covers) {
+        m_sink->directRefused.store(false);
+    }
+    const bool direct = covers && !m_sink->directRefused.load();
+
+    std::shared_ptr<MpvRenderer> renderer = rendererOf(old);
+    if (!renderer) {
+        renderer = std::make_shared<MpvRenderer>();
+    }
+    renderer->synchronize(currentCore(), m_sink);
+
+    const bool wasDirect = old && old->type() == QSGNode::RenderNodeType;
+    if (old && wasDirect != direct) {
+        delete old; // the renderer lives on in the new node
+        old = nullptr;
+    }
+    const qreal dpr = w->effectiveDevicePixelRatio();
+    const QSize pixels(qMax(1, qRound(width() * dpr)), qMax(1, qRound(height() * dpr)));
+    if (direct) {
+        auto* node = old ? static_cast<MpvDirectNode*>(old) : new MpvDirectNode(renderer);
+        node->synchronize(boundingRect(), w->size(), pixels);
+        node->markDirty(QSGNode::DirtyMaterial);
+        return node;
+    }
+    m_sink->drewDirectly.store(false);
+    auto* node = old ? static_cast<MpvTextureNode*>(old) : new MpvTextureNode(w, renderer);
+    node->synchronize(pixels);
+    node->setRect(boundingRect());
+    // The texture has the item's own size in pixels: unless the item is scaled, each pixel
+    // lands on one of the window's, and filtering would only cost.
+    const QRectF onScene = mapRectToScene(boundingRect());
+    const bool scaled = !near(onScene.width(), width()) || !near(onScene.height(), height());
+    node->setFiltering(scaled && smooth() ? QSGTexture::Linear : QSGTexture::Nearest);
+    return node;
 }
 
 void MpvVideoItem::onFramesPresented() {
