@@ -3,6 +3,7 @@
 #include "player/LibMpv.h"
 #include "player/LibmpvPlayerEngine.h"
 #include "player/MpvCore.h"
+#include "player/ReconnectingPlayerEngine.h"
 
 #include <QMatrix4x4>
 #include <QOpenGLContext>
@@ -10,6 +11,7 @@
 #include <QOpenGLFunctions>
 #include <QQuickOpenGLUtils>
 #include <QQuickWindow>
+#include <QSGNode>
 #include <QSGRenderNode>
 #include <QSGSimpleTextureNode>
 #include <QSGTexture>
@@ -28,9 +30,9 @@ struct MpvFrameSink {
     std::atomic<int> frames{0};
     std::atomic<bool> notifyQueued{false};
     std::atomic<bool> drewDirectly{false};
-    // The window's frame turned out not to be the item's alone (seen while drawing): draw
-    // through the texture until the item stops covering the window.
-    std::atomic<bool> directRefused{false};
+    // Whether the item covers the window, as the scene graph draws it this frame: the item's
+    // own idea of where it is can be a frame behind (a page sliding in moves its parents).
+    std::atomic<bool> coversWindow{false};
 
     static void onMpvUpdate(void* self) { static_cast<MpvFrameSink*>(self)->requestUpdate(); }
 
@@ -152,6 +154,14 @@ bool near(double a, double b) {
     return std::abs(a - b) < 1e-3;
 }
 
+// Whether `rect`, placed on the scene by `m` and seen through `opacity`, is the whole window.
+bool coversWindow(const QMatrix4x4& m, const QRectF& rect, const QSizeF& window, double opacity) {
+    const QPointF a = m.map(rect.topLeft());
+    const QPointF b = m.map(rect.bottomRight());
+    return near(m(0, 1), 0) && near(m(1, 0), 0) && near(a.x(), 0) && near(a.y(), 0) &&
+           near(b.x(), window.width()) && near(b.y(), window.height()) && opacity >= 1.0;
+}
+
 // mpv draws over the whole window's frame, in scene order: what lies under the item is
 // covered by it anyway, and what lies above is drawn afterwards. So the scene graph is told
 // not to rely on its depth buffer (no DepthAwareRendering) and that every state may change.
@@ -175,14 +185,7 @@ public:
     QRectF rect() const override { return m_rect; }
 
     // The node's matrix is only to be read here, before the frame's render pass.
-    void prepare() override {
-        const QMatrix4x4& m = *matrix();
-        const QPointF a = m.map(m_rect.topLeft());
-        const QPointF b = m.map(m_rect.bottomRight());
-        m_covers = near(m(0, 1), 0) && near(m(1, 0), 0) && near(a.x(), 0) && near(a.y(), 0) &&
-                   near(b.x(), m_window.width()) && near(b.y(), m_window.height()) &&
-                   inheritedOpacity() >= 1.0;
-    }
+    void prepare() override { m_covers = coversWindow(*matrix(), m_rect, m_window, inheritedOpacity()); }
 
     void render(const RenderState* state) override {
         QOpenGLContext* context = QOpenGLContext::currentContext();
@@ -194,9 +197,8 @@ public:
         const bool clipped = state->stencilEnabled() ||
                              (state->scissorEnabled() && !scissor.contains(QRect(QPoint(0, 0), m_pixels)));
         if (!m_covers || clipped) {
-            // Placed differently from what the item saw: the texture draws it right.
-            if (sink) {
-                sink->directRefused.store(true);
+            // Not (or no longer) the whole window: the texture draws it where it is.
+            if (sink && sink->coversWindow.exchange(false)) {
                 sink->requestUpdate();
             }
             return;
@@ -228,26 +230,38 @@ public:
         : m_window(window), m_renderer(std::move(renderer)) {
         connect(window, &QQuickWindow::beforeRendering, this, &MpvTextureNode::renderPending,
                 Qt::DirectConnection);
-    }
-    ~MpvTextureNode() override {
-        delete texture();
-        delete m_fbo;
+        setFlag(UsePreprocess);
+        setOwnsTexture(true);
     }
 
     std::shared_ptr<MpvRenderer> renderer() const { return m_renderer; }
 
-    void synchronize(QSize pixels) {
-        if (m_fbo && m_fbo->size() != pixels) {
-            delete texture();
-            setTexture(nullptr);
-            delete m_fbo;
-            m_fbo = nullptr;
+    // Before each frame: once the item covers the window, have it drawn straight into it.
+    void preprocess() override {
+        QMatrix4x4 m;
+        double opacity = 1;
+        for (QSGNode* p = QSGNode::parent(); p; p = p->parent()) {
+            if (p->type() == TransformNodeType) {
+                m = static_cast<QSGTransformNode*>(p)->matrix() * m;
+            } else if (p->type() == OpacityNodeType) {
+                opacity *= static_cast<QSGOpacityNode*>(p)->opacity();
+            } else if (p->type() == ClipNodeType) {
+                return; // clipped: the texture is the safe way
+            }
         }
-        if (!m_fbo) {
-            m_fbo = new QOpenGLFramebufferObject(pixels);
+        const auto& sink = m_renderer->sink();
+        if (sink && coversWindow(m, rect(), m_windowSize, opacity) && !sink->coversWindow.exchange(true)) {
+            sink->requestUpdate();
+        }
+    }
+
+    void synchronize(QSize pixels, const QSizeF& window) {
+        m_windowSize = window;
+        if (!m_fbo || m_fbo->size() != pixels) {
+            auto fbo = std::make_unique<QOpenGLFramebufferObject>(pixels);
+            setTexture(QNativeInterface::QSGOpenGLTexture::fromNative(fbo->texture(), m_window, pixels, {}));
+            m_fbo = std::move(fbo); // after the texture that showed the old one is gone
             m_fresh = true;
-            setTexture(
-                QNativeInterface::QSGOpenGLTexture::fromNative(m_fbo->texture(), m_window, pixels, {}));
         }
         m_pending = true;
     }
@@ -273,7 +287,8 @@ private:
 
     QQuickWindow* m_window;
     std::shared_ptr<MpvRenderer> m_renderer;
-    QOpenGLFramebufferObject* m_fbo = nullptr;
+    QSizeF m_windowSize;
+    std::unique_ptr<QOpenGLFramebufferObject> m_fbo;
     bool m_pending = false;
     bool m_fresh = true;
 };
@@ -338,9 +353,18 @@ void MpvVideoItem::geometryChange(const QRectF& newGeometry, const QRectF& oldGe
     }
 }
 
+bool MpvVideoItem::inLayer() const {
+    for (const QQuickItem* p = this; p; p = p->parentItem()) {
+        if (p->isTextureProvider()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool MpvVideoItem::coversWindow() const {
     QQuickWindow* w = window();
-    if (!w || isTextureProvider()) {
+    if (!w) {
         return false;
     }
     const QRectF full(QPointF(0, 0), w->size());
@@ -354,9 +378,6 @@ bool MpvVideoItem::coversWindow() const {
         if (p->opacity() < 1.0) {
             return false;
         }
-        if (p != this && p->isTextureProvider()) {
-            return false; // drawn into a layer of its own
-        }
         if (p->clip() && !p->mapRectToScene(p->boundingRect()).contains(full)) {
             return false;
         }
@@ -369,11 +390,12 @@ QSGNode* MpvVideoItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     if (!w || (!old && (width() <= 0 || height() <= 0))) {
         return old;
     }
-    const bool covers = coversWindow();
-    if (!covers) {
-        m_sink->directRefused.store(false);
+    // A new node goes by where the item thinks it is; from then on by where the scene graph
+    // draws it. Layers (the item's own or a parent's) always get the texture.
+    if (!old) {
+        m_sink->coversWindow.store(coversWindow());
     }
-    const bool direct = covers && !m_sink->directRefused.load();
+    const bool direct = m_sink->coversWindow.load() && !inLayer();
 
     std::shared_ptr<MpvRenderer> renderer = rendererOf(old);
     if (!renderer) {
@@ -382,6 +404,9 @@ QSGNode* MpvVideoItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     renderer->synchronize(currentCore(), m_sink);
 
     const bool wasDirect = old && old->type() == QSGNode::RenderNodeType;
+    if (!old || wasDirect != direct) {
+        qCDebug(lcPlayer) << "video drawn" << (direct ? "straight into the window" : "through its texture");
+    }
     if (old && wasDirect != direct) {
         delete old; // the renderer lives on in the new node
         old = nullptr;
@@ -396,7 +421,7 @@ QSGNode* MpvVideoItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     }
     m_sink->drewDirectly.store(false);
     auto* node = old ? static_cast<MpvTextureNode*>(old) : new MpvTextureNode(w, renderer);
-    node->synchronize(pixels);
+    node->synchronize(pixels, w->size());
     node->setRect(boundingRect());
     // The texture has the item's own size in pixels: unless the item is scaled, each pixel
     // lands on one of the window's, and filtering would only cost.

@@ -51,6 +51,7 @@ private:
     Q_INVOKABLE void onFramesPresented();
     std::shared_ptr<MpvCore> currentCore() const;
     bool coversWindow() const;
+    bool inLayer() const;
 
     QPointer<LibmpvPlayerEngine> m_engine;
     std::shared_ptr<MpvFrameSink> m_sink;
