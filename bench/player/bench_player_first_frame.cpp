@@ -251,7 +251,9 @@ double loadAverage() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // As the program starts.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    MpvVideoItem::prepareWindowUpdates();
     QGuiApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     int rounds = 5;

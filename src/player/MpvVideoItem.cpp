@@ -338,6 +338,12 @@ void MpvVideoItem::setEngine(QObject* engine) {
     update();
 }
 
+void MpvVideoItem::prepareWindowUpdates() {
+    if (!qEnvironmentVariableIsSet("QT_QPA_UPDATE_IDLE_TIME")) {
+        qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
+    }
+}
+
 bool MpvVideoItem::drawsDirectly() const {
     return m_sink->drewDirectly.load();
 }

@@ -38,6 +38,12 @@ public:
     // Whether the latest frame was drawn straight into the window rather than through a texture.
     bool drawsDirectly() const;
 
+    // To be called before the application object is made. Qt on X11 holds every window
+    // update back by 5 ms to gather several into one frame; each video frame asks for one,
+    // and a new stream's first picture waited on that timer. Updates made in one pass of the
+    // event loop still share a frame.
+    static void prepareWindowUpdates();
+
 signals:
     void engineChanged();
     void framesPresentedChanged();
