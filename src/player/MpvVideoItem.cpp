@@ -208,6 +208,7 @@ public:
         QQuickOpenGLUtils::resetOpenGLState();
         // The window's own framebuffer is bottom-up.
         m_renderer->render(GLuint(fbo), m_pixels, true, false);
+        QQuickOpenGLUtils::resetOpenGLState();
         if (sink) {
             sink->drewDirectly.store(true);
         }
