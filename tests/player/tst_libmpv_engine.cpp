@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QQuickWindow>
+#include <QSGSimpleRectNode>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -58,6 +59,18 @@ double litShare(const QImage& image) {
     return total ? double(lit) / total : 0;
 }
 
+// A plain white item, standing for the player's controls drawn over the video.
+class WhiteSquare : public QQuickItem {
+public:
+    explicit WhiteSquare(QQuickItem* parent) : QQuickItem(parent) { setFlag(ItemHasContents); }
+    QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData*) override {
+        auto* node = old ? static_cast<QSGSimpleRectNode*>(old) : new QSGSimpleRectNode;
+        node->setRect(boundingRect());
+        node->setColor(Qt::white);
+        return node;
+    }
+};
+
 // Records what an engine reports during a test.
 struct Watch {
     QList<PlayerError> errors;
@@ -89,6 +102,7 @@ class LibmpvEngineTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
+    void rendersAPicture_data();
     void rendersAPicture();
     void listsAndSelectsTracks();
     void reconnectsWhenTheServerComesBack_data();
@@ -116,11 +130,27 @@ void LibmpvEngineTest::initTestCase() {
     QVERIFY(test::media::makeHls(m_hls, 40));
 }
 
+void LibmpvEngineTest::rendersAPicture_data() {
+    QTest::addColumn<QRect>("area");
+    QTest::addColumn<bool>("direct");
+    // Covering the window, mpv draws straight into it; elsewhere through the item's texture.
+    QTest::newRow("whole window") << QRect(0, 0, 320, 240) << true;
+    QTest::newRow("part of the window") << QRect(40, 30, 200, 150) << false;
+}
+
 void LibmpvEngineTest::rendersAPicture() {
+    QFETCH(QRect, area);
+    QFETCH(bool, direct);
     QQuickWindow window;
+    window.setColor(Qt::black);
     window.resize(320, 240);
     auto* video = new MpvVideoItem(window.contentItem());
-    video->setSize(QSizeF(320, 240));
+    video->setPosition(area.topLeft());
+    video->setSize(area.size());
+    // Controls over the picture must stay visible whichever way the video is drawn.
+    auto* control = new WhiteSquare(window.contentItem());
+    control->setPosition(QPointF(area.x() + 20, area.y() + 20));
+    control->setSize(QSizeF(32, 32));
     MpvConfig config;
     config.audioOutput = QStringLiteral("null");
     LibmpvPlayerEngine engine(Timings{}, config);
@@ -132,8 +162,33 @@ void LibmpvEngineTest::rendersAPicture() {
     await(engine.open(m_clip)); // waits for the view's render context before loading
     QVERIFY(firstFrame.wait(10000) || firstFrame.size() == 1);
     QVERIFY(spinUntil([&] { return video->framesPresented() >= 3; }));
-    const QImage picture = window.grabWindow();
-    QVERIFY2(litShare(picture) > 0.5, "the video view stayed black");
+    QCOMPARE(video->drawsDirectly(), direct);
+    auto checkPicture = [&](const QRect& where) {
+        const QImage picture = window.grabWindow();
+        QVERIFY2(litShare(picture.copy(where)) > 0.5, "the video view stayed black");
+        const QRect square = control->mapRectToScene(control->boundingRect()).toRect();
+        QCOMPARE(picture.pixelColor(square.center()), QColor(Qt::white));
+        // The video keeps to its item: the window's own colour shows around it.
+        if (where.x() > 4) {
+            QCOMPARE(qGray(picture.pixel(2, 2)), 0);
+        }
+    };
+    checkPicture(area);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+
+    // Moved into the other arrangement, it goes on playing drawn the other way.
+    const QRect other = direct ? QRect(40, 30, 200, 150) : QRect(0, 0, 320, 240);
+    video->setPosition(other.topLeft());
+    video->setSize(other.size());
+    const int before = video->framesPresented();
+    QVERIFY(spinUntil(
+        [&] { return video->drawsDirectly() != direct && video->framesPresented() >= before + 3; }));
+    checkPicture(other);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
 
     engine.dispose();
     QVERIFY(engine.mpvCore() == nullptr);

@@ -6,6 +6,7 @@
 #include "app/main/Launcher.h"
 #include "app/main/SingleInstance.h"
 #include "player/LibMpv.h"
+#include "player/MpvVideoItem.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -29,6 +30,7 @@ int main(int argc, char* argv[]) {
 
     // mpv renders through OpenGL into the scene graph; this must precede the application.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    solvane::MpvVideoItem::prepareWindowUpdates();
     QGuiApplication app(argc, argv);
 
     // One window per user: a launch with a link while Solvane runs hands the link over.
