@@ -3,18 +3,29 @@ import QtQuick
 import QtQuick.Templates as T
 import Solvane.Style
 
-// A filled text input with a label that floats above the text when focused or filled.
+// A filled text input with a label that floats above the text when focused or filled, and an
+// optional icon at the start. In Arabic everything mirrors: the icon sits on the right and the
+// label, hint and text start beside it.
 T.TextField {
     id: control
 
     property string label
+    // An SvIcon name (or a single character) drawn at the start of the field.
+    property string iconName
+    // Room kept clear at the end for something drawn there (a clear or reveal button).
+    property real endInset: 0
 
     readonly property bool floating: control.activeFocus || control.length > 0 || control.preeditText.length > 0
+    // Padding is given as left and right and does not follow the reading direction by itself:
+    // the icon's side is the start, the right in Arabic.
+    readonly property bool rightToLeft: control.LayoutMirroring.enabled
+    readonly property real startPadding: control.iconName.length > 0 ? 48 : 14
+    readonly property real endPadding: 14 + control.endInset
 
     implicitWidth: Math.max(implicitBackgroundWidth, 240)
     implicitHeight: Math.max(implicitBackgroundHeight, contentHeight + topPadding + bottomPadding)
-    leftPadding: 14
-    rightPadding: 14
+    leftPadding: control.rightToLeft ? control.endPadding : control.startPadding
+    rightPadding: control.rightToLeft ? control.startPadding : control.endPadding
     topPadding: control.label.length > 0 ? 24 + Style.theme.densityVertical * 2 : 16
     bottomPadding: Math.max(6, 10 + Style.theme.densityVertical * 2)
 
@@ -25,6 +36,18 @@ T.TextField {
     font.pixelSize: 15 * Style.textScale
     verticalAlignment: TextInput.AlignVCenter
     horizontalAlignment: TextInput.AlignLeft
+
+    // Anchored to the left, which mirrors to the right in Arabic.
+    SvIcon {
+        objectName: "fieldIcon"
+        anchors.left: parent.left
+        anchors.leftMargin: 14
+        anchors.verticalCenter: parent.verticalCenter
+        visible: control.iconName.length > 0
+        name: control.iconName
+        size: 20
+        color: control.activeFocus ? Style.theme.primary : Style.theme.inputHintColor
+    }
 
     // The hint shows only while the label floats (otherwise the label sits in its place).
     Text {
