@@ -14,6 +14,7 @@
 #include "app/main/Launcher.h"
 #include "core/theme/ThemeController.h"
 #include "features/home/HomeShellController.h"
+#include "features/local_media/RecentLocalMedia.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -113,6 +114,7 @@ private:
     QQuickItem* waitFor(const QString& name) { return WindowDriver(m_window).waitFor(name); }
     bool click(const QString& name) { return WindowDriver(m_window).click(name); }
     bool closePopup(const QString& name);
+    bool popupOpen(const QString& name) const;
     // Checks what is on screen now under the screen's name, and writes its picture.
     void check(const QString& screen);
     void tab(int index, const QString& waitName);
@@ -137,21 +139,22 @@ void TestRtlLayout::initTestCase() {
     m_fake.on("GET", "/profiles", [this](const RecordedRequest&) { return FakeResponse::ok(m_profiles); });
     m_fake.on("POST", "/sync", FakeResponse::ok(QJsonObject{{"version", 1}}));
     m_fake.on("GET", "/sync", FakeResponse::ok(QJsonObject{}, QJsonObject{{"version", 1}}));
-    m_fake.on("GET", "/notifications",
-              FakeResponse::ok(QJsonArray{
-                  QJsonObject{{"id", 7},
-                              {"type", "warning"},
-                              {"title", "Maintenance tonight"},
-                              {"body", "The service will be down from 02:00 to 03:00 UTC for an upgrade."},
-                              {"created_at", QDateTime::currentDateTimeUtc().addSecs(-300).toString(Qt::ISODate)},
-                              {"read", false}},
-                  QJsonObject{{"id", 3},
-                              {"type", "promo"},
-                              {"title", "A very long title that goes on and on to see that it is cut with an "
-                                        "ellipsis at the end of the line"},
-                              {"body", "Old news."},
-                              {"created_at", 1600000000},
-                              {"read", true}}}));
+    m_fake.on(
+        "GET", "/notifications",
+        FakeResponse::ok(QJsonArray{
+            QJsonObject{{"id", 7},
+                        {"type", "warning"},
+                        {"title", "Maintenance tonight"},
+                        {"body", "The service will be down from 02:00 to 03:00 UTC for an upgrade."},
+                        {"created_at", QDateTime::currentDateTimeUtc().addSecs(-300).toString(Qt::ISODate)},
+                        {"read", false}},
+            QJsonObject{{"id", 3},
+                        {"type", "promo"},
+                        {"title", "A very long title that goes on and on to see that it is cut with an "
+                                  "ellipsis at the end of the line"},
+                        {"body", "Old news."},
+                        {"created_at", 1600000000},
+                        {"read", true}}}));
     m_fake.on("POST", "/notifications/7/read", FakeResponse::ok());
     const QByteArray full = "/profiles/full";
     m_fake.on("GET", full + "/continue-watching",
@@ -165,8 +168,8 @@ void TestRtlLayout::initTestCase() {
                                                       {"title", "Episode 4"},
                                                       {"progress_percent", 80}}}));
     m_fake.on("GET", full + "/recently-played",
-              FakeResponse::ok(QJsonArray{
-                  QJsonObject{{"item_type", "channel"}, {"item_ref", "c1"}, {"title", "News"}}}));
+              FakeResponse::ok(
+                  QJsonArray{QJsonObject{{"item_type", "channel"}, {"item_ref", "c1"}, {"title", "News"}}}));
     m_fake.on("GET", full + "/favorites", FakeResponse::ok(QJsonArray{}));
     m_fake.on("GET", full + "/channels", FakeResponse::ok(records("name", 14, "Channel")));
     m_fake.on("GET", full + "/movies", FakeResponse::ok(records("title", 12, "Movie")));
@@ -228,6 +231,23 @@ bool TestRtlLayout::waitForPage(const QString& location) {
 bool TestRtlLayout::closePopup(const QString& name) {
     QTest::keyClick(m_window, Qt::Key_Escape);
     return spinUntil([&] { return !WindowDriver(m_window).find(name); });
+}
+
+bool TestRtlLayout::popupOpen(const QString& name) const {
+    const QList<QQuickItem*> items = m_window->contentItem()->findChildren<QQuickItem*>();
+    for (const QQuickItem* item : items) {
+        if (item->inherits("QQuickPopupItem") && item->parent() && item->parent()->objectName() == name) {
+            return item->parent()->property("opened").toBool();
+        }
+    }
+    for (QQuickItem* overlay : m_window->contentItem()->childItems()) {
+        for (const QQuickItem* item : overlay->childItems()) {
+            if (item->inherits("QQuickPopupItem") && item->parent() && item->parent()->objectName() == name) {
+                return item->parent()->property("opened").toBool();
+            }
+        }
+    }
+    return false;
 }
 
 void TestRtlLayout::check(const QString& screen) {
@@ -315,13 +335,13 @@ void TestRtlLayout::noTextOverIconsOrTexts() {
     check("live-tv");
     tab(2, "movieCard");
     check("movies");
-    if (click("movieCard") && waitFor("movieSheet")) {
-        check("movie-sheet");
-        QVERIFY(closePopup("movieSheet"));
-    } else {
-        qWarning("the movie sheet did not open: not checked");
-        closePopup("movieSheet");
-    }
+    // A sheet made by a tab's screen is not among the window's children: found through the
+    // item it is drawn in, whose parent is the popup.
+    QVERIFY(click("movieCard"));
+    QVERIFY(spinUntil([&] { return popupOpen("movieSheet"); }));
+    check("movie-sheet");
+    QTest::keyClick(m_window, Qt::Key_Escape);
+    QVERIFY(spinUntil([&] { return !popupOpen("movieSheet"); }));
     tab(3, "seriesCard");
     check("series");
     tab(0, "continueCard");
@@ -351,7 +371,14 @@ void TestRtlLayout::noTextOverIconsOrTexts() {
     router->push("/local");
     QVERIFY(waitForPage("/local"));
     QVERIFY(waitFor("pickFile"));
+    check("local-media-empty");
+    RecentLocalMedia::of(m_container.get())->add({m_dir.filePath("holiday.mp4"), "holiday.mp4"});
+    RecentLocalMedia::of(m_container.get())
+        ->add({QStringLiteral("/media/music/a very long folder name/and a long file name as well.flac"),
+               QStringLiteral("and a long file name as well.flac")});
+    QVERIFY(waitFor("recentTile"));
     check("local-media");
+    RecentLocalMedia::of(m_container.get())->clear();
     router->back();
 
     router->push("/notifications");

@@ -160,26 +160,21 @@ SvCard {
             }
         }
 
-        // Three columns of equal width: a number over its caption.
-        Item {
+        // Three columns of equal width: a number over its caption, in reading order.
+        Row {
             Layout.fillWidth: true
-            implicitHeight: channels.implicitHeight
 
             Statistic {
-                id: channels
-
                 width: parent.width / 3
                 value: card.channelCount
                 caption: "Channels"
             }
             Statistic {
-                x: parent.width / 3
                 width: parent.width / 3
                 value: card.movieCount
                 caption: "Movies"
             }
             Statistic {
-                x: 2 * parent.width / 3
                 width: parent.width / 3
                 value: card.seriesCount
                 caption: "Series"

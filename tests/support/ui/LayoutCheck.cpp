@@ -9,7 +9,8 @@ namespace solvane::test {
 
 namespace {
 bool isTextItem(const QQuickItem* item) {
-    return item->inherits("QQuickText") || item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit");
+    return item->inherits("QQuickText") || item->inherits("QQuickTextInput") ||
+           item->inherits("QQuickTextEdit");
 }
 
 bool isIconItem(const QQuickItem* item) {
@@ -71,7 +72,8 @@ bool iconDrawsGlyph(const QQuickItem* item) {
     });
 }
 
-void collect(QQuickItem* item, qreal opacity, const QRectF& clip, const QQuickItem* layer, QList<DrawnItem>* out) {
+void collect(QQuickItem* item, qreal opacity, const QRectF& clip, const QQuickItem* layer,
+             QList<DrawnItem>* out) {
     if (!item->isVisible()) {
         return;
     }
@@ -137,7 +139,8 @@ QString nearestName(const QQuickItem* item) {
 
 QString describeItem(const QQuickItem* item) {
     QString type = QString::fromLatin1(item->metaObject()->className());
-    type = type.left(type.indexOf(QLatin1String("_QML")) < 0 ? type.size() : type.indexOf(QLatin1String("_QML")));
+    type = type.left(type.indexOf(QLatin1String("_QML")) < 0 ? type.size()
+                                                             : type.indexOf(QLatin1String("_QML")));
     QString text;
     if (isIconItem(item)) {
         text = item->property("name").toString();
@@ -155,7 +158,8 @@ QString describeItem(const QQuickItem* item) {
 
 QString Overlap::describe() const {
     return QStringLiteral("%1 %2 overlaps %3 %4")
-        .arg(describeItem(first.item), rectText(first.rect), describeItem(second.item), rectText(second.rect));
+        .arg(describeItem(first.item), rectText(first.rect), describeItem(second.item),
+             rectText(second.rect));
 }
 
 QList<DrawnItem> drawnItems(QQuickWindow* window) {

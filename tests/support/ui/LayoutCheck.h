@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QList>
-#include <functional>
 #include <QRectF>
 #include <QString>
+#include <functional>
 
 class QQuickItem;
 class QQuickWindow;
@@ -38,8 +38,9 @@ QList<DrawnItem> drawnItems(QQuickWindow* window);
 
 // Every text over an icon or another text. `allowed(a, b)` lets a pair that is meant to
 // overlap pass; it is asked with the text first.
-QList<Overlap> findOverlaps(QQuickWindow* window,
-                            const std::function<bool(const DrawnItem& text, const DrawnItem& other)>& allowed);
+QList<Overlap>
+findOverlaps(QQuickWindow* window,
+             const std::function<bool(const DrawnItem& text, const DrawnItem& other)>& allowed);
 
 // The name of the item, or of the nearest ancestor that has one.
 QString nearestName(const QQuickItem* item);
