@@ -114,7 +114,11 @@ private:
     QQuickItem* waitFor(const QString& name) { return WindowDriver(m_window).waitFor(name); }
     bool click(const QString& name) { return WindowDriver(m_window).click(name); }
     bool closePopup(const QString& name);
+    // A sheet made by a tab's screen is not among the window's children: found through the
+    // item it is drawn in, whose parent is the popup.
+    QObject* popup(const QString& name) const;
     bool popupOpen(const QString& name) const;
+    void closeSheet(const QString& name);
     // Checks what is on screen now under the screen's name, and writes its picture.
     void check(const QString& screen);
     void tab(int index, const QString& waitName);
@@ -203,6 +207,9 @@ void TestRtlLayout::initTestCase() {
     m_container->routerProvider()->go("/welcome");
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    // Escape closes sheets only in the window that has the keyboard.
+    m_window->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
     QVERIFY(spinUntil([&] { return m_container->themeControllerProvider()->isLoaded(); }));
 }
 
@@ -233,21 +240,29 @@ bool TestRtlLayout::closePopup(const QString& name) {
     return spinUntil([&] { return !WindowDriver(m_window).find(name); });
 }
 
-bool TestRtlLayout::popupOpen(const QString& name) const {
-    const QList<QQuickItem*> items = m_window->contentItem()->findChildren<QQuickItem*>();
-    for (const QQuickItem* item : items) {
-        if (item->inherits("QQuickPopupItem") && item->parent() && item->parent()->objectName() == name) {
-            return item->parent()->property("opened").toBool();
-        }
-    }
-    for (QQuickItem* overlay : m_window->contentItem()->childItems()) {
-        for (const QQuickItem* item : overlay->childItems()) {
-            if (item->inherits("QQuickPopupItem") && item->parent() && item->parent()->objectName() == name) {
-                return item->parent()->property("opened").toBool();
+QObject* TestRtlLayout::popup(const QString& name) const {
+    // Popups are drawn in the overlay, a child item of the window's root.
+    const QList<QQuickItem*> layers = m_window->contentItem()->childItems();
+    for (const QQuickItem* layer : layers) {
+        const QList<QQuickItem*> items = layer->childItems();
+        for (const QQuickItem* item : items) {
+            if (item->inherits("QQuickPopupItem") && item->parent() && item->parent()->objectName() == name &&
+                item->parent()->property("visible").toBool()) {
+                return item->parent();
             }
         }
     }
-    return false;
+    return nullptr;
+}
+
+bool TestRtlLayout::popupOpen(const QString& name) const {
+    QObject* found = popup(name);
+    return found && found->property("opened").toBool();
+}
+
+void TestRtlLayout::closeSheet(const QString& name) {
+    QTest::keyClick(m_window, Qt::Key_Escape);
+    QVERIFY(spinUntil([&] { return !popup(name); }));
 }
 
 void TestRtlLayout::check(const QString& screen) {
@@ -335,13 +350,24 @@ void TestRtlLayout::noTextOverIconsOrTexts() {
     check("live-tv");
     tab(2, "movieCard");
     check("movies");
-    // A sheet made by a tab's screen is not among the window's children: found through the
-    // item it is drawn in, whose parent is the popup.
     QVERIFY(click("movieCard"));
     QVERIFY(spinUntil([&] { return popupOpen("movieSheet"); }));
     check("movie-sheet");
-    QTest::keyClick(m_window, Qt::Key_Escape);
-    QVERIFY(spinUntil([&] { return !popupOpen("movieSheet"); }));
+    // A sheet's rows read in the reading direction too: the poster leads the title.
+    QQuickItem* poster = waitFor("sheetPoster");
+    QQuickItem* sheetTitle = waitFor("sheetTitle");
+    QVERIFY(poster && sheetTitle);
+    const qreal posterX = poster->mapToScene(QPointF(poster->width() / 2, 0)).x();
+    const qreal titleX = sheetTitle->mapToScene(QPointF(sheetTitle->width() / 2, 0)).x();
+    if ((language == QLatin1String("ar")) != (posterX > titleX)) {
+        m_faults.append(
+            QStringLiteral("movie-sheet (%1): the poster (centre x %2) is not on the reading side of "
+                           "the title (centre x %3)")
+                .arg(m_variant)
+                .arg(posterX)
+                .arg(titleX));
+    }
+    closeSheet("movieSheet");
     tab(3, "seriesCard");
     check("series");
     tab(0, "continueCard");
@@ -479,6 +505,7 @@ void TestRtlLayout::readingSideControls() {
     } else {
         QVERIFY2(iconRect.right() <= labelRect.left(), "the field's icon is not on the left of its label");
     }
+
     router->go("/home");
     QVERIFY(waitForPage("/home"));
 }
