@@ -130,6 +130,7 @@ private:
     std::unique_ptr<MainWindow> m_main;
     QQuickWindow* m_window = nullptr;
     QStringList m_faults;
+    bool m_notesFail = false;
     QString m_variant;
 };
 
@@ -143,23 +144,29 @@ void TestRtlLayout::initTestCase() {
     m_fake.on("GET", "/profiles", [this](const RecordedRequest&) { return FakeResponse::ok(m_profiles); });
     m_fake.on("POST", "/sync", FakeResponse::ok(QJsonObject{{"version", 1}}));
     m_fake.on("GET", "/sync", FakeResponse::ok(QJsonObject{}, QJsonObject{{"version", 1}}));
-    m_fake.on(
-        "GET", "/notifications",
-        FakeResponse::ok(QJsonArray{
-            QJsonObject{{"id", 7},
-                        {"type", "warning"},
-                        {"title", "Maintenance tonight"},
-                        {"body", "The service will be down from 02:00 to 03:00 UTC for an upgrade."},
-                        {"created_at", QDateTime::currentDateTimeUtc().addSecs(-300).toString(Qt::ISODate)},
-                        {"read", false}},
-            QJsonObject{{"id", 3},
-                        {"type", "promo"},
-                        {"title", "A very long title that goes on and on to see that it is cut with an "
-                                  "ellipsis at the end of the line"},
-                        {"body", "Old news."},
-                        {"created_at", 1600000000},
-                        {"read", true}}}));
+    const QJsonArray notes{
+        QJsonObject{{"id", 7},
+                    {"type", "warning"},
+                    {"title", "Maintenance tonight"},
+                    {"body", "The service will be down from 02:00 to 03:00 UTC for an upgrade."},
+                    {"created_at", QDateTime::currentDateTimeUtc().addSecs(-300).toString(Qt::ISODate)},
+                    {"read", false}},
+        QJsonObject{{"id", 3},
+                    {"type", "promo"},
+                    {"title", "A very long title that goes on and on to see that it is cut with an "
+                              "ellipsis at the end of the line"},
+                    {"body", "Old news."},
+                    {"created_at", 1600000000},
+                    {"read", true}}};
+    m_fake.on("GET", "/notifications", [this, notes](const RecordedRequest&) {
+        return m_notesFail
+                   ? FakeResponse::error(503, "UNAVAILABLE", "The service is down for maintenance tonight.")
+                   : FakeResponse::ok(notes);
+    });
     m_fake.on("POST", "/notifications/7/read", FakeResponse::ok());
+    m_fake.on("POST", "/pairing/approve",
+              FakeResponse::ok(QJsonObject{{"tv_device", QJsonObject{{"name", "Living room TV"}}},
+                                           {"profiles", profiles}}));
     const QByteArray full = "/profiles/full";
     m_fake.on("GET", full + "/continue-watching",
               FakeResponse::ok(QJsonArray{QJsonObject{{"item_type", "movie"},
@@ -316,6 +323,12 @@ void TestRtlLayout::noTextOverIconsOrTexts() {
     QVERIFY(waitForPage("/welcome"));
     QVERIFY(waitFor("tileM3u"));
     check("welcome");
+    router->go("/home");
+    QVERIFY(waitForPage("/home"));
+    QVERIFY(waitFor("homeNoProfile"));
+    check("home-no-profile");
+    router->go("/welcome");
+    QVERIFY(waitForPage("/welcome"));
 
     router->push("/profiles/add");
     QVERIFY(waitForPage("/profiles/add"));
@@ -415,6 +428,19 @@ void TestRtlLayout::noTextOverIconsOrTexts() {
     QVERIFY(waitFor("notificationSheet"));
     check("notification-sheet");
     QVERIFY(closePopup("notificationSheet"));
+    router->back();
+    m_notesFail = true;
+    router->push("/notifications");
+    QVERIFY(waitForPage("/notifications"));
+    QVERIFY(waitFor("notificationsError"));
+    check("notifications-error");
+    m_notesFail = false;
+    router->back();
+
+    router->push("/pair/rtl-phone-token");
+    QVERIFY(waitForPage("/pair/rtl-phone-token"));
+    QVERIFY(waitFor("profileChoice0"));
+    check("phone-approval");
     router->back();
 
     router->push("/pairing");
