@@ -51,6 +51,7 @@ T.TextField {
 
     // The hint shows only while the label floats (otherwise the label sits in its place).
     Text {
+        objectName: "fieldHint"
         x: control.leftPadding
         y: control.topPadding
         width: control.width - control.leftPadding - control.rightPadding
