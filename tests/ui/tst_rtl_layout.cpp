@@ -493,8 +493,7 @@ void TestRtlLayout::readingSideControls() {
         if (drawn.item == title) {
             titleRect = drawn.rect;
         }
-        if (!drawn.isText && nearestName(drawn.item) == QLatin1String("backButton") &&
-            !drawn.item->childItems().isEmpty()) {
+        if (!drawn.isText && inside(drawn.item, back) && !drawn.item->childItems().isEmpty()) {
             arrowRect = drawn.rect;
             arrowGlyph = drawn.item->childItems().first()->property("text").toString();
         }

@@ -12,7 +12,9 @@ T.TextField {
     property string label
     // An SvIcon name (or a single character) drawn at the start of the field.
     property string iconName
-    // Room kept clear at the end for something drawn there (a clear or reveal button).
+    // An "×" at the end while there is text; a press empties the field.
+    property bool clearable: false
+    // Room kept clear at the end for something else drawn there (a reveal button, say).
     property real endInset: 0
 
     readonly property bool floating: control.activeFocus || control.length > 0 || control.preeditText.length > 0
@@ -20,7 +22,7 @@ T.TextField {
     // the icon's side is the start, the right in Arabic.
     readonly property bool rightToLeft: control.LayoutMirroring.enabled
     readonly property real startPadding: control.iconName.length > 0 ? 48 : 14
-    readonly property real endPadding: 14 + control.endInset
+    readonly property real endPadding: (control.clearable ? 44 : 14) + control.endInset
 
     implicitWidth: Math.max(implicitBackgroundWidth, 240)
     implicitHeight: Math.max(implicitBackgroundHeight, contentHeight + topPadding + bottomPadding)
@@ -47,6 +49,33 @@ T.TextField {
         name: control.iconName
         size: 20
         color: control.activeFocus ? Style.theme.primary : Style.theme.inputHintColor
+    }
+
+    // At the end: the right, the left in Arabic.
+    T.Button {
+        objectName: "fieldClear"
+        anchors.right: parent.right
+        anchors.rightMargin: 8 + control.endInset
+        anchors.verticalCenter: parent.verticalCenter
+        width: 28
+        height: 28
+        visible: control.clearable && control.length > 0
+        focusPolicy: Qt.NoFocus
+        Accessible.name: "Clear"
+        onClicked: {
+            control.clear();
+            control.textEdited();
+        }
+
+        contentItem: SvIcon {
+            name: "close"
+            size: 14
+            color: Style.theme.inputHintColor
+        }
+        background: Rectangle {
+            radius: width / 2
+            color: parent.down ? Style.theme.splash : parent.hovered ? Style.theme.highlight : "transparent"
+        }
     }
 
     // The hint shows only while the label floats (otherwise the label sits in its place).
