@@ -3,6 +3,7 @@
 #include "shared/style/Style.h"
 #include "shared/widgets/CachingNetworkFactory.h"
 
+#include "LayoutCheck.h"
 #include "TestHelpers.h"
 
 #include <QBuffer>
@@ -12,6 +13,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -278,6 +280,98 @@ private slots:
         QCOMPARE(idle->opacity(), 1.0);
         auto active = create("GradientButton { label: \"Save\"; pressAction: () => {} }");
         QVERIFY(active->isEnabled());
+    }
+
+    // In Arabic every shared control reads from the right: what leads it (an icon, a title)
+    // sits on the right of what follows, and nothing is drawn over anything else.
+    void controlsReadFromTheStart_data() {
+        QTest::addColumn<QByteArray>("qml");
+        QTest::addColumn<QString>("leading");
+        QTest::addColumn<QString>("following");
+        QTest::addColumn<bool>("rightToLeft");
+        struct Row {
+            const char* name;
+            const char* qml;
+            const char* leading;
+            const char* following;
+        };
+        const Row rows[] = {
+            {"field label", "SvTextField { iconName: \"profile\"; label: \"Profile Name\" }", "fieldIcon",
+             "fieldLabel"},
+            {"field text", "SvTextField { iconName: \"profile\"; label: \"Profile Name\"; text: \"Family\" }",
+             "fieldIcon", "field"},
+            {"field clear",
+             "SvTextField { clearable: true; label: \"Server URL\"; text: \"http://example.test\" }", "field",
+             "fieldClear"},
+            {"field hint", "SvTextField { iconName: \"search\"; placeholderText: \"e.g. Home IPTV\" }",
+             "fieldIcon", "fieldHint"},
+            {"list row icon",
+             "SvListRow { iconName: \"settings\"; text: \"Language\"; trailing: \"English\" }", "rowIcon",
+             "rowTitle"},
+            {"list row trailing",
+             "SvListRow { iconName: \"settings\"; text: \"Language\"; trailing: \"English\" }", "rowTitle",
+             "rowTrailing"},
+            {"section header", "SectionHeader { title: \"Movies\"; seeAllAction: () => {} }", "sectionTitle",
+             "seeAllButton"},
+            {"title bar",
+             "SvTitleBar { title: \"Settings\"; Item { objectName: \"barAction\"; width: 24; height: 24 } }",
+             "titleBarTitle", "barAction"},
+            {"button", "SvButton { iconName: \"refresh\"; text: \"Refresh\"; objectName: \"button\" }",
+             "buttonIcon", "buttonLabel"},
+        };
+        for (const Row& row : rows) {
+            for (const bool rtl : {false, true}) {
+                QTest::addRow("%s %s", row.name, rtl ? "ar" : "en")
+                    << QByteArray(row.qml) << QString::fromLatin1(row.leading)
+                    << QString::fromLatin1(row.following) << rtl;
+            }
+        }
+    }
+
+    void controlsReadFromTheStart() {
+        QFETCH(QByteArray, qml);
+        QFETCH(QString, leading);
+        QFETCH(QString, following);
+        QFETCH(bool, rightToLeft);
+        QQuickWindow window;
+        window.resize(400, 120);
+        qml.insert(qml.indexOf('{') + 1, " width: 360; x: 20; y: 20;");
+        auto root = create("Item { LayoutMirroring.childrenInherit: true; LayoutMirroring.enabled: " +
+                           QByteArray(rightToLeft ? "true" : "false") + "\n" + qml + " }");
+        QVERIFY(root);
+        root->setParentItem(window.contentItem());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QQuickItem* control = root->childItems().value(0);
+        QVERIFY(control);
+        control->setObjectName(control->objectName().isEmpty() ? QStringLiteral("field")
+                                                               : control->objectName());
+        QTest::qWait(50); // layouts are arranged on the frame after showing
+
+        const QList<test::DrawnItem> drawn = test::drawnItems(&window);
+        const auto rectOf = [&](const QString& name) {
+            QQuickItem* item =
+                name == control->objectName() ? control : control->findChild<QQuickItem*>(name);
+            for (const test::DrawnItem& d : drawn) {
+                if (d.item == item) {
+                    return d.rect;
+                }
+            }
+            return item ? item->mapRectToScene(QRectF(0, 0, item->width(), item->height())) : QRectF();
+        };
+        const QRectF first = rectOf(leading);
+        const QRectF second = rectOf(following);
+        QVERIFY2(!first.isEmpty() && !second.isEmpty(), "an item is not shown");
+        if (rightToLeft) {
+            QVERIFY2(first.left() >= second.right(),
+                     qPrintable(leading + " is not on the right of " + following));
+        } else {
+            QVERIFY2(first.right() <= second.left(),
+                     qPrintable(leading + " is not on the left of " + following));
+        }
+        const QList<test::Overlap> overlaps = test::findOverlaps(&window, nullptr);
+        QVERIFY2(overlaps.isEmpty(),
+                 qPrintable(overlaps.isEmpty() ? QString() : overlaps.first().describe()));
     }
 };
 

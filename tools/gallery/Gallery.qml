@@ -195,8 +195,8 @@ Window {
                     columnSpacing: 14
                     rowSpacing: 14
 
-                    SvTextField { Layout.fillWidth: true; label: Style.t("profile_name") }
-                    SvTextField { Layout.fillWidth: true; label: Style.t("server_url"); text: "https://example.test:8080" }
+                    SvTextField { Layout.fillWidth: true; iconName: "profile"; label: Style.t("profile_name") }
+                    SvTextField { Layout.fillWidth: true; clearable: true; label: Style.t("server_url"); text: "https://example.test:8080" }
                     SvTextField { Layout.fillWidth: true; label: Style.t("username"); placeholderText: "name@example"; focus: true }
                     SvTextField { Layout.fillWidth: true; placeholderText: Style.t("search") + "…" }
                 }

@@ -19,8 +19,9 @@ T.AbstractButton {
 
     objectName: "recentTile"
     implicitHeight: 72
-    leftPadding: 14
-    rightPadding: 64
+    // The remove button's side (the end: left in Arabic) keeps room for it.
+    leftPadding: tile.mirrored ? 64 : 14
+    rightPadding: tile.mirrored ? 14 : 64
     Accessible.name: tile.name
 
     background: Rectangle {

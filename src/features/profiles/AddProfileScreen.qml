@@ -103,7 +103,7 @@ Page {
             y: 24
             spacing: 14
 
-            IconTextField {
+            SvTextField {
                 objectName: "nameField"
                 Layout.fillWidth: true
                 iconName: "\u2616"
@@ -112,7 +112,7 @@ Page {
                 text: controller.name
                 onTextEdited: controller.name = text
             }
-            IconTextField {
+            SvTextField {
                 objectName: "serverField"
                 Layout.fillWidth: true
                 visible: controller.tab === 0
@@ -123,7 +123,7 @@ Page {
                 text: controller.serverUrl
                 onTextEdited: controller.serverUrl = text
             }
-            IconTextField {
+            SvTextField {
                 objectName: "usernameField"
                 Layout.fillWidth: true
                 visible: controller.tab === 0
@@ -132,7 +132,7 @@ Page {
                 text: controller.username
                 onTextEdited: controller.username = text
             }
-            IconTextField {
+            SvTextField {
                 objectName: "passwordField"
                 Layout.fillWidth: true
                 visible: controller.tab === 0
@@ -143,7 +143,7 @@ Page {
                 text: controller.password
                 onTextEdited: controller.password = text
             }
-            IconTextField {
+            SvTextField {
                 objectName: "m3uField"
                 Layout.fillWidth: true
                 visible: controller.tab === 1

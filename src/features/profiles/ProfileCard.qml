@@ -79,7 +79,10 @@ SvCard {
                 }
             }
             ColumnLayout {
+                // Takes what the icon and the status chip leave, however long the name: a
+                // long name is elided rather than pushing the chip out of the card.
                 Layout.fillWidth: true
+                Layout.preferredWidth: 0
                 spacing: 3
 
                 RowLayout {
@@ -88,7 +91,8 @@ SvCard {
 
                     Text {
                         objectName: "profileName"
-                        Layout.fillWidth: implicitWidth > width
+                        // As wide as the name, less when the row is short (then elided).
+                        Layout.fillWidth: true
                         Layout.maximumWidth: implicitWidth
                         Layout.minimumWidth: 40
                         textFormat: Text.PlainText
@@ -156,26 +160,21 @@ SvCard {
             }
         }
 
-        // Three columns of equal width: a number over its caption.
-        Item {
+        // Three columns of equal width: a number over its caption, in reading order.
+        Row {
             Layout.fillWidth: true
-            implicitHeight: channels.implicitHeight
 
             Statistic {
-                id: channels
-
                 width: parent.width / 3
                 value: card.channelCount
                 caption: "Channels"
             }
             Statistic {
-                x: parent.width / 3
                 width: parent.width / 3
                 value: card.movieCount
                 caption: "Movies"
             }
             Statistic {
-                x: 2 * parent.width / 3
                 width: parent.width / 3
                 value: card.seriesCount
                 caption: "Series"

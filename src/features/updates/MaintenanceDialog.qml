@@ -13,6 +13,10 @@ RequestPopup {
     objectName: "maintenanceDialog"
 
     contentItem: ColumnLayout {
+        // Built before the popup reaches the overlay: mirrored from the start, so its rows are
+        // laid out in the reading direction the first time (see BottomSheet).
+        LayoutMirroring.enabled: App.rightToLeft
+        LayoutMirroring.childrenInherit: true
         spacing: 16
 
         Rectangle {

@@ -49,6 +49,10 @@ RequestPopup {
     }
 
     contentItem: ColumnLayout {
+        // Built before the popup reaches the overlay: mirrored from the start, so its rows are
+        // laid out in the reading direction the first time (see BottomSheet).
+        LayoutMirroring.enabled: App.rightToLeft
+        LayoutMirroring.childrenInherit: true
         spacing: 14
 
         Rectangle {

@@ -63,6 +63,11 @@ RequestPopup {
     }
 
     contentItem: ColumnLayout {
+        // A popup's content is built before the popup reaches the overlay, so it would first
+        // be laid out left to right; nested rows whose size then stays the same keep that order.
+        // Mirrored from the moment it is made, it is laid out once, in the reading direction.
+        LayoutMirroring.enabled: Style.rightToLeft
+        LayoutMirroring.childrenInherit: true
         spacing: 0
 
         Item {

@@ -12,6 +12,10 @@ RequestPopup {
     objectName: "confirmDialog"
 
     contentItem: ColumnLayout {
+        // Built before the popup reaches the overlay: mirrored from the start, so its rows are
+        // laid out in the reading direction the first time (see BottomSheet).
+        LayoutMirroring.enabled: Style.rightToLeft
+        LayoutMirroring.childrenInherit: true
         spacing: 16
 
         Text {

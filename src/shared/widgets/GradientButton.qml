@@ -77,10 +77,12 @@ T.AbstractButton {
 
             anchors.fill: parent
             radius: 14
+            // From the primary colour at the start to the secondary at the end, in either
+            // reading direction.
             gradient: Gradient {
                 orientation: Gradient.Horizontal
-                GradientStop { position: 0; color: Style.theme.primary }
-                GradientStop { position: 1; color: Style.theme.secondary }
+                GradientStop { position: control.mirrored ? 1 : 0; color: Style.theme.primary }
+                GradientStop { position: control.mirrored ? 0 : 1; color: Style.theme.secondary }
             }
 
             Rectangle {

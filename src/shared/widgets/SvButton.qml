@@ -48,6 +48,7 @@ T.Button {
             spacing: control.spacing
 
             SvIcon {
+                objectName: "buttonIcon"
                 anchors.verticalCenter: parent.verticalCenter
                 visible: control.iconName.length > 0
                 name: control.iconName
@@ -55,6 +56,7 @@ T.Button {
                 color: control.foreground
             }
             Text {
+                objectName: "buttonLabel"
                 anchors.verticalCenter: parent.verticalCenter
                 textFormat: Text.PlainText
                 text: control.text

@@ -25,6 +25,7 @@ T.ItemDelegate {
         spacing: 16
 
         SvIcon {
+            objectName: "rowIcon"
             visible: control.iconName.length > 0
             name: control.iconName
             size: 22
@@ -35,6 +36,7 @@ T.ItemDelegate {
             spacing: 2
 
             Text {
+                objectName: "rowTitle"
                 Layout.fillWidth: true
                 textFormat: Text.PlainText
                 text: control.text
@@ -55,6 +57,7 @@ T.ItemDelegate {
             }
         }
         Text {
+            objectName: "rowTrailing"
             visible: control.trailing.length > 0
             textFormat: Text.PlainText
             text: control.trailing

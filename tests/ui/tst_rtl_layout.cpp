@@ -1,0 +1,546 @@
+// Every screen reachable against the scripted service, in Arabic and English, wide and small,
+// dark and light: no text is drawn over an icon or over another text, judged from the
+// geometry of the window's items. The back arrow and a field's icon sit on the reading side.
+// With SOLVANE_SHOT_DIR set, each screen is also written as a PNG.
+
+#include "FakeService.h"
+#include "LayoutCheck.h"
+#include "TestHelpers.h"
+#include "WindowDriver.h"
+
+#include "app/ObservableValue.h"
+#include "app/Router.h"
+#include "app/ServiceContainer.h"
+#include "app/main/Launcher.h"
+#include "core/theme/ThemeController.h"
+#include "features/home/HomeShellController.h"
+#include "features/local_media/RecentLocalMedia.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Solvane_AppPlugin)
+Q_IMPORT_QML_PLUGIN(Solvane_WidgetsPlugin)
+Q_IMPORT_QML_PLUGIN(Solvane_FeaturesPlugin)
+Q_IMPORT_QML_PLUGIN(Solvane_PlayerPlugin)
+
+using namespace solvane;
+using namespace solvane::test;
+
+namespace {
+const QString longTitle =
+    QStringLiteral("The Extraordinarily Long Title of a Documentary Series About Everything and More");
+
+QJsonArray records(const char* titleKey, int count, const QString& prefix) {
+    QJsonArray items;
+    for (int i = 0; i < count; ++i) {
+        items.append(QJsonObject{{"external_id", QString("%1-%2").arg(prefix).arg(i)},
+                                 {titleKey, i == 1 ? longTitle : QString("%1 %2").arg(prefix).arg(i)},
+                                 {"year", 2000 + i},
+                                 {"rating", 7.5},
+                                 {"category_name", "Documentaries"}});
+    }
+    return items;
+}
+
+const QJsonArray profiles{
+    QJsonObject{{"uuid", "full"},
+                {"name", "Home IPTV"},
+                {"type", "xtream"},
+                {"status", "active"},
+                {"is_default", true},
+                {"last_sync_at", "2025-03-04T17:07:00"},
+                {"counts", QJsonObject{{"channels", 1284}, {"movies", 5210}, {"series", 734}}}},
+    QJsonObject{{"uuid", "sports"},
+                {"name", "Sports and news from the long-named provider of many channels"},
+                {"type", "m3u_url"},
+                {"status", "active"},
+                {"is_default", false},
+                {"counts", QJsonObject{{"channels", 96}}}},
+    QJsonObject{{"uuid", "old"}, {"name", "Old list"}, {"type", "m3u_file"}, {"status", "disabled"}}};
+
+// Pairs that are drawn over each other on purpose.
+struct Allowed {
+    const char* text;  // nearest objectName of the text
+    const char* other; // nearest objectName of the icon or text under it ("" for any)
+    const char* why;
+};
+const Allowed allowList[] = {
+    {"railNotificationsBadge", "railNotifications", "the unread count is a badge on the bell"},
+    {"barNotificationsBadge", "barNotifications", "the unread count is a badge on the bell"},
+};
+
+bool inside(const QQuickItem* item, const QQuickItem* ancestor) {
+    for (const QQuickItem* p = item; p; p = p->parentItem()) {
+        if (p == ancestor) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool allowedPair(const DrawnItem& text, const DrawnItem& other) {
+    const QString a = nearestName(text.item);
+    const QString b = nearestName(other.item);
+    for (const Allowed& allowed : allowList) {
+        if (a == QLatin1String(allowed.text) && (!*allowed.other || b == QLatin1String(allowed.other))) {
+            return true;
+        }
+    }
+    return false;
+}
+} // namespace
+
+class TestRtlLayout : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void noTextOverIconsOrTexts_data();
+    void noTextOverIconsOrTexts();
+    void readingSideControls_data();
+    void readingSideControls();
+
+private:
+    void apply(const QString& style, const QString& language, QSize size);
+    bool waitForPage(const QString& location);
+    QQuickItem* waitFor(const QString& name) { return WindowDriver(m_window).waitFor(name); }
+    bool click(const QString& name) { return WindowDriver(m_window).click(name); }
+    bool closePopup(const QString& name);
+    // A sheet made by a tab's screen is not among the window's children: found through the
+    // item it is drawn in, whose parent is the popup.
+    QObject* popup(const QString& name) const;
+    bool popupOpen(const QString& name) const;
+    void closeSheet(const QString& name);
+    // Checks what is on screen now under the screen's name, and writes its picture.
+    void check(const QString& screen);
+    void tab(int index, const QString& waitName);
+
+    QTemporaryDir m_dir;
+    FakeService m_fake;
+    QJsonArray m_profiles;
+    std::unique_ptr<ServiceContainer> m_container;
+    std::unique_ptr<MainWindow> m_main;
+    QQuickWindow* m_window = nullptr;
+    QStringList m_faults;
+    bool m_notesFail = false;
+    QString m_variant;
+};
+
+void TestRtlLayout::initTestCase() {
+    QVERIFY(m_dir.isValid());
+    QVERIFY(m_fake.start(0, 10 * 60 * 1000));
+    m_fake.on("POST", "/devices/register",
+              FakeResponse::ok(QJsonObject{{"device_uuid", "dev"}, {"device_token", "dev-token"}}));
+    m_fake.on("GET", "/config", FakeResponse::ok(QJsonObject()));
+    m_fake.on("GET", "/app/version", FakeResponse::ok(QJsonObject{{"update_available", false}}));
+    m_fake.on("GET", "/profiles", [this](const RecordedRequest&) { return FakeResponse::ok(m_profiles); });
+    m_fake.on("POST", "/sync", FakeResponse::ok(QJsonObject{{"version", 1}}));
+    m_fake.on("GET", "/sync", FakeResponse::ok(QJsonObject{}, QJsonObject{{"version", 1}}));
+    const QJsonArray notes{
+        QJsonObject{{"id", 7},
+                    {"type", "warning"},
+                    {"title", "Maintenance tonight"},
+                    {"body", "The service will be down from 02:00 to 03:00 UTC for an upgrade."},
+                    {"created_at", QDateTime::currentDateTimeUtc().addSecs(-300).toString(Qt::ISODate)},
+                    {"read", false}},
+        QJsonObject{{"id", 3},
+                    {"type", "promo"},
+                    {"title", "A very long title that goes on and on to see that it is cut with an "
+                              "ellipsis at the end of the line"},
+                    {"body", "Old news."},
+                    {"created_at", 1600000000},
+                    {"read", true}}};
+    m_fake.on("GET", "/notifications", [this, notes](const RecordedRequest&) {
+        return m_notesFail
+                   ? FakeResponse::error(503, "UNAVAILABLE", "The service is down for maintenance tonight.")
+                   : FakeResponse::ok(notes);
+    });
+    m_fake.on("POST", "/notifications/7/read", FakeResponse::ok());
+    m_fake.on("POST", "/pairing/approve",
+              FakeResponse::ok(QJsonObject{{"tv_device", QJsonObject{{"name", "Living room TV"}}},
+                                           {"profiles", profiles}}));
+    const QByteArray full = "/profiles/full";
+    m_fake.on("GET", full + "/continue-watching",
+              FakeResponse::ok(QJsonArray{QJsonObject{{"item_type", "movie"},
+                                                      {"item_ref", "m1"},
+                                                      {"title", longTitle},
+                                                      {"position_seconds", 300},
+                                                      {"duration_seconds", 1200}},
+                                          QJsonObject{{"item_type", "episode"},
+                                                      {"item_ref", "e1"},
+                                                      {"title", "Episode 4"},
+                                                      {"progress_percent", 80}}}));
+    m_fake.on("GET", full + "/recently-played",
+              FakeResponse::ok(
+                  QJsonArray{QJsonObject{{"item_type", "channel"}, {"item_ref", "c1"}, {"title", "News"}}}));
+    m_fake.on("GET", full + "/favorites", FakeResponse::ok(QJsonArray{}));
+    m_fake.on("GET", full + "/channels", FakeResponse::ok(records("name", 14, "Channel")));
+    m_fake.on("GET", full + "/movies", FakeResponse::ok(records("title", 12, "Movie")));
+    m_fake.on("GET", full + "/series", FakeResponse::ok(records("title", 9, "Series")));
+    m_fake.on("GET", full + "/categories",
+              FakeResponse::ok(QJsonArray{QJsonObject{{"id", 1}, {"name", "Documentaries"}, {"count", 12}},
+                                          QJsonObject{{"id", 2}, {"name", "News and current affairs"}}}));
+    m_fake.on("POST", "/pairing/create",
+              FakeResponse::ok(QJsonObject{
+                  {"token", "rtl-pairing-token"},
+                  {"code", "K7Q2XM"},
+                  {"qr_url", "https://tv.example.org/pair/rtl-pairing-token"},
+                  {"expires_at", QDateTime::currentDateTimeUtc().addSecs(600).toString(Qt::ISODate)},
+                  {"status", "pending"}}));
+    m_fake.on("GET", "/pairing/status", FakeResponse::ok(QJsonObject{{"status", "pending"}}));
+    m_fake.setFallback([](const RecordedRequest&) { return FakeResponse::ok(QJsonArray{}); });
+
+    ContainerOptions options;
+    options.databasePath = m_dir.filePath("solvane.sqlite");
+    options.apiBaseUrl = m_fake.baseUrl();
+    options.keyStore = TokenProtector::KeyStore::FileOnly;
+    options.themeAnimationMs = 0;
+    m_container = std::make_unique<ServiceContainer>(options);
+    ServiceContainer::setCurrent(m_container.get());
+    m_container->localeProvider()->setValue("en");
+    m_main = std::make_unique<MainWindow>(m_container.get());
+    m_window = m_main->load();
+    QVERIFY(m_window);
+    m_window->setMinimumSize(QSize(1, 1));
+    m_window->resize(1280, 800);
+    m_container->routerProvider()->go("/welcome");
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    // Escape closes sheets only in the window that has the keyboard.
+    m_window->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    QVERIFY(spinUntil([&] { return m_container->themeControllerProvider()->isLoaded(); }));
+}
+
+void TestRtlLayout::cleanupTestCase() {
+    m_main.reset();
+    m_container.reset();
+    m_fake.stop();
+}
+
+void TestRtlLayout::apply(const QString& style, const QString& language, QSize size) {
+    m_container->themeControllerProvider()->chooseTheme(style);
+    m_container->localeProvider()->setValue(language);
+    m_window->resize(size);
+    QVERIFY(spinUntil([&] { return m_window->size() == size; }));
+}
+
+bool TestRtlLayout::waitForPage(const QString& location) {
+    Router* router = m_container->routerProvider();
+    if (!spinUntil([&] { return router->location() == location; }, 15000)) {
+        qWarning() << "still on" << router->location() << "instead of" << location;
+        return false;
+    }
+    return WindowDriver(m_window).waitForStillStack();
+}
+
+bool TestRtlLayout::closePopup(const QString& name) {
+    QTest::keyClick(m_window, Qt::Key_Escape);
+    return spinUntil([&] { return !WindowDriver(m_window).find(name); });
+}
+
+QObject* TestRtlLayout::popup(const QString& name) const {
+    // Popups are drawn in the overlay, a child item of the window's root.
+    const QList<QQuickItem*> layers = m_window->contentItem()->childItems();
+    for (const QQuickItem* layer : layers) {
+        const QList<QQuickItem*> items = layer->childItems();
+        for (const QQuickItem* item : items) {
+            if (item->inherits("QQuickPopupItem") && item->parent() && item->parent()->objectName() == name &&
+                item->parent()->property("visible").toBool()) {
+                return item->parent();
+            }
+        }
+    }
+    return nullptr;
+}
+
+bool TestRtlLayout::popupOpen(const QString& name) const {
+    QObject* found = popup(name);
+    return found && found->property("opened").toBool();
+}
+
+void TestRtlLayout::closeSheet(const QString& name) {
+    QTest::keyClick(m_window, Qt::Key_Escape);
+    QVERIFY(spinUntil([&] { return !popup(name); }));
+}
+
+void TestRtlLayout::check(const QString& screen) {
+    // Let layouts, images and a popup's opening settle: geometry is read once it has stopped.
+    QTest::qWait(400);
+    const QList<Overlap> overlaps = findOverlaps(m_window, allowedPair);
+    for (const Overlap& overlap : overlaps) {
+        m_faults.append(QStringLiteral("%1 (%2): %3").arg(screen, m_variant, overlap.describe()));
+    }
+    const QString dir = qEnvironmentVariable("SOLVANE_SHOT_DIR");
+    if (!dir.isEmpty()) {
+        QDir().mkpath(dir);
+        m_window->grabWindow().save(QStringLiteral("%1/rtl-%2-%3.png").arg(dir, screen, m_variant));
+    }
+}
+
+void TestRtlLayout::tab(int index, const QString& waitName) {
+    auto* shell = m_window->findChild<HomeShellController*>();
+    QVERIFY(shell);
+    shell->setCurrentTab(index);
+    QVERIFY2(waitFor(waitName), qPrintable(waitName));
+}
+
+void TestRtlLayout::noTextOverIconsOrTexts_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("style");
+    QTest::addColumn<QSize>("size");
+    for (const char* language : {"ar", "en"}) {
+        for (const char* style : {"midnight", "crystal"}) {
+            for (const QSize size : {QSize(1280, 800), QSize(800, 600)}) {
+                QTest::addRow("%s-%s-%dx%d", language, style, size.width(), size.height())
+                    << QString::fromLatin1(language) << QString::fromLatin1(style) << size;
+            }
+        }
+    }
+}
+
+void TestRtlLayout::noTextOverIconsOrTexts() {
+    QFETCH(QString, language);
+    QFETCH(QString, style);
+    QFETCH(QSize, size);
+    m_faults.clear();
+    m_variant = QStringLiteral("%1-%2-%3x%4").arg(style, language).arg(size.width()).arg(size.height());
+    apply(style, language, size);
+    Router* router = m_container->routerProvider();
+
+    // Before any profile: the welcome screen, the empty profile list, the add profile form.
+    m_profiles = QJsonArray();
+    m_container->activeProfileProvider()->clear();
+    router->go("/welcome");
+    QVERIFY(waitForPage("/welcome"));
+    QVERIFY(waitFor("tileM3u"));
+    check("welcome");
+    router->go("/home");
+    QVERIFY(waitForPage("/home"));
+    QVERIFY(waitFor("homeNoProfile"));
+    check("home-no-profile");
+    router->go("/welcome");
+    QVERIFY(waitForPage("/welcome"));
+
+    router->push("/profiles/add");
+    QVERIFY(waitForPage("/profiles/add"));
+    QVERIFY(waitFor("serverField"));
+    check("add-profile-xtream");
+    QVERIFY(click("nameField"));
+    WindowDriver(m_window).type("Family list");
+    QVERIFY(click("serverField"));
+    WindowDriver(m_window).type("http://lists.example:8080");
+    check("add-profile-typed");
+    QVERIFY(click("tab1"));
+    QVERIFY(waitFor("m3uField"));
+    check("add-profile-m3u");
+
+    // With profiles: their list, a delete's question, the home shell and its tabs.
+    m_profiles = profiles;
+    router->go("/profiles");
+    QVERIFY(waitForPage("/profiles"));
+    QVERIFY(waitFor("profileName"));
+    check("profiles");
+    QVERIFY(click("deleteButton"));
+    QVERIFY(waitFor("confirmDialog"));
+    check("profile-delete-dialog");
+    QVERIFY(closePopup("confirmDialog"));
+
+    m_container->activeProfileProvider()->setValue("full");
+    router->go("/home");
+    QVERIFY(waitForPage("/home"));
+    QVERIFY(waitFor("continueCard"));
+    check("home");
+    tab(1, "channelArea");
+    check("live-tv");
+    tab(2, "movieCard");
+    check("movies");
+    QVERIFY(click("movieCard"));
+    QVERIFY(spinUntil([&] { return popupOpen("movieSheet"); }));
+    check("movie-sheet");
+    // A sheet's rows read in the reading direction too: the poster leads the title.
+    QQuickItem* poster = waitFor("sheetPoster");
+    QQuickItem* sheetTitle = waitFor("sheetTitle");
+    QVERIFY(poster && sheetTitle);
+    const qreal posterX = poster->mapToScene(QPointF(poster->width() / 2, 0)).x();
+    const qreal titleX = sheetTitle->mapToScene(QPointF(sheetTitle->width() / 2, 0)).x();
+    if ((language == QLatin1String("ar")) != (posterX > titleX)) {
+        m_faults.append(
+            QStringLiteral("movie-sheet (%1): the poster (centre x %2) is not on the reading side of "
+                           "the title (centre x %3)")
+                .arg(m_variant)
+                .arg(posterX)
+                .arg(titleX));
+    }
+    closeSheet("movieSheet");
+    tab(3, "seriesCard");
+    check("series");
+    tab(0, "continueCard");
+
+    router->push("/search");
+    QVERIFY(waitForPage("/search"));
+    QVERIFY(click("globalSearchField"));
+    WindowDriver(m_window).type("Movie");
+    QVERIFY(waitFor("moviesSection"));
+    check("search-results");
+    router->back();
+
+    router->push("/settings");
+    QVERIFY(waitForPage("/settings"));
+    QVERIFY(waitFor("rowStyle"));
+    check("settings");
+    QVERIFY(click("rowLanguage"));
+    QVERIFY(waitFor("languageSheet"));
+    check("language-sheet");
+    QVERIFY(closePopup("languageSheet"));
+    QVERIFY(click("rowStyle"));
+    QVERIFY(waitFor("stylePicker"));
+    check("style-picker");
+    QVERIFY(closePopup("stylePicker"));
+    router->back();
+
+    router->push("/local");
+    QVERIFY(waitForPage("/local"));
+    QVERIFY(waitFor("pickFile"));
+    check("local-media-empty");
+    RecentLocalMedia::of(m_container.get())->add({m_dir.filePath("holiday.mp4"), "holiday.mp4"});
+    RecentLocalMedia::of(m_container.get())
+        ->add({QStringLiteral("/media/music/a very long folder name/and a long file name as well.flac"),
+               QStringLiteral("and a long file name as well.flac")});
+    QVERIFY(waitFor("recentTile"));
+    check("local-media");
+    RecentLocalMedia::of(m_container.get())->clear();
+    router->back();
+
+    router->push("/notifications");
+    QVERIFY(waitForPage("/notifications"));
+    QVERIFY(waitFor("notificationCard"));
+    check("notifications");
+    QVERIFY(click("notificationCard"));
+    QVERIFY(waitFor("notificationSheet"));
+    check("notification-sheet");
+    QVERIFY(closePopup("notificationSheet"));
+    router->back();
+    m_notesFail = true;
+    router->push("/notifications");
+    QVERIFY(waitForPage("/notifications"));
+    QVERIFY(waitFor("notificationsError"));
+    check("notifications-error");
+    m_notesFail = false;
+    router->back();
+
+    router->push("/pair/rtl-phone-token");
+    QVERIFY(waitForPage("/pair/rtl-phone-token"));
+    QVERIFY(waitFor("profileChoice0"));
+    check("phone-approval");
+    router->back();
+
+    router->push("/pairing");
+    QVERIFY(waitForPage("/pairing"));
+    QVERIFY(waitFor("pairingCode"));
+    check("tv-pairing");
+    router->back();
+
+    router->push("/nowhere");
+    QVERIFY(waitForPage("/nowhere"));
+    check("not-found");
+    router->go("/home");
+    QVERIFY(waitForPage("/home"));
+
+    // Qt Test cuts a long failure message: every fault goes to the log first.
+    for (const QString& fault : std::as_const(m_faults)) {
+        qWarning().noquote() << fault;
+    }
+    QVERIFY2(m_faults.isEmpty(), qPrintable(m_faults.value(0)));
+}
+
+void TestRtlLayout::readingSideControls_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("rightToLeft");
+    QTest::newRow("ar") << QStringLiteral("ar") << true;
+    QTest::newRow("en") << QStringLiteral("en") << false;
+}
+
+// The back button leads the title bar and its arrow points away from the page, towards
+// where the reader came from; a field's icon leads its label and typed text.
+void TestRtlLayout::readingSideControls() {
+    QFETCH(QString, language);
+    QFETCH(bool, rightToLeft);
+    apply(QStringLiteral("midnight"), language, QSize(1280, 800));
+    Router* router = m_container->routerProvider();
+    m_profiles = profiles;
+    router->go("/profiles");
+    QVERIFY(waitForPage("/profiles"));
+    router->push("/profiles/add");
+    QVERIFY(waitForPage("/profiles/add"));
+    QQuickItem* back = waitFor("backButton");
+    QVERIFY(back);
+    QQuickItem* title = waitFor("titleBarTitle");
+    QVERIFY(title);
+    const QRectF backRect = back->mapRectToScene(QRectF(0, 0, back->width(), back->height()));
+    QRectF titleRect;
+    QRectF arrowRect;
+    QString arrowGlyph;
+    for (const DrawnItem& drawn : drawnItems(m_window)) {
+        if (drawn.item == title) {
+            titleRect = drawn.rect;
+        }
+        if (!drawn.isText && inside(drawn.item, back) && !drawn.item->childItems().isEmpty()) {
+            arrowRect = drawn.rect;
+            arrowGlyph = drawn.item->childItems().first()->property("text").toString();
+        }
+    }
+    QVERIFY(!titleRect.isEmpty());
+    QVERIFY(!arrowRect.isEmpty());
+    if (rightToLeft) {
+        QVERIFY2(backRect.left() >= titleRect.right(), "the back button is not on the right of the title");
+        QVERIFY2(backRect.right() > m_window->width() - 80, "the back button is not at the right edge");
+        QCOMPARE(arrowGlyph, QStringLiteral("\u2192"));
+    } else {
+        QVERIFY2(backRect.right() <= titleRect.left(), "the back button is not on the left of the title");
+        QVERIFY2(backRect.left() < 80, "the back button is not at the left edge");
+        QCOMPARE(arrowGlyph, QStringLiteral("\u2190"));
+    }
+
+    // The name field: icon first, then the label, then (once typed) the text, in reading order.
+    QQuickItem* field = waitFor("nameField");
+    QVERIFY(field);
+    QRectF iconRect;
+    QRectF labelRect;
+    for (const DrawnItem& drawn : drawnItems(m_window)) {
+        if (drawn.item->objectName() == QLatin1String("fieldIcon") && inside(drawn.item, field)) {
+            iconRect = drawn.rect;
+        }
+        if (drawn.item->objectName() == QLatin1String("fieldLabel") && inside(drawn.item, field)) {
+            labelRect = drawn.rect;
+        }
+    }
+    QVERIFY(!iconRect.isEmpty());
+    QVERIFY(!labelRect.isEmpty());
+    if (rightToLeft) {
+        QVERIFY2(iconRect.left() >= labelRect.right(), "the field's icon is not on the right of its label");
+    } else {
+        QVERIFY2(iconRect.right() <= labelRect.left(), "the field's icon is not on the left of its label");
+    }
+
+    router->go("/home");
+    QVERIFY(waitForPage("/home"));
+}
+
+int main(int argc, char* argv[]) {
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QGuiApplication app(argc, argv);
+    solvane::prepareProcess();
+    TestRtlLayout test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_rtl_layout.moc"
