@@ -188,6 +188,41 @@ void TestRtlLayout::initTestCase() {
     m_fake.on("GET", full + "/categories",
               FakeResponse::ok(QJsonArray{QJsonObject{{"id", 1}, {"name", "Documentaries"}, {"count", 12}},
                                           QJsonObject{{"id", 2}, {"name", "News and current affairs"}}}));
+    // A guide of long titles around the present for every channel asked about: the tiles'
+    // now and next lines and the guide grid's cells.
+    auto programme = [](const QString& ref, qint64 start, qint64 minutes) {
+        const QDateTime at = QDateTime::fromSecsSinceEpoch(start, Qt::UTC);
+        return QJsonObject{{"title", QStringLiteral("A programme with a long name on %1").arg(ref)},
+                           {"description", "What it is about."},
+                           {"start", at.toString(Qt::ISODate)},
+                           {"end", at.addSecs(minutes * 60).toString(Qt::ISODate)}};
+    };
+    m_fake.on("GET", full + "/epg/now-next", [programme](const RecordedRequest& r) {
+        const qint64 slot = QDateTime::currentSecsSinceEpoch() / 1800 * 1800;
+        QJsonArray data;
+        for (const QString& ref : r.queryList("channels")) {
+            data.append(QJsonObject{{"channel", ref},
+                                    {"now", programme(ref, slot, 30)},
+                                    {"next", programme(ref, slot + 1800, 30)}});
+        }
+        return FakeResponse::ok(data);
+    });
+    m_fake.on("GET", full + "/epg", [programme](const RecordedRequest& r) {
+        const qint64 from =
+            QDateTime::fromString(r.queryValue("from").value_or(QString()), Qt::ISODate).toSecsSinceEpoch() /
+            1800 * 1800;
+        const qint64 to =
+            QDateTime::fromString(r.queryValue("to").value_or(QString()), Qt::ISODate).toSecsSinceEpoch();
+        QJsonArray data;
+        for (const QString& ref : r.queryList("channels")) {
+            QJsonArray programmes;
+            for (qint64 t = from; t < to; t += 1800) {
+                programmes.append(programme(ref, t, 30));
+            }
+            data.append(QJsonObject{{"channel", ref}, {"programmes", programmes}});
+        }
+        return FakeResponse::ok(data);
+    });
     m_fake.on("POST", "/pairing/create",
               FakeResponse::ok(QJsonObject{
                   {"token", "rtl-pairing-token"},
@@ -361,6 +396,12 @@ void TestRtlLayout::noTextOverIconsOrTexts() {
     check("home");
     tab(1, "channelArea");
     check("live-tv");
+    router->push("/guide");
+    QVERIFY(waitForPage("/guide"));
+    QVERIFY(waitFor("programmeCell"));
+    check("guide");
+    router->back();
+    QVERIFY(waitForPage("/home"));
     tab(2, "movieCard");
     check("movies");
     QVERIFY(click("movieCard"));
