@@ -134,19 +134,65 @@ Rectangle {
                 spacing: 8
 
                 PlayerButton { objectName: "playerBack"; glyph: "\u2190"; label: "Back"; onClicked: controller.leave() }
-                Label {
-                    objectName: "playerHeading"
+                // The channel, and under it what it shows now and next. Beside Back in either
+                // direction: a Latin name in Arabic would otherwise align by its own direction,
+                // away from the button.
+                ColumnLayout {
                     Layout.fillWidth: true
-                    textFormat: Text.PlainText
-                    text: controller.heading
-                    // Beside Back in either direction: a Latin name in Arabic would otherwise
-                    // align by its own direction, away from the button.
-                    horizontalAlignment: Text.AlignLeft
-                    color: "white"
-                    font.bold: true
-                    font.pixelSize: 18
-                    elide: Text.ElideRight
-                    maximumLineCount: 1
+                    Layout.alignment: Qt.AlignTop
+                    spacing: 2
+
+                    Label {
+                        objectName: "playerHeading"
+                        Layout.fillWidth: true
+                        textFormat: Text.PlainText
+                        text: controller.heading
+                        horizontalAlignment: Text.AlignLeft
+                        color: "white"
+                        font.bold: true
+                        font.pixelSize: 18
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                    }
+                    RowLayout {
+                        Layout.fillWidth: true
+                        visible: controller.nowTitle.length > 0
+                        spacing: 10
+
+                        Label {
+                            objectName: "playerNowTitle"
+                            Layout.fillWidth: true
+                            Layout.maximumWidth: implicitWidth
+                            textFormat: Text.PlainText
+                            text: controller.nowTitle
+                            horizontalAlignment: Text.AlignLeft
+                            color: "white"
+                            font.pixelSize: 15
+                            font.weight: Font.DemiBold
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                        }
+                        Label {
+                            objectName: "playerNowTime"
+                            textFormat: Text.PlainText
+                            text: controller.nowTimeText
+                            color: Qt.rgba(1, 1, 1, 0.75)
+                            font.pixelSize: 13
+                        }
+                        Item { Layout.fillWidth: true }
+                    }
+                    Label {
+                        objectName: "playerNextTitle"
+                        Layout.fillWidth: true
+                        visible: controller.nextTitle.length > 0
+                        textFormat: Text.PlainText
+                        text: "Next: " + controller.nextTitle
+                        horizontalAlignment: Text.AlignLeft
+                        color: Qt.rgba(1, 1, 1, 0.75)
+                        font.pixelSize: 13
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                    }
                 }
                 PlayerButton {
                     objectName: "audioButton"
