@@ -90,8 +90,8 @@ private slots:
 
         // Whole minutes, so the times shown are exactly those written.
         const QDateTime minute = QDateTime::currentDateTimeUtc();
-        const QDateTime base = QDateTime(minute.date(), QTime(minute.time().hour(), minute.time().minute()),
-                                         Qt::UTC);
+        const QDateTime base =
+            QDateTime(minute.date(), QTime(minute.time().hour(), minute.time().minute()), Qt::UTC);
         m_nowStart = base.addSecs(-10 * 60);
         m_nowEnd = base.addSecs(20 * 60);
 
@@ -226,7 +226,8 @@ private slots:
 
         // Page Down: the next channel of the grid's list, in place, with its own programme.
         const int requests = m_media->requests();
-        QVERIFY(spinUntil([&] { return !m_driver->find("programmeTitle") && !m_driver->find("programmeSheet"); }));
+        QVERIFY(spinUntil(
+            [&] { return !m_driver->find("programmeTitle") && !m_driver->find("programmeSheet"); }));
         QVERIFY(m_driver->waitForStillStack());
         QTest::keyClick(m_window, Qt::Key_PageDown);
         QVERIFY(spinUntil([&] { return player() && player()->channelRef() != firstRef; }));
@@ -236,10 +237,12 @@ private slots:
         QVERIFY2(second, qPrintable(heading));
         QCOMPARE(player()->channelRef(), m_refs.value(second->name));
         // A frame of the new stream: the old one stops as the new one is asked for.
-        QVERIFY2(spinUntil([&] { return m_media->requests() > requests; }, 20000), "the next stream was not asked for");
+        QVERIFY2(spinUntil([&] { return m_media->requests() > requests; }, 20000),
+                 "the next stream was not asked for");
         QVERIFY(spinUntil([&] { return player()->isStarted() && !player()->isBuffering(); }, 30000));
         const int frames = framesPresented();
-        QVERIFY2(spinUntil([&] { return framesPresented() > frames; }, 30000), "no frame of the next channel");
+        QVERIFY2(spinUntil([&] { return framesPresented() > frames; }, 30000),
+                 "no frame of the next channel");
         QVERIFY(!player()->hasError());
         QVERIFY2(overlayShows("playerNowTitle", second->now), qPrintable(overlayText()));
         QVERIFY(overlayShows("playerNextTitle", "Next: " + second->next));
@@ -287,7 +290,8 @@ private:
     static QString textIn(QQuickItem* root, const QString& name) {
         QList<QQuickItem*> found;
         e2e::collectShown(root, name, found);
-        return found.isEmpty() ? QStringLiteral("<%1 not shown>").arg(name) : found.first()->property("text").toString();
+        return found.isEmpty() ? QStringLiteral("<%1 not shown>").arg(name)
+                               : found.first()->property("text").toString();
     }
 
     // The tile of list row `index` once it shows a programme now.
@@ -359,7 +363,8 @@ private:
         return spinUntil(
             [&] {
                 if (!m_driver->find("overlay")) {
-                    QTest::mouseMove(m_window, QPoint(m_window->width() / 3 + (++step % 2) * 8, m_window->height() / 3));
+                    QTest::mouseMove(
+                        m_window, QPoint(m_window->width() / 3 + (++step % 2) * 8, m_window->height() / 3));
                     return false;
                 }
                 QQuickItem* item = m_driver->find(name);

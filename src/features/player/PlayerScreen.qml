@@ -122,7 +122,7 @@ Rectangle {
             Rectangle {
                 anchors.fill: parent
                 gradient: Gradient {
-                    GradientStop { position: 0.0; color: Qt.rgba(0, 0, 0, 0.54) }
+                    GradientStop { position: 0.0; color: Qt.rgba(0, 0, 0, 0.66) }
                     GradientStop { position: 0.4; color: "transparent" }
                     GradientStop { position: 1.0; color: Qt.rgba(0, 0, 0, 0.87) }
                 }
@@ -133,16 +133,27 @@ Rectangle {
                 anchors { left: parent.left; right: parent.right; top: parent.top; margins: 16 }
                 spacing: 8
 
-                PlayerButton { objectName: "playerBack"; glyph: "\u2190"; label: "Back"; onClicked: controller.leave() }
+                // The buttons stay level with the channel's name when the programme lines show.
+                PlayerButton {
+                    id: backButton
+                    objectName: "playerBack"
+                    Layout.alignment: Qt.AlignTop
+                    glyph: "\u2190"
+                    label: "Back"
+                    onClicked: controller.leave()
+                }
                 // The channel, and under it what it shows now and next. Beside Back in either
                 // direction: a Latin name in Arabic would otherwise align by its own direction,
                 // away from the button.
                 ColumnLayout {
                     Layout.fillWidth: true
                     Layout.alignment: Qt.AlignTop
+                    // The name centred on the buttons beside it, the programme below.
+                    Layout.topMargin: Math.max(0, (backButton.implicitHeight - heading.implicitHeight) / 2)
                     spacing: 2
 
                     Label {
+                        id: heading
                         objectName: "playerHeading"
                         Layout.fillWidth: true
                         textFormat: Text.PlainText
@@ -154,15 +165,17 @@ Rectangle {
                         elide: Text.ElideRight
                         maximumLineCount: 1
                     }
-                    RowLayout {
+                    // The title takes what room the times leave it, and no more.
+                    Row {
+                        id: nowRow
                         Layout.fillWidth: true
                         visible: controller.nowTitle.length > 0
                         spacing: 10
 
                         Label {
+                            id: nowTitle
                             objectName: "playerNowTitle"
-                            Layout.fillWidth: true
-                            Layout.maximumWidth: implicitWidth
+                            width: Math.min(implicitWidth, nowRow.width - nowTime.implicitWidth - nowRow.spacing)
                             textFormat: Text.PlainText
                             text: controller.nowTitle
                             horizontalAlignment: Text.AlignLeft
@@ -173,13 +186,14 @@ Rectangle {
                             maximumLineCount: 1
                         }
                         Label {
+                            id: nowTime
                             objectName: "playerNowTime"
+                            anchors.baseline: nowTitle.baseline
                             textFormat: Text.PlainText
                             text: controller.nowTimeText
                             color: Qt.rgba(1, 1, 1, 0.75)
                             font.pixelSize: 13
                         }
-                        Item { Layout.fillWidth: true }
                     }
                     Label {
                         objectName: "playerNextTitle"
@@ -196,6 +210,7 @@ Rectangle {
                 }
                 PlayerButton {
                     objectName: "audioButton"
+                    Layout.alignment: Qt.AlignTop
                     glyph: "\u266B"
                     label: "Audio"
                     onClicked: {
@@ -206,6 +221,7 @@ Rectangle {
                 }
                 PlayerButton {
                     objectName: "subtitleButton"
+                    Layout.alignment: Qt.AlignTop
                     glyph: "CC"
                     label: "Subtitles"
                     onClicked: picker.openWith("Subtitles", controller.subtitleOptions(), true)
