@@ -249,6 +249,9 @@ private slots:
         QCOMPARE(m_driver->textOf("playerHeading"), heading);
         shootPlayer("guide-player-next");
 
+        // A sheet still sliding away would take Escape for itself.
+        QVERIFY(spinUntil(
+            [&] { return !m_driver->find("programmeTitle") && !m_driver->find("programmeSheet"); }));
         QVERIFY(m_driver->waitForStillStack());
         QTest::keyClick(m_window, Qt::Key_Escape); // out of full screen
         QVERIFY(spinUntil([&] { return player() && !player()->isFullScreen(); }));
@@ -335,10 +338,10 @@ private:
         QSet<QString> rows;
         for (QQuickItem* cell : m_client.shown("programmeCell")) {
             QQuickItem* row = rowOf(cell);
-            if (row && cell->property("isNow").toBool() &&
-                channelNamed(row->property("name").toString())->now ==
-                    cell->property("modelData").toMap().value("title").toString()) {
-                rows.insert(row->property("name").toString());
+            const GuideChannel* channel = row ? channelNamed(row->property("name").toString()) : nullptr;
+            if (channel && cell->property("isNow").toBool() &&
+                cell->property("modelData").toMap().value("title").toString() == channel->now) {
+                rows.insert(channel->name);
             }
         }
         return int(rows.size());
