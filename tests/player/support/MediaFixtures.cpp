@@ -206,6 +206,9 @@ void TestMediaServer::serveLive(QTcpSocket* socket) {
         socket->write(encoder->readAllStandardOutput());
     });
     connect(socket, &QObject::destroyed, encoder, [encoder] {
+        // The socket is half gone while this runs, and waiting for the encoder delivers the
+        // output it still had: none of it may reach the socket.
+        QObject::disconnect(encoder, &QProcess::readyReadStandardOutput, nullptr, nullptr);
         encoder->kill();
         encoder->waitForFinished(2000);
         encoder->deleteLater();
