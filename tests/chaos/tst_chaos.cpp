@@ -144,6 +144,17 @@ public:
     QCoro::Task<QString> resolveStream(QString profile, QString type, QString ref) override {
         co_return co_await m_container->contentRepositoryProvider()->resolveStream(profile, type, ref);
     }
+    QCoro::Task<NowNextModel> nowNext(QString profile, QString ref) override {
+        const QStringList refs(ref);
+        const QList<NowNextModel> answer =
+            co_await m_container->contentRepositoryProvider()->nowNext(profile, refs);
+        NowNextModel entry;
+        entry.channel = ref;
+        if (!answer.isEmpty()) {
+            entry = answer.first();
+        }
+        co_return entry;
+    }
     QCoro::Task<> updatePosition(WatchProgress) override { co_return; }
     std::unique_ptr<MediaPlayerEngine> createEngine() override { return std::make_unique<QuietEngine>(); }
     Timings timings() const override { return m_container->options().timings; }

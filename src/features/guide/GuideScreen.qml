@@ -290,9 +290,11 @@ Page {
                                     textFormat: Text.PlainText
                                     horizontalAlignment: Text.AlignLeft
                                     verticalAlignment: Text.AlignVCenter
-                                    // Whole words on two lines where there is room; a narrow
-                                    // cell shows one line, cut short, rather than broken words.
-                                    wrapMode: cell.width > 120 ? Text.WordWrap : Text.NoWrap
+                                    // Whole words on two lines where a word or two fit a line (a
+                                    // programme on now is often cut to a few minutes by the
+                                    // window's start); a narrower cell shows one line, cut short,
+                                    // rather than broken words.
+                                    wrapMode: cell.width > 90 ? Text.WordWrap : Text.NoWrap
                                     maximumLineCount: 2
                                     clip: true
                                     elide: Text.ElideRight
@@ -322,9 +324,11 @@ Page {
                 }
             }
 
-            // Now, across every row.
+            // Now, across every row: under the cells, which are see-through, so that the title
+            // of a programme that began just before the window's start is never struck through.
             Rectangle {
                 objectName: "nowLine"
+                z: -1
                 readonly property real timelineWidth: parent.width - page.channelColumn
                 visible: rows.visible && guide.nowPosition >= 0
                 x: page.rtl ? page.width - page.channelColumn - guide.nowPosition * timelineWidth - 1

@@ -22,6 +22,21 @@ public:
                                                                                    itemRef);
     }
 
+    QCoro::Task<NowNextModel> nowNext(QString profileUuid, QString channelRef) override {
+        if (!m_container) {
+            throw std::runtime_error("the program is closing");
+        }
+        const QStringList refs(channelRef);
+        const QList<NowNextModel> answer =
+            co_await m_container->contentRepositoryProvider()->nowNext(profileUuid, refs);
+        NowNextModel entry;
+        entry.channel = channelRef;
+        if (!answer.isEmpty()) {
+            entry = answer.first();
+        }
+        co_return entry;
+    }
+
     QCoro::Task<> updatePosition(WatchProgress p) override {
         if (!m_container) {
             co_return;
@@ -36,6 +51,8 @@ public:
     }
 
     Timings timings() const override { return m_container ? m_container->options().timings : Timings{}; }
+
+    Clock clock() const override { return m_container ? m_container->clock() : Clock{}; }
 
 private:
     QPointer<ServiceContainer> m_container;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/models/GuideModels.h"
+#include "core/util/Clock.h"
 #include "core/util/Timings.h"
 #include "player/MediaPlayerEngine.h"
 
@@ -33,11 +35,15 @@ public:
 
     // Asks the service for the stream address of a catalogue item.
     virtual QCoro::Task<QString> resolveStream(QString profileUuid, QString itemType, QString itemRef) = 0;
+    // What a channel (its external id) shows now and next; either may be unknown.
+    virtual QCoro::Task<NowNextModel> nowNext(QString profileUuid, QString channelRef) = 0;
     // Records the position locally and queues it for the service.
     virtual QCoro::Task<> updatePosition(WatchProgress progress) = 0;
     // A new engine for one screen; throws when the media library cannot start.
     virtual std::unique_ptr<MediaPlayerEngine> createEngine() = 0;
     virtual Timings timings() const = 0;
+    // What "now" is for the programme guide; empty is the system's clock.
+    virtual Clock clock() const { return {}; }
 };
 
 // The services of the running program (its ServiceContainer); null when there is none.

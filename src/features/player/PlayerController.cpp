@@ -41,6 +41,13 @@ QCoro::Task<> sendProgress(std::shared_ptr<PlaybackServices> services, WatchProg
     }
 }
 
+QString clockText(const QDateTime& time) {
+    return time.toLocalTime().toString(QStringLiteral("HH:mm"));
+}
+
+// The longest the programme timer sleeps at once; it checks the clock again then.
+constexpr qint64 maxProgrammeWaitMs = 60 * 60 * 1000;
+
 QVariantList toVariantList(const QList<TrackOption>& options) {
     QVariantList out;
     for (const auto& o : options) {
@@ -54,6 +61,10 @@ PlayerController::PlayerController(QObject* parent) : ScreenController(ServiceCo
     m_progressTimer.setSingleShot(false);
     m_hideTimer.setSingleShot(true);
     m_volumeTimer.setSingleShot(true);
+    m_programmeTimer.setSingleShot(true);
+    // One wake-up per programme: it is worth being on time for.
+    m_programmeTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_programmeTimer, &QTimer::timeout, this, &PlayerController::onProgrammeTimer);
     connect(&m_volumeTimer, &QTimer::timeout, this, [this] {
         m_volumeShown = false;
         emit volumeShownChanged();
@@ -170,6 +181,7 @@ void PlayerController::start() {
         return;
     }
     m_timings = m_services->timings();
+    m_clock = m_services->clock();
     m_progressTimer.setInterval(m_timings.progressReport);
     m_hideTimer.setInterval(m_timings.overlayHide);
     m_volumeTimer.setInterval(m_timings.overlayHide);
@@ -219,6 +231,98 @@ void PlayerController::start() {
     });
     emit engineChanged();
     runDetached(this, startPlayback(), "Starting playback");
+    requestProgrammes();
+}
+
+QString PlayerController::nowTimeText() const {
+    if (!m_now) {
+        return {};
+    }
+    return clockText(m_now->start) + QStringLiteral(" \u2013 ") + clockText(m_now->end);
+}
+
+void PlayerController::requestProgrammes() {
+    ++m_programmeRequest;
+    if (m_closed || !m_services || !isLive() || !m_args.profileUuid || !m_args.itemRef) {
+        return;
+    }
+    runDetached(this, loadProgrammes(), "Loading now and next");
+}
+
+QCoro::Task<> PlayerController::loadProgrammes() {
+    QPointer<PlayerController> self(this);
+    const quint64 request = m_programmeRequest;
+    auto services = m_services;
+    std::optional<NowNextModel> answer;
+    try {
+        answer = co_await services->nowNext(*m_args.profileUuid, *m_args.itemRef);
+    } catch (const std::exception& e) {
+        // Nothing depends on it: the overlay goes on without a programme.
+        qCDebug(lcPlayerScreen) << "now and next failed:" << e.what();
+    }
+    // Another channel (or a later request for this one) has been asked for since.
+    if (!self || self->m_closed || self->m_programmeRequest != request || !answer) {
+        co_return;
+    }
+    setProgrammes(std::move(answer->now), std::move(answer->next));
+}
+
+void PlayerController::setProgrammes(std::optional<ProgrammeModel> now, std::optional<ProgrammeModel> next) {
+    m_now = std::move(now);
+    m_next = std::move(next);
+    rollOverProgrammes(); // one already over by our clock is not shown
+    emit programmesChanged();
+    scheduleProgrammeEnd();
+}
+
+bool PlayerController::rollOverProgrammes() {
+    const QDateTime time = nowFrom(m_clock);
+    bool moved = false;
+    if (m_now && m_now->hasEndedAt(time)) {
+        m_now.reset();
+        moved = true;
+    }
+    if (!m_now && m_next && m_next->start <= time) {
+        m_now = std::move(m_next);
+        m_next.reset();
+        moved = true;
+        if (m_now->hasEndedAt(time)) {
+            m_now.reset();
+        }
+    }
+    return moved;
+}
+
+void PlayerController::scheduleProgrammeEnd() {
+    m_programmeTimer.stop();
+    if (m_closed) {
+        return;
+    }
+    std::optional<QDateTime> due;
+    if (m_now) {
+        due = m_now->end;
+    } else if (m_next) {
+        due = m_next->start;
+    }
+    if (!due) {
+        return;
+    }
+    const qint64 wait = nowFrom(m_clock).msecsTo(*due);
+    m_programmeTimer.start(int(std::clamp<qint64>(wait, 0, maxProgrammeWaitMs)));
+}
+
+void PlayerController::onProgrammeTimer() {
+    if (m_closed) {
+        return;
+    }
+    if (!rollOverProgrammes()) {
+        scheduleProgrammeEnd(); // woke early, or after the longest sleep
+        return;
+    }
+    emit programmesChanged();
+    scheduleProgrammeEnd();
+    // What comes after: asked again, while the programme that began shows.
+    requestProgrammes();
 }
 
 QCoro::Task<> PlayerController::startPlayback() {
@@ -299,6 +403,7 @@ void PlayerController::close() {
     m_progressTimer.stop();
     m_hideTimer.stop();
     m_volumeTimer.stop();
+    m_programmeTimer.stop();
     // The last report reads the engine's position, so it goes before the engine.
     if (m_opened) {
         syncPosition();
@@ -453,8 +558,16 @@ void PlayerController::switchChannel(int step) {
     setErrorText({});
     emit titleChanged();
     emit channelRefChanged();
+    // The earlier channel's programmes never show under the new name.
+    m_programmeTimer.stop();
+    if (m_now || m_next) {
+        m_now.reset();
+        m_next.reset();
+        emit programmesChanged();
+    }
     showControls(); // the new channel's name stays up a while
     runDetached(this, startPlayback(), "Switching channels");
+    requestProgrammes();
 }
 
 PlayerController::KeyAction PlayerController::actionFor(int key, int modifiers) {

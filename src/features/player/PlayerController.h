@@ -24,7 +24,9 @@ namespace solvane {
 //
 // The keyboard is read here too (handleKey), so the view only forwards key presses. A
 // channel opened from a list ("channels": [{ref, name, logo}], "channelIndex" in the route's
-// map) can be switched to its neighbours in place, on the same engine.
+// map) can be switched to its neighbours in place, on the same engine. A channel shows what
+// it has on now and next under its name, asked again when it changes channel and when the
+// programme on now ends.
 class PlayerController : public ScreenController {
     Q_OBJECT
     QML_ELEMENT
@@ -35,6 +37,11 @@ class PlayerController : public ScreenController {
     Q_PROPERTY(QString heading READ heading NOTIFY titleChanged)
     Q_PROPERTY(QString channelRef READ channelRef NOTIFY channelRefChanged)
     Q_PROPERTY(bool canSwitchChannels READ canSwitchChannels NOTIFY extraChanged)
+    // The programme guide of the channel playing: the title now on and its times
+    // ("20:00 – 21:30"), and the title next; empty when unknown.
+    Q_PROPERTY(QString nowTitle READ nowTitle NOTIFY programmesChanged)
+    Q_PROPERTY(QString nowTimeText READ nowTimeText NOTIFY programmesChanged)
+    Q_PROPERTY(QString nextTitle READ nextTitle NOTIFY programmesChanged)
     Q_PROPERTY(int volume READ volume NOTIFY volumeChanged)
     Q_PROPERTY(bool muted READ isMuted NOTIFY volumeChanged)
     Q_PROPERTY(QString volumeText READ volumeText NOTIFY volumeChanged)
@@ -91,6 +98,9 @@ public:
     // The reference of the channel playing; empty for anything else.
     QString channelRef() const { return isLive() ? m_args.itemRef.value_or(QString()) : QString(); }
     bool canSwitchChannels() const { return isLive() && m_channels.size() > 1; }
+    QString nowTitle() const { return m_now ? m_now->title : QString(); }
+    QString nowTimeText() const;
+    QString nextTitle() const { return m_next ? m_next->title : QString(); }
     int volume() const { return m_volume; }
     bool isMuted() const { return m_muted; }
     QString volumeText() const;
@@ -151,6 +161,7 @@ signals:
     void extraChanged();
     void titleChanged();
     void channelRefChanged();
+    void programmesChanged();
     void volumeChanged();
     void volumeShownChanged();
     void fullScreenChanged();
@@ -188,6 +199,15 @@ private:
     void readChannelList(const QVariantMap& extra);
     void switchChannel(int step);
     void flashVolume();
+    // Asks for the channel's now and next; an answer for an earlier request is dropped.
+    void requestProgrammes();
+    QCoro::Task<> loadProgrammes();
+    void setProgrammes(std::optional<ProgrammeModel> now, std::optional<ProgrammeModel> next);
+    // An ended programme gives way to the next; says whether anything moved.
+    bool rollOverProgrammes();
+    // Wakes when the programme on now ends (or the next one starts, in a gap).
+    void scheduleProgrammeEnd();
+    void onProgrammeTimer();
     QCoro::Task<> startPlayback();
     void syncPosition();
     void scheduleHide();
@@ -206,6 +226,12 @@ private:
     QTimer m_progressTimer;
     QTimer m_hideTimer;
     QTimer m_volumeTimer;
+    QTimer m_programmeTimer;
+    Clock m_clock;
+    std::optional<ProgrammeModel> m_now;
+    std::optional<ProgrammeModel> m_next;
+    // Bumped by every request for now and next.
+    quint64 m_programmeRequest = 0;
     QList<Channel> m_channels;
     int m_channelIndex = -1;
     // Bumped by every start of playback: an answer for an older one is not acted on.

@@ -122,7 +122,7 @@ Rectangle {
             Rectangle {
                 anchors.fill: parent
                 gradient: Gradient {
-                    GradientStop { position: 0.0; color: Qt.rgba(0, 0, 0, 0.54) }
+                    GradientStop { position: 0.0; color: Qt.rgba(0, 0, 0, 0.66) }
                     GradientStop { position: 0.4; color: "transparent" }
                     GradientStop { position: 1.0; color: Qt.rgba(0, 0, 0, 0.87) }
                 }
@@ -133,23 +133,84 @@ Rectangle {
                 anchors { left: parent.left; right: parent.right; top: parent.top; margins: 16 }
                 spacing: 8
 
-                PlayerButton { objectName: "playerBack"; glyph: "\u2190"; label: "Back"; onClicked: controller.leave() }
-                Label {
-                    objectName: "playerHeading"
+                // The buttons stay level with the channel's name when the programme lines show.
+                PlayerButton {
+                    id: backButton
+                    objectName: "playerBack"
+                    Layout.alignment: Qt.AlignTop
+                    glyph: "\u2190"
+                    label: "Back"
+                    onClicked: controller.leave()
+                }
+                // The channel, and under it what it shows now and next. Beside Back in either
+                // direction: a Latin name in Arabic would otherwise align by its own direction,
+                // away from the button.
+                ColumnLayout {
                     Layout.fillWidth: true
-                    textFormat: Text.PlainText
-                    text: controller.heading
-                    // Beside Back in either direction: a Latin name in Arabic would otherwise
-                    // align by its own direction, away from the button.
-                    horizontalAlignment: Text.AlignLeft
-                    color: "white"
-                    font.bold: true
-                    font.pixelSize: 18
-                    elide: Text.ElideRight
-                    maximumLineCount: 1
+                    Layout.alignment: Qt.AlignTop
+                    // The name centred on the buttons beside it, the programme below.
+                    Layout.topMargin: Math.max(0, (backButton.implicitHeight - heading.implicitHeight) / 2)
+                    spacing: 2
+
+                    Label {
+                        id: heading
+                        objectName: "playerHeading"
+                        Layout.fillWidth: true
+                        textFormat: Text.PlainText
+                        text: controller.heading
+                        horizontalAlignment: Text.AlignLeft
+                        color: "white"
+                        font.bold: true
+                        font.pixelSize: 18
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                    }
+                    // The title takes what room the times leave it, and no more.
+                    Row {
+                        id: nowRow
+                        Layout.fillWidth: true
+                        visible: controller.nowTitle.length > 0
+                        spacing: 10
+
+                        Label {
+                            id: nowTitle
+                            objectName: "playerNowTitle"
+                            width: Math.min(implicitWidth, nowRow.width - nowTime.implicitWidth - nowRow.spacing)
+                            textFormat: Text.PlainText
+                            text: controller.nowTitle
+                            horizontalAlignment: Text.AlignLeft
+                            color: "white"
+                            font.pixelSize: 15
+                            font.weight: Font.DemiBold
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                        }
+                        Label {
+                            id: nowTime
+                            objectName: "playerNowTime"
+                            anchors.baseline: nowTitle.baseline
+                            textFormat: Text.PlainText
+                            text: controller.nowTimeText
+                            color: Qt.rgba(1, 1, 1, 0.75)
+                            font.pixelSize: 13
+                        }
+                    }
+                    Label {
+                        objectName: "playerNextTitle"
+                        Layout.fillWidth: true
+                        visible: controller.nextTitle.length > 0
+                        textFormat: Text.PlainText
+                        text: "Next: " + controller.nextTitle
+                        horizontalAlignment: Text.AlignLeft
+                        color: Qt.rgba(1, 1, 1, 0.75)
+                        font.pixelSize: 13
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                    }
                 }
                 PlayerButton {
                     objectName: "audioButton"
+                    Layout.alignment: Qt.AlignTop
                     glyph: "\u266B"
                     label: "Audio"
                     onClicked: {
@@ -160,6 +221,7 @@ Rectangle {
                 }
                 PlayerButton {
                     objectName: "subtitleButton"
+                    Layout.alignment: Qt.AlignTop
                     glyph: "CC"
                     label: "Subtitles"
                     onClicked: picker.openWith("Subtitles", controller.subtitleOptions(), true)

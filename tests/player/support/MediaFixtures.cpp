@@ -35,7 +35,8 @@ bool makeClipWithTracks(const QString& path, int seconds) {
     // Kept away from the clip, or players would load it as an external subtitle as well.
     const QString subsDir = QFileInfo(path).absolutePath() + QStringLiteral("/subtitle-source");
     QDir().mkpath(subsDir);
-    const QString subs = subsDir + QStringLiteral("/") + QFileInfo(path).completeBaseName() + QStringLiteral(".srt");
+    const QString subs =
+        subsDir + QStringLiteral("/") + QFileInfo(path).completeBaseName() + QStringLiteral(".srt");
     QFile srt(subs);
     if (!srt.open(QIODevice::WriteOnly)) {
         return false;
@@ -45,6 +46,7 @@ bool makeClipWithTracks(const QString& path, int seconds) {
                   .toUtf8());
     srt.close();
     const QString d = QString::number(seconds);
+    // clang-format off
     return runFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=" + d,
                       "-f", "lavfi", "-i", "sine=frequency=440:duration=" + d,
                       "-f", "lavfi", "-i", "sine=frequency=880:duration=" + d,
@@ -55,17 +57,20 @@ bool makeClipWithTracks(const QString& path, int seconds) {
                       "-metadata:s:a:1", "language=eng", "-metadata:s:a:1", "title=Commentary",
                       "-metadata:s:s:0", "language=fre",
                       path});
+    // clang-format on
 }
 
 bool makeHls(const QString& dir, int seconds, const QString& size) {
     QDir().mkpath(dir);
     const QString d = QString::number(seconds);
+    // clang-format off
     return runFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=" + size + ":rate=25:duration=" + d,
                       "-f", "lavfi", "-i", "sine=frequency=440:duration=" + d,
                       "-c:v", "libx264", "-preset", "veryfast", "-g", "50", "-pix_fmt", "yuv420p",
                       "-c:a", "aac", "-b:a", "64k",
                       "-f", "hls", "-hls_time", "2", "-hls_playlist_type", "vod",
                       "-hls_segment_filename", dir + "/seg%03d.ts", dir + "/index.m3u8"});
+    // clang-format on
 }
 
 qint64 directorySize(const QString& dir) {
@@ -170,9 +175,9 @@ void TestMediaServer::serveFile(QTcpSocket* socket, const QString& file) {
     const QByteArray body = f.readAll();
     const QByteArray type = file.endsWith(QLatin1String(".m3u8")) ? "application/vnd.apple.mpegurl"
                             : file.endsWith(QLatin1String(".ts")) ? "video/mp2t"
-                                                                   : "application/octet-stream";
-    socket->write("HTTP/1.1 200 OK\r\nContent-Type: " + type + "\r\nContent-Length: " + QByteArray::number(body.size()) +
-                  "\r\nConnection: close\r\n\r\n");
+                                                                  : "application/octet-stream";
+    socket->write("HTTP/1.1 200 OK\r\nContent-Type: " + type +
+                  "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n");
     if (m_rate <= 0) {
         socket->write(body);
         socket->disconnectFromHost();
@@ -202,20 +207,24 @@ void TestMediaServer::serveLive(QTcpSocket* socket) {
     auto* encoder = new QProcess(this);
     m_encoders.push_back(encoder);
     encoder->setProcessChannelMode(QProcess::SeparateChannels);
-    connect(encoder, &QProcess::readyReadStandardOutput, socket, [socket, encoder] {
-        socket->write(encoder->readAllStandardOutput());
-    });
+    connect(encoder, &QProcess::readyReadStandardOutput, socket,
+            [socket, encoder] { socket->write(encoder->readAllStandardOutput()); });
     connect(socket, &QObject::destroyed, encoder, [encoder] {
+        // The socket is half gone while this runs, and waiting for the encoder delivers the
+        // output it still had: none of it may reach the socket.
+        QObject::disconnect(encoder, &QProcess::readyReadStandardOutput, nullptr, nullptr);
         encoder->kill();
         encoder->waitForFinished(2000);
         encoder->deleteLater();
     });
+    // clang-format off
     encoder->start(QStringLiteral("ffmpeg"),
                    {"-hide_banner", "-loglevel", "error", "-re",
                     "-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25",
                     "-f", "lavfi", "-i", "sine=frequency=440",
                     "-c:v", "mpeg2video", "-q:v", "6", "-g", "25", "-c:a", "mp2",
                     "-f", "mpegts", "pipe:1"});
+    // clang-format on
 }
 
 } // namespace solvane::test

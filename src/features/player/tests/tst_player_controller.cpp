@@ -2,6 +2,7 @@
 #include "features/player/PlayerController.h"
 
 #include <QCoro/QCoroSignal>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -79,6 +80,7 @@ class ResolveGate : public QObject {
 public:
     QSet<QString> held;
     QSet<QString> failing;
+    QSet<QString> heldProgrammes; // now and next of these channels waits too
     void release() { emit released(); }
 signals:
     void released();
@@ -94,7 +96,13 @@ public:
     int enginesCreated = 0;
     int failingOpens = 0;
     Timings t;
+    Clock clockFn;
     std::shared_ptr<ResolveGate> gate = std::make_shared<ResolveGate>();
+    // Per channel, the answers to its first, second... request for now and next (the last
+    // one again after that); none is a channel the guide does not know.
+    QHash<QString, QList<NowNextModel>> programmes;
+    QStringList programmeAsks;
+    bool programmesFail = false;
 
     static QString channelStream(const QString& ref) { return "http://127.0.0.1:9/live/" + ref + ".ts"; }
 
@@ -120,6 +128,25 @@ public:
         }
         co_return QString(streamForItems); // a copy: co_return would move the member out
     }
+    QCoro::Task<NowNextModel> nowNext(QString profileUuid, QString channelRef) override {
+        const int earlier = int(programmeAsks.count(channelRef));
+        programmeAsks << channelRef;
+        const QList<NowNextModel> answers = programmes.value(channelRef);
+        const bool fails = programmesFail;
+        if (gate->heldProgrammes.contains(channelRef)) {
+            auto g = gate;
+            co_await qCoro(g.get(), &ResolveGate::released);
+        }
+        if (fails || profileUuid != QLatin1String("p-1")) {
+            throw std::runtime_error("the guide is not available");
+        }
+        NowNextModel entry;
+        entry.channel = channelRef;
+        if (!answers.isEmpty()) {
+            entry = answers.at(std::min(earlier, int(answers.size()) - 1));
+        }
+        co_return entry;
+    }
     QCoro::Task<> updatePosition(WatchProgress p) override {
         reports.push_back(p);
         co_return;
@@ -132,6 +159,7 @@ public:
         return e;
     }
     Timings timings() const override { return t; }
+    Clock clock() const override { return clockFn; }
 
     QList<qint64> reportedPositions() const {
         QList<qint64> out;
@@ -161,11 +189,33 @@ QVariantMap channelArgs(int index) {
             {"channelIndex", index}};
 }
 
+// Programme times are written in local time, as the overlay shows them.
+QDateTime localAt(int hour, int minute) {
+    return QDateTime(QDate(2027, 1, 3), QTime(hour, minute));
+}
+
+ProgrammeModel programme(const QString& title, const QDateTime& start, const QDateTime& end) {
+    return ProgrammeModel{title, QString(), start.toUTC(), end.toUTC()};
+}
+
+NowNextModel nowNextOf(const QString& ref, std::optional<ProgrammeModel> now,
+                       std::optional<ProgrammeModel> next) {
+    return NowNextModel{ref, std::move(now), std::move(next)};
+}
+
+// What the overlay shows of the guide, in one line.
+QString programmesOf(const PlayerController& c) {
+    return QStringLiteral("now=%1 (%2) next=%3").arg(c.nowTitle(), c.nowTimeText(), c.nextTitle());
+}
+
 struct Screen {
     std::shared_ptr<FakeServices> services = std::make_shared<FakeServices>();
     std::unique_ptr<PlayerController> controller = std::make_unique<PlayerController>();
 
-    explicit Screen(const QVariantMap& args) {
+    explicit Screen(const QVariantMap& args, const std::function<void(FakeServices&)>& prepare = {}) {
+        if (prepare) {
+            prepare(*services);
+        }
         controller->setServices(services);
         controller->setExtra(args);
         controller->start();
@@ -208,6 +258,10 @@ private slots:
     void lateAnswerForAnEarlierChannel();
     void noChannelSwitching_data();
     void noChannelSwitching();
+    void nowAndNext_data();
+    void nowAndNext();
+    void nowAndNextFollowTheChannel();
+    void nowAndNextWhenTheProgrammeEnds();
 };
 
 namespace {
@@ -715,6 +769,122 @@ void PlayerControllerTest::noChannelSwitching() {
     QCOMPARE(s.engine().opens.size(), 1);
     QCOMPARE(s.controller->heading(), heading);
     QCOMPARE(s.controller->channelRef(), channelRef);
+}
+
+void PlayerControllerTest::nowAndNext_data() {
+    QTest::addColumn<QVariantMap>("args");
+    QTest::addColumn<QList<NowNextModel>>("answers"); // for c0
+    QTest::addColumn<bool>("fails");
+    QTest::addColumn<QDateTime>("clock");
+    QTest::addColumn<QStringList>("asked");
+    QTest::addColumn<QString>("shown");
+
+    const auto news = programme("Morning News", localAt(20, 0), localAt(21, 30));
+    const auto weather = programme("Weather", localAt(21, 30), localAt(21, 45));
+    const QList<NowNextModel> both{nowNextOf("c0", news, weather)};
+    const QDateTime during = localAt(20, 10);
+    const QStringList c0{"c0"};
+    QTest::newRow("now and next") << channelArgs(0) << both << false << during << c0
+                                  << "now=Morning News (20:00 \u2013 21:30) next=Weather";
+    QTest::newRow("only next known") << channelArgs(0) << QList<NowNextModel>{nowNextOf("c0", {}, weather)}
+                                     << false << during << c0 << "now= () next=Weather";
+    QTest::newRow("a channel the guide does not know")
+        << channelArgs(0) << QList<NowNextModel>{} << false << during << c0 << "now= () next=";
+    QTest::newRow("the guide fails") << channelArgs(0) << both << true << during << c0 << "now= () next=";
+    // The service's clock may be behind ours: what is over by ours is not shown.
+    QTest::newRow("now already over by our clock") << channelArgs(0) << both << false << localAt(21, 35) << c0
+                                                   << "now=Weather (21:30 \u2013 21:45) next=";
+    QTest::newRow("both over") << channelArgs(0) << both << false << localAt(22, 0) << c0 << "now= () next=";
+    QVariantMap alone = channelArgs(0);
+    alone.remove("channels");
+    QTest::newRow("a channel without a list")
+        << alone << both << false << during << c0 << "now=Morning News (20:00 \u2013 21:30) next=Weather";
+    QVariantMap noProfile = channelArgs(0);
+    noProfile.remove("profileUuid");
+    noProfile["streamUrl"] = "http://127.0.0.1:9/live/c0.ts";
+    QTest::newRow("a channel of no profile")
+        << noProfile << both << false << during << QStringList{} << "now= () next=";
+    QTest::newRow("a movie") << movieArgs() << both << false << during << QStringList{} << "now= () next=";
+}
+
+void PlayerControllerTest::nowAndNext() {
+    QFETCH(QVariantMap, args);
+    QFETCH(QList<NowNextModel>, answers);
+    QFETCH(bool, fails);
+    QFETCH(QDateTime, clock);
+    QFETCH(QStringList, asked);
+    QFETCH(QString, shown);
+    Screen s(args, [&](FakeServices& f) {
+        f.programmes["c0"] = answers;
+        f.programmesFail = fails;
+        f.clockFn = [clock] { return clock; };
+    });
+    QVERIFY(s.started());
+    QVERIFY(spinUntil([&] { return s.services->programmeAsks.size() == asked.size(); }));
+    QTest::qWait(20); // the answer, if any, is in
+    QCOMPARE(s.services->programmeAsks, asked);
+    QCOMPARE(programmesOf(*s.controller), shown);
+    QVERIFY(!s.controller->hasError()); // the guide never stops playback
+    QVERIFY(s.controller->isStarted());
+}
+
+void PlayerControllerTest::nowAndNextFollowTheChannel() {
+    const auto at = [](const QString& title) { return programme(title, localAt(20, 0), localAt(21, 0)); };
+    Screen s(channelArgs(0), [&](FakeServices& f) {
+        f.clockFn = [] { return localAt(20, 30); };
+        for (const QString& ref : {"c0", "c1", "c2"}) {
+            f.programmes[ref] = {nowNextOf(ref, at("Now on " + ref), at("Next on " + ref))};
+        }
+    });
+    QVERIFY(s.started());
+    QVERIFY(spinUntil([&] { return s.controller->nowTitle() == QStringLiteral("Now on c0"); }));
+    QCOMPARE(s.controller->nextTitle(), QStringLiteral("Next on c0"));
+
+    QSignalSpy changes(s.controller.get(), &PlayerController::programmesChanged);
+    s.services->gate->heldProgrammes = {"c1"};
+    s.controller->nextChannel(); // c1: its answer waits
+    // The earlier channel's programmes are gone at once.
+    QCOMPARE(programmesOf(*s.controller), QStringLiteral("now= () next="));
+    s.controller->nextChannel(); // c2 before c1 answered
+    QVERIFY(spinUntil([&] { return s.controller->nowTitle() == QStringLiteral("Now on c2"); }));
+    s.services->gate->heldProgrammes.clear();
+    s.services->gate->release();
+    QTest::qWait(50);
+    QCOMPARE(s.services->programmeAsks, (QStringList{"c0", "c1", "c2"}));
+    QCOMPARE(s.controller->channelRef(), QStringLiteral("c2"));
+    QCOMPARE(programmesOf(*s.controller),
+             QStringLiteral("now=Now on c2 (20:00 \u2013 21:00) next=Next on c2"));
+    QCOMPARE(changes.size(), 2); // cleared, then c2's; c1's late answer changed nothing
+
+    s.controller->previousChannel(); // back to c1, asked again
+    QVERIFY(spinUntil([&] { return s.controller->nowTitle() == QStringLiteral("Now on c1"); }));
+    s.controller->close();
+    const qsizetype asks = s.services->programmeAsks.size();
+    s.controller->handleKey(Qt::Key_PageDown, Qt::NoModifier);
+    QTest::qWait(20);
+    QCOMPARE(s.services->programmeAsks.size(), asks); // a closed screen asks nothing
+}
+
+void PlayerControllerTest::nowAndNextWhenTheProgrammeEnds() {
+    // A clock that runs, from a second before a programme ends.
+    const QDateTime base = localAt(21, 0).addSecs(-1);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const auto first = programme("First Half", localAt(20, 0), localAt(21, 0));
+    const auto second = programme("Second Half", localAt(21, 0), localAt(22, 0));
+    const auto late = programme("Late Show", localAt(22, 0), localAt(23, 0));
+    Screen s(channelArgs(0), [&](FakeServices& f) {
+        f.clockFn = [base, elapsed] { return base.addMSecs(elapsed.elapsed()); };
+        // Asked again once the first half is over: the second half is on, the late show next.
+        f.programmes["c0"] = {nowNextOf("c0", first, second), nowNextOf("c0", second, late)};
+    });
+    QVERIFY(s.started());
+    QVERIFY(spinUntil([&] { return !s.services->programmeAsks.isEmpty(); }));
+    QVERIFY(spinUntil([&] {
+        return programmesOf(*s.controller) ==
+               QStringLiteral("now=Second Half (21:00 \u2013 22:00) next=Late Show");
+    }));
+    QCOMPARE(s.services->programmeAsks, (QStringList{"c0", "c0"}));
 }
 
 QTEST_MAIN(PlayerControllerTest)
