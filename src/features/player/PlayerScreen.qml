@@ -138,7 +138,8 @@ Rectangle {
                     id: backButton
                     objectName: "playerBack"
                     Layout.alignment: Qt.AlignTop
-                    glyph: "\u2190"
+                    // Points the way back in either reading direction.
+                    glyph: backButton.LayoutMirroring.enabled ? "\u2192" : "\u2190"
                     label: "Back"
                     onClicked: controller.leave()
                 }
