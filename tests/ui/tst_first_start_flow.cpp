@@ -3,6 +3,7 @@
 
 #include "FakeService.h"
 #include "TestHelpers.h"
+#include "UiClient.h"
 #include "WindowDriver.h"
 
 #include "app/ObservableValue.h"
@@ -47,18 +48,13 @@ private:
     QTemporaryDir m_dir;
     FakeService m_fake;
     QJsonArray m_profiles;
-    std::unique_ptr<ServiceContainer> m_container;
-    std::unique_ptr<MainWindow> m_main;
-    QQuickWindow* m_window = nullptr;
+    UiClient m_client;
 };
 
 void TestFirstStartFlow::initTestCase() {
     QVERIFY(m_dir.isValid());
     QVERIFY(m_fake.start(0, 3 * 60 * 1000));
-    m_fake.on("POST", "/devices/register",
-              FakeResponse::ok(QJsonObject{{"device_uuid", "dev"}, {"device_token", "dev-token"}}));
-    m_fake.on("GET", "/config", FakeResponse::ok(QJsonObject()));
-    m_fake.on("GET", "/app/version", FakeResponse::ok(QJsonObject{{"update_available", false}}));
+    scriptStartUp(m_fake);
     m_fake.on("GET", "/profiles", [this](const RecordedRequest&) { return FakeResponse::ok(m_profiles); });
     m_fake.on("POST", "/profiles/validate", FakeResponse::ok(QJsonObject{{"valid", true}}));
     m_fake.on("POST", "/profiles", [this](const RecordedRequest& r) {
@@ -71,50 +67,29 @@ void TestFirstStartFlow::initTestCase() {
         return FakeResponse::ok(created);
     });
 
-    ContainerOptions options;
-    options.databasePath = m_dir.filePath("solvane.sqlite");
-    options.apiBaseUrl = m_fake.baseUrl();
-    options.keyStore = TokenProtector::KeyStore::FileOnly;
-    options.themeAnimationMs = 0;
-    m_container = std::make_unique<ServiceContainer>(options);
-    ServiceContainer::setCurrent(m_container.get());
-    m_container->localeProvider()->setValue("en");
-    m_main = std::make_unique<MainWindow>(m_container.get());
-    m_window = m_main->load();
-    QVERIFY(m_window);
-    m_window->resize(1280, 800);
-    m_container->routerProvider()->go("/");
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    UiClient::Open how;
+    how.location = QStringLiteral("/");
+    QVERIFY(m_client.open(m_dir, m_fake, how));
 }
 
 void TestFirstStartFlow::cleanupTestCase() {
-    m_main.reset();
-    m_container.reset();
+    m_client.close();
     m_fake.stop();
 }
 
 QQuickItem* TestFirstStartFlow::waitFor(const QString& name) {
-    return WindowDriver(m_window).waitFor(name);
+    return m_client.driver()->waitFor(name);
 }
 
 QString TestFirstStartFlow::textOf(const QString& name) {
-    return WindowDriver(m_window).textOf(name);
+    return m_client.driver()->textOf(name);
 }
 
 void TestFirstStartFlow::click(const QString& name) {
-    QVERIFY2(WindowDriver(m_window).click(name), qPrintable(name + " is not shown"));
+    QVERIFY2(m_client.driver()->click(name), qPrintable(name + " is not shown"));
 }
 
-bool TestFirstStartFlow::waitForPage(const QString& location) {
-    Router* router = m_container->routerProvider();
-    if (!spinUntil([&] { return router->location() == location; }, 15000)) {
-        qWarning() << "still on" << router->location() << "instead of" << location;
-        return false;
-    }
-    // Let the page's transition end before touching it.
-    return WindowDriver(m_window).waitForStillStack();
-}
+bool TestFirstStartFlow::waitForPage(const QString& location) { return m_client.waitForPage(location); }
 
 void TestFirstStartFlow::welcomeAddProfileSkipHome() {
     // First start: registration, then no profile yet.
@@ -123,7 +98,7 @@ void TestFirstStartFlow::welcomeAddProfileSkipHome() {
     QCOMPARE(textOf("welcomeTitle"), QStringLiteral("Welcome to Solvane"));
     QVERIFY(waitFor("tileXtream"));
     QVERIFY(waitFor("tileM3u"));
-    QVERIFY(!WindowDriver(m_window).find("tileScanWithPhone"));
+    QVERIFY(!m_client.driver()->find("tileScanWithPhone"));
     QVERIFY(waitFor("skipButton"));
     shoot("welcome");
 
@@ -133,18 +108,18 @@ void TestFirstStartFlow::welcomeAddProfileSkipHome() {
     QVERIFY(waitFor("serverField")); // the first tab is selected
     click("tab1");
     QVERIFY(waitFor("m3uField"));
-    QVERIFY(!WindowDriver(m_window).find("serverField"));
+    QVERIFY(!m_client.driver()->find("serverField"));
     click("nameField");
-    WindowDriver(m_window).type("  Family list ");
+    m_client.driver()->type("  Family list ");
     click("m3uField");
-    WindowDriver(m_window).type("http://lists.example/family.m3u");
+    m_client.driver()->type("http://lists.example/family.m3u");
     QCOMPARE(textOf("saveButton"), QStringLiteral("Save & Import"));
     shoot("add-profile-m3u");
     click("saveButton");
 
     // Closed after the creation, back on the welcome screen, unchanged.
     QVERIFY(waitForPage("/welcome"));
-    QCOMPARE(m_container->routerProvider()->depth(), 1);
+    QCOMPARE(m_client.container()->routerProvider()->depth(), 1);
     const QList<RecordedRequest> creates = m_fake.requests("POST", "/profiles");
     QCOMPARE(creates.size(), 1);
     QCOMPARE(creates.first().body,
@@ -157,37 +132,37 @@ void TestFirstStartFlow::welcomeAddProfileSkipHome() {
     // Skip to the home shell, which takes the new profile as the active one.
     click("skipButton");
     QVERIFY(waitForPage("/home"));
-    QCOMPARE(m_container->routerProvider()->depth(), 1);
+    QCOMPARE(m_client.container()->routerProvider()->depth(), 1);
     QVERIFY(waitFor("navigationRail"));
-    QVERIFY(!WindowDriver(m_window).find("bottomBar"));
+    QVERIFY(!m_client.driver()->find("bottomBar"));
     QVERIFY(waitFor("tab_home"));
-    QVERIFY(spinUntil([&] { return m_container->activeProfileProvider()->value() == QLatin1String("p-1"); }));
+    QVERIFY(spinUntil([&] { return m_client.container()->activeProfileProvider()->value() == QLatin1String("p-1"); }));
     shoot("home");
 
     // Narrow window: bars instead of the rail, the same tab still selected.
     click("railTab2");
     QVERIFY(waitFor("tab_movies"));
-    m_window->setMinimumSize(QSize(1, 1));
-    m_window->resize(700, 600);
+    m_client.window()->setMinimumSize(QSize(1, 1));
+    m_client.window()->resize(700, 600);
     QVERIFY(waitFor("bottomBar"));
-    QVERIFY(!WindowDriver(m_window).find("navigationRail"));
+    QVERIFY(!m_client.driver()->find("navigationRail"));
     QCOMPARE(textOf("topBarTitle"), QStringLiteral("Movies"));
     QVERIFY(waitFor("tab_movies"));
-    QVERIFY(!WindowDriver(m_window).find("railLocalMedia"));
+    QVERIFY(!m_client.driver()->find("railLocalMedia"));
 }
 
 // A profile card's Delete opens the confirmation dialog; Cancel sends nothing, Delete does.
 void TestFirstStartFlow::deleteAsksFirst() {
-    m_window->resize(1280, 800);
+    m_client.window()->resize(1280, 800);
     m_fake.on("DELETE", "/profiles/p-1", [this](const RecordedRequest&) {
         m_profiles = QJsonArray();
         return FakeResponse::ok();
     });
-    m_container->routerProvider()->go("/profiles");
+    m_client.container()->routerProvider()->go("/profiles");
     QVERIFY(waitForPage("/profiles"));
     QCOMPARE(textOf("profileName"), QStringLiteral("Family list"));
     QCOMPARE(textOf("typeLabel"), QStringLiteral("M3U URL"));
-    QVERIFY(!WindowDriver(m_window).find("setDefaultButton")); // it is the default
+    QVERIFY(!m_client.driver()->find("setDefaultButton")); // it is the default
     shoot("profiles");
 
     click("deleteButton");
@@ -196,7 +171,7 @@ void TestFirstStartFlow::deleteAsksFirst() {
                                                   "Cloud favorites remain in your account."));
     shoot("delete-dialog");
     click("dialogReject");
-    QVERIFY(spinUntil([&] { return !WindowDriver(m_window).find("dialogTitle"); }));
+    QVERIFY(spinUntil([&] { return !m_client.driver()->find("dialogTitle"); }));
     QCOMPARE(m_fake.count("DELETE", "/profiles/p-1"), 0);
 
     click("deleteButton");
@@ -205,20 +180,20 @@ void TestFirstStartFlow::deleteAsksFirst() {
     QCOMPARE(textOf("emptyAddButton"), QStringLiteral("Add IPTV Profile"));
     QCOMPARE(m_fake.count("DELETE", "/profiles/p-1"), 1);
     // The dialog's closing transition may still run on a loaded machine; let it end.
-    QVERIFY(spinUntil([&] { return !WindowDriver(m_window).find("dialogTitle"); }));
+    QVERIFY(spinUntil([&] { return !m_client.driver()->find("dialogTitle"); }));
     shoot("profiles-empty");
 }
 
 // Start-up without the service, then under maintenance, then with a mandatory update.
 void TestFirstStartFlow::startUpStops() {
-    await(m_container->secureStoreProvider()->setDeviceToken(std::nullopt));
+    await(m_client.container()->secureStoreProvider()->setDeviceToken(std::nullopt));
     m_fake.on("POST", "/devices/register", FakeResponse::drop());
-    m_container->routerProvider()->go("/");
+    m_client.container()->routerProvider()->go("/");
     QVERIFY(waitForPage("/"));
     QVERIFY(spinUntil([&] {
         return textOf("bootStatus") == QLatin1String("Could not reach Solvane. Check your connection.");
     }));
-    QVERIFY(!WindowDriver(m_window).find("bootSpinner"));
+    QVERIFY(!m_client.driver()->find("bootSpinner"));
     QCOMPARE(textOf("productName"), QStringLiteral("Solvane"));
     shoot("bootstrap-failed");
 
@@ -232,8 +207,8 @@ void TestFirstStartFlow::startUpStops() {
     QCOMPARE(textOf("bootStatus"), QStringLiteral("Preparing your device…"));
     QVERIFY(waitFor("bootSpinner"));
     // Neither Escape nor a tap outside closes it.
-    QTest::keyClick(m_window, Qt::Key_Escape);
-    QTest::mouseClick(m_window, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::keyClick(m_client.window(), Qt::Key_Escape);
+    QTest::mouseClick(m_client.window(), Qt::LeftButton, {}, QPoint(10, 10));
     QTest::qWait(200);
     QVERIFY(waitFor("dialogTitle"));
     shoot("maintenance");
@@ -249,18 +224,18 @@ void TestFirstStartFlow::startUpStops() {
     QVERIFY(spinUntil([&] { return textOf("dialogTitle") == QLatin1String("Update required"); }));
     QCOMPARE(textOf("versionLine"), QStringLiteral("Version 2.4.0 (build 240)"));
     QCOMPARE(textOf("releaseNotes"), QStringLiteral("Faster channel switching."));
-    QVERIFY(!WindowDriver(m_window).find("laterButton"));
-    QVERIFY(!WindowDriver(m_window).find("dragHandle"));
+    QVERIFY(!m_client.driver()->find("laterButton"));
+    QVERIFY(!m_client.driver()->find("dragHandle"));
     shoot("update-required");
-    QCOMPARE(m_container->routerProvider()->location(), QStringLiteral("/"));
+    QCOMPARE(m_client.container()->routerProvider()->location(), QStringLiteral("/"));
 }
 
 // With SOLVANE_SHOT_DIR set, the window at interesting moments is written there as PNG, at
 // two sizes, in a dark and the light style, in English and Arabic.
 void TestFirstStartFlow::shoot(const QString& name) {
-    WindowDriver(m_window).shootVariants(name, [this](const QString& style, const QString& language) {
-        m_container->themeControllerProvider()->chooseTheme(style);
-        m_container->localeProvider()->setValue(language);
+    m_client.driver()->shootVariants(name, [this](const QString& style, const QString& language) {
+        m_client.container()->themeControllerProvider()->chooseTheme(style);
+        m_client.container()->localeProvider()->setValue(language);
     });
 }
 
