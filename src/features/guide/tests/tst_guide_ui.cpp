@@ -4,6 +4,7 @@
 
 #include "FakeService.h"
 #include "TestHelpers.h"
+#include "UiClient.h"
 #include "WindowDriver.h"
 
 #include "app/ObservableValue.h"
@@ -124,13 +125,8 @@ private slots:
     void initTestCase() {
         QVERIFY(m_dir.isValid());
         QVERIFY(m_fake.start(0, 3 * 60 * 1000));
-        m_fake.on("POST", "/devices/register",
-                  FakeResponse::ok(QJsonObject{{"device_uuid", "d"}, {"device_token", "t"}}));
-        m_fake.on("GET", "/config", FakeResponse::ok(QJsonObject()));
-        m_fake.on("GET", "/app/version", FakeResponse::ok(QJsonObject{{"update_available", false}}));
+        scriptStartUp(m_fake);
         m_fake.on("GET", "/profiles", FakeResponse::ok(QJsonArray{}));
-        m_fake.on("POST", "/sync", FakeResponse::ok(QJsonObject{{"version", 1}}));
-        m_fake.on("GET", "/sync", FakeResponse::ok(QJsonObject{}, QJsonObject{{"version", 1}}));
         for (const char* uuid : {"full", "down", "bare"}) {
             const QByteArray base = QByteArray("/profiles/") + uuid;
             m_fake.on("GET", base + "/channels", &channels);
@@ -181,38 +177,22 @@ private slots:
             return FakeResponse::ok(data);
         });
 
-        ContainerOptions options;
-        options.databasePath = m_dir.filePath("solvane.sqlite");
-        options.apiBaseUrl = m_fake.baseUrl();
-        options.keyStore = TokenProtector::KeyStore::FileOnly;
-        options.themeAnimationMs = 0;
-        options.clock = [] { return fixedNow; };
-        m_container = std::make_unique<ServiceContainer>(options);
-        ServiceContainer::setCurrent(m_container.get());
-        m_container->localeProvider()->setValue("en");
-        m_main = std::make_unique<MainWindow>(m_container.get());
-        m_window = m_main->load();
-        QVERIFY(m_window);
-        m_window->resize(1280, 800);
-        m_driver = std::make_unique<WindowDriver>(m_window);
-        m_container->routerProvider()->go("/home");
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        UiClient::Open how;
+        how.tweak = [](ContainerOptions& options) { options.clock = [] { return fixedNow; }; };
+        QVERIFY(m_client.open(m_dir, m_fake, how));
     }
 
     void cleanupTestCase() {
-        m_driver.reset();
-        m_main.reset();
-        m_container.reset();
+        m_client.close();
         m_fake.stop();
     }
 
     void liveTvTilesShowNowAndNext() {
-        m_container->activeProfileProvider()->setValue("full");
-        QVERIFY(m_driver->click("railTab1"));
-        QVERIFY(m_driver->waitFor("nowTitle"));
-        QVERIFY(m_driver->waitFor("nowProgressBar"));
-        QVERIFY(m_driver->waitFor("nextTitle"));
+        m_client.container()->activeProfileProvider()->setValue("full");
+        QVERIFY(m_client.driver()->click("railTab1"));
+        QVERIFY(m_client.driver()->waitFor("nowTitle"));
+        QVERIFY(m_client.driver()->waitFor("nowProgressBar"));
+        QVERIFY(m_client.driver()->waitFor("nextTitle"));
         // One request per page of channels (the short first page pulls the second), none per tile.
         QVERIFY(spinUntil([&] { return m_fake.count("GET", "/profiles/full/epg/now-next") == 2; }));
         for (const RecordedRequest& r : m_fake.requests("GET", "/profiles/full/epg/now-next")) {
@@ -223,33 +203,33 @@ private slots:
 
     void guideGridAndProgrammeSheet() {
         const int secondPagesBefore = secondPages(m_fake, "full");
-        QVERIFY(m_driver->click("guideButton"));
-        QVERIFY(m_driver->waitForStillStack());
-        QCOMPARE(m_container->routerProvider()->location(), QString("/guide"));
-        QVERIFY(m_driver->waitFor("programmeCell"));
-        QVERIFY(m_driver->waitFor("nowLine"));
+        QVERIFY(m_client.driver()->click("guideButton"));
+        QVERIFY(m_client.driver()->waitForStillStack());
+        QCOMPARE(m_client.container()->routerProvider()->location(), QString("/guide"));
+        QVERIFY(m_client.driver()->waitFor("programmeCell"));
+        QVERIFY(m_client.driver()->waitFor("nowLine"));
         // The rows page through the channel list's own fetchMore: the short first page pulls the next.
         QVERIFY(spinUntil([&] { return secondPages(m_fake, "full") == secondPagesBefore + 1; }));
-        QQuickItem* rows = m_driver->find("guideRows");
+        QQuickItem* rows = m_client.driver()->find("guideRows");
         QVERIFY(rows);
         QVERIFY(spinUntil([&] { return rows->property("count").toInt() == 2 * int(channelNames.size()); }));
         shoot("guide");
 
-        QVERIFY(m_driver->click("programmeCell"));
-        QVERIFY(m_driver->waitFor("programmeSheet"));
-        QVERIFY(m_driver->waitFor("programmeDescription"));
+        QVERIFY(m_client.driver()->click("programmeCell"));
+        QVERIFY(m_client.driver()->waitFor("programmeSheet"));
+        QVERIFY(m_client.driver()->waitFor("programmeDescription"));
         shoot("guide-programme");
-        QVERIFY(m_driver->click("closeButton"));
-        QVERIFY(spinUntil([&] { return !m_driver->find("programmeSheet"); }));
+        QVERIFY(m_client.driver()->click("closeButton"));
+        QVERIFY(spinUntil([&] { return !m_client.driver()->find("programmeSheet"); }));
 
         const int before = m_fake.count("GET", "/profiles/full/epg");
-        QVERIFY(m_driver->click("laterButton"));
+        QVERIFY(m_client.driver()->click("laterButton"));
         QVERIFY(spinUntil([&] { return m_fake.count("GET", "/profiles/full/epg") == before + 1; }));
-        QVERIFY(m_driver->waitFor("programmeCell"));
+        QVERIFY(m_client.driver()->waitFor("programmeCell"));
         shoot("guide-later");
 
         // Sideways (or Shift with the wheel) moves the time window by half hours, a notch at a time.
-        QVERIFY(m_driver->click("nowButton"));
+        QVERIFY(m_client.driver()->click("nowButton"));
         QVERIFY(spinUntil([&] { return axisLabel() == "Today06:00"; }));
         wheel(QPoint(-120, 0));
         QVERIFY(spinUntil([&] { return axisLabel() == "Today06:30"; }));
@@ -261,28 +241,28 @@ private slots:
     }
 
     void guideFailureAndEmptiness() {
-        m_container->activeProfileProvider()->setValue("down");
-        QVERIFY(m_driver->waitFor("guideError"));
-        QVERIFY(m_driver->waitFor("retryButton"));
+        m_client.container()->activeProfileProvider()->setValue("down");
+        QVERIFY(m_client.driver()->waitFor("guideError"));
+        QVERIFY(m_client.driver()->waitFor("retryButton"));
         shoot("guide-error");
         const int before = m_fake.count("GET", "/profiles/down/epg");
-        QVERIFY(m_driver->click("retryButton"));
+        QVERIFY(m_client.driver()->click("retryButton"));
         QVERIFY(spinUntil([&] { return m_fake.count("GET", "/profiles/down/epg") == before + 1; }));
 
-        m_container->activeProfileProvider()->setValue("bare");
-        QVERIFY(m_driver->waitFor("guideEmpty"));
-        QVERIFY(!m_driver->find("guideRows"));
+        m_client.container()->activeProfileProvider()->setValue("bare");
+        QVERIFY(m_client.driver()->waitFor("guideEmpty"));
+        QVERIFY(!m_client.driver()->find("guideRows"));
         shoot("guide-empty");
 
-        m_container->activeProfileProvider()->clear();
-        QVERIFY(m_driver->waitFor("guideNoProfile"));
+        m_client.container()->activeProfileProvider()->clear();
+        QVERIFY(m_client.driver()->waitFor("guideNoProfile"));
         shoot("guide-no-profile");
     }
 
 private:
     // A wheel turned over the grid's wheel area.
     void wheel(QPoint angle, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QQuickItem* area = m_driver->find("guideWheel");
+        QQuickItem* area = m_client.driver()->find("guideWheel");
         QVERIFY(area);
         const QPointF at(area->width() / 2, area->height() / 2);
         QWheelEvent event(at, area->mapToGlobal(at), QPoint(), angle, Qt::NoButton, modifiers,
@@ -291,25 +271,22 @@ private:
     }
     // The day and the first half hour of the time axis, as shown.
     QString axisLabel() const {
-        QQuickItem* day = m_driver->find("guideDay");
-        QQuickItem* first = m_driver->find("slotLabel0");
+        QQuickItem* day = m_client.driver()->find("guideDay");
+        QQuickItem* first = m_client.driver()->find("slotLabel0");
         return (day ? day->property("text").toString() : QString()) +
                (first ? first->property("text").toString() : QString());
     }
 
     void shoot(const QString& name) {
-        m_driver->shootVariants(name, [this](const QString& style, const QString& language) {
-            m_container->themeControllerProvider()->chooseTheme(style);
-            m_container->localeProvider()->setValue(language);
+        m_client.driver()->shootVariants(name, [this](const QString& style, const QString& language) {
+            m_client.container()->themeControllerProvider()->chooseTheme(style);
+            m_client.container()->localeProvider()->setValue(language);
         });
     }
 
     QTemporaryDir m_dir;
     FakeService m_fake;
-    std::unique_ptr<ServiceContainer> m_container;
-    std::unique_ptr<MainWindow> m_main;
-    QQuickWindow* m_window = nullptr;
-    std::unique_ptr<WindowDriver> m_driver;
+    UiClient m_client;
 };
 
 int main(int argc, char* argv[]) {

@@ -4,6 +4,7 @@
 
 #include "FakeService.h"
 #include "TestHelpers.h"
+#include "UiClient.h"
 #include "WindowDriver.h"
 
 #include "app/ObservableValue.h"
@@ -49,13 +50,8 @@ private slots:
     void initTestCase() {
         QVERIFY(m_dir.isValid());
         QVERIFY(m_fake.start(0, 3 * 60 * 1000));
-        m_fake.on("POST", "/devices/register",
-                  FakeResponse::ok(QJsonObject{{"device_uuid", "d"}, {"device_token", "t"}}));
-        m_fake.on("GET", "/config", FakeResponse::ok(QJsonObject()));
-        m_fake.on("GET", "/app/version", FakeResponse::ok(QJsonObject{{"update_available", false}}));
+        scriptStartUp(m_fake);
         m_fake.on("GET", "/profiles", FakeResponse::ok(QJsonArray{}));
-        m_fake.on("POST", "/sync", FakeResponse::ok(QJsonObject{{"version", 1}}));
-        m_fake.on("GET", "/sync", FakeResponse::ok(QJsonObject{}, QJsonObject{{"version", 1}}));
         // "full": every row; "slow": nothing answers; "down": every row fails; "empty": nothing.
         const QByteArray full = "/profiles/full";
         m_fake.on("GET", full + "/continue-watching",
@@ -82,111 +78,91 @@ private slots:
             m_fake.on("GET", QByteArray("/profiles/empty") + path, FakeResponse::ok(QJsonArray{}));
         }
 
-        ContainerOptions options;
-        options.databasePath = m_dir.filePath("solvane.sqlite");
-        options.apiBaseUrl = m_fake.baseUrl();
-        options.keyStore = TokenProtector::KeyStore::FileOnly;
-        options.themeAnimationMs = 0;
-        m_container = std::make_unique<ServiceContainer>(options);
-        ServiceContainer::setCurrent(m_container.get());
-        m_container->localeProvider()->setValue("en");
-        m_main = std::make_unique<MainWindow>(m_container.get());
-        m_window = m_main->load();
-        QVERIFY(m_window);
-        m_window->resize(1280, 800);
-        m_driver = std::make_unique<WindowDriver>(m_window);
-        m_container->routerProvider()->go("/home");
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        QVERIFY(m_client.open(m_dir, m_fake));
     }
 
     void cleanupTestCase() {
-        m_driver.reset();
-        m_main.reset();
-        m_container.reset();
+        m_client.close();
         m_fake.stop();
     }
 
     void homeStates() {
-        QVERIFY(m_driver->waitFor("homeNoProfile"));
-        QCOMPARE(m_driver->textOf("homeProfilesButton"), QStringLiteral("My IPTV Profiles"));
+        QVERIFY(m_client.driver()->waitFor("homeNoProfile"));
+        QCOMPARE(m_client.driver()->textOf("homeProfilesButton"), QStringLiteral("My IPTV Profiles"));
         shoot("home-no-profile");
 
         profile("full");
-        QVERIFY(m_driver->waitFor("continueCard"));
-        QVERIFY(m_driver->waitFor("seriesCard"));
-        QVERIFY(!m_driver->find("favoritesRail")); // an empty row takes no space
-        QVERIFY(!m_driver->find("railSkeleton"));
+        QVERIFY(m_client.driver()->waitFor("continueCard"));
+        QVERIFY(m_client.driver()->waitFor("seriesCard"));
+        QVERIFY(!m_client.driver()->find("favoritesRail")); // an empty row takes no space
+        QVERIFY(!m_client.driver()->find("railSkeleton"));
         shoot("home-rows");
 
         profile("empty");
-        QVERIFY(m_driver->waitFor("homeEmpty"));
-        QVERIFY(m_driver->waitFor("homeRefreshButton"));
+        QVERIFY(m_client.driver()->waitFor("homeEmpty"));
+        QVERIFY(m_client.driver()->waitFor("homeRefreshButton"));
         shoot("home-empty");
 
         profile("down");
-        QVERIFY(m_driver->waitFor("homeError"));
-        QVERIFY(m_driver->waitFor("retryButton"));
+        QVERIFY(m_client.driver()->waitFor("homeError"));
+        QVERIFY(m_client.driver()->waitFor("retryButton"));
         shoot("home-error");
         const int before = m_fake.count("GET", "/profiles/down/movies");
-        QVERIFY(m_driver->click("retryButton"));
+        QVERIFY(m_client.driver()->click("retryButton"));
         QVERIFY(spinUntil([&] { return m_fake.count("GET", "/profiles/down/movies") == before + 1; }));
     }
 
     void searchStates() {
         profile("full");
-        m_container->routerProvider()->push("/search");
-        QVERIFY(m_driver->waitForStillStack());
-        QVERIFY(m_driver->waitFor("searchIntro"));
-        m_driver->type("m");
-        QVERIFY(m_driver->waitFor("channelResult"));
-        QVERIFY(m_driver->waitFor("seriesResult"));
+        m_client.container()->routerProvider()->push("/search");
+        QVERIFY(m_client.driver()->waitForStillStack());
+        QVERIFY(m_client.driver()->waitFor("searchIntro"));
+        m_client.driver()->type("m");
+        QVERIFY(m_client.driver()->waitFor("channelResult"));
+        QVERIFY(m_client.driver()->waitFor("seriesResult"));
         shoot("search-results");
 
         m_fake.on("GET", "/profiles/full/series",
                   FakeResponse::error(500, "SERVER_ERROR", "Search is resting."));
-        QTest::keyClick(m_window, Qt::Key_Return); // the same query again
-        QVERIFY(m_driver->waitFor("searchError"));
+        QTest::keyClick(m_client.window(), Qt::Key_Return); // the same query again
+        QVERIFY(m_client.driver()->waitFor("searchError"));
         shoot("search-error");
 
         for (const char* path : {"/channels", "/movies", "/series"}) {
             m_fake.on("GET", QByteArray("/profiles/full") + path, FakeResponse::ok(QJsonArray{}));
         }
-        QVERIFY(m_driver->click("retryButton"));
-        QVERIFY(m_driver->waitFor("searchNoResults"));
+        QVERIFY(m_client.driver()->click("retryButton"));
+        QVERIFY(m_client.driver()->waitFor("searchNoResults"));
         shoot("search-no-results");
 
-        m_container->activeProfileProvider()->clear();
-        QVERIFY(m_driver->waitFor("searchNoProfile"));
+        m_client.container()->activeProfileProvider()->clear();
+        QVERIFY(m_client.driver()->waitFor("searchNoProfile"));
         shoot("search-no-profile");
     }
 
     // Last: the service never answers this profile, and its held requests take every
     // connection the client may open to the host until the window closes.
     void homeSkeleton() {
-        m_container->routerProvider()->go("/home");
-        QVERIFY(m_driver->waitForStillStack());
+        m_client.container()->routerProvider()->go("/home");
+        QVERIFY(m_client.driver()->waitForStillStack());
         profile("slow");
-        QVERIFY(m_driver->waitFor("railSkeleton"));
-        QVERIFY(!m_driver->find("homeEmpty"));
+        QVERIFY(m_client.driver()->waitFor("railSkeleton"));
+        QVERIFY(!m_client.driver()->find("homeEmpty"));
         shoot("home-skeleton");
     }
 
 private:
-    void profile(const QString& uuid) { m_container->activeProfileProvider()->setValue(uuid); }
+    void profile(const QString& uuid) { m_client.container()->activeProfileProvider()->setValue(uuid); }
     void shoot(const QString& name) {
-        m_driver->shootVariants(name, [this](const QString& style, const QString& language) {
-            m_container->themeControllerProvider()->chooseTheme(style);
-            m_container->localeProvider()->setValue(language);
+        m_client.driver()->shootVariants(name, [this](const QString& style, const QString& language) {
+            m_client.container()->themeControllerProvider()->chooseTheme(style);
+            m_client.container()->localeProvider()->setValue(language);
         });
     }
 
     QTemporaryDir m_dir;
     FakeService m_fake;
-    std::unique_ptr<ServiceContainer> m_container;
-    std::unique_ptr<MainWindow> m_main;
-    QQuickWindow* m_window = nullptr;
-    std::unique_ptr<WindowDriver> m_driver;
+    UiClient m_client;
 };
 
 int main(int argc, char* argv[]) {
