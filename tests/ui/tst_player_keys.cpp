@@ -5,6 +5,7 @@
 
 #include "FakeService.h"
 #include "TestHelpers.h"
+#include "UiClient.h"
 #include "WindowDriver.h"
 
 #include "app/ObservableValue.h"
@@ -43,15 +44,15 @@ private slots:
 
 private:
     void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QTest::keyClick(m_window, Qt::Key(key), modifiers);
+        QTest::keyClick(m_client.window(), Qt::Key(key), modifiers);
     }
     bool waitForPage(const QString& location);
     bool waitForPlayback();
-    QString textOf(const QString& name) const { return WindowDriver(m_window).textOf(name); }
-    bool fullScreen() const { return m_window->visibility() == QWindow::FullScreen; }
+    QString textOf(const QString& name) const { return m_client.driver()->textOf(name); }
+    bool fullScreen() const { return m_client.window()->visibility() == QWindow::FullScreen; }
     // The shown page's: a player left a moment ago may still be on its way out.
     PlayerController* player() const {
-        auto* stack = m_window->findChild<QQuickItem*>("pageStack");
+        auto* stack = m_client.window()->findChild<QQuickItem*>("pageStack");
         auto* page = stack ? stack->property("currentItem").value<QQuickItem*>() : nullptr;
         return page ? page->findChild<PlayerController*>() : nullptr;
     }
@@ -61,9 +62,7 @@ private:
     QTemporaryDir m_dir;
     QString m_clip;
     FakeService m_fake;
-    std::unique_ptr<ServiceContainer> m_container;
-    std::unique_ptr<MainWindow> m_main;
-    QQuickWindow* m_window = nullptr;
+    UiClient m_client;
 };
 
 void TestPlayerKeys::initTestCase() {
@@ -93,38 +92,21 @@ void TestPlayerKeys::initTestCase() {
         m_fake.on("GET", "/live/" + ref + ".ts", FakeResponse::raw(200, "video/mp2t", bytes));
     }
 
-    ContainerOptions options;
-    options.databasePath = m_dir.filePath("solvane.sqlite");
-    options.apiBaseUrl = m_fake.baseUrl();
-    options.keyStore = TokenProtector::KeyStore::FileOnly;
-    options.themeAnimationMs = 0;
-    options.timings.overlayHide = std::chrono::minutes(10); // the overlay stays to be read
-    m_container = std::make_unique<ServiceContainer>(options);
-    ServiceContainer::setCurrent(m_container.get());
-    m_main = std::make_unique<MainWindow>(m_container.get());
-    m_window = m_main->load();
-    QVERIFY(m_window);
-    m_window->resize(1280, 800);
-    m_container->routerProvider()->go("/home");
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    UiClient::Open how;
+    how.language.clear(); // none set: the default
+    how.tweak = [](ContainerOptions& options) {
+        options.timings.overlayHide = std::chrono::minutes(10); // the overlay stays to be read
+    };
+    QVERIFY(m_client.open(m_dir, m_fake, how));
     QVERIFY(waitForPage("/home"));
 }
 
 void TestPlayerKeys::cleanupTestCase() {
-    m_main.reset();
-    m_container.reset();
+    m_client.close();
     m_fake.stop();
 }
 
-bool TestPlayerKeys::waitForPage(const QString& location) {
-    Router* router = m_container->routerProvider();
-    if (!spinUntil([&] { return router->location() == location; }, 15000)) {
-        qWarning() << "still on" << router->location() << "instead of" << location;
-        return false;
-    }
-    return WindowDriver(m_window).waitForStillStack();
-}
+bool TestPlayerKeys::waitForPage(const QString& location) { return m_client.waitForPage(location); }
 
 bool TestPlayerKeys::waitForPlayback() {
     return spinUntil([&] { return player() && player()->isStarted() && !player()->isBuffering(); }, 30000) &&
@@ -144,14 +126,14 @@ QVariantMap TestPlayerKeys::channelArgs(int index) const {
 }
 
 void TestPlayerKeys::shoot(const QString& name) {
-    WindowDriver(m_window).shootVariants(name, [this](const QString& style, const QString& language) {
-        m_container->themeControllerProvider()->chooseTheme(style);
-        m_container->localeProvider()->setValue(language);
+    m_client.driver()->shootVariants(name, [this](const QString& style, const QString& language) {
+        m_client.container()->themeControllerProvider()->chooseTheme(style);
+        m_client.container()->localeProvider()->setValue(language);
     });
 }
 
 void TestPlayerKeys::channelKeys() {
-    m_container->routerProvider()->push("/player", channelArgs(1));
+    m_client.container()->routerProvider()->push("/player", channelArgs(1));
     QVERIFY(waitForPage("/player"));
     QVERIFY(waitForPlayback());
     QVERIFY(spinUntil([&] { return fullScreen(); })); // the player opens full screen
@@ -167,10 +149,10 @@ void TestPlayerKeys::channelKeys() {
     QCOMPARE(textOf("playerHeading"), QString("3 \u00B7 Three"));
     QVERIFY(waitForPlayback());
     QVERIFY(spinUntil([&] { return m_fake.count("GET", "/profiles/p1/stream/channel/c0") == 1; }));
-    QCOMPARE(m_container->routerProvider()->depth(), 2); // switched in place
+    QCOMPARE(m_client.container()->routerProvider()->depth(), 2); // switched in place
 
     press(Qt::Key_Down);
-    QVERIFY(WindowDriver(m_window).find("volumeIndicator"));
+    QVERIFY(m_client.driver()->find("volumeIndicator"));
     QCOMPARE(textOf("volumeText"), QString("Volume 95%"));
 
     press(Qt::Key_F);
@@ -181,13 +163,13 @@ void TestPlayerKeys::channelKeys() {
     QCOMPARE(textOf("volumeText"), QString("Muted"));
 
     // A picker takes the keys while open; Escape closes it and they come back.
-    QVERIFY(WindowDriver(m_window).click("subtitleButton"));
-    QVERIFY(WindowDriver(m_window).waitFor("trackPicker"));
+    QVERIFY(m_client.driver()->click("subtitleButton"));
+    QVERIFY(m_client.driver()->waitFor("trackPicker"));
     press(Qt::Key_Escape);
-    QVERIFY(spinUntil([&] { return !WindowDriver(m_window).find("trackPicker"); }));
-    QCOMPARE(m_container->routerProvider()->location(), QString("/player"));
+    QVERIFY(spinUntil([&] { return !m_client.driver()->find("trackPicker"); }));
+    QCOMPARE(m_client.container()->routerProvider()->location(), QString("/player"));
     // A double click on the picture, away from the buttons, goes back to full screen.
-    QTest::mouseDClick(m_window, Qt::LeftButton, {}, QPoint(m_window->width() / 4, m_window->height() / 2));
+    QTest::mouseDClick(m_client.window(), Qt::LeftButton, {}, QPoint(m_client.window()->width() / 4, m_client.window()->height() / 2));
     QVERIFY(spinUntil([&] { return fullScreen(); }));
     press(Qt::Key_F);
     QVERIFY(spinUntil([&] { return !fullScreen(); }));
@@ -196,15 +178,15 @@ void TestPlayerKeys::channelKeys() {
 
     press(Qt::Key_Escape); // out of full screen only
     QVERIFY(spinUntil([&] { return !fullScreen(); }));
-    QCOMPARE(m_container->routerProvider()->location(), QString("/player"));
+    QCOMPARE(m_client.container()->routerProvider()->location(), QString("/player"));
     press(Qt::Key_Escape); // then out of the player
     QVERIFY(waitForPage("/home"));
 }
 
 void TestPlayerKeys::fileKeysRightToLeft() {
-    m_container->localeProvider()->setValue("ar");
-    QVERIFY(spinUntil([&] { return m_main->app()->rightToLeft(); }));
-    m_container->routerProvider()->push(
+    m_client.container()->localeProvider()->setValue("ar");
+    QVERIFY(spinUntil([&] { return m_client.main()->app()->rightToLeft(); }));
+    m_client.container()->routerProvider()->push(
         "/player", QVariantMap{{"title", "clip.ts"}, {"streamUrl", m_clip}, {"itemType", "movie"}});
     QVERIFY(waitForPage("/player"));
     QVERIFY(waitForPlayback());
@@ -220,17 +202,17 @@ void TestPlayerKeys::fileKeysRightToLeft() {
     QVERIFY(!player()->isPlaying());
     press(Qt::Key_Up);
     QCOMPARE(player()->volume(), 100);
-    QVERIFY(WindowDriver(m_window).find("volumeIndicator"));
+    QVERIFY(m_client.driver()->find("volumeIndicator"));
     press(Qt::Key_M);
     QVERIFY(player()->isMuted());
     shoot("player-file-muted");
 
     // Back while in full screen: the window is as it was before the player.
     QVERIFY(fullScreen());
-    QVERIFY(WindowDriver(m_window).click("playerBack"));
+    QVERIFY(m_client.driver()->click("playerBack"));
     QVERIFY(waitForPage("/home"));
     QVERIFY(spinUntil([&] { return !fullScreen(); }));
-    m_container->localeProvider()->setValue("en");
+    m_client.container()->localeProvider()->setValue("en");
 }
 
 int main(int argc, char* argv[]) {

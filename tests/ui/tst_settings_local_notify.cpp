@@ -4,6 +4,7 @@
 
 #include "FakeService.h"
 #include "TestHelpers.h"
+#include "UiClient.h"
 #include "WindowDriver.h"
 
 #include "app/ObservableValue.h"
@@ -56,21 +57,18 @@ private slots:
 private:
     void openWindow();
     void shoot(const QString& name);
-    QQuickItem* waitFor(const QString& name) { return WindowDriver(m_window).waitFor(name); }
+    QQuickItem* waitFor(const QString& name) { return m_client.driver()->waitFor(name); }
     void click(const QString& name) {
-        QVERIFY2(WindowDriver(m_window).click(name), qPrintable(name + " is not shown"));
+        QVERIFY2(m_client.driver()->click(name), qPrintable(name + " is not shown"));
     }
     bool waitForPage(const QString& location);
-    PlayerController* player() const { return m_window->findChild<PlayerController*>(); }
+    PlayerController* player() const { return m_client.window()->findChild<PlayerController*>(); }
 
     QTemporaryDir m_dir;
     FakeService m_fake;
-    ContainerOptions m_options;
     QJsonArray m_notes;
     bool m_notesFail = false;
-    std::unique_ptr<ServiceContainer> m_container;
-    std::unique_ptr<MainWindow> m_main;
-    QQuickWindow* m_window = nullptr;
+    UiClient m_client;
 };
 
 void TestSettingsLocalNotify::initTestCase() {
@@ -97,53 +95,36 @@ void TestSettingsLocalNotify::initTestCase() {
         }
         return FakeResponse::error(404, "not_found", "Not found");
     });
-    m_options.databasePath = m_dir.filePath("solvane.sqlite");
-    m_options.apiBaseUrl = m_fake.baseUrl();
-    m_options.keyStore = TokenProtector::KeyStore::FileOnly;
-    m_options.themeAnimationMs = 0;
     FilePicker::setFactory([] { return std::make_unique<FixedPicker>(); });
     openWindow();
 }
 
 void TestSettingsLocalNotify::openWindow() {
-    m_container = std::make_unique<ServiceContainer>(m_options);
-    ServiceContainer::setCurrent(m_container.get());
-    m_main = std::make_unique<MainWindow>(m_container.get());
-    m_window = m_main->load();
-    QVERIFY(m_window);
-    m_window->resize(1280, 800);
-    m_container->routerProvider()->go("/home");
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    // The language is left to what is stored: a restart keeps the one chosen.
+    UiClient::Open how;
+    how.language.clear();
+    QVERIFY(m_client.open(m_dir, m_fake, how));
 }
 
 void TestSettingsLocalNotify::cleanupTestCase() {
-    m_main.reset();
-    m_container.reset();
+    m_client.close();
     m_fake.stop();
 }
 
-bool TestSettingsLocalNotify::waitForPage(const QString& location) {
-    Router* router = m_container->routerProvider();
-    if (!spinUntil([&] { return router->location() == location; }, 15000)) {
-        qWarning() << "still on" << router->location() << "instead of" << location;
-        return false;
-    }
-    return WindowDriver(m_window).waitForStillStack();
-}
+bool TestSettingsLocalNotify::waitForPage(const QString& location) { return m_client.waitForPage(location); }
 
 void TestSettingsLocalNotify::shoot(const QString& name) {
-    WindowDriver(m_window).shootVariants(name, [this](const QString& style, const QString& language) {
-        m_container->themeControllerProvider()->chooseTheme(style);
-        m_container->localeProvider()->setValue(language);
+    m_client.driver()->shootVariants(name, [this](const QString& style, const QString& language) {
+        m_client.container()->themeControllerProvider()->chooseTheme(style);
+        m_client.container()->localeProvider()->setValue(language);
     });
 }
 
 void TestSettingsLocalNotify::bellCountsAndOpeningMarksRead() {
-    m_container->localeProvider()->setValue("en");
+    m_client.container()->localeProvider()->setValue("en");
     QVERIFY(waitForPage("/home"));
     QVERIFY(spinUntil([&] { return m_fake.count("GET", "/notifications") >= 1; }));
-    QVERIFY(!WindowDriver(m_window).find("railNotificationsBadge"));
+    QVERIFY(!m_client.driver()->find("railNotificationsBadge"));
 
     // The operator posts one; the shell shows it when it next asks (here: on coming back).
     m_notes.append(
@@ -161,12 +142,12 @@ void TestSettingsLocalNotify::bellCountsAndOpeningMarksRead() {
                                {"body", "Old news."},
                                {"created_at", 1600000000},
                                {"read", true}});
-    m_container->routerProvider()->push("/settings");
+    m_client.container()->routerProvider()->push("/settings");
     QVERIFY(waitForPage("/settings"));
-    m_container->routerProvider()->back();
+    m_client.container()->routerProvider()->back();
     QVERIFY(waitForPage("/home"));
     QVERIFY(waitFor("railNotificationsBadge"));
-    QCOMPARE(WindowDriver(m_window).textOf("railNotificationsBadge"), QString("1"));
+    QCOMPARE(m_client.driver()->textOf("railNotificationsBadge"), QString("1"));
     shoot("home-bell");
 
     click("railNotifications");
@@ -179,27 +160,27 @@ void TestSettingsLocalNotify::bellCountsAndOpeningMarksRead() {
     click("notificationCard");
     QVERIFY(waitFor("notificationSheet"));
     QVERIFY(spinUntil([&] { return m_fake.count("POST", "/notifications/7/read") == 1; }));
-    QVERIFY(spinUntil([&] { return !WindowDriver(m_window).find("unreadDot"); }));
-    QVERIFY(!WindowDriver(m_window).find("markAllRead"));
+    QVERIFY(spinUntil([&] { return !m_client.driver()->find("unreadDot"); }));
+    QVERIFY(!m_client.driver()->find("markAllRead"));
     shoot("notification-sheet");
-    QTest::keyClick(m_window, Qt::Key_Escape);
-    QVERIFY(spinUntil([&] { return !WindowDriver(m_window).find("notificationSheet"); }));
+    QTest::keyClick(m_client.window(), Qt::Key_Escape);
+    QVERIFY(spinUntil([&] { return !m_client.driver()->find("notificationSheet"); }));
 
     // Back on the shell the service's count (now none) replaces the old one.
-    m_container->routerProvider()->back();
+    m_client.container()->routerProvider()->back();
     QVERIFY(waitForPage("/home"));
-    QVERIFY(spinUntil([&] { return !WindowDriver(m_window).find("railNotificationsBadge"); }));
+    QVERIFY(spinUntil([&] { return !m_client.driver()->find("railNotificationsBadge"); }));
 
     // The empty and the failed list.
     const QJsonArray kept = m_notes;
     m_notes = QJsonArray();
-    m_container->routerProvider()->push("/notifications");
+    m_client.container()->routerProvider()->push("/notifications");
     QVERIFY(waitForPage("/notifications"));
     QVERIFY(waitFor("notificationsEmpty"));
     shoot("notifications-empty");
-    m_container->routerProvider()->back();
+    m_client.container()->routerProvider()->back();
     m_notesFail = true;
-    m_container->routerProvider()->push("/notifications");
+    m_client.container()->routerProvider()->push("/notifications");
     QVERIFY(waitForPage("/notifications"));
     QVERIFY(waitFor("notificationsError"));
     shoot("notifications-error");
@@ -207,7 +188,7 @@ void TestSettingsLocalNotify::bellCountsAndOpeningMarksRead() {
     m_notes = kept;
     click("retryButton");
     QVERIFY(waitFor("notificationCard"));
-    m_container->routerProvider()->go("/home");
+    m_client.container()->routerProvider()->go("/home");
 }
 
 void TestSettingsLocalNotify::localFilePlaysAndIsRemembered() {
@@ -219,10 +200,10 @@ void TestSettingsLocalNotify::localFilePlaysAndIsRemembered() {
     QVERIFY(ffmpeg.waitForFinished(60000));
     QCOMPARE(ffmpeg.exitCode(), 0);
 
-    m_container->routerProvider()->push("/local");
+    m_client.container()->routerProvider()->push("/local");
     QVERIFY(waitForPage("/local"));
     QVERIFY(waitFor("recentsEmpty"));
-    QVERIFY(!WindowDriver(m_window).find("clearRecents"));
+    QVERIFY(!m_client.driver()->find("clearRecents"));
     shoot("local-empty");
 
     FixedPicker::next = clip;
@@ -230,10 +211,10 @@ void TestSettingsLocalNotify::localFilePlaysAndIsRemembered() {
     QVERIFY(waitForPage("/player"));
     QVERIFY(spinUntil([&] { return player() && player()->isStarted() && player()->duration() > 0; }, 30000));
     QVERIFY(!player()->hasError());
-    m_container->routerProvider()->back();
+    m_client.container()->routerProvider()->back();
     QVERIFY(waitForPage("/local"));
     QVERIFY(waitFor("recentTile"));
-    QCOMPARE(RecentLocalMedia::of(m_container.get())->items().first().path, clip);
+    QCOMPARE(RecentLocalMedia::of(m_client.container())->items().first().path, clip);
 
     // Something mpv cannot play ends in the player's error, not in a spinner forever.
     const QString broken = m_dir.filePath("broken.mkv");
@@ -245,9 +226,9 @@ void TestSettingsLocalNotify::localFilePlaysAndIsRemembered() {
     click("pickFile");
     QVERIFY(waitForPage("/player"));
     QVERIFY(waitFor("playerError"));
-    m_container->routerProvider()->back();
+    m_client.container()->routerProvider()->back();
     QVERIFY(waitForPage("/local"));
-    QCOMPARE(RecentLocalMedia::of(m_container.get())->count(), 2);
+    QCOMPARE(RecentLocalMedia::of(m_client.container())->count(), 2);
     QVERIFY(waitFor("clearRecents"));
     shoot("local-recents");
 
@@ -255,20 +236,20 @@ void TestSettingsLocalNotify::localFilePlaysAndIsRemembered() {
     QVERIFY(QFile::remove(broken));
     click("recentTile");
     QVERIFY(spinUntil([&] {
-        return WindowDriver(m_window).find("messageBar") &&
-               WindowDriver(m_window).find("messageBar")->property("shown").toBool();
+        return m_client.driver()->find("messageBar") &&
+               m_client.driver()->find("messageBar")->property("shown").toBool();
     }));
-    QCOMPARE(WindowDriver(m_window).find("messageBar")->property("text").toString(),
+    QCOMPARE(m_client.driver()->find("messageBar")->property("text").toString(),
              QStringLiteral("This file is no longer there. It may have been moved or deleted."));
-    QCOMPARE(m_container->routerProvider()->location(), QStringLiteral("/local"));
-    QCOMPARE(RecentLocalMedia::of(m_container.get())->count(), 2);
-    QVERIFY(!WindowDriver(m_window).find("recentTile")->property("available").toBool());
+    QCOMPARE(m_client.container()->routerProvider()->location(), QStringLiteral("/local"));
+    QCOMPARE(RecentLocalMedia::of(m_client.container())->count(), 2);
+    QVERIFY(!m_client.driver()->find("recentTile")->property("available").toBool());
     shoot("local-vanished");
-    m_container->routerProvider()->go("/home");
+    m_client.container()->routerProvider()->go("/home");
 }
 
 void TestSettingsLocalNotify::styleAndLanguageKeptAfterRestart() {
-    m_container->routerProvider()->push("/settings");
+    m_client.container()->routerProvider()->push("/settings");
     QVERIFY(waitForPage("/settings"));
     QVERIFY(waitFor("rowStyle"));
     shoot("settings");
@@ -276,38 +257,37 @@ void TestSettingsLocalNotify::styleAndLanguageKeptAfterRestart() {
     click("rowLanguage");
     QVERIFY(waitFor("languageSheet"));
     shoot("language-sheet");
-    QTest::keyClick(m_window, Qt::Key_Escape);
-    QVERIFY(spinUntil([&] { return !WindowDriver(m_window).find("languageSheet"); }));
+    QTest::keyClick(m_client.window(), Qt::Key_Escape);
+    QVERIFY(spinUntil([&] { return !m_client.driver()->find("languageSheet"); }));
 
     click("rowStyle");
     QVERIFY(waitFor("stylePicker"));
     shoot("style-picker");
     click("stylePreview_crystal");
-    QVERIFY(spinUntil([&] { return m_container->themeControllerProvider()->themeKey() == "crystal"; }));
+    QVERIFY(spinUntil([&] { return m_client.container()->themeControllerProvider()->themeKey() == "crystal"; }));
     click("accent2");
-    QVERIFY(spinUntil([&] { return m_container->themeControllerProvider()->hasAccentOverride(); }));
-    QTest::keyClick(m_window, Qt::Key_Escape);
-    QVERIFY(spinUntil([&] { return !WindowDriver(m_window).find("stylePicker"); }));
+    QVERIFY(spinUntil([&] { return m_client.container()->themeControllerProvider()->hasAccentOverride(); }));
+    QTest::keyClick(m_client.window(), Qt::Key_Escape);
+    QVERIFY(spinUntil([&] { return !m_client.driver()->find("stylePicker"); }));
 
     click("rowLanguage");
     QVERIFY(waitFor("languageSheet"));
     click("language_ar");
-    QVERIFY(spinUntil([&] { return m_main->app()->language() == "ar"; }));
-    QVERIFY(spinUntil([&] { return !WindowDriver(m_window).find("languageSheet"); }));
-    QCOMPARE(WindowDriver(m_window).find("rowLanguage")->property("subtitle").toString(), QString("العربية"));
+    QVERIFY(spinUntil([&] { return m_client.main()->app()->language() == "ar"; }));
+    QVERIFY(spinUntil([&] { return !m_client.driver()->find("languageSheet"); }));
+    QCOMPARE(m_client.driver()->find("rowLanguage")->property("subtitle").toString(), QString("العربية"));
 
     // Restart on the same data at once: the choices written just before must not be lost.
-    m_main.reset();
-    m_container.reset();
+    m_client.close();
     openWindow();
-    m_container->routerProvider()->push("/settings");
+    m_client.container()->routerProvider()->push("/settings");
     QVERIFY(waitForPage("/settings"));
-    QVERIFY(spinUntil([&] { return m_container->themeControllerProvider()->isLoaded(); }));
-    QCOMPARE(m_container->themeControllerProvider()->themeKey(), QString("crystal"));
-    QCOMPARE(m_container->themeControllerProvider()->accentOverride().rgba(), QColor(0xFFFF6B6B).rgba());
-    QVERIFY(spinUntil([&] { return m_main->app()->language() == "ar"; }));
+    QVERIFY(spinUntil([&] { return m_client.container()->themeControllerProvider()->isLoaded(); }));
+    QCOMPARE(m_client.container()->themeControllerProvider()->themeKey(), QString("crystal"));
+    QCOMPARE(m_client.container()->themeControllerProvider()->accentOverride().rgba(), QColor(0xFFFF6B6B).rgba());
+    QVERIFY(spinUntil([&] { return m_client.main()->app()->language() == "ar"; }));
     QVERIFY(spinUntil([&] {
-        QQuickItem* row = WindowDriver(m_window).find("rowLanguage");
+        QQuickItem* row = m_client.driver()->find("rowLanguage");
         return row && row->property("subtitle").toString() == QString("العربية");
     }));
 }
