@@ -6,6 +6,7 @@
 #include "FakeService.h"
 #include "LayoutCheck.h"
 #include "TestHelpers.h"
+#include "UiClient.h"
 #include "WindowDriver.h"
 
 #include "app/ObservableValue.h"
@@ -111,8 +112,8 @@ private slots:
 private:
     void apply(const QString& style, const QString& language, QSize size);
     bool waitForPage(const QString& location);
-    QQuickItem* waitFor(const QString& name) { return WindowDriver(m_window).waitFor(name); }
-    bool click(const QString& name) { return WindowDriver(m_window).click(name); }
+    QQuickItem* waitFor(const QString& name) { return m_client.driver()->waitFor(name); }
+    bool click(const QString& name) { return m_client.driver()->click(name); }
     bool closePopup(const QString& name);
     // A sheet made by a tab's screen is not among the window's children: found through the
     // item it is drawn in, whose parent is the popup.
@@ -126,9 +127,7 @@ private:
     QTemporaryDir m_dir;
     FakeService m_fake;
     QJsonArray m_profiles;
-    std::unique_ptr<ServiceContainer> m_container;
-    std::unique_ptr<MainWindow> m_main;
-    QQuickWindow* m_window = nullptr;
+    UiClient m_client;
     QStringList m_faults;
     bool m_notesFail = false;
     QString m_variant;
@@ -137,13 +136,8 @@ private:
 void TestRtlLayout::initTestCase() {
     QVERIFY(m_dir.isValid());
     QVERIFY(m_fake.start(0, 10 * 60 * 1000));
-    m_fake.on("POST", "/devices/register",
-              FakeResponse::ok(QJsonObject{{"device_uuid", "dev"}, {"device_token", "dev-token"}}));
-    m_fake.on("GET", "/config", FakeResponse::ok(QJsonObject()));
-    m_fake.on("GET", "/app/version", FakeResponse::ok(QJsonObject{{"update_available", false}}));
+    scriptStartUp(m_fake);
     m_fake.on("GET", "/profiles", [this](const RecordedRequest&) { return FakeResponse::ok(m_profiles); });
-    m_fake.on("POST", "/sync", FakeResponse::ok(QJsonObject{{"version", 1}}));
-    m_fake.on("GET", "/sync", FakeResponse::ok(QJsonObject{}, QJsonObject{{"version", 1}}));
     const QJsonArray notes{
         QJsonObject{{"id", 7},
                     {"type", "warning"},
@@ -233,58 +227,38 @@ void TestRtlLayout::initTestCase() {
     m_fake.on("GET", "/pairing/status", FakeResponse::ok(QJsonObject{{"status", "pending"}}));
     m_fake.setFallback([](const RecordedRequest&) { return FakeResponse::ok(QJsonArray{}); });
 
-    ContainerOptions options;
-    options.databasePath = m_dir.filePath("solvane.sqlite");
-    options.apiBaseUrl = m_fake.baseUrl();
-    options.keyStore = TokenProtector::KeyStore::FileOnly;
-    options.themeAnimationMs = 0;
-    m_container = std::make_unique<ServiceContainer>(options);
-    ServiceContainer::setCurrent(m_container.get());
-    m_container->localeProvider()->setValue("en");
-    m_main = std::make_unique<MainWindow>(m_container.get());
-    m_window = m_main->load();
-    QVERIFY(m_window);
-    m_window->setMinimumSize(QSize(1, 1));
-    m_window->resize(1280, 800);
-    m_container->routerProvider()->go("/welcome");
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    UiClient::Open how;
+    how.location = QStringLiteral("/welcome");
+    QVERIFY(m_client.open(m_dir, m_fake, how));
+    m_client.window()->setMinimumSize(QSize(1, 1));
     // Escape closes sheets only in the window that has the keyboard.
-    m_window->requestActivate();
-    QVERIFY(QTest::qWaitForWindowActive(m_window));
-    QVERIFY(spinUntil([&] { return m_container->themeControllerProvider()->isLoaded(); }));
+    m_client.window()->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(m_client.window()));
+    QVERIFY(spinUntil([&] { return m_client.container()->themeControllerProvider()->isLoaded(); }));
 }
 
 void TestRtlLayout::cleanupTestCase() {
-    m_main.reset();
-    m_container.reset();
+    m_client.close();
     m_fake.stop();
 }
 
 void TestRtlLayout::apply(const QString& style, const QString& language, QSize size) {
-    m_container->themeControllerProvider()->chooseTheme(style);
-    m_container->localeProvider()->setValue(language);
-    m_window->resize(size);
-    QVERIFY(spinUntil([&] { return m_window->size() == size; }));
+    m_client.container()->themeControllerProvider()->chooseTheme(style);
+    m_client.container()->localeProvider()->setValue(language);
+    m_client.window()->resize(size);
+    QVERIFY(spinUntil([&] { return m_client.window()->size() == size; }));
 }
 
-bool TestRtlLayout::waitForPage(const QString& location) {
-    Router* router = m_container->routerProvider();
-    if (!spinUntil([&] { return router->location() == location; }, 15000)) {
-        qWarning() << "still on" << router->location() << "instead of" << location;
-        return false;
-    }
-    return WindowDriver(m_window).waitForStillStack();
-}
+bool TestRtlLayout::waitForPage(const QString& location) { return m_client.waitForPage(location); }
 
 bool TestRtlLayout::closePopup(const QString& name) {
-    QTest::keyClick(m_window, Qt::Key_Escape);
-    return spinUntil([&] { return !WindowDriver(m_window).find(name); });
+    QTest::keyClick(m_client.window(), Qt::Key_Escape);
+    return spinUntil([&] { return !m_client.driver()->find(name); });
 }
 
 QObject* TestRtlLayout::popup(const QString& name) const {
     // Popups are drawn in the overlay, a child item of the window's root.
-    const QList<QQuickItem*> layers = m_window->contentItem()->childItems();
+    const QList<QQuickItem*> layers = m_client.window()->contentItem()->childItems();
     for (const QQuickItem* layer : layers) {
         const QList<QQuickItem*> items = layer->childItems();
         for (const QQuickItem* item : items) {
@@ -303,26 +277,26 @@ bool TestRtlLayout::popupOpen(const QString& name) const {
 }
 
 void TestRtlLayout::closeSheet(const QString& name) {
-    QTest::keyClick(m_window, Qt::Key_Escape);
+    QTest::keyClick(m_client.window(), Qt::Key_Escape);
     QVERIFY(spinUntil([&] { return !popup(name); }));
 }
 
 void TestRtlLayout::check(const QString& screen) {
     // Let layouts, images and a popup's opening settle: geometry is read once it has stopped.
     QTest::qWait(400);
-    const QList<Overlap> overlaps = findOverlaps(m_window, allowedPair);
+    const QList<Overlap> overlaps = findOverlaps(m_client.window(), allowedPair);
     for (const Overlap& overlap : overlaps) {
         m_faults.append(QStringLiteral("%1 (%2): %3").arg(screen, m_variant, overlap.describe()));
     }
     const QString dir = qEnvironmentVariable("SOLVANE_SHOT_DIR");
     if (!dir.isEmpty()) {
         QDir().mkpath(dir);
-        m_window->grabWindow().save(QStringLiteral("%1/rtl-%2-%3.png").arg(dir, screen, m_variant));
+        m_client.window()->grabWindow().save(QStringLiteral("%1/rtl-%2-%3.png").arg(dir, screen, m_variant));
     }
 }
 
 void TestRtlLayout::tab(int index, const QString& waitName) {
-    auto* shell = m_window->findChild<HomeShellController*>();
+    auto* shell = m_client.window()->findChild<HomeShellController*>();
     QVERIFY(shell);
     shell->setCurrentTab(index);
     QVERIFY2(waitFor(waitName), qPrintable(waitName));
@@ -349,11 +323,11 @@ void TestRtlLayout::noTextOverIconsOrTexts() {
     m_faults.clear();
     m_variant = QStringLiteral("%1-%2-%3x%4").arg(style, language).arg(size.width()).arg(size.height());
     apply(style, language, size);
-    Router* router = m_container->routerProvider();
+    Router* router = m_client.container()->routerProvider();
 
     // Before any profile: the welcome screen, the empty profile list, the add profile form.
     m_profiles = QJsonArray();
-    m_container->activeProfileProvider()->clear();
+    m_client.container()->activeProfileProvider()->clear();
     router->go("/welcome");
     QVERIFY(waitForPage("/welcome"));
     QVERIFY(waitFor("tileM3u"));
@@ -370,9 +344,9 @@ void TestRtlLayout::noTextOverIconsOrTexts() {
     QVERIFY(waitFor("serverField"));
     check("add-profile-xtream");
     QVERIFY(click("nameField"));
-    WindowDriver(m_window).type("Family list");
+    m_client.driver()->type("Family list");
     QVERIFY(click("serverField"));
-    WindowDriver(m_window).type("http://lists.example:8080");
+    m_client.driver()->type("http://lists.example:8080");
     check("add-profile-typed");
     QVERIFY(click("tab1"));
     QVERIFY(waitFor("m3uField"));
@@ -389,7 +363,7 @@ void TestRtlLayout::noTextOverIconsOrTexts() {
     check("profile-delete-dialog");
     QVERIFY(closePopup("confirmDialog"));
 
-    m_container->activeProfileProvider()->setValue("full");
+    m_client.container()->activeProfileProvider()->setValue("full");
     router->go("/home");
     QVERIFY(waitForPage("/home"));
     QVERIFY(waitFor("continueCard"));
@@ -429,7 +403,7 @@ void TestRtlLayout::noTextOverIconsOrTexts() {
     router->push("/search");
     QVERIFY(waitForPage("/search"));
     QVERIFY(click("globalSearchField"));
-    WindowDriver(m_window).type("Movie");
+    m_client.driver()->type("Movie");
     QVERIFY(waitFor("moviesSection"));
     check("search-results");
     router->back();
@@ -452,13 +426,13 @@ void TestRtlLayout::noTextOverIconsOrTexts() {
     QVERIFY(waitForPage("/local"));
     QVERIFY(waitFor("pickFile"));
     check("local-media-empty");
-    RecentLocalMedia::of(m_container.get())->add({m_dir.filePath("holiday.mp4"), "holiday.mp4"});
-    RecentLocalMedia::of(m_container.get())
+    RecentLocalMedia::of(m_client.container())->add({m_dir.filePath("holiday.mp4"), "holiday.mp4"});
+    RecentLocalMedia::of(m_client.container())
         ->add({QStringLiteral("/media/music/a very long folder name/and a long file name as well.flac"),
                QStringLiteral("and a long file name as well.flac")});
     QVERIFY(waitFor("recentTile"));
     check("local-media");
-    RecentLocalMedia::of(m_container.get())->clear();
+    RecentLocalMedia::of(m_client.container())->clear();
     router->back();
 
     router->push("/notifications");
@@ -516,7 +490,7 @@ void TestRtlLayout::readingSideControls() {
     QFETCH(QString, language);
     QFETCH(bool, rightToLeft);
     apply(QStringLiteral("midnight"), language, QSize(1280, 800));
-    Router* router = m_container->routerProvider();
+    Router* router = m_client.container()->routerProvider();
     m_profiles = profiles;
     router->go("/profiles");
     QVERIFY(waitForPage("/profiles"));
@@ -530,7 +504,7 @@ void TestRtlLayout::readingSideControls() {
     QRectF titleRect;
     QRectF arrowRect;
     QString arrowGlyph;
-    for (const DrawnItem& drawn : drawnItems(m_window)) {
+    for (const DrawnItem& drawn : drawnItems(m_client.window())) {
         if (drawn.item == title) {
             titleRect = drawn.rect;
         }
@@ -543,7 +517,7 @@ void TestRtlLayout::readingSideControls() {
     QVERIFY(!arrowRect.isEmpty());
     if (rightToLeft) {
         QVERIFY2(backRect.left() >= titleRect.right(), "the back button is not on the right of the title");
-        QVERIFY2(backRect.right() > m_window->width() - 80, "the back button is not at the right edge");
+        QVERIFY2(backRect.right() > m_client.window()->width() - 80, "the back button is not at the right edge");
         QCOMPARE(arrowGlyph, QStringLiteral("\u2192"));
     } else {
         QVERIFY2(backRect.right() <= titleRect.left(), "the back button is not on the left of the title");
@@ -556,7 +530,7 @@ void TestRtlLayout::readingSideControls() {
     QVERIFY(field);
     QRectF iconRect;
     QRectF labelRect;
-    for (const DrawnItem& drawn : drawnItems(m_window)) {
+    for (const DrawnItem& drawn : drawnItems(m_client.window())) {
         if (drawn.item->objectName() == QLatin1String("fieldIcon") && inside(drawn.item, field)) {
             iconRect = drawn.rect;
         }
