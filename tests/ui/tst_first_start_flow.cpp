@@ -89,7 +89,9 @@ void TestFirstStartFlow::click(const QString& name) {
     QVERIFY2(m_client.driver()->click(name), qPrintable(name + " is not shown"));
 }
 
-bool TestFirstStartFlow::waitForPage(const QString& location) { return m_client.waitForPage(location); }
+bool TestFirstStartFlow::waitForPage(const QString& location) {
+    return m_client.waitForPage(location);
+}
 
 void TestFirstStartFlow::welcomeAddProfileSkipHome() {
     // First start: registration, then no profile yet.
@@ -136,7 +138,8 @@ void TestFirstStartFlow::welcomeAddProfileSkipHome() {
     QVERIFY(waitFor("navigationRail"));
     QVERIFY(!m_client.driver()->find("bottomBar"));
     QVERIFY(waitFor("tab_home"));
-    QVERIFY(spinUntil([&] { return m_client.container()->activeProfileProvider()->value() == QLatin1String("p-1"); }));
+    QVERIFY(spinUntil(
+        [&] { return m_client.container()->activeProfileProvider()->value() == QLatin1String("p-1"); }));
     shoot("home");
 
     // Narrow window: bars instead of the rail, the same tab still selected.

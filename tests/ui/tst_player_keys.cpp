@@ -106,7 +106,9 @@ void TestPlayerKeys::cleanupTestCase() {
     m_fake.stop();
 }
 
-bool TestPlayerKeys::waitForPage(const QString& location) { return m_client.waitForPage(location); }
+bool TestPlayerKeys::waitForPage(const QString& location) {
+    return m_client.waitForPage(location);
+}
 
 bool TestPlayerKeys::waitForPlayback() {
     return spinUntil([&] { return player() && player()->isStarted() && !player()->isBuffering(); }, 30000) &&
@@ -169,7 +171,8 @@ void TestPlayerKeys::channelKeys() {
     QVERIFY(spinUntil([&] { return !m_client.driver()->find("trackPicker"); }));
     QCOMPARE(m_client.container()->routerProvider()->location(), QString("/player"));
     // A double click on the picture, away from the buttons, goes back to full screen.
-    QTest::mouseDClick(m_client.window(), Qt::LeftButton, {}, QPoint(m_client.window()->width() / 4, m_client.window()->height() / 2));
+    QTest::mouseDClick(m_client.window(), Qt::LeftButton, {},
+                       QPoint(m_client.window()->width() / 4, m_client.window()->height() / 2));
     QVERIFY(spinUntil([&] { return fullScreen(); }));
     press(Qt::Key_F);
     QVERIFY(spinUntil([&] { return !fullScreen(); }));

@@ -249,7 +249,9 @@ void TestRtlLayout::apply(const QString& style, const QString& language, QSize s
     QVERIFY(spinUntil([&] { return m_client.window()->size() == size; }));
 }
 
-bool TestRtlLayout::waitForPage(const QString& location) { return m_client.waitForPage(location); }
+bool TestRtlLayout::waitForPage(const QString& location) {
+    return m_client.waitForPage(location);
+}
 
 bool TestRtlLayout::closePopup(const QString& name) {
     QTest::keyClick(m_client.window(), Qt::Key_Escape);
@@ -517,7 +519,8 @@ void TestRtlLayout::readingSideControls() {
     QVERIFY(!arrowRect.isEmpty());
     if (rightToLeft) {
         QVERIFY2(backRect.left() >= titleRect.right(), "the back button is not on the right of the title");
-        QVERIFY2(backRect.right() > m_client.window()->width() - 80, "the back button is not at the right edge");
+        QVERIFY2(backRect.right() > m_client.window()->width() - 80,
+                 "the back button is not at the right edge");
         QCOMPARE(arrowGlyph, QStringLiteral("\u2192"));
     } else {
         QVERIFY2(backRect.right() <= titleRect.left(), "the back button is not on the left of the title");

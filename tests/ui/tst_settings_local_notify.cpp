@@ -111,7 +111,9 @@ void TestSettingsLocalNotify::cleanupTestCase() {
     m_fake.stop();
 }
 
-bool TestSettingsLocalNotify::waitForPage(const QString& location) { return m_client.waitForPage(location); }
+bool TestSettingsLocalNotify::waitForPage(const QString& location) {
+    return m_client.waitForPage(location);
+}
 
 void TestSettingsLocalNotify::shoot(const QString& name) {
     m_client.driver()->shootVariants(name, [this](const QString& style, const QString& language) {
@@ -264,7 +266,8 @@ void TestSettingsLocalNotify::styleAndLanguageKeptAfterRestart() {
     QVERIFY(waitFor("stylePicker"));
     shoot("style-picker");
     click("stylePreview_crystal");
-    QVERIFY(spinUntil([&] { return m_client.container()->themeControllerProvider()->themeKey() == "crystal"; }));
+    QVERIFY(
+        spinUntil([&] { return m_client.container()->themeControllerProvider()->themeKey() == "crystal"; }));
     click("accent2");
     QVERIFY(spinUntil([&] { return m_client.container()->themeControllerProvider()->hasAccentOverride(); }));
     QTest::keyClick(m_client.window(), Qt::Key_Escape);
@@ -284,7 +287,8 @@ void TestSettingsLocalNotify::styleAndLanguageKeptAfterRestart() {
     QVERIFY(waitForPage("/settings"));
     QVERIFY(spinUntil([&] { return m_client.container()->themeControllerProvider()->isLoaded(); }));
     QCOMPARE(m_client.container()->themeControllerProvider()->themeKey(), QString("crystal"));
-    QCOMPARE(m_client.container()->themeControllerProvider()->accentOverride().rgba(), QColor(0xFFFF6B6B).rgba());
+    QCOMPARE(m_client.container()->themeControllerProvider()->accentOverride().rgba(),
+             QColor(0xFFFF6B6B).rgba());
     QVERIFY(spinUntil([&] { return m_client.main()->app()->language() == "ar"; }));
     QVERIFY(spinUntil([&] {
         QQuickItem* row = m_client.driver()->find("rowLanguage");

@@ -27,7 +27,9 @@ void scriptStartUp(FakeService& fake) {
 
 UiClient::UiClient() = default;
 
-UiClient::~UiClient() { close(); }
+UiClient::~UiClient() {
+    close();
+}
 
 bool UiClient::open(const QTemporaryDir& dir, const FakeService& fake, const Open& how) {
     close();
@@ -63,7 +65,9 @@ void UiClient::close() {
     m_container.reset();
 }
 
-Router* UiClient::router() const { return m_container->routerProvider(); }
+Router* UiClient::router() const {
+    return m_container->routerProvider();
+}
 
 bool UiClient::waitForPage(const QString& location) const {
     Router* r = router();
