@@ -196,6 +196,21 @@ public:
         return d->click("saveButton") && at("/welcome");
     }
 
+    // From the welcome screen, once a profile is added: "Skip for now" to the home shell, its
+    // transition ended.
+    bool skipToHome() const {
+        return m_driver->waitForStillStack() && m_driver->click("skipButton") && at("/home") &&
+               m_driver->waitForStillStack();
+    }
+
+    // Makes the imported profile `uuid` the active one and shows the home shell, its transition
+    // ended.
+    bool openHome(const QString& uuid) const {
+        m_container->activeProfileProvider()->setValue(uuid);
+        router()->go("/home");
+        return m_driver->waitForStillStack();
+    }
+
     // Creates an M3U profile through the service directly, for tests about what comes after
     // the form; the device is registered once the welcome screen shows.
     IptvProfileModel createM3uProfile(const QString& name, const QString& playlistUrl) const {

@@ -165,9 +165,7 @@ private slots:
         // The guide comes in right after the channels: on once the service answers with it.
         QVERIFY2(waitForGuide(created.uuid), "the guide was not imported");
 
-        m_client.container()->activeProfileProvider()->setValue(created.uuid);
-        router->go("/home");
-        QVERIFY(m_driver->waitForStillStack());
+        QVERIFY(m_client.openHome(created.uuid));
 
         // Live TV: each tile shows its channel's programme now and what follows.
         QVERIFY(m_driver->click("railTab1"));

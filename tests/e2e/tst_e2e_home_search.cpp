@@ -72,10 +72,7 @@ private slots:
         }),
                  "the playlist was not imported");
 
-        QVERIFY(m_driver->waitForStillStack());
-        QVERIFY(m_driver->click("skipButton"));
-        QVERIFY(m_client.at("/home"));
-        QVERIFY(m_driver->waitForStillStack());
+        QVERIFY(m_client.skipToHome());
         // Nothing played yet: live and movies rows, no continue watching.
         QVERIFY2(m_driver->waitFor("movieCard", 20000), "the movies row never showed");
         QVERIFY(m_driver->waitFor("channelCard"));

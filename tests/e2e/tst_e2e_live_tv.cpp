@@ -82,10 +82,7 @@ private slots:
                      [&](const IptvProfileModel& p) { return p.channelCount == m_channelCount; }),
                  "the playlist was not imported");
 
-        QVERIFY(m_driver->waitForStillStack());
-        QVERIFY(m_driver->click("skipButton"));
-        QVERIFY(m_client.at("/home"));
-        QVERIFY(m_driver->waitForStillStack());
+        QVERIFY(m_client.skipToHome());
         QVERIFY(m_driver->click("railTab1"));
         QVERIFY2(spinUntil([&] { return m_driver->find("channelTile") != nullptr; }, 20000),
                  "no channel is listed");

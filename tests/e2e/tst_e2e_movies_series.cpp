@@ -108,9 +108,7 @@ private slots:
             return p.movieCount == m_movieCount && p.seriesCount == 1;
         }),
                  "the playlist was not imported");
-        m_client.container()->activeProfileProvider()->setValue(created.uuid);
-        router->go("/home");
-        QVERIFY(m_driver->waitForStillStack());
+        QVERIFY(m_client.openHome(created.uuid));
 
         // From live TV, as a user goes on from the first tab.
         QVERIFY(m_driver->click("railTab1"));

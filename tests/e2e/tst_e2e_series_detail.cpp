@@ -150,9 +150,7 @@ private slots:
         const IptvProfileModel created = await(profiles->create("Panel", "xtream", true, source));
         m_uuid = created.uuid;
         QVERIFY(waitForSeries());
-        m_container->activeProfileProvider()->setValue(m_uuid);
-        m_container->routerProvider()->go("/home");
-        QVERIFY(m_driver->waitForStillStack());
+        QVERIFY(m_client.openHome(m_uuid));
 
         playSeasonTwoAndCheckProgress("series-detail");
     }
