@@ -19,12 +19,8 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QtQml/qqmlextensionplugin.h>
 
-Q_IMPORT_QML_PLUGIN(Solvane_AppPlugin)
-Q_IMPORT_QML_PLUGIN(Solvane_WidgetsPlugin)
-Q_IMPORT_QML_PLUGIN(Solvane_FeaturesPlugin)
-Q_IMPORT_QML_PLUGIN(Solvane_PlayerPlugin)
+#include "AppQmlPlugins.h"
 
 using namespace solvane;
 using namespace solvane::test;
@@ -236,10 +232,7 @@ void TestFirstStartFlow::startUpStops() {
 // With SOLVANE_SHOT_DIR set, the window at interesting moments is written there as PNG, at
 // two sizes, in a dark and the light style, in English and Arabic.
 void TestFirstStartFlow::shoot(const QString& name) {
-    m_client.driver()->shootVariants(name, [this](const QString& style, const QString& language) {
-        m_client.container()->themeControllerProvider()->chooseTheme(style);
-        m_client.container()->localeProvider()->setValue(language);
-    });
+    m_client.shoot(name);
 }
 
 int main(int argc, char* argv[]) {

@@ -24,12 +24,8 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QtQml/qqmlextensionplugin.h>
 
-Q_IMPORT_QML_PLUGIN(Solvane_AppPlugin)
-Q_IMPORT_QML_PLUGIN(Solvane_WidgetsPlugin)
-Q_IMPORT_QML_PLUGIN(Solvane_FeaturesPlugin)
-Q_IMPORT_QML_PLUGIN(Solvane_PlayerPlugin)
+#include "AppQmlPlugins.h"
 
 using namespace solvane;
 using namespace solvane::test;
@@ -128,10 +124,7 @@ QVariantMap TestPlayerKeys::channelArgs(int index) const {
 }
 
 void TestPlayerKeys::shoot(const QString& name) {
-    m_client.driver()->shootVariants(name, [this](const QString& style, const QString& language) {
-        m_client.container()->themeControllerProvider()->chooseTheme(style);
-        m_client.container()->localeProvider()->setValue(language);
-    });
+    m_client.shoot(name);
 }
 
 void TestPlayerKeys::channelKeys() {

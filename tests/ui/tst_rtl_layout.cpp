@@ -25,12 +25,8 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QtQml/qqmlextensionplugin.h>
 
-Q_IMPORT_QML_PLUGIN(Solvane_AppPlugin)
-Q_IMPORT_QML_PLUGIN(Solvane_WidgetsPlugin)
-Q_IMPORT_QML_PLUGIN(Solvane_FeaturesPlugin)
-Q_IMPORT_QML_PLUGIN(Solvane_PlayerPlugin)
+#include "AppQmlPlugins.h"
 
 using namespace solvane;
 using namespace solvane::test;

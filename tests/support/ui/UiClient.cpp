@@ -7,6 +7,7 @@
 #include "app/Router.h"
 #include "app/main/Launcher.h"
 #include "core/database/SecureStore.h"
+#include "core/theme/ThemeController.h"
 
 #include <QDebug>
 #include <QJsonObject>
@@ -77,6 +78,13 @@ bool UiClient::waitForPage(const QString& location) const {
     }
     // Let the page's transition end before touching it.
     return m_driver->waitForStillStack();
+}
+
+void UiClient::shoot(const QString& name) const {
+    m_driver->shootVariants(name, [this](const QString& style, const QString& language) {
+        m_container->themeControllerProvider()->chooseTheme(style);
+        m_container->localeProvider()->setValue(language);
+    });
 }
 
 } // namespace solvane::test

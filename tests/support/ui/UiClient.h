@@ -63,6 +63,10 @@ public:
     // Waits until the router is at `location` and the page's transition has ended.
     bool waitForPage(const QString& location) const;
 
+    // With SOLVANE_SHOT_DIR set, the window as it is now as PNG pictures, in every style and
+    // language the driver takes.
+    void shoot(const QString& name) const;
+
 private:
     std::unique_ptr<ServiceContainer> m_container;
     std::unique_ptr<MainWindow> m_main;

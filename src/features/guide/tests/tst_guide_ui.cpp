@@ -20,14 +20,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <ctime>
 
-Q_IMPORT_QML_PLUGIN(Solvane_AppPlugin)
-Q_IMPORT_QML_PLUGIN(Solvane_WidgetsPlugin)
-Q_IMPORT_QML_PLUGIN(Solvane_FeaturesPlugin)
-Q_IMPORT_QML_PLUGIN(Solvane_PlayerPlugin)
+#include "AppQmlPlugins.h"
 
 using namespace solvane;
 using namespace solvane::test;
@@ -277,12 +273,7 @@ private:
                (first ? first->property("text").toString() : QString());
     }
 
-    void shoot(const QString& name) {
-        m_client.driver()->shootVariants(name, [this](const QString& style, const QString& language) {
-            m_client.container()->themeControllerProvider()->chooseTheme(style);
-            m_client.container()->localeProvider()->setValue(language);
-        });
-    }
+    void shoot(const QString& name) { m_client.shoot(name); }
 
     QTemporaryDir m_dir;
     FakeService m_fake;

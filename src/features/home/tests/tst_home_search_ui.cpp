@@ -19,12 +19,8 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QtQml/qqmlextensionplugin.h>
 
-Q_IMPORT_QML_PLUGIN(Solvane_AppPlugin)
-Q_IMPORT_QML_PLUGIN(Solvane_WidgetsPlugin)
-Q_IMPORT_QML_PLUGIN(Solvane_FeaturesPlugin)
-Q_IMPORT_QML_PLUGIN(Solvane_PlayerPlugin)
+#include "AppQmlPlugins.h"
 
 using namespace solvane;
 using namespace solvane::test;
@@ -153,12 +149,7 @@ private slots:
 
 private:
     void profile(const QString& uuid) { m_client.container()->activeProfileProvider()->setValue(uuid); }
-    void shoot(const QString& name) {
-        m_client.driver()->shootVariants(name, [this](const QString& style, const QString& language) {
-            m_client.container()->themeControllerProvider()->chooseTheme(style);
-            m_client.container()->localeProvider()->setValue(language);
-        });
-    }
+    void shoot(const QString& name) { m_client.shoot(name); }
 
     QTemporaryDir m_dir;
     FakeService m_fake;
