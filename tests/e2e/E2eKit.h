@@ -14,6 +14,7 @@
 
 #include "TestHelpers.h"
 #include "WindowDriver.h"
+#include "WindowTestMain.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -246,14 +247,6 @@ private:
     std::unique_ptr<WindowDriver> m_driver;
 };
 
-// The main() of a test that drives the real window: OpenGL, the process set up as the program
-// does, then the test class's slots.
-template <typename Test> int runWindowTest(int argc, char* argv[]) {
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-    QGuiApplication app(argc, argv);
-    solvane::prepareProcess();
-    Test test;
-    return QTest::qExec(&test, argc, argv);
-}
+using solvane::test::runWindowTest;
 
 } // namespace solvane::test::e2e

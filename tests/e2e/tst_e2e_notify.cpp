@@ -124,11 +124,7 @@ private:
 };
 
 int main(int argc, char* argv[]) {
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-    QGuiApplication app(argc, argv);
-    solvane::prepareProcess();
-    EndToEndNotify test;
-    return QTest::qExec(&test, argc, argv);
+    return runWindowTest<EndToEndNotify>(argc, argv);
 }
 
 #include "tst_e2e_notify.moc"

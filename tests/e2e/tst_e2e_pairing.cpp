@@ -205,11 +205,7 @@ private:
 };
 
 int main(int argc, char* argv[]) {
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-    QGuiApplication app(argc, argv);
-    solvane::prepareProcess();
-    EndToEndPairing test;
-    return QTest::qExec(&test, argc, argv);
+    return runWindowTest<EndToEndPairing>(argc, argv);
 }
 
 #include "tst_e2e_pairing.moc"

@@ -5,6 +5,7 @@
 #include "TestHelpers.h"
 #include "UiClient.h"
 #include "WindowDriver.h"
+#include "WindowTestMain.h"
 
 #include "app/ObservableValue.h"
 #include "app/Router.h"
@@ -236,11 +237,7 @@ void TestFirstStartFlow::shoot(const QString& name) {
 }
 
 int main(int argc, char* argv[]) {
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-    QGuiApplication app(argc, argv);
-    solvane::prepareProcess();
-    TestFirstStartFlow test;
-    return QTest::qExec(&test, argc, argv);
+    return runWindowTest<TestFirstStartFlow>(argc, argv);
 }
 
 #include "tst_first_start_flow.moc"

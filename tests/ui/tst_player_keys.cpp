@@ -7,6 +7,7 @@
 #include "TestHelpers.h"
 #include "UiClient.h"
 #include "WindowDriver.h"
+#include "WindowTestMain.h"
 
 #include "app/ObservableValue.h"
 #include "app/Router.h"
@@ -212,11 +213,7 @@ void TestPlayerKeys::fileKeysRightToLeft() {
 }
 
 int main(int argc, char* argv[]) {
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-    QGuiApplication app(argc, argv);
-    solvane::prepareProcess();
-    TestPlayerKeys test;
-    return QTest::qExec(&test, argc, argv);
+    return runWindowTest<TestPlayerKeys>(argc, argv);
 }
 
 #include "tst_player_keys.moc"

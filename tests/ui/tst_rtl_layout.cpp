@@ -8,6 +8,7 @@
 #include "TestHelpers.h"
 #include "UiClient.h"
 #include "WindowDriver.h"
+#include "WindowTestMain.h"
 
 #include "app/ObservableValue.h"
 #include "app/Router.h"
@@ -550,11 +551,7 @@ void TestRtlLayout::readingSideControls() {
 }
 
 int main(int argc, char* argv[]) {
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-    QGuiApplication app(argc, argv);
-    solvane::prepareProcess();
-    TestRtlLayout test;
-    return QTest::qExec(&test, argc, argv);
+    return runWindowTest<TestRtlLayout>(argc, argv);
 }
 
 #include "tst_rtl_layout.moc"

@@ -6,6 +6,7 @@
 #include "TestHelpers.h"
 #include "UiClient.h"
 #include "WindowDriver.h"
+#include "WindowTestMain.h"
 
 #include "app/ObservableValue.h"
 #include "app/Router.h"
@@ -290,11 +291,7 @@ void TestSettingsLocalNotify::styleAndLanguageKeptAfterRestart() {
 }
 
 int main(int argc, char* argv[]) {
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-    QGuiApplication app(argc, argv);
-    solvane::prepareProcess();
-    TestSettingsLocalNotify test;
-    return QTest::qExec(&test, argc, argv);
+    return runWindowTest<TestSettingsLocalNotify>(argc, argv);
 }
 
 #include "tst_settings_local_notify.moc"

@@ -6,6 +6,7 @@
 #include "TestHelpers.h"
 #include "UiClient.h"
 #include "WindowDriver.h"
+#include "WindowTestMain.h"
 
 #include "app/ObservableValue.h"
 #include "app/Router.h"
@@ -284,11 +285,7 @@ int main(int argc, char* argv[]) {
     // The guide's labels are read in local time: UTC, as the scripted times are.
     qputenv("TZ", "UTC");
     tzset();
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-    QGuiApplication app(argc, argv);
-    solvane::prepareProcess();
-    TestGuideUi test;
-    return QTest::qExec(&test, argc, argv);
+    return runWindowTest<TestGuideUi>(argc, argv);
 }
 
 #include "tst_guide_ui.moc"

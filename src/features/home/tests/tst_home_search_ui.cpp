@@ -6,6 +6,7 @@
 #include "TestHelpers.h"
 #include "UiClient.h"
 #include "WindowDriver.h"
+#include "WindowTestMain.h"
 
 #include "app/ObservableValue.h"
 #include "app/Router.h"
@@ -157,11 +158,7 @@ private:
 };
 
 int main(int argc, char* argv[]) {
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-    QGuiApplication app(argc, argv);
-    solvane::prepareProcess();
-    TestHomeSearchUi test;
-    return QTest::qExec(&test, argc, argv);
+    return runWindowTest<TestHomeSearchUi>(argc, argv);
 }
 
 #include "tst_home_search_ui.moc"
