@@ -370,4 +370,20 @@ bool Fetcher::getAll(const QUrl& url, QByteArray* body, FetchError* error) {
         error);
 }
 
+bool Fetcher::saveTo(const QUrl& url, QFileDevice& file, FetchError* error, bool* stored) {
+    bool writeFailed = false;
+    const bool fetched = get(
+        url,
+        [&](QByteArrayView chunk) {
+            if (file.write(chunk.data(), chunk.size()) != chunk.size()) {
+                writeFailed = true;
+                return false;
+            }
+            return true;
+        },
+        error);
+    *stored = !writeFailed && file.flush() && file.error() == QFileDevice::NoError;
+    return fetched && *stored;
+}
+
 } // namespace solvane::server

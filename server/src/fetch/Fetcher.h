@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFileDevice>
 #include <QHostAddress>
 #include <QList>
 #include <QString>
@@ -45,6 +46,9 @@ public:
     bool get(const QUrl& url, const std::function<bool(QByteArrayView)>& sink, FetchError* error);
     // The whole body, for small answers.
     bool getAll(const QUrl& url, QByteArray* body, FetchError* error);
+    // Streams the body into `file` (open for writing) and flushes it. `stored` tells a
+    // fetch that failed from a file that could not take what arrived (a full disk).
+    bool saveTo(const QUrl& url, QFileDevice& file, FetchError* error, bool* stored);
 
     // Checks the scheme and, for literal addresses, the address.
     bool checkUrl(const QUrl& url, FetchError* error) const;

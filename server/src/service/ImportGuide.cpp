@@ -18,24 +18,10 @@ namespace {
 // Downloads to a temporary file so the guide is parsed from disk: a slow
 // source never holds anything but this job.
 bool download(Fetcher& fetcher, const QUrl& url, QTemporaryFile& file, QString* error) {
-    if (!file.open()) {
-        *error = QStringLiteral("the server could not store the guide");
-        return false;
-    }
     FetchError fe;
-    bool writeFailed = false;
-    const bool fetched = fetcher.get(
-        url,
-        [&](QByteArrayView chunk) {
-            if (file.write(chunk.data(), chunk.size()) != chunk.size()) {
-                writeFailed = true;
-                return false;
-            }
-            return true;
-        },
-        &fe);
-    if (!fetched || writeFailed || !file.flush()) {
-        *error = writeFailed || fetched ? QStringLiteral("the server could not store the guide") : fe.message;
+    bool stored = false;
+    if (!file.open() || !fetcher.saveTo(url, file, &fe, &stored)) {
+        *error = stored ? fe.message : QStringLiteral("the server could not store the guide");
         return false;
     }
     file.seek(0);

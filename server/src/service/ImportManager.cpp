@@ -235,25 +235,11 @@ void ImportManager::runImport(qint64 profileId) {
                     throw ImportFailure(QStringLiteral("The server could not store the playlist."));
                 }
                 FetchError fe;
-                bool writeFailed = false;
-                const bool fetched = fetcher.get(
-                    QUrl(m3uUrl),
-                    [&](QByteArrayView chunk) {
-                        if (file.write(chunk.data(), chunk.size()) != chunk.size()) {
-                            writeFailed = true;
-                            return false;
-                        }
-                        return true;
-                    },
-                    &fe);
-                if (!fetched) {
+                bool stored = false;
+                if (!fetcher.saveTo(QUrl(m3uUrl), file, &fe, &stored) && stored) {
                     throw ImportFailure(fe.message);
                 }
-                if (writeFailed) {
-                    throw ImportFailure(QStringLiteral("The server could not store the playlist."));
-                }
-                if (!file.flush() || file.error() != QFileDevice::NoError ||
-                    (s_tempWriteFault && s_tempWriteFault())) {
+                if (!stored || (s_tempWriteFault && s_tempWriteFault())) {
                     // Disk full or similar: the playlist on disk is incomplete, and
                     // the catalogue that is there stays as it is.
                     throw ImportFailure(QStringLiteral("The server could not store the playlist."));

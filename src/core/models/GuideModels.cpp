@@ -17,6 +17,14 @@ QDateTime requireTime(const QJsonValue& value, QStringView what) {
 }
 } // namespace
 
+QString ProgrammeModel::clockText(const QDateTime& time) {
+    return time.toLocalTime().toString(QStringLiteral("HH:mm"));
+}
+
+QString ProgrammeModel::timeRangeText() const {
+    return clockText(start) + QStringLiteral(" \u2013 ") + clockText(end);
+}
+
 double ProgrammeModel::progressAt(const QDateTime& time) const {
     const qint64 length = start.msecsTo(end);
     if (length <= 0) {

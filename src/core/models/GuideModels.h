@@ -21,6 +21,10 @@ struct ProgrammeModel {
     bool hasEndedAt(const QDateTime& time) const { return end <= time; }
     // The share of the programme gone by at `time`, from 0 to 1.
     double progressAt(const QDateTime& time) const;
+    // "06:50 – 07:20" in the local time zone, as guides and the player show it.
+    QString timeRangeText() const;
+    // "06:50": a time of day in the local time zone.
+    static QString clockText(const QDateTime& time);
 
     // Throws FormatError when start or end is not an ISO-8601 time, or end is not after start.
     static ProgrammeModel fromJson(const QJsonObject& json);

@@ -32,9 +32,6 @@ qint64 floorDiv(qint64 value, qint64 by) {
     return value >= 0 ? value / by : -((-value + by - 1) / by);
 }
 
-QString clockText(const QDateTime& time) {
-    return time.toLocalTime().toString(QStringLiteral("HH:mm"));
-}
 } // namespace
 
 GuideController::GuideController(QObject* parent) : GuideController(ServiceContainer::current(), parent) {}
@@ -120,7 +117,7 @@ QDateTime GuideController::slotStartOf(const QDateTime& time) {
 QStringList GuideController::slotLabels() const {
     QStringList labels;
     for (int minutes = 0; minutes < windowMinutes; minutes += slotMinutes) {
-        labels.append(clockText(m_windowStart.addSecs(minutes * 60)));
+        labels.append(ProgrammeModel::clockText(m_windowStart.addSecs(minutes * 60)));
     }
     return labels;
 }
@@ -361,8 +358,7 @@ QCoro::Task<> GuideController::openProgrammeAt(int row, qint64 start) {
     request->setTitle(programme.title);
     request->setText(programme.description);
     request->setDetail(QStringLiteral("channel"), channel.name);
-    request->setDetail(QStringLiteral("timeRange"),
-                       clockText(programme.start) + QStringLiteral(" \u2013 ") + clockText(programme.end));
+    request->setDetail(QStringLiteral("timeRange"), programme.timeRangeText());
     request->setDetail(QStringLiteral("canWatch"), onNow);
     request->setButtons(onNow ? QStringLiteral("Watch") : QString(), QStringLiteral("Close"));
     QPointer<GuideController> self(this);

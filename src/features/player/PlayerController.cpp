@@ -41,10 +41,6 @@ QCoro::Task<> sendProgress(std::shared_ptr<PlaybackServices> services, WatchProg
     }
 }
 
-QString clockText(const QDateTime& time) {
-    return time.toLocalTime().toString(QStringLiteral("HH:mm"));
-}
-
 // The longest the programme timer sleeps at once; it checks the clock again then.
 constexpr qint64 maxProgrammeWaitMs = 60 * 60 * 1000;
 
@@ -238,7 +234,7 @@ QString PlayerController::nowTimeText() const {
     if (!m_now) {
         return {};
     }
-    return clockText(m_now->start) + QStringLiteral(" \u2013 ") + clockText(m_now->end);
+    return m_now->timeRangeText();
 }
 
 void PlayerController::requestProgrammes() {
