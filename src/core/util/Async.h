@@ -10,9 +10,9 @@ class QObject;
 
 namespace solvane {
 
-// The text of a failure as a user reads it: an ApiFailure's message as the service sent it,
-// a plain error's message, or "Unknown error". The one place that turns an exception into
-// words for the screen.
+// The text of a failure as error views show it: an ApiFailure's text form
+// ("ApiFailure(code, message)"), a plain error's message, or "Unknown error". The one place
+// that turns an exception into words for an error view; message bars use failureMessage().
 QString errorText(const std::exception_ptr& error);
 
 // For a message bar: a service failure's own sentence, any other failure `fallback` (a fixed
