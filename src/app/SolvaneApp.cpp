@@ -5,6 +5,7 @@
 #include "app/ServiceContainer.h"
 #include "core/database/AppDatabase.h"
 #include "core/localization/AppStrings.h"
+#include "core/localization/Translations.h"
 #include "core/theme/ThemeController.h"
 #include "core/theme/ThemeData.h"
 #include "core/util/Async.h"
@@ -68,8 +69,12 @@ SolvaneApp* SolvaneApp::instance() {
     return g_instance;
 }
 
-SolvaneApp* SolvaneApp::create(QQmlEngine*, QJSEngine*) {
+SolvaneApp* SolvaneApp::create(QQmlEngine* engine, QJSEngine*) {
     Q_ASSERT(g_instance);
+    // Every engine that shows the program re-evaluates its qsTr() bindings when the
+    // language changes.
+    QObject::connect(Translations::instance(), &Translations::changed, engine, &QQmlEngine::retranslate,
+                     Qt::UniqueConnection);
     QJSEngine::setObjectOwnership(g_instance, QJSEngine::CppOwnership);
     return g_instance;
 }
@@ -145,6 +150,7 @@ void SolvaneApp::applyLanguage() {
     m_strings = new AppStrings(QLocale(language), this);
     Style::instance()->setStrings(m_strings);
     QGuiApplication::setLayoutDirection(m_strings->isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    Translations::instance()->use(language);
     emit languageChanged();
     if (previous) {
         previous->deleteLater();

@@ -2,6 +2,8 @@
 
 #include "shared/screen/DialogRequest.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 namespace solvane::movie_sheet {
@@ -41,7 +43,8 @@ QString formatDuration(qint64 seconds) {
 }
 
 QString playLabel(qint64 resumeSeconds) {
-    return resumeSeconds > 0 ? QStringLiteral("Resume") : QStringLiteral("Play");
+    return resumeSeconds > 0 ? QCoreApplication::translate("MovieSheet", "Resume")
+                             : QCoreApplication::translate("MovieSheet", "Play");
 }
 
 } // namespace solvane::movie_sheet

@@ -1,6 +1,7 @@
 #include "shared/screen/ScreenController.h"
 
 #include "app/ServiceContainer.h"
+#include "core/localization/Translations.h"
 #include "shared/screen/DialogRequest.h"
 
 #include <QCoro/QCoroSignal>
@@ -10,7 +11,9 @@ namespace solvane {
 ScreenController::ScreenController(QObject* parent) : ScreenController(ServiceContainer::current(), parent) {}
 
 ScreenController::ScreenController(ServiceContainer* container, QObject* parent)
-    : QObject(parent), m_container(container) {}
+    : QObject(parent), m_container(container) {
+    Translations::onChange(this, [this] { retranslate(); });
+}
 
 Router* ScreenController::router() const {
     return m_container ? m_container->routerProvider() : nullptr;

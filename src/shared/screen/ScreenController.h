@@ -51,6 +51,12 @@ signals:
     void messageRequested(const QString& text);
     void dialogRequested(solvane::DialogRequest* request);
 
+protected:
+    // Called after the language changed: a controller that keeps a translated text
+    // (a status line, a label it composed) computes it again and announces it. Texts the
+    // view writes with qsTr() follow by themselves.
+    virtual void retranslate() {}
+
 private:
     ServiceContainer* m_container;
 };
