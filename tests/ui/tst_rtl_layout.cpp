@@ -1,6 +1,8 @@
 // Every screen reachable against the scripted service, in Arabic and English, wide and small,
 // dark and light: no text is drawn over an icon or over another text, judged from the
-// geometry of the window's items. The back arrow and a field's icon sit on the reading side.
+// geometry of the window's items, and in Arabic no text of the program is left in English.
+// The back arrow and a field's icon sit on the reading side. Choosing another language while
+// a screen is shown changes every text of it, and of the screens under it, at once.
 // With SOLVANE_SHOT_DIR set, each screen is also written as a PNG.
 
 #include "FakeService.h"
@@ -24,8 +26,11 @@
 #include <QJsonArray>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
 
 #include "AppQmlPlugins.h"
 
@@ -36,16 +41,63 @@ namespace {
 const QString longTitle =
     QStringLiteral("The Extraordinarily Long Title of a Documentary Series About Everything and More");
 
-QJsonArray records(const char* titleKey, int count, const QString& prefix) {
+// `withIds`: every record but the first has a service id (a series without one is still
+// syncing and opens a sheet instead of its detail).
+QJsonArray records(const char* titleKey, int count, const QString& prefix, bool withIds = false) {
     QJsonArray items;
     for (int i = 0; i < count; ++i) {
-        items.append(QJsonObject{{"external_id", QString("%1-%2").arg(prefix).arg(i)},
-                                 {titleKey, i == 1 ? longTitle : QString("%1 %2").arg(prefix).arg(i)},
-                                 {"year", 2000 + i},
-                                 {"rating", 7.5},
-                                 {"category_name", "Documentaries"}});
+        QJsonObject item{{"external_id", QString("%1-%2").arg(prefix).arg(i)},
+                         {titleKey, i == 1 ? longTitle : QString("%1 %2").arg(prefix).arg(i)},
+                         {"year", 2000 + i},
+                         {"rating", 7.5},
+                         {"category_name", "Documentaries"}};
+        if (withIds && i > 0) {
+            item.insert("id", 100 + i);
+        }
+        items.append(item);
     }
     return items;
+}
+
+// A series with two seasons, one of them with a long name, and episodes with and without
+// titles.
+QJsonObject seriesDetail() {
+    const auto episode = [](int season, int number, const QString& title) {
+        const QString id = QString::number(season * 100 + number);
+        return QJsonObject{
+            {"id", id}, {"external_id", id}, {"title", title}, {"season", season}, {"episode_num", number}};
+    };
+    return QJsonObject{
+        {"id", 101},
+        {"external_id", "Series-1"},
+        {"title", longTitle},
+        {"year", "2019"},
+        {"seasons", QJsonArray{QJsonObject{{"season_number", 1}, {"name", "The Beginning"}},
+                               QJsonObject{{"season_number", 2}}}},
+        {"episodes", QJsonObject{{"1", QJsonArray{episode(1, 1, "Pilot"), episode(1, 2, longTitle)}},
+                                 {"2", QJsonArray{episode(2, 1, "")}}}}};
+}
+
+// Words every language writes the same: names of formats and of the kind of service.
+const QStringList keptTerms{"Xtream", "Codes", "M3U", "IPTV", "URL", "QR"};
+
+// The display texts of a scripted answer: what the screens show as data.
+void collectData(const QJsonValue& value, QStringList* out) {
+    static const QStringList shown{"name", "title", "body", "description", "category_name", "release_notes"};
+    if (value.isArray()) {
+        for (const QJsonValue& item : value.toArray()) {
+            collectData(item, out);
+        }
+    } else if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            if (it->isString() && shown.contains(it.key()) && !it->toString().isEmpty()) {
+                out->append(it->toString());
+            } else {
+                collectData(*it, out);
+            }
+        }
+    }
 }
 
 const QJsonArray profiles{
@@ -105,6 +157,7 @@ private slots:
     void noTextOverIconsOrTexts();
     void readingSideControls_data();
     void readingSideControls();
+    void switchingLanguageChangesEveryText();
 
 private:
     void apply(const QString& style, const QString& language, QSize size);
@@ -128,6 +181,9 @@ private:
     QStringList m_faults;
     bool m_notesFail = false;
     QString m_variant;
+    QString m_language;
+    // Every text the screens may show as data (Latin letters in it are not the program's).
+    QStringList m_data;
 };
 
 void TestRtlLayout::initTestCase() {
@@ -158,6 +214,29 @@ void TestRtlLayout::initTestCase() {
     m_fake.on("POST", "/pairing/approve",
               FakeResponse::ok(QJsonObject{{"tv_device", QJsonObject{{"name", "Living room TV"}}},
                                            {"profiles", profiles}}));
+    for (const QJsonValue& answer :
+         {QJsonValue(profiles), QJsonValue(notes), QJsonValue(records("name", 14, "Channel")),
+          QJsonValue(records("title", 12, "Movie")), QJsonValue(records("title", 9, "Series")),
+          QJsonValue(seriesDetail())}) {
+        collectData(answer, &m_data);
+    }
+    for (int i = 0; i < 14; ++i) {
+        m_data.append(QStringLiteral("A programme with a long name on Channel-%1").arg(i));
+    }
+    m_data << "Documentaries"
+           << "News and current affairs"
+           << "What it is about."
+           << "Living room TV"
+           << "Episode 4"
+           << "News"
+           << "Faster channel switching and a new guide."
+           << "holiday.mp4"
+           << "and a long file name as well.flac"
+           << "/media/music/a very long folder name/"
+           << "Family list"
+           << "The service is down for maintenance tonight."
+           // An error view shows a service failure in its text form, with the service's code.
+           << "ApiFailure(UNAVAILABLE, ";
     const QByteArray full = "/profiles/full";
     m_fake.on("GET", full + "/continue-watching",
               FakeResponse::ok(QJsonArray{QJsonObject{{"item_type", "movie"},
@@ -175,7 +254,9 @@ void TestRtlLayout::initTestCase() {
     m_fake.on("GET", full + "/favorites", FakeResponse::ok(QJsonArray{}));
     m_fake.on("GET", full + "/channels", FakeResponse::ok(records("name", 14, "Channel")));
     m_fake.on("GET", full + "/movies", FakeResponse::ok(records("title", 12, "Movie")));
-    m_fake.on("GET", full + "/series", FakeResponse::ok(records("title", 9, "Series")));
+    m_fake.on("GET", full + "/series", FakeResponse::ok(records("title", 9, "Series", true)));
+    m_fake.on("GET", "/series/101", FakeResponse::ok(seriesDetail()));
+    m_fake.on("POST", "/pairing/complete", FakeResponse::ok());
     m_fake.on("GET", full + "/categories",
               FakeResponse::ok(QJsonArray{QJsonObject{{"id", 1}, {"name", "Documentaries"}, {"count", 12}},
                                           QJsonObject{{"id", 2}, {"name", "News and current affairs"}}}));
@@ -287,6 +368,11 @@ void TestRtlLayout::check(const QString& screen) {
     for (const Overlap& overlap : overlaps) {
         m_faults.append(QStringLiteral("%1 (%2): %3").arg(screen, m_variant, overlap.describe()));
     }
+    if (m_language == QLatin1String("ar")) {
+        for (const QString& text : latinProgramTexts(m_client.window(), m_data, keptTerms)) {
+            m_faults.append(QStringLiteral("%1 (%2): not in Arabic: %3").arg(screen, m_variant, text));
+        }
+    }
     const QString dir = qEnvironmentVariable("SOLVANE_SHOT_DIR");
     if (!dir.isEmpty()) {
         QDir().mkpath(dir);
@@ -321,6 +407,7 @@ void TestRtlLayout::noTextOverIconsOrTexts() {
     QFETCH(QSize, size);
     m_faults.clear();
     m_variant = QStringLiteral("%1-%2-%3x%4").arg(style, language).arg(size.width()).arg(size.height());
+    m_language = language;
     apply(style, language, size);
     Router* router = m_client.container()->routerProvider();
 
@@ -397,6 +484,28 @@ void TestRtlLayout::noTextOverIconsOrTexts() {
     closeSheet("movieSheet");
     tab(3, "seriesCard");
     check("series");
+    // The screen's controller is one of the QML objects of an item the cards sit in.
+    QObject* seriesController = nullptr;
+    for (QQuickItem* p = waitFor("seriesCard"); p && !seriesController; p = p->parentItem()) {
+        for (QObject* child : p->children()) {
+            if (child->inherits("solvane::SeriesController")) {
+                seriesController = child;
+            }
+        }
+    }
+    QVERIFY(seriesController);
+    QMetaObject::invokeMethod(seriesController, "openSeries", Q_ARG(int, 0));
+    QVERIFY(spinUntil([&] { return popupOpen("seriesSyncPendingSheet"); }));
+    check("series-sync-pending");
+    closeSheet("seriesSyncPendingSheet");
+    QMetaObject::invokeMethod(seriesController, "openSeries", Q_ARG(int, 1));
+    QVERIFY(waitFor("seriesDetailScreen"));
+    QVERIFY(waitFor("episodeTile"));
+    check("series-detail");
+    QVERIFY(click("seasonChip"));
+    check("series-detail-season");
+    router->back();
+    QVERIFY(waitForPage("/home"));
     tab(0, "continueCard");
 
     router->push("/search");
@@ -455,7 +564,14 @@ void TestRtlLayout::noTextOverIconsOrTexts() {
     QVERIFY(waitForPage("/pair/rtl-phone-token"));
     QVERIFY(waitFor("profileChoice0"));
     check("phone-approval");
-    router->back();
+    QVERIFY(click("connectButton"));
+    QVERIFY(spinUntil([&] { return popupOpen("tvConnectedDialog"); }));
+    check("tv-connected");
+    QVERIFY(click("dialogAccept"));
+    QVERIFY(spinUntil([&] { return !popup("tvConnectedDialog"); }));
+    if (router->location() != QLatin1String("/home")) {
+        router->back();
+    }
 
     router->push("/pairing");
     QVERIFY(waitForPage("/pairing"));
@@ -466,6 +582,31 @@ void TestRtlLayout::noTextOverIconsOrTexts() {
     router->push("/nowhere");
     QVERIFY(waitForPage("/nowhere"));
     check("not-found");
+
+    // Start-up stopped by maintenance; later, an optional update found from the settings.
+    m_fake.on("GET", "/config",
+              FakeResponse::ok(QJsonObject{{"maintenance", QJsonObject{{"enabled", true}}}}));
+    router->go("/");
+    QVERIFY(waitForPage("/"));
+    QVERIFY(spinUntil([&] { return popupOpen("maintenanceDialog"); }));
+    check("maintenance");
+    m_fake.on("GET", "/config", FakeResponse::ok(QJsonObject()));
+    QVERIFY(click("dialogAccept"));
+    QVERIFY(waitForPage("/home"));
+    m_fake.on("GET", "/app/version",
+              FakeResponse::ok(QJsonObject{{"latest_version", "2.4.0"},
+                                           {"latest_build", 240},
+                                           {"update_available", true},
+                                           {"mandatory", false},
+                                           {"release_notes", "Faster channel switching and a new guide."}}));
+    router->push("/settings");
+    QVERIFY(waitForPage("/settings"));
+    QVERIFY(click("rowUpdates"));
+    QVERIFY(spinUntil([&] { return popupOpen("updateSheet"); }));
+    check("update-sheet");
+    QVERIFY(click("laterButton"));
+    QVERIFY(spinUntil([&] { return !popup("updateSheet"); }));
+    m_fake.on("GET", "/app/version", FakeResponse::ok(QJsonObject{{"update_available", false}}));
     router->go("/home");
     QVERIFY(waitForPage("/home"));
 
@@ -548,6 +689,98 @@ void TestRtlLayout::readingSideControls() {
 
     router->go("/home");
     QVERIFY(waitForPage("/home"));
+}
+
+// The language is chosen on the settings screen while the home shell, with its live TV tab,
+// stays under it: every text of both follows at once, and the channel grid mirrors.
+void TestRtlLayout::switchingLanguageChangesEveryText() {
+    apply(QStringLiteral("midnight"), QStringLiteral("en"), QSize(1280, 800));
+    m_language.clear();
+    Router* router = m_client.container()->routerProvider();
+    m_profiles = profiles;
+    m_client.container()->activeProfileProvider()->setValue("full");
+    if (router->location() != QLatin1String("/home")) {
+        router->go("/home");
+        QVERIFY(waitForPage("/home"));
+    }
+    tab(1, "channelArea");
+    QVERIFY(waitFor("channelTile"));
+    router->push("/settings");
+    QVERIFY(waitForPage("/settings"));
+    QVERIFY(waitFor("rowStyle"));
+    QTest::qWait(400);
+    const auto before = programTexts(m_client.window(), m_data);
+    QVERIFY(!before.isEmpty());
+
+    QVERIFY(click("rowLanguage"));
+    QVERIFY(waitFor("language_ar"));
+    QVERIFY(click("language_ar"));
+    QVERIFY(spinUntil([&] { return QGuiApplication::layoutDirection() == Qt::RightToLeft; }));
+    QVERIFY(spinUntil([&] { return !popup("languageSheet"); }));
+    QTest::qWait(400);
+
+    QStringList faults;
+    const auto after = programTexts(m_client.window(), m_data);
+    for (const auto& [item, text] : before) {
+        for (const auto& [same, now] : after) {
+            if (same == item && now == text && text.contains(QRegularExpression("[A-Za-z]{2,}"))) {
+                faults.append(QStringLiteral("settings: unchanged: %1").arg(describeItem(item)));
+            }
+        }
+    }
+    for (const QString& text : latinProgramTexts(m_client.window(), m_data, keptTerms)) {
+        faults.append(QStringLiteral("settings: not in Arabic: %1").arg(text));
+    }
+
+    // The screen under it, as it was left.
+    router->back();
+    QVERIFY(waitForPage("/home"));
+    QVERIFY(waitFor("channelTile"));
+    QTest::qWait(400);
+    for (const QString& text : latinProgramTexts(m_client.window(), m_data, keptTerms)) {
+        faults.append(QStringLiteral("live TV: not in Arabic: %1").arg(text));
+    }
+    // The first channel leads its row: on the right in Arabic.
+    QList<QQuickItem*> tiles;
+    const std::function<void(QQuickItem*)> findTiles = [&](QQuickItem* item) {
+        if (item->objectName() == QLatin1String("channelTile") && item->isVisible()) {
+            tiles.append(item);
+        }
+        for (QQuickItem* child : item->childItems()) {
+            findTiles(child);
+        }
+    };
+    findTiles(m_client.window()->contentItem());
+    QQuickItem* first = nullptr;
+    QQuickItem* second = nullptr;
+    for (QQuickItem* tile : std::as_const(tiles)) {
+        const int index = tile->property("index").toInt();
+        first = index == 0 ? tile : first;
+        second = index == 1 ? tile : second;
+    }
+    QVERIFY(first && second);
+    const qreal firstX = first->mapToScene(QPointF(0, 0)).x();
+    const qreal secondX = second->mapToScene(QPointF(0, 0)).x();
+    if (first->mapToScene(QPointF(0, 0)).y() == second->mapToScene(QPointF(0, 0)).y() && firstX < secondX) {
+        faults.append(QStringLiteral("live TV: the first channel (x %1) is left of the second (x %2)")
+                          .arg(firstX)
+                          .arg(secondX));
+    }
+
+    // And back to English, from code this time.
+    m_client.container()->localeProvider()->setValue("en");
+    QVERIFY(spinUntil([&] { return QGuiApplication::layoutDirection() == Qt::LeftToRight; }));
+    QTest::qWait(400);
+    static const QRegularExpression arabic(QStringLiteral("[\\x{0600}-\\x{06FF}]"));
+    for (const auto& [item, text] : programTexts(m_client.window(), m_data)) {
+        if (text.contains(arabic)) {
+            faults.append(QStringLiteral("live TV: still Arabic in English: %1").arg(describeItem(item)));
+        }
+    }
+    for (const QString& fault : std::as_const(faults)) {
+        qWarning().noquote() << fault;
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.value(0)));
 }
 
 int main(int argc, char* argv[]) {

@@ -2,6 +2,7 @@
 
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -193,6 +194,56 @@ QList<Overlap> findOverlaps(QQuickWindow* window,
         }
     }
     return overlaps;
+}
+
+namespace {
+// The text with every piece of data in it blanked out, longest pieces first.
+QString withoutData(QString text, const QStringList& data) {
+    for (const QString& piece : data) {
+        text.replace(piece, QStringLiteral(" "));
+    }
+    return text;
+}
+
+const QRegularExpression& latinWord() {
+    static const QRegularExpression word(QStringLiteral("[A-Za-z]{2,}"));
+    return word;
+}
+} // namespace
+
+QList<QPair<QQuickItem*, QString>> programTexts(QQuickWindow* window, const QStringList& data) {
+    QStringList pieces = data;
+    std::sort(pieces.begin(), pieces.end(),
+              [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    QList<QPair<QQuickItem*, QString>> out;
+    for (const DrawnItem& drawn : drawnItems(window)) {
+        // What was typed is the user's; an icon's glyph is not a text.
+        if (!drawn.isText || drawn.item->inherits("QQuickTextInput")) {
+            continue;
+        }
+        const QString text = shownText(drawn.item);
+        if (!withoutData(text, pieces).trimmed().isEmpty()) {
+            out.append({drawn.item, text});
+        }
+    }
+    return out;
+}
+
+QStringList latinProgramTexts(QQuickWindow* window, const QStringList& data, const QStringList& kept) {
+    QStringList pieces = data;
+    std::sort(pieces.begin(), pieces.end(),
+              [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    QStringList out;
+    for (const auto& [item, text] : programTexts(window, pieces)) {
+        const QString rest = withoutData(text, pieces);
+        for (auto it = latinWord().globalMatch(rest); it.hasNext();) {
+            if (!kept.contains(it.next().captured(0))) {
+                out.append(describeItem(item));
+                break;
+            }
+        }
+    }
+    return out;
 }
 
 } // namespace solvane::test

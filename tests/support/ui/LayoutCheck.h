@@ -42,6 +42,16 @@ QList<Overlap>
 findOverlaps(QQuickWindow* window,
              const std::function<bool(const DrawnItem& text, const DrawnItem& other)>& allowed);
 
+// Texts of the program on screen that are not in the window's language: every drawn text
+// left with a word in Latin letters once the data it shows is taken out (`data`: every text
+// the scripted service answered with, and what the test typed) and the `kept` terms, which
+// every language writes the same (such as "M3U"). Typed text is not judged. Each entry
+// describes its item.
+QStringList latinProgramTexts(QQuickWindow* window, const QStringList& data, const QStringList& kept);
+
+// The texts on screen now that are more than data, by item.
+QList<QPair<QQuickItem*, QString>> programTexts(QQuickWindow* window, const QStringList& data);
+
 // The name of the item, or of the nearest ancestor that has one.
 QString nearestName(const QQuickItem* item);
 
