@@ -17,14 +17,22 @@ Q_LOGGING_CATEGORY(lcBootstrap, "solvane.bootstrap")
 
 namespace solvane {
 
-const QString BootstrapController::startingText = QStringLiteral("Starting…");
-const QString BootstrapController::preparingText = QStringLiteral("Preparing your device…");
-const QString BootstrapController::failedText =
-    QStringLiteral("Could not reach Solvane. Check your connection.");
-const QString BootstrapController::retryingText = QStringLiteral("Retrying…");
-const QString BootstrapController::keyringText =
-    QStringLiteral("Your keyring is locked or not available, so your saved sign-in cannot be opened. "
-                   "Unlock it and Solvane will continue.");
+QString BootstrapController::statusText(Status status) {
+    switch (status) {
+    case Status::Starting:
+        return tr("Starting…");
+    case Status::Preparing:
+        return tr("Preparing your device…");
+    case Status::Failed:
+        return tr("Could not reach Solvane. Check your connection.");
+    case Status::Retrying:
+        return tr("Retrying…");
+    case Status::KeyringLocked:
+        return tr("Your keyring is locked or not available, so your saved sign-in cannot be opened. "
+                  "Unlock it and Solvane will continue.");
+    }
+    return {};
+}
 
 BootstrapController::BootstrapController(QObject* parent)
     : BootstrapController(ServiceContainer::current(), parent) {}
@@ -44,7 +52,11 @@ BootstrapController::BootstrapController(ServiceContainer* container, QObject* p
 
 BootstrapController::~BootstrapController() = default;
 
-void BootstrapController::setState(const QString& status, bool failed) {
+void BootstrapController::retranslate() {
+    emit stateChanged(); // the status line
+}
+
+void BootstrapController::setState(Status status, bool failed) {
     if (status == m_status && failed == m_failed) {
         return;
     }
@@ -66,7 +78,7 @@ void BootstrapController::retry() {
         return;
     }
     m_keyringRetry.stop();
-    setState(retryingText, false);
+    setState(Status::Retrying, false);
     // The new run starts on the next turn of the event loop, so "Retrying…" is drawn.
     m_running = true;
     QTimer::singleShot(0, this, [this] { runDetached(this, boot(), "Starting up again"); });
@@ -90,7 +102,7 @@ QCoro::Task<> BootstrapController::boot() {
                 co_return;
             }
             if (!m_waitingForKeyring) {
-                setState(preparingText, false);
+                setState(Status::Preparing, false);
             }
             co_await services->deviceServiceProvider()->registerIfNeeded();
         } catch (const KeyUnavailable& error) {
@@ -108,19 +120,19 @@ QCoro::Task<> BootstrapController::boot() {
         if (failed) {
             m_running = false;
             m_waitingForKeyring = false;
-            setState(failedText, true);
+            setState(Status::Failed, true);
             co_return;
         }
         if (keyUnavailable) {
             m_running = false;
             m_waitingForKeyring = true;
-            setState(keyringText, true);
+            setState(Status::KeyringLocked, true);
             m_keyringRetry.start(services->options().timings.keyringRetry);
             co_return;
         }
         if (m_waitingForKeyring) {
             m_waitingForKeyring = false;
-            setState(preparingText, false);
+            setState(Status::Preparing, false);
         }
 
         QJsonObject config;
@@ -154,7 +166,7 @@ QCoro::Task<> BootstrapController::boot() {
             }
             if (registrationFailed) {
                 m_running = false;
-                setState(failedText, true);
+                setState(Status::Failed, true);
                 co_return;
             }
             if (registered) {
@@ -173,7 +185,7 @@ QCoro::Task<> BootstrapController::boot() {
             co_return;
         }
         if (outcome == GateOutcome::Maintenance) {
-            setState(retryingText, false);
+            setState(Status::Retrying, false);
         }
     }
     if (outcome != GateOutcome::Proceed) {

@@ -19,17 +19,15 @@ class BootstrapController : public ScreenController {
     Q_PROPERTY(QString status READ status NOTIFY stateChanged)
     Q_PROPERTY(bool failed READ failed NOTIFY stateChanged)
 public:
-    static const QString startingText;
-    static const QString preparingText;
-    static const QString failedText;
-    static const QString retryingText;
-    static const QString keyringText;
+    // What the status line says, in the display language.
+    enum class Status { Starting, Preparing, Failed, Retrying, KeyringLocked };
+    static QString statusText(Status status);
 
     explicit BootstrapController(QObject* parent = nullptr);
     explicit BootstrapController(ServiceContainer* container, QObject* parent = nullptr);
     ~BootstrapController() override;
 
-    QString status() const { return m_status; }
+    QString status() const { return statusText(m_status); }
     bool failed() const { return m_failed; }
     bool running() const { return m_running; }
     UpdateGate& gate() { return *m_gate; }
@@ -45,12 +43,15 @@ public:
 signals:
     void stateChanged();
 
+protected:
+    void retranslate() override;
+
 private:
-    void setState(const QString& status, bool failed);
+    void setState(Status status, bool failed);
 
     std::unique_ptr<UpdateGate> m_gate;
     QTimer m_keyringRetry;
-    QString m_status = startingText;
+    Status m_status = Status::Starting;
     bool m_failed = false;
     bool m_running = false;
     bool m_started = false;

@@ -40,7 +40,7 @@ Page {
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 28
             textFormat: Text.PlainText
-            text: "Solvane"
+            text: qsTr("Solvane")
             color: App.theme.textColor
             font.pixelSize: 40 * App.textScale
             font.weight: Font.ExtraBold
@@ -79,7 +79,7 @@ Page {
             visible: controller.failed
             kind: "outlined"
             iconName: "refresh"
-            text: "Retry"
+            text: qsTr("Retry")
             onClicked: controller.retry()
         }
     }

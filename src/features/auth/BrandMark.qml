@@ -14,7 +14,7 @@ Item {
     implicitWidth: mark.size
     implicitHeight: mark.size
     Accessible.role: Accessible.Graphic
-    Accessible.name: "Solvane"
+    Accessible.name: qsTr("Solvane")
 
     // The glow: rounded rectangles widening from the tile, each adding a little of the
     // primary colour, so that the light fades smoothly to nothing. Plain rectangles draw it

@@ -61,7 +61,7 @@ Page {
                 Layout.fillWidth: true
                 Layout.topMargin: 10
                 textFormat: Text.PlainText
-                text: "Your premium IPTV & universal media player."
+                text: qsTr("Your premium IPTV & universal media player.")
                 color: App.theme.mutedColor
                 font.pixelSize: 15 * App.textScale
                 horizontalAlignment: Text.AlignHCenter
@@ -78,7 +78,7 @@ Page {
                     visible: controller.showPairing
                     iconName: "\u25A6"
                     title: App.strings.t("scan_with_phone")
-                    subtitle: "Sign in instantly by scanning a QR code with your phone."
+                    subtitle: qsTr("Sign in instantly by scanning a QR code with your phone.")
                     onClicked: controller.openPairing()
                 }
                 ChoiceTile {
@@ -87,7 +87,7 @@ Page {
                     visible: controller.showPairing
                     iconName: "\u2317"
                     title: App.strings.t("enter_code")
-                    subtitle: "Enter a pairing code shown on another device."
+                    subtitle: qsTr("Enter a pairing code shown on another device.")
                     onClicked: controller.openPairing()
                 }
                 ChoiceTile {
@@ -95,7 +95,7 @@ Page {
                     Layout.fillWidth: true
                     iconName: "\u2611"
                     title: App.strings.t("xtream_codes")
-                    subtitle: "Server URL, username and password."
+                    subtitle: qsTr("Server URL, username and password.")
                     onClicked: controller.addProfile()
                 }
                 ChoiceTile {
@@ -103,7 +103,7 @@ Page {
                     Layout.fillWidth: true
                     iconName: "\u26AD"
                     title: App.strings.t("m3u")
-                    subtitle: "Add an M3U URL or file."
+                    subtitle: qsTr("Add an M3U URL or file.")
                     onClicked: controller.addProfile()
                 }
             }
@@ -112,7 +112,7 @@ Page {
                 Layout.alignment: Qt.AlignHCenter
                 Layout.topMargin: 20
                 kind: "text"
-                text: "Skip for now"
+                text: qsTr("Skip for now")
                 onClicked: controller.skip()
             }
         }

@@ -31,7 +31,11 @@ QString AddProfileController::type() const {
 }
 
 QString AddProfileController::saveLabel() const {
-    return m_saving ? QStringLiteral("Saving…") : QStringLiteral("Save & Import");
+    return m_saving ? tr("Saving…") : tr("Save & Import");
+}
+
+void AddProfileController::retranslate() {
+    emit savingChanged(); // the save button's label
 }
 
 void AddProfileController::setSaving(bool saving) {
@@ -43,15 +47,15 @@ void AddProfileController::setSaving(bool saving) {
 
 QString AddProfileController::inputProblem() const {
     if (m_name.trimmed().isEmpty()) {
-        return QStringLiteral("Please enter a profile name.");
+        return tr("Please enter a profile name.");
     }
     if (m_tab == XtreamTab) {
         // Checked as typed: a field of spaces passes here and is sent trimmed.
         if (m_serverUrl.isEmpty() || m_username.isEmpty() || m_password.isEmpty()) {
-            return QStringLiteral("Server URL, username and password are required.");
+            return tr("Server URL, username and password are required.");
         }
     } else if (m_m3uUrl.trimmed().isEmpty()) {
-        return QStringLiteral("Please enter an M3U URL.");
+        return tr("Please enter an M3U URL.");
     }
     return {};
 }
@@ -97,20 +101,20 @@ QCoro::Task<> AddProfileController::submit(bool testOnly) {
             co_return;
         }
         if (verdict.value(QStringLiteral("valid")) != QJsonValue(true)) {
-            outcome = QStringLiteral("Source validation failed.");
+            outcome = tr("Source validation failed.");
         } else if (testOnly) {
-            outcome = QStringLiteral("Connection successful.");
+            outcome = tr("Connection successful.");
         } else {
             // The inputs are read again: they may have changed while the service answered.
             co_await profiles->create(m_name.trimmed(), type(), m_makeDefault, source());
             created = true;
-            outcome = QStringLiteral("Profile added — importing your playlist in the background.");
+            outcome = tr("Profile added — importing your playlist in the background.");
         }
     } catch (const ApiFailure& failure) {
         outcome = failure.message();
     } catch (const std::exception& error) {
         qCWarning(lcAddProfile) << "adding a profile failed:" << error.what();
-        outcome = QStringLiteral("Could not add profile: ") + QString::fromUtf8(error.what());
+        outcome = tr("Could not add profile: %1").arg(QString::fromUtf8(error.what()));
     }
     if (!self) {
         co_return;

@@ -58,6 +58,9 @@ signals:
     void inputsChanged();
     void savingChanged();
 
+protected:
+    void retranslate() override;
+
 private:
     void setSaving(bool saving);
 

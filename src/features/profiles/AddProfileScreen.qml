@@ -26,7 +26,7 @@ Page {
     header: Column {
         PageHeader {
             width: parent.width
-            title: "Add IPTV Profile"
+            title: qsTr("Add IPTV Profile")
         }
         Rectangle {
             width: parent.width
@@ -37,7 +37,7 @@ Page {
                 anchors.fill: parent
 
                 Repeater {
-                    model: ["Xtream Codes", "M3U URL"]
+                    model: ["Xtream Codes", qsTr("M3U URL")]
 
                     delegate: T.TabButton {
                         id: tab
@@ -107,8 +107,8 @@ Page {
                 objectName: "nameField"
                 Layout.fillWidth: true
                 iconName: "\u2616"
-                label: "Profile Name"
-                placeholderText: "e.g. Home IPTV"
+                label: qsTr("Profile Name")
+                placeholderText: qsTr("e.g. Home IPTV")
                 text: controller.name
                 onTextEdited: controller.name = text
             }
@@ -117,7 +117,7 @@ Page {
                 Layout.fillWidth: true
                 visible: controller.tab === 0
                 iconName: "\u2637"
-                label: "Server URL"
+                label: qsTr("Server URL")
                 placeholderText: "http://example.com:8080"
                 inputMethodHints: Qt.ImhUrlCharactersOnly
                 text: controller.serverUrl
@@ -128,7 +128,7 @@ Page {
                 Layout.fillWidth: true
                 visible: controller.tab === 0
                 iconName: "\u263A"
-                label: "Username"
+                label: qsTr("Username")
                 text: controller.username
                 onTextEdited: controller.username = text
             }
@@ -137,7 +137,7 @@ Page {
                 Layout.fillWidth: true
                 visible: controller.tab === 0
                 iconName: "\u26BF"
-                label: "Password"
+                label: qsTr("Password")
                 echoMode: TextInput.Password
                 passwordCharacter: "\u2022"
                 text: controller.password
@@ -148,7 +148,7 @@ Page {
                 Layout.fillWidth: true
                 visible: controller.tab === 1
                 iconName: "\u26AD"
-                label: "M3U URL"
+                label: qsTr("M3U URL")
                 placeholderText: "http://example.com/get.php?..."
                 inputMethodHints: Qt.ImhUrlCharactersOnly
                 text: controller.m3uUrl
@@ -161,7 +161,7 @@ Page {
                 Text {
                     Layout.fillWidth: true
                     textFormat: Text.PlainText
-                    text: "Set as default profile"
+                    text: qsTr("Set as default profile")
                     color: App.theme.textColor
                     font.pixelSize: 15 * App.textScale
                     horizontalAlignment: Text.AlignLeft
@@ -205,7 +205,7 @@ Page {
                 Layout.alignment: Qt.AlignHCenter
                 kind: "outlined"
                 iconName: "\u2301"
-                text: "Test connection"
+                text: qsTr("Test connection")
                 enabled: !controller.saving
                 onClicked: controller.testConnection()
             }
@@ -220,7 +220,7 @@ Page {
                 Layout.fillWidth: true
                 Layout.topMargin: 4
                 textFormat: Text.PlainText
-                text: "Your credentials are encrypted at rest and never leave our servers. Solvane does not provide any channels — you supply your own sources."
+                text: qsTr("Your credentials are encrypted at rest and never leave our servers. Solvane does not provide any channels — you supply your own sources.")
                 color: App.theme.mutedColor
                 opacity: 0.8
                 font.pixelSize: 12 * App.textScale

@@ -10,13 +10,13 @@ EmptyState {
 
     objectName: "profilesEmpty"
     icon: "\u2295"
-    title: "No IPTV profiles yet"
-    message: "Add your first Xtream Codes or M3U profile to start watching."
+    title: qsTr("No IPTV profiles yet")
+    message: qsTr("Add your first Xtream Codes or M3U profile to start watching.")
 
     GradientButton {
         objectName: "emptyAddButton"
         iconName: "add"
-        label: "Add IPTV Profile"
+        label: qsTr("Add IPTV Profile")
         pressAction: () => view.addClicked()
     }
 }

@@ -117,7 +117,7 @@ SvCard {
 
                             anchors.centerIn: parent
                             textFormat: Text.PlainText
-                            text: "Default"
+                            text: qsTr("Default")
                             color: App.theme.primary
                             font.pixelSize: 11 * App.textScale
                             font.weight: Font.Bold
@@ -167,17 +167,17 @@ SvCard {
             Statistic {
                 width: parent.width / 3
                 value: card.channelCount
-                caption: "Channels"
+                caption: qsTr("Channels")
             }
             Statistic {
                 width: parent.width / 3
                 value: card.movieCount
-                caption: "Movies"
+                caption: qsTr("Movies")
             }
             Statistic {
                 width: parent.width / 3
                 value: card.seriesCount
-                caption: "Series"
+                caption: qsTr("Series")
             }
         }
 
@@ -207,7 +207,7 @@ SvCard {
                 implicitHeight: refreshButton.implicitHeight
                 kind: "filled"
                 iconName: "play"
-                text: "Open"
+                text: qsTr("Open")
                 onClicked: card.openClicked()
             }
             SvButton {
@@ -216,7 +216,7 @@ SvCard {
                 objectName: "refreshButton"
                 kind: "outlined"
                 iconName: "refresh"
-                text: "Refresh"
+                text: qsTr("Refresh")
                 onClicked: card.refreshClicked()
             }
             SvButton {
@@ -224,7 +224,7 @@ SvCard {
                 visible: !card.isDefault
                 kind: "outlined"
                 iconName: "star_outline"
-                text: "Set Default"
+                text: qsTr("Set Default")
                 onClicked: card.setDefaultClicked()
             }
             SvButton {
@@ -232,7 +232,7 @@ SvCard {
 
                 objectName: "deleteButton"
                 kind: "outlined"
-                text: "Delete"
+                text: qsTr("Delete")
                 onClicked: card.deleteClicked()
 
                 contentItem: Row {

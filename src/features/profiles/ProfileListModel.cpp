@@ -1,9 +1,15 @@
 #include "features/profiles/ProfileListModel.h"
 
+#include "core/localization/Translations.h"
+
 #include <QLocale>
 #include <QSet>
 
 namespace solvane {
+
+ProfileListModel::ProfileListModel(QObject* parent) : QAbstractListModel(parent) {
+    Translations::refreshRowsOnChange(this);
+}
 
 int ProfileListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(m_items.size());
@@ -24,15 +30,15 @@ QVariant ProfileListModel::data(const QModelIndex& index, int role) const {
     case ActiveRole:
         return p.isActive();
     case StatusLabelRole:
-        return p.isActive() ? QStringLiteral("Active") : QStringLiteral("Disabled");
+        return p.isActive() ? tr("Active") : tr("Disabled");
     case IsDefaultRole:
         return p.isDefault;
     case ChannelCountRole:
-        return QString::number(p.channelCount);
+        return countText(p.channelCount);
     case MovieCountRole:
-        return QString::number(p.movieCount);
+        return countText(p.movieCount);
     case SeriesCountRole:
-        return QString::number(p.seriesCount);
+        return countText(p.seriesCount);
     case LastSyncRole:
         return lastSyncText(p.lastSyncAt);
     default:
@@ -106,22 +112,27 @@ QString ProfileListModel::typeLabel(const QString& type) {
         return QStringLiteral("Xtream Codes");
     }
     if (type == QLatin1String("m3u_url")) {
-        return QStringLiteral("M3U URL");
+        return tr("M3U URL");
     }
     if (type == QLatin1String("m3u_file")) {
-        return QStringLiteral("M3U File");
+        return tr("M3U File");
     }
     return type;
 }
 
 QString ProfileListModel::lastSyncText(const std::optional<QDateTime>& lastSyncAt) {
     if (!lastSyncAt || !lastSyncAt->isValid()) {
-        return QStringLiteral("Last sync: Never");
+        return tr("Last sync: Never");
     }
-    // Always US English, whatever the display language.
-    static const QLocale us(QLocale::English, QLocale::UnitedStates);
-    return QStringLiteral("Last sync: ") +
-           us.toString(lastSyncAt->toLocalTime(), QStringLiteral("MMM d, yyyy h:mm AP"));
+    //: How the time of the last sync is written: a QLocale date-time pattern.
+    const QString pattern = tr("MMM d, yyyy h:mm AP");
+    return tr("Last sync: %1").arg(Translations::locale().toString(lastSyncAt->toLocalTime(), pattern));
+}
+
+QString ProfileListModel::countText(qint64 count) {
+    QLocale locale = Translations::locale();
+    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+    return locale.toString(count);
 }
 
 } // namespace solvane

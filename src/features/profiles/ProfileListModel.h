@@ -27,7 +27,7 @@ public:
         LastSyncRole,
     };
 
-    using QAbstractListModel::QAbstractListModel;
+    explicit ProfileListModel(QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -39,8 +39,11 @@ public:
 
     // "Xtream Codes", "M3U URL", "M3U File", or the type as the service sent it.
     static QString typeLabel(const QString& type);
-    // "Last sync: " and the time in US English, local time ("Mar 4, 2025 5:07 PM"), or "Never".
+    // "Last sync: " and the local time in the display locale ("Mar 4, 2025 5:07 PM" in
+    // English), or "Never".
     static QString lastSyncText(const std::optional<QDateTime>& lastSyncAt);
+    // A count in the display locale's digits, without grouping ("12345").
+    static QString countText(qint64 count);
 
 private:
     QList<IptvProfileModel> m_items;

@@ -14,7 +14,9 @@ Q_LOGGING_CATEGORY(lcProfiles, "solvane.profiles")
 
 namespace solvane {
 
-const QString ProfilesController::refreshingText = QStringLiteral("Refreshing playlist in the background…");
+QString ProfilesController::refreshingText() {
+    return tr("Refreshing playlist in the background…");
+}
 
 namespace {
 QString textOf(const std::exception& error) {
@@ -116,7 +118,7 @@ QCoro::Task<> ProfilesController::refreshProfile(QString uuid) {
     try {
         co_await container()->profilesRepositoryProvider()->refresh(uuid);
         if (self) {
-            showMessage(refreshingText);
+            showMessage(refreshingText());
         }
     } catch (const std::exception& error) {
         if (self) {
@@ -141,10 +143,10 @@ QCoro::Task<> ProfilesController::makeDefault(QString uuid) {
 
 DialogRequest* ProfilesController::deleteConfirmation(const QString& profileName) {
     return DialogRequest::confirm(
-               QStringLiteral("Delete profile?"),
-               QStringLiteral("This removes \"") + profileName +
-                   QStringLiteral("\" and its cached content. Cloud favorites remain in your account."),
-               QStringLiteral("Delete"))
+               tr("Delete profile?"),
+               tr("This removes \"%1\" and its cached content. Cloud favorites remain in your account.")
+                   .arg(profileName),
+               tr("Delete"))
         ->setDestructive(true);
 }
 

@@ -22,7 +22,8 @@ public:
     enum State { Loading, Data, Error };
     Q_ENUM(State)
 
-    static const QString refreshingText;
+    // What a refresh that the service accepted says.
+    static QString refreshingText();
 
     explicit ProfilesController(QObject* parent = nullptr);
     explicit ProfilesController(ServiceContainer* container, QObject* parent = nullptr);

@@ -24,7 +24,7 @@ Page {
     Component.onCompleted: controller.start()
 
     header: PageHeader {
-        title: "My IPTV Profiles"
+        title: qsTr("My IPTV Profiles")
     }
 
     LoadingView {
@@ -111,7 +111,7 @@ Page {
         anchors.bottom: parent.bottom
         anchors.margins: 24
         iconName: "add"
-        text: "Add Profile"
+        text: qsTr("Add Profile")
         onClicked: controller.addProfile()
     }
 }

@@ -2,6 +2,7 @@
 
 #include "FakeKeyring.h"
 #include "core/database/TokenProtector.h"
+#include "core/localization/Translations.h"
 #include "core/sync/SyncEngine.h"
 #include "features/auth/BootstrapController.h"
 #include "features/auth/WelcomeController.h"
@@ -39,7 +40,9 @@ struct Statuses {
 class TestBootstrap : public QObject {
     Q_OBJECT
 private slots:
+    void cleanup() { Translations::instance()->use(QStringLiteral("en")); }
     void firstStartOfflineThenRetry();
+    void statusFollowsTheLanguage();
     void storedTokenStartsOffline();
     void routesByProfiles_data();
     void routesByProfiles();
@@ -79,6 +82,23 @@ void TestBootstrap::firstStartOfflineThenRetry() {
     QVERIFY(spinUntil([&] { return f.router()->depth() == 1; }));
     QCOMPARE(f.router()->location(), QStringLiteral("/welcome"));
     QCOMPARE(statuses.lines.mid(3), (QStringList{"Retrying…", "Preparing your device…"}));
+}
+
+void TestBootstrap::statusFollowsTheLanguage() {
+    ScreenFixture f;
+    f.fake.on("POST", "/devices/register", FakeResponse::drop());
+    BootstrapController boot(f.container.get());
+    boot.start();
+    QVERIFY(spinUntil([&] { return boot.failed(); }));
+    QSignalSpy changed(&boot, &BootstrapController::stateChanged);
+
+    Translations::instance()->use(QStringLiteral("ar"));
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(boot.status(), QStringLiteral("تعذّر الوصول إلى سولفان. تحقّق من اتصالك."));
+    QVERIFY(boot.failed());
+
+    Translations::instance()->use(QStringLiteral("en"));
+    QCOMPARE(boot.status(), QStringLiteral("Could not reach Solvane. Check your connection."));
 }
 
 void TestBootstrap::storedTokenStartsOffline() {
@@ -214,9 +234,9 @@ void TestBootstrap::lockedKeyringWaitsInsteadOfRegistering() {
     BootstrapController boot(f.container.get());
     boot.start();
     QVERIFY(spinUntil([&] { return boot.failed(); }));
-    QCOMPARE(boot.status(), BootstrapController::keyringText);
+    QCOMPARE(boot.status(), BootstrapController::statusText(BootstrapController::Status::KeyringLocked));
     QVERIFY(spinUntil([&] { return keyring->reads >= 3; })); // it keeps asking
-    QCOMPARE(boot.status(), BootstrapController::keyringText);
+    QCOMPARE(boot.status(), BootstrapController::statusText(BootstrapController::Status::KeyringLocked));
     QCOMPARE(f.router()->depth(), 0);
 
     keyring->available = true; // unlocked

@@ -1,5 +1,6 @@
 #include "ScreenFixture.h"
 
+#include "core/localization/Translations.h"
 #include "features/profiles/AddProfileController.h"
 
 #include <QJsonDocument>
@@ -34,6 +35,7 @@ struct AddScreen {
 class TestAddProfile : public QObject {
     Q_OBJECT
 private slots:
+    void cleanup() { Translations::instance()->use(QStringLiteral("en")); }
     void inputsRefused_data();
     void inputsRefused();
     void xtreamSentTrimmedExceptPassword();
@@ -43,6 +45,7 @@ private slots:
     void failures_data();
     void failures();
     void busyWhileSaving();
+    void textsFollowTheLanguage();
     void closedWhileAnswering();
 };
 
@@ -223,6 +226,16 @@ void TestAddProfile::busyWhileSaving() {
     QVERIFY(spinUntil([&] { return !add.controller->saving(); }));
     QCOMPARE(f.fake.requests().size(), 1);
     QCOMPARE(add.screen->messages, QStringList{QStringLiteral("Connection successful.")});
+}
+
+void TestAddProfile::textsFollowTheLanguage() {
+    ScreenFixture f;
+    AddScreen add(f);
+    QSignalSpy labels(add.controller, &AddProfileController::savingChanged);
+    Translations::instance()->use(QStringLiteral("ar"));
+    QCOMPARE(labels.size(), 1);
+    QCOMPARE(add.controller->saveLabel(), QStringLiteral("حفظ واستيراد"));
+    QCOMPARE(add.controller->inputProblem(), QStringLiteral("يُرجى إدخال اسم للملف."));
 }
 
 void TestAddProfile::closedWhileAnswering() {

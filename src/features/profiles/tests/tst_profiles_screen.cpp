@@ -1,5 +1,6 @@
 #include "ScreenFixture.h"
 
+#include "core/localization/Translations.h"
 #include "features/profiles/ProfileListModel.h"
 #include "features/profiles/ProfilesController.h"
 
@@ -44,11 +45,13 @@ struct ProfilesScreen {
 class TestProfilesScreen : public QObject {
     Q_OBJECT
 private slots:
+    void cleanup() { Translations::instance()->use(QStringLiteral("en")); }
     void typeLabels_data();
     void typeLabels();
     void lastSync_data();
     void lastSync();
     void cardValues();
+    void cardTextsFollowTheLanguage();
     void emptyThenAddedProfileAppears();
     void previousContentStaysWhileReloading();
     void errorViewAndRetry();
@@ -129,6 +132,30 @@ void TestProfilesScreen::cardValues() {
     QCOMPARE(value(1, ProfileListModel::ActiveRole).toBool(), false);
     QCOMPARE(value(1, ProfileListModel::IsDefaultRole).toBool(), false);
     QCOMPARE(value(1, ProfileListModel::LastSyncRole).toString(), QStringLiteral("Last sync: Never"));
+}
+
+void TestProfilesScreen::cardTextsFollowTheLanguage() {
+    IptvProfileModel p;
+    p.uuid = QStringLiteral("a");
+    p.type = QStringLiteral("m3u_file");
+    p.channelCount = 12345;
+    p.lastSyncAt = QDateTime(QDate(2025, 3, 4), QTime(17, 7), QTimeZone::systemTimeZone());
+    ProfileListModel model;
+    model.assign({p});
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    auto text = [&](int role) { return model.data(model.index(0), role).toString(); };
+
+    Translations::instance()->use(QStringLiteral("ar"));
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(text(ProfileListModel::StatusLabelRole), QStringLiteral("نشط"));
+    QCOMPARE(text(ProfileListModel::TypeLabelRole), QStringLiteral("ملف M3U"));
+    QCOMPARE(text(ProfileListModel::ChannelCountRole), QStringLiteral("١٢٣٤٥")); // still no grouping
+    QCOMPARE(text(ProfileListModel::LastSyncRole), QStringLiteral("آخر مزامنة: ٤ مارس ٢٠٢٥، ٥:٠٧ م"));
+
+    Translations::instance()->use(QStringLiteral("en"));
+    QCOMPARE(changed.size(), 2);
+    QCOMPARE(text(ProfileListModel::ChannelCountRole), QStringLiteral("12345"));
+    QCOMPARE(text(ProfileListModel::LastSyncRole), QStringLiteral("Last sync: Mar 4, 2025 5:07 PM"));
 }
 
 void TestProfilesScreen::emptyThenAddedProfileAppears() {
