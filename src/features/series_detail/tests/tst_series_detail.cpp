@@ -308,6 +308,9 @@ private slots:
         QCOMPARE(args.value("itemRef").toString(), QString("301"));
         QCOMPARE(args.value("seriesRef").toString(), QString("30"));
         QCOMPARE(s->playerArgsFor(1)->value("title").toString(), QString("Show")); // empty episode title
+
+        Translations::instance()->use(QStringLiteral("ar"));
+        QCOMPARE(s->episodes()->rows().first().subtitle, QString("الموسم 1 · الحلقة 1"));
     }
 
     void sheetWithoutIdOrWithAFailure() {
