@@ -12,7 +12,7 @@ ListView {
     id: strip
 
     required property CategoryChoice choice
-    property string allLabel: "All"
+    property string allLabel: qsTr("All")
     property string emptyNameLabel: ""
 
     signal chosen(int row)

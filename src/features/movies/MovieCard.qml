@@ -61,7 +61,7 @@ Item {
                 }
                 Text {
                     objectName: "ratingText"
-                    text: card.hasRating ? Number(card.rating).toFixed(1) : ""
+                    text: card.hasRating ? Number(card.rating).toLocaleString(Qt.locale(), "f", 1) : ""
                     textFormat: Text.PlainText
                     color: "white"
                     font.pixelSize: 12

@@ -104,7 +104,7 @@ BottomSheet {
                         visible: sheet.hasRating
                         icon: "\u2605"
                         iconColor: "#FFC107"
-                        label: sheet.hasRating ? Number(sheet.details.rating).toFixed(1) : ""
+                        label: sheet.hasRating ? Number(sheet.details.rating).toLocaleString(Qt.locale(), "f", 1) : ""
                     }
                 }
             }
@@ -115,7 +115,8 @@ BottomSheet {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignLeft
             visible: sheet.details.resumeSeconds > 0
-            text: App.strings.t("continue_watching") + " \u00B7 " + sheet.details.resumeText
+            //: "Continue Watching" from the string table and the position to resume from ("05:07").
+            text: qsTr("%1 \u00B7 %2").arg(App.strings.t("continue_watching")).arg(sheet.details.resumeText)
             textFormat: Text.PlainText
             color: App.theme.primary
             font.pixelSize: Math.round(14 * App.textScale)

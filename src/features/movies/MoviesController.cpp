@@ -6,6 +6,8 @@
 #include "features/movies/MovieSheet.h"
 #include "shared/screen/DialogRequest.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cmath>
 
@@ -17,7 +19,8 @@ const QString movieType = QStringLiteral("movie");
 CatalogueController::Setup moviesSetup(ServiceContainer* container) {
     CatalogueController::Setup setup;
     setup.categoryKind = movieType;
-    setup.allLabel = QStringLiteral("All");
+    // The chips show their own "All", which follows a change of language.
+    setup.allLabel = QCoreApplication::translate("MoviesController", "All");
     setup.searchDebounce = container->options().timings.searchDebounce;
     setup.favoriteType = movieType;
     // The prompt covers the grid while no profile is active; the search and category stay

@@ -24,8 +24,8 @@ Item {
         anchors.fill: parent
         visible: !movies.hasProfile
         icon: "profile"
-        title: "No profile selected"
-        message: "Add or select an IPTV profile to browse movies."
+        title: qsTr("No profile selected")
+        message: qsTr("Add or select an IPTV profile to browse movies.")
         GradientButton {
             objectName: "manageProfilesButton"
             label: App.strings.t("my_profiles")
@@ -53,7 +53,7 @@ Item {
             Layout.rightMargin: 12
             Layout.preferredHeight: 48
             choice: movies.categories
-            allLabel: "All"
+            allLabel: qsTr("All")
             onChosen: (row) => movies.selectCategoryRow(row)
         }
 
@@ -70,10 +70,12 @@ Item {
             readonly property real tileWidth: Math.floor(grid.width / Math.max(1, grid.columns)) - 12
             cellHeight: grid.tileWidth * 1.5 + 52 + 12
             emptyIcon: "movie"
-            emptyTitle: movies.search.query.length > 0 ? App.strings.t("search") + ": \"" + movies.search.query + "\""
-                                                       : App.strings.t("movies")
-            emptyMessage: movies.search.query.length > 0 ? "No movies match your search."
-                                                         : "No movies found in this category."
+            //: The search word of the string table and what was searched for.
+            emptyTitle: movies.search.query.length > 0
+                        ? qsTr("%1: \"%2\"").arg(App.strings.t("search")).arg(movies.search.query)
+                        : App.strings.t("movies")
+            emptyMessage: movies.search.query.length > 0 ? qsTr("No movies match your search.")
+                                                         : qsTr("No movies found in this category.")
             refreshAction: () => movies.refreshAll()
             delegate: Item {
                 id: cell

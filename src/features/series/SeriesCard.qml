@@ -49,7 +49,7 @@ Item {
             objectName: "seriesCardTitle"
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignLeft
-            text: card.title.length > 0 ? card.title : "Untitled"
+            text: card.title.length > 0 ? card.title : qsTr("Untitled")
             textFormat: Text.PlainText
             elide: Text.ElideRight
             maximumLineCount: 1

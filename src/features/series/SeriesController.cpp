@@ -5,6 +5,8 @@
 #include "core/util/Async.h"
 #include "shared/screen/DialogRequest.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cmath>
 
@@ -14,7 +16,8 @@ namespace {
 CatalogueController::Setup seriesSetup(ServiceContainer* container) {
     CatalogueController::Setup setup;
     setup.categoryKind = QStringLiteral("series");
-    setup.allLabel = QStringLiteral("All");
+    // The chips show their own "All", which follows a change of language.
+    setup.allLabel = QCoreApplication::translate("SeriesController", "All");
     setup.searchDebounce = container->options().timings.seriesSearchDebounce;
     // The prompt covers the grid while no profile is active; another profile starts with
     // no search and all categories.
@@ -33,6 +36,7 @@ SeriesController::SeriesController(ServiceContainer* container, QObject* parent)
     : CatalogueController(container, seriesSetup(container), parent),
       m_series(new RecordListModel<SeriesModel>(this)) {
     bindRecords(m_series, &ContentRepository::series);
+    connect(this, &CatalogueController::filterChanged, this, &SeriesController::emptyTextChanged);
 }
 
 SeriesController::~SeriesController() = default;
@@ -43,14 +47,15 @@ int SeriesController::columnsFor(qreal width) {
 
 QString SeriesController::emptyTitle() const {
     return search()->query().isEmpty() && !categories()->hasSelection()
-               ? QStringLiteral("No series found")
-               : QStringLiteral("No matching series");
+               ? QCoreApplication::translate("SeriesController", "No series found")
+               : QCoreApplication::translate("SeriesController", "No matching series");
 }
 
 QString SeriesController::emptyMessage() const {
     return search()->query().isEmpty() && !categories()->hasSelection()
-               ? QStringLiteral("Series will appear here once this profile finishes syncing.")
-               : QStringLiteral("Try a different category or search term.");
+               ? QCoreApplication::translate("SeriesController",
+                                             "Series will appear here once this profile finishes syncing.")
+               : QCoreApplication::translate("SeriesController", "Try a different category or search term.");
 }
 
 QCoro::Task<> SeriesController::openSeriesAt(int row) {
@@ -61,10 +66,10 @@ QCoro::Task<> SeriesController::openSeriesAt(int row) {
     if (!series.id) {
         auto* request = new DialogRequest(QStringLiteral("seriesSyncPending"));
         request->setTitle(series.title);
-        request->setText(
-            QStringLiteral("Full seasons and episodes for this series become available once your "
-                           "library finishes a full sync. Please try again in a moment."));
-        request->setButtons(QStringLiteral("OK"), QString());
+        request->setText(QCoreApplication::translate(
+            "SeriesController", "Full seasons and episodes for this series become available once your "
+                                "library finishes a full sync. Please try again in a moment."));
+        request->setButtons(QCoreApplication::translate("SeriesController", "OK"), QString());
         co_await ask(request);
         co_return;
     }

@@ -12,8 +12,8 @@ class SeriesController : public CatalogueController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(solvane::PagedListModel* series READ series CONSTANT)
-    Q_PROPERTY(QString emptyTitle READ emptyTitle NOTIFY filterChanged)
-    Q_PROPERTY(QString emptyMessage READ emptyMessage NOTIFY filterChanged)
+    Q_PROPERTY(QString emptyTitle READ emptyTitle NOTIFY emptyTextChanged)
+    Q_PROPERTY(QString emptyMessage READ emptyMessage NOTIFY emptyTextChanged)
 public:
     explicit SeriesController(QObject* parent = nullptr);
     explicit SeriesController(ServiceContainer* container, QObject* parent = nullptr);
@@ -33,6 +33,13 @@ public:
     // Pull to refresh: the first page again, from an empty grid.
     QCoro::Task<> reloadAll() override { return loadFirstPage(); }
     QCoro::Task<> openSeriesAt(int row);
+
+signals:
+    // The empty view's texts: after a change of filter or of language.
+    void emptyTextChanged();
+
+protected:
+    void retranslate() override { emit emptyTextChanged(); }
 
 private:
     RecordListModel<SeriesModel>* m_series;

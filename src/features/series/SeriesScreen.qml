@@ -24,8 +24,8 @@ Item {
         anchors.fill: parent
         visible: !seriesTab.hasProfile
         icon: "profile"
-        title: "No profile selected"
-        message: "Add or select an IPTV profile to browse your series library."
+        title: qsTr("No profile selected")
+        message: qsTr("Add or select an IPTV profile to browse your series library.")
         GradientButton {
             objectName: "manageProfilesButton"
             label: App.strings.t("my_profiles")
@@ -45,7 +45,7 @@ Item {
             Layout.leftMargin: 12
             Layout.rightMargin: 12
             search: seriesTab.search
-            placeholderText: App.strings.t("search") + " " + App.strings.t("series").toLowerCase()
+            placeholderText: qsTr("Search series")
         }
 
         CategoryChips {
@@ -55,7 +55,7 @@ Item {
             Layout.preferredHeight: 46
             visible: seriesTab.categories.categoryCount > 0
             choice: seriesTab.categories
-            allLabel: App.strings.t("all") !== "all" ? App.strings.t("all") : "All"
+            allLabel: App.strings.t("all") !== "all" ? App.strings.t("all") : qsTr("All")
             emptyNameLabel: "\u2014"
             onChosen: (row) => seriesTab.selectCategoryRow(row)
         }

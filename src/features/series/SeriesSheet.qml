@@ -51,7 +51,7 @@ BottomSheet {
             Layout.topMargin: 8
             Layout.bottomMargin: 8
             iconName: "check"
-            label: "OK"
+            label: qsTr("OK")
             pressAction: () => sheet.request.accept()
         }
     }

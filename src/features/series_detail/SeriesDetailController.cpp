@@ -8,6 +8,7 @@
 #include "core/util/Async.h"
 #include "services/ContentRepository.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
 
@@ -26,14 +27,16 @@ std::optional<qint64> optionalId(const QVariant& v) {
     const qint64 n = v.toLongLong(&ok);
     return v.isValid() && !v.isNull() && ok ? std::optional<qint64>(n) : std::nullopt;
 }
-
-QString plural(qsizetype n, const char* one, const char* many) {
-    return QString::number(n) + u' ' + QLatin1String(n == 1 ? one : many);
-}
 } // namespace
 
-const QString SeriesDetailController::noSourceMessage =
-    QStringLiteral("This episode has no playable source yet.");
+QString SeriesDetailController::noSourceMessage() {
+    return QCoreApplication::translate("SeriesDetailController", "This episode has no playable source yet.");
+}
+
+QString SeriesDetailController::noDetailsMessage() {
+    return QCoreApplication::translate("SeriesDetailController",
+                                       "This series has no additional details to show.");
+}
 
 SeriesDetailController::SeriesDetailController(QObject* parent)
     : SeriesDetailController(ServiceContainer::current(), parent) {}
@@ -100,7 +103,7 @@ QCoro::Task<> SeriesDetailController::load() {
     QPointer<SeriesDetailController> self(this);
     setLoadingState(true, {});
     if (!m_seriesId) {
-        setLoadingState(false, QStringLiteral("This series has no additional details to show."));
+        setLoadingState(false, noDetailsMessage());
         co_return;
     }
     std::optional<QJsonObject> detail;
@@ -140,7 +143,8 @@ QCoro::Task<> SeriesDetailController::load() {
     if (header) {
         emit headerChanged();
     }
-    m_seasons = series_detail::parseDetail(*detail);
+    m_detail = std::move(detail);
+    m_seasons = series_detail::parseDetail(*m_detail);
     m_selected = 0;
     emit selectedSeasonChanged();
     showSelectedSeason();
@@ -267,8 +271,10 @@ QString SeriesDetailController::summary() const {
     for (const SeasonVM& s : m_seasons) {
         episodes += s.episodes.size();
     }
-    return plural(m_seasons.size(), "season", "seasons") + QStringLiteral(" • ") +
-           plural(episodes, "episode", "episodes");
+    //: The season count and the episode count of a series: "3 seasons • 28 episodes".
+    return QCoreApplication::translate("SeriesDetailController", "%1 • %2")
+        .arg(QCoreApplication::translate("SeriesDetailController", "%n seasons", "", int(m_seasons.size())),
+             QCoreApplication::translate("SeriesDetailController", "%n episodes", "", int(episodes)));
 }
 
 QStringList SeriesDetailController::seasonLabels() const {
@@ -277,6 +283,23 @@ QStringList SeriesDetailController::seasonLabels() const {
         labels.append(s.label);
     }
     return labels;
+}
+
+QString SeriesDetailController::episodeNumberText(int number) {
+    //: An episode's number before its title, shortened: "E5".
+    return QCoreApplication::translate("SeriesDetailController", "E%1").arg(number);
+}
+
+void SeriesDetailController::retranslate() {
+    if (!m_seriesId && hasError()) {
+        m_errorText = noDetailsMessage();
+    }
+    // The labels of unnamed seasons and the episode rows are worded when the detail is read.
+    if (m_detail) {
+        m_seasons = series_detail::parseDetail(*m_detail);
+        showSelectedSeason();
+    }
+    emit stateChanged();
 }
 
 void SeriesDetailController::selectSeason(int index) {
@@ -296,11 +319,13 @@ void SeriesDetailController::showSelectedSeason() {
             EpisodeListModel::Row row;
             row.episodeId = e.id;
             if (e.number) {
-                row.numberText = QStringLiteral("E%1").arg(*e.number);
+                row.numberText = episodeNumberText(*e.number);
             }
-            row.title = !e.title.isEmpty() ? e.title
-                        : e.number         ? QStringLiteral("Episode %1").arg(*e.number)
-                                           : QStringLiteral("Episode");
+            row.title =
+                !e.title.isEmpty() ? e.title
+                : e.number
+                    ? QCoreApplication::translate("SeriesDetailController", "Episode %1").arg(*e.number)
+                    : QCoreApplication::translate("SeriesDetailController", "Episode");
             row.image = e.image.value_or(QString());
             const auto it = m_progress.constFind(e.id);
             row.progress = e.id.isEmpty() || it == m_progress.constEnd() ? -1.0 : it->fraction();
@@ -324,7 +349,7 @@ std::optional<QVariantMap> SeriesDetailController::playerArgsFor(int row) const 
         return std::nullopt;
     }
     const QString second = !e->title.isEmpty() ? e->title
-                           : e->number         ? QStringLiteral("E%1").arg(*e->number)
+                           : e->number         ? episodeNumberText(*e->number)
                                                : QString();
     QStringList parts;
     for (const QString& part : {m_title, second}) {
@@ -362,7 +387,7 @@ void SeriesDetailController::play(int row) {
     }
     const std::optional<QVariantMap> args = playerArgsFor(row);
     if (!args) {
-        showMessage(noSourceMessage);
+        showMessage(noSourceMessage());
         return;
     }
     router()->push(QStringLiteral("/player"), *args);

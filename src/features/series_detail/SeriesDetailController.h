@@ -41,7 +41,8 @@ public:
     explicit SeriesDetailController(ServiceContainer* container, QObject* parent = nullptr);
     ~SeriesDetailController() override;
 
-    static const QString noSourceMessage;
+    // What a tap on an episode without a reference says.
+    static QString noSourceMessage();
 
     QVariantMap extra() const { return m_extra; }
     void setExtra(const QVariantMap& extra);
@@ -91,7 +92,12 @@ signals:
     void selectedSeasonChanged();
     void favoriteChanged();
 
+protected:
+    void retranslate() override;
+
 private:
+    static QString noDetailsMessage();
+    static QString episodeNumberText(int number);
     void setFavorite(bool value);
     void applyFavoriteRefs(const QSet<QString>& refs);
     void showSelectedSeason();
@@ -109,6 +115,8 @@ private:
     bool m_started = false;
     bool m_loading = true;
     QString m_errorText;
+    // The answer the seasons were read from, to word them again in another language.
+    std::optional<QJsonObject> m_detail;
     QList<series_detail::SeasonVM> m_seasons;
     int m_selected = 0;
     EpisodeListModel* m_episodes;

@@ -2,6 +2,7 @@
 
 #include "core/models/Json.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QJsonArray>
 #include <QSet>
@@ -169,7 +170,7 @@ QList<SeasonVM> parseDetail(const QJsonObject& d) {
     QList<SeasonVM> grouped;
     grouped.reserve(qsizetype(bySeason.size()));
     for (auto& [number, season] : bySeason) {
-        season.label = labels.value(number, QStringLiteral("Season %1").arg(number));
+        season.label = labels.value(number, seasonLabel(number));
         std::stable_sort(season.episodes.begin(), season.episodes.end(),
                          [](const EpisodeVM& a, const EpisodeVM& b) {
                              return a.number.value_or(unnumbered) < b.number.value_or(unnumbered);
@@ -193,7 +194,8 @@ QList<Episode> parseEpisodes(const QJsonObject& d) {
             return; // nothing the player could ask for
         }
         const QJsonValue title = firstPresent(m, {"title", "name"});
-        e.title = present(title) ? json::text(title) : QStringLiteral("Episode");
+        e.title =
+            present(title) ? json::text(title) : QCoreApplication::translate("SeriesDetailReader", "Episode");
         const QJsonValue image = firstPresent(m, {"poster", "still", "movie_image", "cover"});
         if (present(image)) {
             e.image = json::text(image);
@@ -226,15 +228,20 @@ QList<Episode> parseEpisodes(const QJsonObject& d) {
     return out;
 }
 
+QString seasonLabel(int number) {
+    return QCoreApplication::translate("SeriesDetailReader", "Season %1").arg(number);
+}
+
 QString episodeSubtitle(const Episode& e) {
     if (e.season && e.number) {
-        return QStringLiteral("S%1 · E%2").arg(*e.season).arg(*e.number);
+        //: Season and episode numbers, shortened: "S2 · E5".
+        return QCoreApplication::translate("SeriesDetailReader", "S%1 · E%2").arg(*e.season).arg(*e.number);
     }
     if (e.number) {
-        return QStringLiteral("Episode %1").arg(*e.number);
+        return QCoreApplication::translate("SeriesDetailReader", "Episode %1").arg(*e.number);
     }
     if (e.season) {
-        return QStringLiteral("Season %1").arg(*e.season);
+        return seasonLabel(*e.season);
     }
     return {};
 }

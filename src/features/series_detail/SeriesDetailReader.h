@@ -26,7 +26,8 @@ struct EpisodeVM {
     bool operator==(const EpisodeVM&) const = default;
 };
 
-// One season on the detail page, its episodes in play order.
+// One season on the detail page, its episodes in play order. Its label is the name the
+// answer gives it, else seasonLabel() in the language of the moment it was read.
 struct SeasonVM {
     int number = 1;
     QString label;
@@ -62,7 +63,10 @@ QList<SeasonVM> parseDetail(const QJsonObject& d);
 // by season and then number, with missing values first.
 QList<Episode> parseEpisodes(const QJsonObject& d);
 
-// "S2 · E5", "Episode 5", "Season 2", or "" with neither.
+// What a season without a name of its own is called: "Season 2", in the display language.
+QString seasonLabel(int number);
+
+// "S2 · E5", "Episode 5", "Season 2", or "" with neither, in the display language.
 QString episodeSubtitle(const Episode& e);
 
 } // namespace solvane::series_detail

@@ -60,8 +60,8 @@ Page {
         anchors.fill: parent
         visible: !controller.loading && !controller.hasError && controller.seasonCount === 0
         icon: "series"
-        title: "No episodes available"
-        message: "This series has no episodes to play yet."
+        title: qsTr("No episodes available")
+        message: qsTr("This series has no episodes to play yet.")
     }
 
     ColumnLayout {
@@ -94,7 +94,7 @@ Page {
                     objectName: "seriesTitle"
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignLeft
-                    text: controller.title.length > 0 ? controller.title : "Untitled"
+                    text: controller.title.length > 0 ? controller.title : qsTr("Untitled")
                     textFormat: Text.PlainText
                     color: App.theme.textColor
                     wrapMode: Text.Wrap

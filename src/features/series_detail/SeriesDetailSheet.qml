@@ -83,8 +83,8 @@ BottomSheet {
                 anchors.fill: parent
                 visible: controller.unavailable
                 icon: "info"
-                title: "Details unavailable"
-                message: "This series has no additional details to show."
+                title: qsTr("Details unavailable")
+                message: qsTr("This series has no additional details to show.")
             }
             LoadingView {
                 anchors.fill: parent
@@ -102,8 +102,8 @@ BottomSheet {
                 visible: !controller.unavailable && !controller.loading && !controller.hasError
                          && controller.episodes.count === 0
                 icon: "menu"
-                title: "No episodes found"
-                message: "This series has no playable episodes yet."
+                title: qsTr("No episodes found")
+                message: qsTr("This series has no playable episodes yet.")
             }
             ListView {
                 objectName: "sheetEpisodeList"

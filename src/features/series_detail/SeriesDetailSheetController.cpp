@@ -99,7 +99,21 @@ QCoro::Task<> SeriesDetailSheetController::load() {
         emit detailsChanged();
     }
     m_progress = std::move(progress);
-    m_list = series_detail::parseEpisodes(*detail);
+    m_detail = std::move(detail);
+    showEpisodes();
+    m_loading = false;
+    emit stateChanged();
+}
+
+void SeriesDetailSheetController::retranslate() {
+    // The fallback titles and the "S2 · E5" lines are worded when the detail is read.
+    if (m_detail) {
+        showEpisodes();
+    }
+}
+
+void SeriesDetailSheetController::showEpisodes() {
+    m_list = series_detail::parseEpisodes(*m_detail);
     QList<EpisodeListModel::Row> rows;
     for (const Episode& e : m_list) {
         EpisodeListModel::Row row;
@@ -112,8 +126,6 @@ QCoro::Task<> SeriesDetailSheetController::load() {
         rows.append(std::move(row));
     }
     m_episodes->setRows(std::move(rows));
-    m_loading = false;
-    emit stateChanged();
 }
 
 std::optional<QVariantMap> SeriesDetailSheetController::playerArgsFor(int row) const {

@@ -62,7 +62,12 @@ signals:
     void stateChanged();
     void closeRequested();
 
+protected:
+    void retranslate() override;
+
 private:
+    void showEpisodes();
+
     QVariantMap m_details;
     QString m_profileUuid;
     std::optional<qint64> m_seriesId;
@@ -73,6 +78,8 @@ private:
     bool m_started = false;
     bool m_loading = false;
     QString m_errorText;
+    // The answer the episodes were read from, to word them again in another language.
+    std::optional<QJsonObject> m_detail;
     QList<series_detail::Episode> m_list;
     QHash<QString, EpisodeProgress> m_progress;
     EpisodeListModel* m_episodes;

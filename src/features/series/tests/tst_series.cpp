@@ -3,6 +3,7 @@
 #include "app/ObservableValue.h"
 #include "app/Router.h"
 #include "app/ServiceContainer.h"
+#include "core/localization/Translations.h"
 #include "shared/screen/DialogRequest.h"
 
 #include "FakeService.h"
@@ -10,6 +11,7 @@
 
 #include <QGuiApplication>
 #include <QJsonArray>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -94,6 +96,7 @@ private slots:
     void cleanup() {
         m_container.reset();
         m_fake.reset();
+        Translations::instance()->use(QStringLiteral("en"));
     }
 
     void columnsFollowTheWidth() {
@@ -146,6 +149,18 @@ private slots:
                  std::optional<QString>("zzz"));
         QCOMPARE(c->emptyTitle(), QString("No matching series"));
         QCOMPARE(c->emptyMessage(), QString("Try a different category or search term."));
+    }
+
+    // The empty view reads its texts again after a change of filter and of language.
+    void emptyTextsFollowTheFilterAndTheLanguage() {
+        auto c = startedOn("p1");
+        QSignalSpy changed(c.get(), &SeriesController::emptyTextChanged);
+        c->search()->setText("zzz");
+        QVERIFY(spinUntil([&] { return changed.size() == 1; }));
+        Translations::instance()->use(QStringLiteral("ar"));
+        QCOMPARE(changed.size(), 2);
+        QCOMPARE(c->emptyTitle(), QString("لا توجد مسلسلات مطابقة"));
+        QCOMPARE(c->emptyMessage(), QString("جرّب فئة أخرى أو كلمة بحث مختلفة."));
     }
 
     void profileSwitchResetsEverythingAndDropsTheOldAnswer() {

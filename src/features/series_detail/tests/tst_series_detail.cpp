@@ -4,6 +4,7 @@
 #include "features/series_detail/SeriesDetailSheetController.h"
 
 #include "core/database/AppDatabase.h"
+#include "core/localization/Translations.h"
 #include "core/sync/SyncEngine.h"
 
 #include "ScreenFixture.h"
@@ -80,7 +81,10 @@ private slots:
         f = std::make_unique<ScreenFixture>();
         f->router()->go("/home");
     }
-    void cleanup() { f.reset(); }
+    void cleanup() {
+        f.reset();
+        Translations::instance()->use(QStringLiteral("en"));
+    }
 
     void showsSeasonsEpisodesAndSummary() {
         scriptService();
@@ -100,6 +104,32 @@ private slots:
         QCOMPARE(c->episodes()->rows()[1].title, QString("Lost tape"));
         c->selectSeason(5); // no such season: nothing changes
         QCOMPARE(c->selectedSeason(), 1);
+    }
+
+    // The page words its season labels, summary and episode rows when the detail arrives;
+    // a change of language words them again, and back.
+    void followsALanguageChange() {
+        scriptService();
+        auto c = opened();
+        auto none = opened(openedWith(QVariant()));
+        QSignalSpy state(c.get(), &SeriesDetailController::stateChanged);
+
+        Translations::instance()->use(QStringLiteral("ar"));
+        QCOMPARE(state.size(), 1);
+        QCOMPARE(c->seasonLabels(), QStringList({"The Beginning", "الموسم 2"}));
+        QCOMPARE(c->summary(), QString("موسمان • 4 حلقات"));
+        const auto rows = c->episodes()->rows();
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[0].numberText, QString("الحلقة 1"));
+        QCOMPARE(rows[0].title, QString("Pilot")); // the service's title stays as it is
+        QCOMPARE(rows[1].title, QString("الحلقة 2"));
+        QCOMPARE(none->errorText(), QString("لا توجد تفاصيل إضافية لعرضها عن هذا المسلسل."));
+
+        Translations::instance()->use(QStringLiteral("en"));
+        QCOMPARE(c->seasonLabels(), QStringList({"The Beginning", "Season 2"}));
+        QCOMPARE(c->summary(), QString("2 seasons • 4 episodes"));
+        QCOMPARE(c->episodes()->rows()[1].title, QString("Episode 2"));
+        QCOMPARE(none->errorText(), QString("This series has no additional details to show."));
     }
 
     void oneSeasonOneEpisodeSummary() {
@@ -278,6 +308,9 @@ private slots:
         QCOMPARE(args.value("itemRef").toString(), QString("301"));
         QCOMPARE(args.value("seriesRef").toString(), QString("30"));
         QCOMPARE(s->playerArgsFor(1)->value("title").toString(), QString("Show")); // empty episode title
+
+        Translations::instance()->use(QStringLiteral("ar"));
+        QCOMPARE(s->episodes()->rows().first().subtitle, QString("الموسم 1 · الحلقة 1"));
     }
 
     void sheetWithoutIdOrWithAFailure() {
