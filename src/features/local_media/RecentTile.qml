@@ -64,7 +64,7 @@ T.AbstractButton {
             }
             Text {
                 Layout.fillWidth: true
-                text: tile.available ? tile.path : "File not found · " + tile.path
+                text: tile.available ? tile.path : qsTr("File not found · %1").arg(tile.path)
                 textFormat: Text.PlainText
                 color: App.theme.mutedColor
                 font.pixelSize: 12 * App.textScale
@@ -83,9 +83,9 @@ T.AbstractButton {
         anchors.verticalCenter: parent.verticalCenter
         kind: "text"
         iconName: "close"
-        Accessible.name: "Remove"
+        Accessible.name: qsTr("Remove")
         ToolTip.visible: hovered
-        ToolTip.text: "Remove"
+        ToolTip.text: qsTr("Remove")
         onClicked: tile.removeClicked()
     }
 }
