@@ -42,11 +42,11 @@
     <name>HomeTab</name>
     <message>
         <source>No profile selected</source>
-        <translation>لم يُحدَّد ملف تعريف</translation>
+        <translation>لم يُختر أي ملف IPTV</translation>
     </message>
     <message>
         <source>Add or choose an IPTV profile to start watching.</source>
-        <translation>أضف ملف تعريف IPTV أو اختر واحدًا لتبدأ المشاهدة.</translation>
+        <translation>أضف ملف IPTV أو اختر واحدًا لتبدأ المشاهدة.</translation>
     </message>
     <message>
         <source>Nothing to show yet</source>
@@ -177,11 +177,11 @@
     </message>
     <message>
         <source>No active profile</source>
-        <translation>لا يوجد ملف تعريف نشط</translation>
+        <translation>لا يوجد ملف IPTV نشط</translation>
     </message>
     <message>
         <source>Add or select an IPTV profile to search your content.</source>
-        <translation>أضف ملف تعريف IPTV أو اختر واحدًا للبحث في محتواك.</translation>
+        <translation>أضف ملف IPTV أو اختر واحدًا للبحث في محتواك.</translation>
     </message>
     <message>
         <source>Search everything</source>
@@ -189,7 +189,7 @@
     </message>
     <message>
         <source>Find live channels, movies and series across your active profile.</source>
-        <translation>اعثر على القنوات المباشرة والأفلام والمسلسلات في ملف تعريفك النشط.</translation>
+        <translation>اعثر على القنوات المباشرة والأفلام والمسلسلات في ملف IPTV النشط.</translation>
     </message>
     <message>
         <source>No results</source>
@@ -223,7 +223,7 @@
     </message>
     <message>
         <source>Manage your IPTV profiles</source>
-        <translation>إدارة ملفات تعريف IPTV</translation>
+        <translation>إدارة ملفات IPTV</translation>
     </message>
     <message>
         <source>Appearance</source>

@@ -64,7 +64,8 @@ T.AbstractButton {
             }
             Text {
                 Layout.fillWidth: true
-                text: tile.available ? tile.path : qsTr("File not found · %1").arg(tile.path)
+                // In a right-to-left sentence the path keeps its leading "/" in front (a left-to-right mark).
+                text: tile.available ? tile.path : qsTr("File not found · %1").arg(tile.mirrored ? "\u200E" + tile.path : tile.path)
                 textFormat: Text.PlainText
                 color: App.theme.mutedColor
                 font.pixelSize: 12 * App.textScale
