@@ -53,7 +53,7 @@ Item {
                 objectName: "railSearch"
                 anchors.horizontalCenter: parent.horizontalCenter
                 iconName: "search"
-                accessibleName: "Search"
+                accessibleName: qsTr("Search")
                 onClicked: controller.openSearch()
             }
             Item {
@@ -87,13 +87,13 @@ Item {
             IconButton {
                 objectName: "railLocalMedia"
                 drawnIcon: "folder"
-                accessibleName: "Local media"
+                accessibleName: qsTr("Local media")
                 onClicked: controller.openLocalMedia()
             }
             IconButton {
                 objectName: "railNotifications"
                 drawnIcon: "bell"
-                accessibleName: controller.unreadCount > 0 ? "Notifications, " + controller.unreadCount + " unread" : "Notifications"
+                accessibleName: controller.unreadCount > 0 ? qsTr("Notifications, %n unread", "", controller.unreadCount) : qsTr("Notifications")
                 onClicked: controller.openNotifications()
 
                 UnreadBadge {
@@ -107,7 +107,7 @@ Item {
             IconButton {
                 objectName: "railSettings"
                 iconName: "settings"
-                accessibleName: "Settings"
+                accessibleName: qsTr("Settings")
                 onClicked: controller.openSettings()
             }
         }
@@ -155,13 +155,13 @@ Item {
             IconButton {
                 objectName: "barSearch"
                 iconName: "search"
-                accessibleName: "Search"
+                accessibleName: qsTr("Search")
                 onClicked: controller.openSearch()
             }
             IconButton {
                 objectName: "barNotifications"
                 drawnIcon: "bell"
-                accessibleName: controller.unreadCount > 0 ? "Notifications, " + controller.unreadCount + " unread" : "Notifications"
+                accessibleName: controller.unreadCount > 0 ? qsTr("Notifications, %n unread", "", controller.unreadCount) : qsTr("Notifications")
                 onClicked: controller.openNotifications()
 
                 UnreadBadge {
@@ -175,7 +175,7 @@ Item {
             IconButton {
                 objectName: "barSettings"
                 iconName: "settings"
-                accessibleName: "Settings"
+                accessibleName: qsTr("Settings")
                 onClicked: controller.openSettings()
             }
         }

@@ -29,8 +29,8 @@ Item {
         anchors.fill: parent
         visible: home.view === HomeTabController.NoProfile
         icon: "profile"
-        title: "No profile selected"
-        message: "Add or choose an IPTV profile to start watching."
+        title: qsTr("No profile selected")
+        message: qsTr("Add or choose an IPTV profile to start watching.")
         GradientButton {
             objectName: "homeProfilesButton"
             label: App.strings.t("my_profiles")
@@ -66,8 +66,8 @@ Item {
                 anchors.fill: parent
                 visible: home.view === HomeTabController.Empty
                 icon: "movie"
-                title: "Nothing to show yet"
-                message: "Your channels, movies and series will appear here once your playlist finishes syncing. Pull down to refresh."
+                title: qsTr("Nothing to show yet")
+                message: qsTr("Your channels, movies and series will appear here once your playlist finishes syncing. Pull down to refresh.")
                 SvButton {
                     objectName: "homeRefreshButton"
                     kind: "outlined"

@@ -3,11 +3,13 @@
 #include "app/ObservableValue.h"
 #include "app/Router.h"
 #include "app/ServiceContainer.h"
+#include "core/localization/Translations.h"
 #include "core/models/Json.h"
 #include "core/sync/SyncEngine.h"
 #include "core/util/Async.h"
 #include "services/ContentRepository.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 
 #include <algorithm>
@@ -63,9 +65,13 @@ MediaRef MediaRef::fromJson(const QJsonObject& json) {
     MediaRef ref;
     ref.type = firstText(json, {"item_type", "type", "kind"}).value_or(QStringLiteral("movie"));
     ref.ref = firstText(json, {"item_ref", "ref", "external_id", "id"}).value_or(QString());
-    ref.title = firstText(json, {"title", "name"}).value_or(QStringLiteral("Untitled"));
+    ref.title = firstText(json, {"title", "name"}).value_or(QString());
     ref.poster = firstText(json, {"poster", "logo", "backdrop"});
     return ref;
+}
+
+QString MediaRef::shownTitle() const {
+    return title.isEmpty() ? QCoreApplication::translate("HomeTabController", "Untitled") : title;
 }
 
 QHash<int, QByteArray> RecordRoles<MediaRef>::names() {
@@ -83,7 +89,7 @@ QVariant RecordRoles<MediaRef>::value(const MediaRef& record, int role) {
     case RefRole:
         return record.ref;
     case TitleRole:
-        return record.title;
+        return record.shownTitle();
     case PosterRole:
         return textOrEmpty(record.poster);
     case IconRole:
@@ -108,7 +114,7 @@ QVariant RecordRoles<ContinueWatchingModel>::value(const ContinueWatchingModel& 
     case RefRole:
         return record.itemRef;
     case TitleRole:
-        return record.title && !record.title->isEmpty() ? *record.title : QStringLiteral("Playing");
+        return record.title && !record.title->isEmpty() ? *record.title : HomeTabController::playingTitle();
     case PosterRole:
         return textOrEmpty(record.poster);
     case ProgressRole:
@@ -130,6 +136,10 @@ HomeTabController::HomeTabController(ServiceContainer* container, QObject* paren
         connect(row, &PagedListModel::stateChanged, this, &HomeTabController::updateView);
         connect(row, &PagedListModel::countChanged, this, &HomeTabController::updateView);
     }
+    // Cards without a title of their own show one in the display language.
+    Translations::refreshRowsOnChange(m_continue);
+    Translations::refreshRowsOnChange(m_recent);
+    Translations::refreshRowsOnChange(m_favorites);
     m_activeProfile = container->activeProfileProvider();
     connect(m_activeProfile, &ObservableString::valueChanged, this, [this](const QString& value) {
         if (m_started) {
@@ -154,6 +164,10 @@ double HomeTabController::progressOf(const ContinueWatchingModel& entry) {
         progress = double(entry.positionSeconds) / double(entry.durationSeconds);
     }
     return std::clamp(progress, 0.0, 1.0);
+}
+
+QString HomeTabController::playingTitle() {
+    return QCoreApplication::translate("HomeTabController", "Playing");
 }
 
 QString HomeTabController::placeholderFor(const QString& type) {
@@ -347,7 +361,7 @@ void HomeTabController::openItem(const QString& ref, QString type, const std::op
         type = QStringLiteral("movie");
     }
     QVariantMap args;
-    args.insert(QStringLiteral("title"), title.isEmpty() ? QStringLiteral("Playing") : title);
+    args.insert(QStringLiteral("title"), title.isEmpty() ? playingTitle() : title);
     args.insert(QStringLiteral("profileUuid"), *m_profile);
     args.insert(QStringLiteral("itemType"), type);
     args.insert(QStringLiteral("itemRef"), ref);
@@ -369,14 +383,14 @@ void HomeTabController::openContinue(int row) {
 void HomeTabController::openRecent(int row) {
     if (m_recent->contains(row)) {
         const MediaRef ref = m_recent->at(row);
-        openItem(ref.ref, ref.type, ref.poster, ref.title);
+        openItem(ref.ref, ref.type, ref.poster, ref.shownTitle());
     }
 }
 
 void HomeTabController::openFavorite(int row) {
     if (m_favorites->contains(row)) {
         const MediaRef ref = m_favorites->at(row);
-        openItem(ref.ref, ref.type, ref.poster, ref.title);
+        openItem(ref.ref, ref.type, ref.poster, ref.shownTitle());
     }
 }
 

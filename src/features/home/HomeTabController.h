@@ -21,10 +21,12 @@ class ObservableString;
 struct MediaRef {
     QString type;  // "movie" when the record names none
     QString ref;   // empty when the record has no reference: its card does nothing
-    QString title; // "Untitled" when the record has none
+    QString title; // empty when the record has none
     std::optional<QString> poster;
 
     static MediaRef fromJson(const QJsonObject& json);
+    // The title, or "Untitled" (in the display language) when the record has none.
+    QString shownTitle() const;
 };
 
 template <> struct RecordRoles<MediaRef> {
@@ -95,6 +97,8 @@ public:
     static double progressOf(const ContinueWatchingModel& entry);
     // The placeholder icon of a card of that item type.
     static QString placeholderFor(const QString& type);
+    // The title of something played that has none of its own.
+    static QString playingTitle();
 
     void classBegin() override {}
     void componentComplete() override;

@@ -14,6 +14,6 @@ Item {
         anchors.fill: parent
         icon: placeholder.icon
         title: App.strings.t(placeholder.key)
-        message: "Coming soon"
+        message: qsTr("Coming soon")
     }
 }

@@ -1,5 +1,6 @@
 #include "features/local_media/FilePicker.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -105,7 +106,7 @@ QCoro::Task<std::optional<PickedFile>> PortalFilePicker::pickMediaFile() {
     options.insert(QStringLiteral("handle_token"), token);
     options.insert(QStringLiteral("modal"), true);
     options.insert(QStringLiteral("multiple"), false);
-    call << QString() << QStringLiteral("Pick a file") << options;
+    call << QString() << QCoreApplication::translate("FilePicker", "Pick a file") << options;
     QDBusPendingCallWatcher watcher(bus.asyncCall(call));
     if (!watcher.isFinished()) {
         co_await qCoro(&watcher, &QDBusPendingCallWatcher::finished);

@@ -4,15 +4,22 @@
 #include "app/ServiceContainer.h"
 #include "core/util/Async.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 namespace solvane {
 
-const QString LocalMediaController::noPathText =
-    QStringLiteral("This platform does not expose a file path for playback.");
-const QString LocalMediaController::openFailedPrefix = QStringLiteral("Could not open file: ");
-const QString LocalMediaController::missingFileText =
-    QStringLiteral("This file is no longer there. It may have been moved or deleted.");
+QString LocalMediaController::noPathText() {
+    return QCoreApplication::translate("LocalMediaController",
+                                       "This platform does not expose a file path for playback.");
+}
+QString LocalMediaController::openFailedText(const QString& reason) {
+    return QCoreApplication::translate("LocalMediaController", "Could not open file: %1").arg(reason);
+}
+QString LocalMediaController::missingFileText() {
+    return QCoreApplication::translate("LocalMediaController",
+                                       "This file is no longer there. It may have been moved or deleted.");
+}
 
 LocalMediaController::LocalMediaController(QObject* parent)
     : LocalMediaController(ServiceContainer::current(), parent) {}
@@ -45,7 +52,7 @@ QCoro::Task<> LocalMediaController::pickFile() {
         }
         if (picked) {
             if (picked->path.isEmpty()) {
-                showMessage(noPathText);
+                showMessage(noPathText());
             } else {
                 const LocalMediaItem item{picked->path, picked->name.isEmpty() ? picked->path : picked->name};
                 m_recents->add(item);
@@ -54,7 +61,7 @@ QCoro::Task<> LocalMediaController::pickFile() {
         }
     } catch (const std::exception& error) {
         if (self) {
-            showMessage(openFailedPrefix + QString::fromUtf8(error.what()));
+            showMessage(openFailedText(QString::fromUtf8(error.what())));
         }
     }
     if (self) {
@@ -82,7 +89,7 @@ void LocalMediaController::playRecent(int row) {
     // the user learns why nothing plays and can remove it.
     if (!QFileInfo(item.path).isFile()) {
         m_recents->recheckFiles();
-        showMessage(missingFileText);
+        showMessage(missingFileText());
         return;
     }
     play(item);

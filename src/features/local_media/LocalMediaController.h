@@ -18,9 +18,10 @@ class LocalMediaController : public ScreenController {
     Q_PROPERTY(solvane::FilePicker* picker READ picker CONSTANT)
     Q_PROPERTY(QStringList filePatterns READ filePatterns CONSTANT)
 public:
-    static const QString noPathText;
-    static const QString openFailedPrefix;
-    static const QString missingFileText;
+    // The messages the screen shows.
+    static QString noPathText();
+    static QString openFailedText(const QString& reason);
+    static QString missingFileText();
 
     explicit LocalMediaController(QObject* parent = nullptr);
     explicit LocalMediaController(ServiceContainer* container, QObject* parent = nullptr);

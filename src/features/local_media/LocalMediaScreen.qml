@@ -28,9 +28,9 @@ Page {
     FileDialog {
         id: fileDialog
 
-        title: "Pick a file"
+        title: qsTr("Pick a file")
         fileMode: FileDialog.OpenFile
-        nameFilters: ["Video and audio files (" + controller.filePatterns.join(" ") + ")", "All files (*)"]
+        nameFilters: [qsTr("Video and audio files (%1)").arg(controller.filePatterns.join(" ")), qsTr("All files (*)")]
         onAccepted: controller.picker.answer(fileDialog.selectedFile)
         onRejected: controller.picker.answer("")
     }
@@ -49,9 +49,9 @@ Page {
             visible: controller.recents.count > 0
             kind: "text"
             iconName: "close"
-            Accessible.name: "Clear list"
+            Accessible.name: qsTr("Clear list")
             ToolTip.visible: hovered
-            ToolTip.text: "Clear list"
+            ToolTip.text: qsTr("Clear list")
             onClicked: controller.clear()
         }
     }
@@ -91,7 +91,7 @@ Page {
                         }
                         Text {
                             Layout.fillWidth: true
-                            text: "Play a local video or audio file"
+                            text: qsTr("Play a local video or audio file")
                             color: App.theme.textColor
                             font.pixelSize: 17 * App.textScale
                             font.bold: true
@@ -101,7 +101,7 @@ Page {
                     }
                     Text {
                         Layout.fillWidth: true
-                        text: "Pick any video or audio file stored on this device and play it in the Solvane engine. On Windows just use the file picker — drag-and-drop is not required."
+                        text: qsTr("Pick any video or audio file stored on this device and play it in the Solvane engine. On Windows just use the file picker — drag-and-drop is not required.")
                         color: App.theme.mutedColor
                         font.pixelSize: 14 * App.textScale
                         wrapMode: Text.Wrap
@@ -116,7 +116,7 @@ Page {
                             running: controller.picking
                         }
                         Text {
-                            text: "Opening file picker…"
+                            text: qsTr("Opening file picker…")
                             color: App.theme.mutedColor
                             font.pixelSize: 14 * App.textScale
                         }
@@ -124,7 +124,7 @@ Page {
                     GradientButton {
                         objectName: "pickFile"
                         visible: !controller.picking
-                        label: "Pick a file"
+                        label: qsTr("Pick a file")
                         iconName: "\u25A4"
                         pressAction: controller.pick
                     }
@@ -142,8 +142,8 @@ Page {
                 Layout.preferredHeight: 260
                 visible: controller.recents.count === 0
                 icon: "\u25A4"
-                title: "No local files yet"
-                message: "Files you open from this device appear here for quick replay."
+                title: qsTr("No local files yet")
+                message: qsTr("Files you open from this device appear here for quick replay.")
             }
 
             Repeater {

@@ -64,7 +64,8 @@ T.AbstractButton {
             }
             Text {
                 Layout.fillWidth: true
-                text: tile.available ? tile.path : "File not found · " + tile.path
+                // In a right-to-left sentence the path keeps its leading "/" in front (a left-to-right mark).
+                text: tile.available ? tile.path : qsTr("File not found · %1").arg(tile.mirrored ? "\u200E" + tile.path : tile.path)
                 textFormat: Text.PlainText
                 color: App.theme.mutedColor
                 font.pixelSize: 12 * App.textScale
@@ -83,9 +84,9 @@ T.AbstractButton {
         anchors.verticalCenter: parent.verticalCenter
         kind: "text"
         iconName: "close"
-        Accessible.name: "Remove"
+        Accessible.name: qsTr("Remove")
         ToolTip.visible: hovered
-        ToolTip.text: "Remove"
+        ToolTip.text: qsTr("Remove")
         onClicked: tile.removeClicked()
     }
 }

@@ -24,7 +24,7 @@ ColumnLayout {
         Layout.fillWidth: true
         Layout.leftMargin: 12
         Layout.rightMargin: 12
-        title: section.kindName + " \u00B7 " + section.records.count
+        title: qsTr("%1 · %n", "", section.records.count).arg(section.kindName)
     }
     Text {
         objectName: "noMatches"
@@ -33,7 +33,7 @@ ColumnLayout {
         Layout.fillWidth: true
         visible: section.records.count === 0
         horizontalAlignment: Text.AlignLeft
-        text: "No matches"
+        text: qsTr("No matches")
         color: App.theme.textColor
         opacity: 0.5
     }

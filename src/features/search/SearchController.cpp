@@ -7,6 +7,7 @@
 #include "services/ContentRepository.h"
 #include "shared/screen/DialogRequest.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 
 #include <algorithm>
@@ -63,8 +64,8 @@ SearchController::State SearchController::state() const {
 }
 
 QString SearchController::noResultsMessage() const {
-    return QStringLiteral("Nothing matched \"") + m_appliedQuery +
-           QStringLiteral("\". Try a different keyword.");
+    return QCoreApplication::translate("SearchController", "Nothing matched \"%1\". Try a different keyword.")
+        .arg(m_appliedQuery);
 }
 
 std::optional<qint64> SearchController::catalogueIdOf(const SeriesModel& series) {

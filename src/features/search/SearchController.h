@@ -78,6 +78,9 @@ public:
     // introduction. Awaitable for tests.
     QCoro::Task<> runSearch(QString query);
 
+protected:
+    void retranslate() override { emit stateChanged(); }
+
 signals:
     void profileChanged();
     void stateChanged();

@@ -40,7 +40,7 @@ Page {
                 Layout.leftMargin: 8
                 kind: "text"
                 iconName: "arrow_back"
-                Accessible.name: "Back"
+                Accessible.name: qsTr("Back")
                 onClicked: App.router.back()
             }
             SearchField {
@@ -83,8 +83,8 @@ Page {
         anchors.fill: parent
         visible: controller.state === SearchController.NoProfile
         icon: "profile"
-        title: "No active profile"
-        message: "Add or select an IPTV profile to search your content."
+        title: qsTr("No active profile")
+        message: qsTr("Add or select an IPTV profile to search your content.")
         GradientButton {
             objectName: "searchProfilesButton"
             label: App.strings.t("my_profiles")
@@ -97,8 +97,8 @@ Page {
         anchors.fill: parent
         visible: controller.state === SearchController.Intro
         icon: "search"
-        title: "Search everything"
-        message: "Find live channels, movies and series across your active profile."
+        title: qsTr("Search everything")
+        message: qsTr("Find live channels, movies and series across your active profile.")
     }
     LoadingView {
         anchors.fill: parent
@@ -116,7 +116,7 @@ Page {
         anchors.fill: parent
         visible: controller.state === SearchController.NoResults
         icon: "search"
-        title: "No results"
+        title: qsTr("No results")
         message: controller.noResultsMessage
     }
 

@@ -11,12 +11,10 @@
 #include "services/AuthRepository.h"
 #include "shared/screen/DialogRequest.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 
 namespace solvane {
-
-const QString SettingsController::signInHint =
-    QStringLiteral("Use QR pairing or the account login screen to sign in.");
 
 namespace {
 const QRgb palette[] = {0xFF6C5CE7, 0xFF00D2FF, 0xFFFF6B6B, 0xFF0EA5E9,
@@ -50,11 +48,21 @@ void SettingsController::start() {
 
 QString SettingsController::themeSubtitle() const {
     const ThemeControllerState& state = theme()->state();
-    QString text = state.baseStyle.name + QStringLiteral(" • ") + state.baseStyle.tagline;
     if (state.accent) {
-        text += QStringLiteral(" • custom accent");
+        return QCoreApplication::translate("SettingsController", "%1 • %2 • custom accent")
+            .arg(state.baseStyle.name, state.baseStyle.tagline);
     }
-    return text;
+    return state.baseStyle.name + QStringLiteral(" • ") + state.baseStyle.tagline;
+}
+
+QString SettingsController::signInHint() {
+    return QCoreApplication::translate("SettingsController",
+                                       "Use QR pairing or the account login screen to sign in.");
+}
+
+void SettingsController::retranslate() {
+    // The style row's subtitle is composed here.
+    emit themeChanged();
 }
 
 QColor SettingsController::styleDotColor() const {
@@ -104,8 +112,9 @@ void SettingsController::openLocalMedia() {
 }
 void SettingsController::pickTheme() {
     auto* sheet = new DialogRequest(QStringLiteral("stylePicker"));
-    sheet->setTitle(QStringLiteral("App Style"))
-        ->setText(QStringLiteral("Five distinct looks — pick one, then choose an accent colour."))
+    sheet->setTitle(QCoreApplication::translate("SettingsController", "App Style"))
+        ->setText(QCoreApplication::translate(
+            "SettingsController", "Five distinct looks — pick one, then choose an accent colour."))
         ->setDetail(QStringLiteral("controller"), QVariant::fromValue<QObject*>(this));
     present(sheet);
 }
@@ -157,7 +166,7 @@ QCoro::Task<> SettingsController::askSignedIn() {
 
 QCoro::Task<> SettingsController::toggleSignIn() {
     if (!m_signedIn) {
-        showMessage(signInHint);
+        showMessage(signInHint());
         co_return;
     }
     QPointer<SettingsController> self(this);

@@ -31,7 +31,8 @@ class SettingsController : public ScreenController {
 public:
     // Kept so that the next start shows the same language.
     static constexpr const char* languageSetting = SolvaneApp::languageSetting;
-    static const QString signInHint;
+    // The message of the sign-in row while signed out.
+    static QString signInHint();
 
     explicit SettingsController(QObject* parent = nullptr);
     explicit SettingsController(ServiceContainer* container, QObject* parent = nullptr);
@@ -75,6 +76,9 @@ public:
     QCoro::Task<> toggleSignIn();
     QCoro::Task<> saveLanguage(QString language);
     QCoro::Task<> runUpdateCheck();
+
+protected:
+    void retranslate() override;
 
 signals:
     void versionTextChanged();

@@ -44,13 +44,13 @@ Page {
             y: 16
             spacing: 2
 
-            SettingsSection { title: "General" }
+            SettingsSection { title: qsTr("General") }
             SvListRow {
                 objectName: "rowProfiles"
                 Layout.fillWidth: true
                 iconName: "live_tv"
                 text: App.strings.t("my_profiles")
-                subtitle: "Manage your IPTV profiles"
+                subtitle: qsTr("Manage your IPTV profiles")
                 onClicked: controller.openProfiles()
             }
             SvListRow {
@@ -61,7 +61,7 @@ Page {
                 onClicked: controller.openLocalMedia()
             }
 
-            SettingsSection { title: "Appearance" }
+            SettingsSection { title: qsTr("Appearance") }
             SvListRow {
                 id: styleRow
 
@@ -95,7 +95,7 @@ Page {
                 onClicked: controller.pickLanguage()
             }
 
-            SettingsSection { title: "Account" }
+            SettingsSection { title: qsTr("Account") }
             SvListRow {
                 objectName: "rowSignIn"
                 Layout.fillWidth: true
@@ -104,36 +104,36 @@ Page {
                 onClicked: controller.signInOrOut()
             }
 
-            SettingsSection { title: "Updates" }
+            SettingsSection { title: qsTr("Updates") }
             SvListRow {
                 objectName: "rowUpdates"
                 Layout.fillWidth: true
                 iconName: "\u21E9"
                 text: App.strings.t("check_updates")
-                subtitle: "Current version " + controller.versionText
+                subtitle: qsTr("Current version %1").arg(controller.versionText)
                 onClicked: controller.checkForUpdates()
             }
 
-            SettingsSection { title: "About" }
+            SettingsSection { title: qsTr("About") }
             SvListRow {
                 objectName: "rowPrivacy"
                 Layout.fillWidth: true
                 iconName: "\u2611"
-                text: "Privacy Policy"
+                text: qsTr("Privacy Policy")
                 onClicked: controller.openPage("privacy")
             }
             SvListRow {
                 objectName: "rowTerms"
                 Layout.fillWidth: true
                 iconName: "\u2709"
-                text: "Terms of Service"
+                text: qsTr("Terms of Service")
                 onClicked: controller.openPage("terms")
             }
             SvListRow {
                 objectName: "rowSupport"
                 Layout.fillWidth: true
                 iconName: "info"
-                text: "Support"
+                text: qsTr("Support")
                 onClicked: controller.openPage("support")
             }
 

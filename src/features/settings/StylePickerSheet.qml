@@ -69,7 +69,7 @@ BottomSheet {
             Text {
                 Layout.fillWidth: true
                 Layout.topMargin: 8
-                text: "Accent colour"
+                text: qsTr("Accent colour")
                 textFormat: Text.PlainText
                 color: App.theme.textColor
                 font.pixelSize: 16 * App.textScale
@@ -90,7 +90,7 @@ BottomSheet {
                                 return styles[i].accent;
                         return App.theme.accent;
                     }
-                    label: "Default"
+                    label: qsTr("Default")
                     selected: !sheet.controller.hasAccentOverride
                     onClicked: sheet.controller.clearAccent()
                 }

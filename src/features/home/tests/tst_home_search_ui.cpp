@@ -11,6 +11,7 @@
 #include "app/ObservableValue.h"
 #include "app/Router.h"
 #include "app/ServiceContainer.h"
+#include "app/SolvaneApp.h"
 #include "app/main/Launcher.h"
 #include "core/theme/ThemeController.h"
 
@@ -118,6 +119,17 @@ private slots:
         QVERIFY(m_client.driver()->waitFor("channelResult"));
         QVERIFY(m_client.driver()->waitFor("seriesResult"));
         shoot("search-results");
+        QCOMPARE(sectionTitle("liveSection"), QString("Live TV · 14"));
+
+        // The counts follow a change of language, in Arabic's plural forms.
+        m_client.container()->localeProvider()->setValue("ar");
+        QVERIFY(spinUntil([&] { return m_client.main()->app()->language() == "ar"; }));
+        QCOMPARE(sectionTitle("liveSection"), QString("البث المباشر · 14 نتيجة"));
+        QVERIFY2(sectionTitle("seriesSection").endsWith(" · 9 نتائج"),
+                 qPrintable(sectionTitle("seriesSection")));
+        m_client.container()->localeProvider()->setValue("en");
+        QVERIFY(spinUntil([&] { return m_client.main()->app()->language() == "en"; }));
+        QCOMPARE(sectionTitle("liveSection"), QString("Live TV · 14"));
 
         m_fake.on("GET", "/profiles/full/series",
                   FakeResponse::error(500, "SERVER_ERROR", "Search is resting."));
@@ -151,6 +163,11 @@ private slots:
 private:
     void profile(const QString& uuid) { m_client.container()->activeProfileProvider()->setValue(uuid); }
     void shoot(const QString& name) { m_client.shoot(name); }
+    QString sectionTitle(const QString& section) const {
+        QQuickItem* item = m_client.driver()->find(section);
+        QObject* title = item ? item->findChild<QObject*>("sectionTitle") : nullptr;
+        return title ? title->property("text").toString() : QString();
+    }
 
     QTemporaryDir m_dir;
     FakeService m_fake;

@@ -159,8 +159,8 @@ private slots:
         await(screen.pickFile()); // no path
         await(screen.pickFile()); // failed
         QCOMPARE(f.router()->location(), QString("/local"));
-        QCOMPARE(recorder.messages, (QStringList{LocalMediaController::noPathText,
-                                                 LocalMediaController::openFailedPrefix + "no dialog here"}));
+        QCOMPARE(recorder.messages, (QStringList{LocalMediaController::noPathText(),
+                                                 LocalMediaController::openFailedText("no dialog here")}));
         QVERIFY(!screen.picking());
 
         await(screen.pickFile()); // no name: the path stands in
@@ -188,7 +188,7 @@ private slots:
         screen.playRecent(0);
         QCOMPARE(looked.count(), 1);
         QCOMPARE(f.router()->location(), QString("/local"));
-        QCOMPARE(recorder.messages, QStringList{LocalMediaController::missingFileText});
+        QCOMPARE(recorder.messages, QStringList{LocalMediaController::missingFileText()});
 
         screen.playRecent(1);
         QCOMPARE(f.router()->location(), QString("/player"));

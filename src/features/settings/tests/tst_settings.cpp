@@ -2,9 +2,11 @@
 
 #include "app/ExternalUrl.h"
 #include "core/database/AppDatabase.h"
+#include "core/localization/Translations.h"
 #include "core/theme/ThemeController.h"
 #include "features/settings/SettingsController.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace solvane;
@@ -13,6 +15,8 @@ using namespace solvane::test;
 class TestSettings : public QObject {
     Q_OBJECT
 private slots:
+    void cleanup() { Translations::instance()->use("en"); }
+
     void versionText() {
         ScreenFixture f;
         SettingsController screen(f.container.get());
@@ -60,6 +64,29 @@ private slots:
         QCOMPARE(again.styleDotColor(), byKey(AppThemeKey::crystal).accent);
     }
 
+    // The settings screen stays on screen while the language changes: the style row's
+    // subtitle, composed here, follows at once.
+    void styleSubtitleFollowsTheLanguage() {
+        ScreenFixture f;
+        SettingsController screen(f.container.get());
+        QVERIFY(spinUntil([&] { return f.container->themeControllerProvider()->isLoaded(); }));
+        screen.chooseAccent(SettingsController::accentPalette().at(2).value<QColor>());
+        const QString english = screen.themeSubtitle();
+        QVERIFY(english.endsWith(" • custom accent"));
+
+        QSignalSpy changed(&screen, &SettingsController::themeChanged);
+        Translations::instance()->use("ar");
+        QVERIFY(!changed.isEmpty());
+        QVERIFY2(screen.themeSubtitle().endsWith(" • لون مميز مخصص"), qPrintable(screen.themeSubtitle()));
+        QCOMPARE(screen.signInHint(),
+                 QString("لتسجيل الدخول استخدم الاقتران برمز QR أو شاشة تسجيل الدخول إلى الحساب."));
+
+        changed.clear();
+        Translations::instance()->use("en");
+        QVERIFY(!changed.isEmpty());
+        QCOMPARE(screen.themeSubtitle(), english);
+    }
+
     void languageSwitchIsKept() {
         ScreenFixture f;
         SettingsController screen(f.container.get());
@@ -100,7 +127,7 @@ private slots:
         QVERIFY(recorder.messages.isEmpty());
 
         await(screen.toggleSignIn());
-        QCOMPARE(recorder.messages, QStringList{SettingsController::signInHint});
+        QCOMPARE(recorder.messages, QStringList{SettingsController::signInHint()});
         QCOMPARE(f.router()->location(), QString("/settings"));
         QCOMPARE(f.fake.count("POST", "/auth/logout"), 1);
     }
