@@ -22,7 +22,8 @@ private slots:
         QCOMPARE(changed.count(), 1);
         QCOMPARE(QCoreApplication::translate("MovieSheet", "Resume"), QStringLiteral("استئناف"));
         QCOMPARE(Translations::locale().language(), QLocale::Arabic);
-        QCOMPARE(QLocale().toString(25), QStringLiteral("٢٥"));
+        QCOMPARE(QLocale().toString(12345), QStringLiteral("١٢٣٤٥"));
+        QCOMPARE(QCoreApplication::translate("Check", "%Ln items", nullptr, 12), QStringLiteral("١٢ items"));
 
         translations->use(QStringLiteral("ar"));
         QCOMPARE(changed.count(), 1); // the same language again changes nothing
@@ -30,7 +31,10 @@ private slots:
         translations->use(QStringLiteral("en"));
         QCOMPARE(changed.count(), 2);
         QCOMPARE(QCoreApplication::translate("MovieSheet", "Resume"), QStringLiteral("Resume"));
-        QCOMPARE(QLocale().toString(1234), QStringLiteral("1,234"));
+        QCOMPARE(QLocale().toString(12345), QStringLiteral("12345"));
+        // A count in a plural text: in the locale's digits where the translation says %Ln.
+        QCOMPARE(QCoreApplication::translate("Check", "%Ln items", nullptr, 12345),
+                 QStringLiteral("12345 items"));
     }
 
     void announcesToReceiversWhileTheyLive() {

@@ -23,7 +23,11 @@ void Translations::use(const QString& language) {
         return;
     }
     m_language = language;
-    QLocale::setDefault(QLocale(language));
+    // Counts are written without group separators in every language ("12345"), as the
+    // screens always showed them; Arabic writes them in its own digits.
+    QLocale locale(language);
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    QLocale::setDefault(locale);
     auto* next = new QTranslator(this);
     if (!next->load(QStringLiteral(":/i18n/solvane_%1.qm").arg(language))) {
         qCWarning(lcTranslations) << "No translation compiled in for" << language;
