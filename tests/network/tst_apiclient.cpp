@@ -1,6 +1,7 @@
 #include "ClientFixture.h"
 #include "TestHelpers.h"
 
+#include "core/localization/Translations.h"
 #include "core/network/ApiClient.h"
 #include "core/network/Endpoints.h"
 #include "core/sync/Connectivity.h"
@@ -74,6 +75,9 @@ private slots:
     void queryValuesStayValues();
     void postSendsJsonBody();
     void plainHttpOnlyForLoopback();
+    void failureSentencesInArabic_data();
+    void failureSentencesInArabic();
+    void cleanup() { Translations::instance()->use(QStringLiteral("en")); }
 };
 
 void TestApiClient::failures_data() {
@@ -441,6 +445,36 @@ void TestApiClient::plainHttpOnlyForLoopback() {
         QFAIL("plain http to a remote host was used");
     } catch (const ApiFailure& failure) {
         QCOMPARE(failure.code(), QStringLiteral("ERROR"));
+    }
+}
+
+// The program's own sentences follow the display language; the service's words stay its own.
+void TestApiClient::failureSentencesInArabic_data() {
+    QTest::addColumn<FakeResponse>("response");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("dropped") << FakeResponse::drop()
+                             << QStringLiteral("لا يوجد اتصال بالإنترنت. يُرجى التحقق من الشبكة.");
+    QTest::newRow("502 html") << FakeResponse::raw(502, "text/html", "<html></html>")
+                              << QStringLiteral("استجابة غير متوقعة من الخادم (502).");
+    QTest::newRow("error without message")
+        << FakeResponse::json(400, R"({"success":false,"error":{"code":"BAD"}})")
+        << QStringLiteral("حدث خطأ ما.");
+    QTest::newRow("service's message")
+        << FakeResponse::error(404, QStringLiteral("NOT_FOUND"), QStringLiteral("Profile not found."))
+        << QStringLiteral("Profile not found.");
+}
+
+void TestApiClient::failureSentencesInArabic() {
+    QFETCH(FakeResponse, response);
+    QFETCH(QString, message);
+    Translations::instance()->use(QStringLiteral("ar"));
+    ClientFixture f;
+    f.fake.on("GET", "/thing", response);
+    try {
+        await(f.api->get(QStringLiteral("/thing")));
+        QFAIL("the call succeeded");
+    } catch (const ApiFailure& failure) {
+        QCOMPARE(failure.message(), message);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "core/database/AppDatabase.h"
+#include "core/localization/Translations.h"
 #include "core/theme/SvTheme.h"
 #include "core/theme/ThemeController.h"
 #include "core/theme/ThemeData.h"
@@ -6,6 +7,7 @@
 
 #include "TestHelpers.h"
 
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -47,6 +49,7 @@ private:
 
 private slots:
     void initTestCase() { QVERIFY(m_dir.isValid()); }
+    void cleanup() { Translations::instance()->use(QStringLiteral("en")); }
 
     // Colours that the controls draw with, per style (no accent override).
     void palette_data() {
@@ -273,6 +276,32 @@ private slots:
         controller.setAccent(QColor::fromRgba(0xFF00FF00));
         QCOMPARE(instant.primary().rgba(), QRgb(0xFF00FF00));
         QCOMPARE(instant.gradientStart().rgba(), QRgb(0xFF00FF00));
+    }
+
+    // Names and taglines are shown in the display language; the key a choice is stored and
+    // matched by stays the same.
+    void namesFollowTheLanguage() {
+        ThemeData data(nullptr, 0);
+        QSignalSpy texts(&data, &ThemeData::textsChanged);
+        QSignalSpy catalogue(&data, &ThemeData::catalogueChanged);
+        QCOMPARE(data.name(), QStringLiteral("Midnight"));
+
+        Translations::instance()->use(QStringLiteral("ar"));
+        QCOMPARE(texts.count(), 1);
+        QCOMPARE(catalogue.count(), 1);
+        QCOMPARE(data.name(), QStringLiteral("منتصف الليل"));
+        QCOMPARE(data.tagline(), QStringLiteral("داكن سينمائي"));
+        const QVariantMap ocean = ThemeData::catalogue().at(3).toMap();
+        QCOMPARE(ocean.value(QStringLiteral("key")).toString(), QStringLiteral("ocean"));
+        QCOMPARE(ocean.value(QStringLiteral("name")).toString(), QStringLiteral("المحيط"));
+        QCOMPARE(ocean.value(QStringLiteral("tagline")).toString(), QStringLiteral("ناعم ومستدير"));
+        QCOMPARE(byKey(AppThemeKey::ocean).name, QStringLiteral("Ocean"));
+        QCOMPARE(themeKeyFromName(QStringLiteral("ocean")), std::optional(AppThemeKey::ocean));
+
+        Translations::instance()->use(QStringLiteral("en"));
+        QCOMPARE(data.name(), QStringLiteral("Midnight"));
+        QCOMPARE(ThemeData::catalogue().at(3).toMap().value(QStringLiteral("tagline")).toString(),
+                 QStringLiteral("Soft & rounded"));
     }
 
     void paletteBlendIsLinear() {

@@ -1,4 +1,5 @@
 #include "core/localization/AppStrings.h"
+#include "core/localization/Translations.h"
 #include "core/theme/ThemeData.h"
 #include "shared/style/Style.h"
 #include "shared/widgets/CachingNetworkFactory.h"
@@ -125,6 +126,7 @@ private slots:
         m_cache = std::make_unique<CachingNetworkFactory>(m_dir.filePath(QStringLiteral("images")));
         m_engine = makeEngine();
     }
+    void cleanup() { Translations::instance()->use(QStringLiteral("en")); }
 
     // Posters given a width are decoded at no more than twice it; posters that fill their
     // cell are decoded at the picture's own size.
@@ -280,6 +282,44 @@ private slots:
         QCOMPARE(idle->opacity(), 1.0);
         auto active = create("GradientButton { label: \"Save\"; pressAction: () => {} }");
         QVERIFY(active->isEnabled());
+    }
+
+    // The widgets' own words follow a change of language (the app's engines retranslate on
+    // Translations::changed); what the screen gave them stays as given.
+    void ownWordsFollowTheLanguage_data() {
+        QTest::addColumn<QByteArray>("qml");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QString>("arabic");
+        const QByteArray error = "ErrorView { message: \"Offline\"; retryAction: () => {} }";
+        QTest::newRow("error title") << error << "emptyStateTitle"
+                                     << "Something went wrong"
+                                     << "حدث خطأ ما";
+        QTest::newRow("error message") << error << "emptyStateMessage"
+                                       << "Offline"
+                                       << "Offline";
+        QTest::newRow("retry") << error << "retryButton"
+                               << "Retry"
+                               << "إعادة المحاولة";
+        QTest::newRow("see all") << QByteArray("SectionHeader { title: \"Movies\"; seeAllAction: () => {} }")
+                                 << "seeAllButton"
+                                 << "See all"
+                                 << "عرض الكل";
+    }
+
+    void ownWordsFollowTheLanguage() {
+        QFETCH(QByteArray, qml);
+        QFETCH(QString, name);
+        QFETCH(QString, english);
+        QFETCH(QString, arabic);
+        auto item = create(qml);
+        QVERIFY(item);
+        auto* label = item->findChild<QQuickItem*>(name);
+        QVERIFY(label);
+        QCOMPARE(label->property("text").toString(), english);
+        Translations::instance()->use(QStringLiteral("ar"));
+        m_engine->retranslate();
+        QCOMPARE(label->property("text").toString(), arabic);
     }
 
     // In Arabic every shared control reads from the right: what leads it (an icon, a title)

@@ -84,7 +84,8 @@ int main(int argc, char* argv[]) {
             operatorUrl.setPath(QString());
             solvane::AppLinks appLinks(container.routerProvider(), operatorUrl);
             QObject::connect(&appLinks, &solvane::AppLinks::refused, main.app(), [&main] {
-                main.app()->showMessage(QStringLiteral("This link cannot be opened in Solvane."));
+                main.app()->showMessage(
+                    QCoreApplication::translate("main", "This link cannot be opened in Solvane."));
             });
             QObject::connect(&instance, &solvane::SingleInstance::activated, window,
                              [window, &appLinks](const QStringList& arguments) {

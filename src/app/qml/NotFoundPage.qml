@@ -17,7 +17,7 @@ Page {
         Label {
             Layout.alignment: Qt.AlignHCenter
             textFormat: Text.PlainText
-            text: "Page not found"
+            text: qsTr("Page not found")
             color: App.theme.textColor
             font.pixelSize: Math.round(22 * App.textScale)
             font.weight: Font.Bold
@@ -31,7 +31,7 @@ Page {
         Button {
             objectName: "homeButton"
             Layout.alignment: Qt.AlignHCenter
-            text: "Go to home"
+            text: qsTr("Go to home")
             onClicked: App.router.go("/")
         }
     }

@@ -25,13 +25,13 @@ Page {
         Label {
             Layout.alignment: Qt.AlignHCenter
             textFormat: Text.PlainText
-            text: "Coming soon"
+            text: qsTr("Coming soon")
             color: App.theme.mutedColor
         }
         Button {
             Layout.alignment: Qt.AlignHCenter
             visible: App.router.depth > 1
-            text: "Back"
+            text: qsTr("Back")
             onClicked: App.router.back()
         }
     }

@@ -1,5 +1,6 @@
 #include "core/models/GuideModels.h"
 
+#include "core/localization/Translations.h"
 #include "core/models/Json.h"
 
 #include <algorithm>
@@ -18,7 +19,7 @@ QDateTime requireTime(const QJsonValue& value, QStringView what) {
 } // namespace
 
 QString ProgrammeModel::clockText(const QDateTime& time) {
-    return time.toLocalTime().toString(QStringLiteral("HH:mm"));
+    return Translations::locale().toString(time.toLocalTime(), QStringLiteral("HH:mm"));
 }
 
 QString ProgrammeModel::timeRangeText() const {

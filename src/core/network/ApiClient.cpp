@@ -4,6 +4,7 @@
 #include "core/database/SecureStore.h"
 #include "core/models/Json.h"
 
+#include <QCoreApplication>
 #include <QHostAddress>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
@@ -148,7 +149,7 @@ QCoro::Task<ApiClient::Response> ApiClient::perform(QByteArray verb, QString pat
                                                     QByteArray body, bool hasBody) {
     if (m_insecureBase) {
         throw ApiFailure(QString::fromLatin1(ApiFailure::errorCode),
-                         QStringLiteral("The service address must use https."));
+                         QCoreApplication::translate("ApiClient", "The service address must use https."));
     }
     QByteArray target = m_baseUrl.toEncoded(QUrl::StripTrailingSlash) + path.toUtf8();
     if (!query.isEmpty()) {
@@ -275,11 +276,12 @@ void ApiClient::abortRequests() {
 ApiFailure ApiClient::failureWithoutAnswer(const Response& response) {
     if (response.answerTimedOut) {
         return ApiFailure(QString::fromLatin1(ApiFailure::networkCode),
-                          QStringLiteral("The service took too long to answer."));
+                          QCoreApplication::translate("ApiClient", "The service took too long to answer."));
     }
     if (response.tooLarge) {
         return ApiFailure(QString::fromLatin1(ApiFailure::errorCode),
-                          QStringLiteral("The service's answer was too large."), response.status);
+                          QCoreApplication::translate("ApiClient", "The service's answer was too large."),
+                          response.status);
     }
     return ApiFailure::network();
 }
@@ -294,14 +296,15 @@ ApiFailure ApiClient::mapError(const Response& response) {
             return ApiFailure(code.isNull() || code.isUndefined() ? QString::fromLatin1(ApiFailure::errorCode)
                                                                   : json::text(code),
                               message.isNull() || message.isUndefined()
-                                  ? QStringLiteral("Something went wrong.")
+                                  ? QCoreApplication::translate("ApiClient", "Something went wrong.")
                                   : json::text(message),
                               response.status, true, e.value(QStringLiteral("details")).toObject());
         }
     }
-    return ApiFailure(QString::fromLatin1(ApiFailure::errorCode),
-                      QStringLiteral("Unexpected server response (%1).").arg(response.status),
-                      response.status);
+    return ApiFailure(
+        QString::fromLatin1(ApiFailure::errorCode),
+        QCoreApplication::translate("ApiClient", "Unexpected server response (%1).").arg(response.status),
+        response.status);
 }
 
 namespace {
@@ -319,9 +322,10 @@ QCoro::Task<QJsonValue> ApiClient::send(QByteArray verb, QString path, Query que
             isConnectionFailure(response.error)) {
             throw failureWithoutAnswer(response);
         }
-        throw ApiFailure(QString::fromLatin1(ApiFailure::networkCode), response.errorText.isEmpty()
-                                                                           ? QStringLiteral("Request failed.")
-                                                                           : response.errorText);
+        throw ApiFailure(QString::fromLatin1(ApiFailure::networkCode),
+                         response.errorText.isEmpty()
+                             ? QCoreApplication::translate("ApiClient", "Request failed.")
+                             : response.errorText);
     }
     if (response.status < 500 && succeeded(response.body)) {
         co_return response.body.toObject().value(QStringLiteral("data"));

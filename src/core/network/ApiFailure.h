@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QJsonObject>
 #include <QString>
 
@@ -21,8 +22,9 @@ public:
 
     // No connection, refused, timed out, broken socket.
     static ApiFailure network() {
-        return ApiFailure(QString::fromLatin1(networkCode),
-                          QStringLiteral("No internet connection. Please check your network."));
+        return ApiFailure(
+            QString::fromLatin1(networkCode),
+            QCoreApplication::translate("ApiFailure", "No internet connection. Please check your network."));
     }
 
     const QString& code() const { return m_code; }

@@ -2,6 +2,8 @@
 
 #include "core/theme/ThemePalette.h"
 
+#include <QCoreApplication>
+
 #include <cmath>
 
 namespace solvane {
@@ -15,8 +17,8 @@ QColor argb(QRgb value) {
 QList<SvTheme> makeCatalogue() {
     QList<SvTheme> list;
     list.append(SvTheme{AppThemeKey::midnight,
-                        QStringLiteral("Midnight"),
-                        QStringLiteral("Cinematic dark"),
+                        QString::fromUtf8(QT_TRANSLATE_NOOP("SvTheme", "Midnight")),
+                        QString::fromUtf8(QT_TRANSLATE_NOOP("SvTheme", "Cinematic dark")),
                         argb(0xFF6C5CE7),
                         argb(0xFF0B0C14),
                         argb(0xFF12141F),
@@ -32,8 +34,8 @@ QList<SvTheme> makeCatalogue() {
                         0,
                         800});
     list.append(SvTheme{AppThemeKey::aurora,
-                        QStringLiteral("Aurora"),
-                        QStringLiteral("Frosted glass"),
+                        QString::fromUtf8(QT_TRANSLATE_NOOP("SvTheme", "Aurora")),
+                        QString::fromUtf8(QT_TRANSLATE_NOOP("SvTheme", "Frosted glass")),
                         argb(0xFF00D2FF),
                         argb(0xFF070B16),
                         argb(0x22132033),
@@ -49,8 +51,8 @@ QList<SvTheme> makeCatalogue() {
                         0,
                         800});
     list.append(SvTheme{AppThemeKey::carbon,
-                        QStringLiteral("Carbon"),
-                        QStringLiteral("Industrial grid"),
+                        QString::fromUtf8(QT_TRANSLATE_NOOP("SvTheme", "Carbon")),
+                        QString::fromUtf8(QT_TRANSLATE_NOOP("SvTheme", "Industrial grid")),
                         argb(0xFFFF6B6B),
                         argb(0xFF0C0C0F),
                         argb(0xFF141419),
@@ -66,8 +68,8 @@ QList<SvTheme> makeCatalogue() {
                         2.0,
                         900});
     list.append(SvTheme{AppThemeKey::ocean,
-                        QStringLiteral("Ocean"),
-                        QStringLiteral("Soft & rounded"),
+                        QString::fromUtf8(QT_TRANSLATE_NOOP("SvTheme", "Ocean")),
+                        QString::fromUtf8(QT_TRANSLATE_NOOP("SvTheme", "Soft & rounded")),
                         argb(0xFF0EA5E9),
                         argb(0xFF061A2B),
                         argb(0xFF0B2338),
@@ -83,8 +85,8 @@ QList<SvTheme> makeCatalogue() {
                         0,
                         800});
     list.append(SvTheme{AppThemeKey::crystal,
-                        QStringLiteral("Crystal"),
-                        QStringLiteral("Bright & minimal"),
+                        QString::fromUtf8(QT_TRANSLATE_NOOP("SvTheme", "Crystal")),
+                        QString::fromUtf8(QT_TRANSLATE_NOOP("SvTheme", "Bright & minimal")),
                         argb(0xFF7C3AED),
                         argb(0xFFF4F5FB),
                         argb(0xFFFFFFFF),
@@ -120,6 +122,14 @@ SvTheme SvTheme::withAccent(const std::optional<QColor>& newAccent) const {
 
 ThemePalette SvTheme::toThemeData() const {
     return solvane::toThemeData(*this);
+}
+
+QString SvTheme::displayName() const {
+    return QCoreApplication::translate("SvTheme", name.toUtf8().constData());
+}
+
+QString SvTheme::displayTagline() const {
+    return QCoreApplication::translate("SvTheme", tagline.toUtf8().constData());
 }
 
 bool SvTheme::operator==(const SvTheme& o) const {

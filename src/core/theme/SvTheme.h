@@ -26,6 +26,8 @@ struct ThemePalette;
 // One complete visual style. Immutable value; the catalogue holds the five built-in ones.
 struct SvTheme {
     AppThemeKey key = AppThemeKey::midnight;
+    // In English, as the catalogue holds them; displayName() and displayTagline() give them in
+    // the display language.
     QString name;
     QString tagline;
     QColor accent;
@@ -42,6 +44,9 @@ struct SvTheme {
     qreal glassOpacity = 1.0;
     qreal letterSpacing = 0;
     int titleWeight = 800;
+
+    QString displayName() const;
+    QString displayTagline() const;
 
     bool isDark() const { return brightness == ThemeBrightness::dark; }
     // The last colour of the gradient (the accent when the gradient is empty).

@@ -1,5 +1,6 @@
 #include "core/theme/ThemeData.h"
 
+#include "core/localization/Translations.h"
 #include "core/theme/ThemeController.h"
 
 #include <QVariantAnimation>
@@ -39,6 +40,11 @@ ThemeData::ThemeData(ThemeController* controller, int animationMs, QObject* pare
     if (controller) {
         connect(controller, &ThemeController::stateChanged, this, &ThemeData::follow);
     }
+    connect(this, &ThemeData::styleChanged, this, &ThemeData::textsChanged);
+    Translations::onChange(this, [this] {
+        emit textsChanged();
+        emit catalogueChanged();
+    });
 }
 
 ThemeData::~ThemeData() = default;
@@ -96,8 +102,8 @@ QVariantList ThemeData::catalogue() {
     for (const SvTheme& t : themeCatalogue()) {
         out.append(QVariantMap{
             {QStringLiteral("key"), themeKeyName(t.key)},
-            {QStringLiteral("name"), t.name},
-            {QStringLiteral("tagline"), t.tagline},
+            {QStringLiteral("name"), t.displayName()},
+            {QStringLiteral("tagline"), t.displayTagline()},
             {QStringLiteral("accent"), QVariant::fromValue(t.accent)},
             {QStringLiteral("background"), QVariant::fromValue(t.background)},
             {QStringLiteral("surface"), QVariant::fromValue(t.surface)},

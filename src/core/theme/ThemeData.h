@@ -22,8 +22,9 @@ class ThemeData : public QObject {
 
     // The effective style (switches at once).
     Q_PROPERTY(QString key READ key NOTIFY styleChanged)
-    Q_PROPERTY(QString name READ name NOTIFY styleChanged)
-    Q_PROPERTY(QString tagline READ tagline NOTIFY styleChanged)
+    // The style's name and tagline in the display language.
+    Q_PROPERTY(QString name READ name NOTIFY textsChanged)
+    Q_PROPERTY(QString tagline READ tagline NOTIFY textsChanged)
     Q_PROPERTY(QColor accent READ accent NOTIFY styleChanged)
     Q_PROPERTY(QColor background READ background NOTIFY styleChanged)
     Q_PROPERTY(QColor surfaceColor READ surfaceColor NOTIFY styleChanged)
@@ -53,8 +54,9 @@ class ThemeData : public QObject {
     Q_PROPERTY(qreal gridStep READ gridStep NOTIFY styleChanged)
 
     // The five styles, for a style picker: {key, name, tagline, accent, background, surface,
-    // card, gradient, brightness, radius, cardStyle, bgStyle}.
-    Q_PROPERTY(QVariantList catalogue READ catalogue CONSTANT)
+    // card, gradient, brightness, radius, cardStyle, bgStyle}; names and taglines in the
+    // display language.
+    Q_PROPERTY(QVariantList catalogue READ catalogue NOTIFY catalogueChanged)
 
     // The palette (blends over the animation time). `text`, `muted` and `onAccent` are short
     // names for textColor, mutedColor and onPrimary.
@@ -151,8 +153,8 @@ public:
     bool isAnimating() const;
 
     QString key() const { return themeKeyName(m_style.key); }
-    QString name() const { return m_style.name; }
-    QString tagline() const { return m_style.tagline; }
+    QString name() const { return m_style.displayName(); }
+    QString tagline() const { return m_style.displayTagline(); }
     QColor accent() const { return m_style.accent; }
     QColor background() const { return m_style.background; }
     QColor surfaceColor() const { return m_style.surface; }
@@ -262,6 +264,10 @@ public:
 signals:
     void styleChanged();
     void paletteChanged();
+    // The name and tagline: after a change of style or of language.
+    void textsChanged();
+    // After a change of language.
+    void catalogueChanged();
 
 private:
     void follow();

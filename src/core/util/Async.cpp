@@ -2,6 +2,7 @@
 
 #include "core/network/ApiFailure.h"
 
+#include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QObject>
 #include <QPointer>
@@ -12,7 +13,7 @@ namespace solvane {
 
 QString errorText(const std::exception_ptr& error) {
     if (!error) {
-        return QStringLiteral("Unknown error");
+        return QCoreApplication::translate("Async", "Unknown error");
     }
     try {
         std::rethrow_exception(error);
@@ -21,7 +22,7 @@ QString errorText(const std::exception_ptr& error) {
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());
     } catch (...) {
-        return QStringLiteral("Unknown error");
+        return QCoreApplication::translate("Async", "Unknown error");
     }
 }
 

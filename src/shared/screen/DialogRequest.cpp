@@ -1,5 +1,6 @@
 #include "shared/screen/DialogRequest.h"
 
+#include <QCoreApplication>
 #include <QHash>
 
 namespace solvane {
@@ -27,8 +28,16 @@ DialogRequest* DialogRequest::confirm(const QString& title, const QString& text,
     return request->setTitle(title)->setText(text)->setButtons(acceptText, rejectText);
 }
 
+DialogRequest* DialogRequest::confirm(const QString& title, const QString& text, const QString& acceptText) {
+    return confirm(title, text, acceptText, QCoreApplication::translate("DialogRequest", "Cancel"));
+}
+
 DialogRequest* DialogRequest::message(const QString& title, const QString& text, const QString& acceptText) {
     return confirm(title, text, acceptText, QString());
+}
+
+DialogRequest* DialogRequest::message(const QString& title, const QString& text) {
+    return message(title, text, QCoreApplication::translate("DialogRequest", "OK"));
 }
 
 DialogRequest* DialogRequest::progress() {

@@ -34,12 +34,15 @@ class DialogRequest : public QObject {
 public:
     explicit DialogRequest(QString kind, QObject* parent = nullptr);
 
-    // A question with two answers ("Cancel" / "Delete").
+    // A question with two answers ("Cancel" / "Delete"); without a rejectText the reject
+    // button reads "Cancel" in the display language.
     static DialogRequest* confirm(const QString& title, const QString& text, const QString& acceptText,
-                                  const QString& rejectText = QStringLiteral("Cancel"));
-    // A message with one button that closes it.
-    static DialogRequest* message(const QString& title, const QString& text,
-                                  const QString& acceptText = QStringLiteral("OK"));
+                                  const QString& rejectText);
+    static DialogRequest* confirm(const QString& title, const QString& text, const QString& acceptText);
+    // A message with one button that closes it ("OK" in the display language without an
+    // acceptText).
+    static DialogRequest* message(const QString& title, const QString& text, const QString& acceptText);
+    static DialogRequest* message(const QString& title, const QString& text);
     // A spinner that only the code that opened it closes.
     static DialogRequest* progress();
 

@@ -27,7 +27,7 @@ Rectangle {
             Layout.leftMargin: 8
             kind: "text"
             iconName: "arrow_back"
-            Accessible.name: "Back"
+            Accessible.name: qsTr("Back")
             onClicked: App.router.back()
         }
         SvTitleBar {

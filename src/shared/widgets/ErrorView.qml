@@ -11,13 +11,13 @@ EmptyState {
     property var retryAction: null
 
     icon: "error"
-    title: "Something went wrong"
+    title: qsTr("Something went wrong")
     actionVisible: typeof root.retryAction === "function"
 
     SvButton {
         objectName: "retryButton"
         kind: "outlined"
-        text: "Retry"
+        text: qsTr("Retry")
         onClicked: root.retryAction()
     }
 }

@@ -38,7 +38,7 @@ Item {
             objectName: "seeAllButton"
             visible: typeof root.seeAllAction === "function"
             kind: "text"
-            text: "See all"
+            text: qsTr("See all")
             topPadding: 6
             bottomPadding: 6
             onClicked: root.seeAllAction()

@@ -61,7 +61,7 @@ T.TextField {
         height: 28
         visible: control.clearable && control.length > 0
         focusPolicy: Qt.NoFocus
-        Accessible.name: "Clear"
+        Accessible.name: qsTr("Clear")
         onClicked: {
             control.clear();
             control.textEdited();

@@ -77,7 +77,7 @@ Item {
                 anchors.centerIn: parent
                 visible: view.records.moreFailed && !view.records.loadingMore
                 kind: "outlined"
-                text: "Retry"
+                text: qsTr("Retry")
                 onClicked: view.records.retry()
             }
         }

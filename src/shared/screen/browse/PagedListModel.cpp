@@ -1,11 +1,28 @@
 #include "shared/screen/browse/PagedListModel.h"
 
+#include "core/localization/Translations.h"
+
+#include <QCoreApplication>
+
 namespace solvane {
 
 PagedListModel::PagedListModel(QObject* parent) : QAbstractListModel(parent) {
     connect(this, &QAbstractItemModel::rowsInserted, this, &PagedListModel::countChanged);
     connect(this, &QAbstractItemModel::rowsRemoved, this, &PagedListModel::countChanged);
     connect(this, &QAbstractItemModel::modelReset, this, &PagedListModel::countChanged);
+    Translations::onChange(this, [this] {
+        if (m_failed) {
+            emit stateChanged();
+        }
+    });
+}
+
+QString PagedListModel::errorText() const {
+    if (!m_failed) {
+        return QString();
+    }
+    return m_errorText.isEmpty() ? QCoreApplication::translate("PagedListModel", "Unknown error")
+                                 : m_errorText;
 }
 
 bool PagedListModel::canFetchMore(const QModelIndex& parent) const {
@@ -34,6 +51,7 @@ int PagedListModel::beginFirstPage() {
     m_loading = true;
     m_loadingMore = false;
     m_moreFailed = false;
+    m_failed = false;
     m_errorText.clear();
     emit stateChanged();
     return m_generation;
@@ -56,7 +74,8 @@ void PagedListModel::firstPageArrived(int lastPage) {
 
 void PagedListModel::firstPageFailed(const QString& error) {
     m_loading = false;
-    m_errorText = error.isEmpty() ? QStringLiteral("Unknown error") : error;
+    m_failed = true;
+    m_errorText = error;
     if (!m_loaded) {
         // Rows of another query must not stay, nor be paged on from.
         m_page = 1;
@@ -87,6 +106,7 @@ void PagedListModel::restart(bool keepRows) {
     m_loaded = false;
     m_page = 1;
     m_lastPage = 1;
+    m_failed = false;
     m_errorText.clear();
     if (!keepRows) {
         clearRows();

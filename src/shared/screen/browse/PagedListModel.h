@@ -40,8 +40,10 @@ public:
     bool loaded() const { return m_loaded; }
     // Every page of the current query is in.
     bool atEnd() const { return m_loaded && m_page >= m_lastPage; }
-    bool hasError() const { return !m_errorText.isEmpty(); }
-    QString errorText() const { return m_errorText; }
+    bool hasError() const { return m_failed; }
+    // The failure of the first page; "Unknown error" (in the display language) for one
+    // that came without words.
+    QString errorText() const;
     bool moreFailed() const { return m_moreFailed; }
     int page() const { return m_page; }
     int lastPage() const { return m_lastPage; }
@@ -85,6 +87,7 @@ private:
     bool m_loadingMore = false;
     bool m_loaded = false;
     bool m_moreFailed = false;
+    bool m_failed = false;
     QString m_errorText;
 };
 

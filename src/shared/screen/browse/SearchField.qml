@@ -55,7 +55,7 @@ TextField {
         visible: field.search.hasText
         text: "\u2715"
         ToolTip.visible: hovered
-        ToolTip.text: "Clear"
+        ToolTip.text: qsTr("Clear")
         onClicked: field.search.clear()
     }
 }

@@ -4,6 +4,7 @@
 #include "TestHelpers.h"
 
 #include "core/localization/AppStrings.h"
+#include "core/localization/Translations.h"
 #include "core/theme/ThemeData.h"
 #include "shared/screen/DialogRequest.h"
 #include "shared/screen/browse/DebouncedSearch.h"
@@ -41,6 +42,7 @@ struct FakeCatalogue {
     int pages = 3;
     int size = 5;
     QSet<int> failing;
+    std::string failure = "page failed";
     std::chrono::milliseconds delay = 0ms;
     QList<int> asked;
 
@@ -48,6 +50,7 @@ struct FakeCatalogue {
         return [this, query](int page) -> QCoro::Task<Page<ChannelModel>> {
             asked.append(page);
             const bool fail = failing.contains(page);
+            const std::string why = failure;
             const auto wait = delay;
             const int count = size;
             const int last = pages;
@@ -55,7 +58,7 @@ struct FakeCatalogue {
                 co_await QCoro::sleepFor(wait);
             }
             if (fail) {
-                throw std::runtime_error("page failed");
+                throw std::runtime_error(why);
             }
             Page<ChannelModel> result;
             for (int i = 0; i < count; ++i) {
@@ -86,6 +89,7 @@ private slots:
         Style::instance()->setTheme(m_theme.get());
         Style::instance()->setStrings(m_strings.get());
     }
+    void cleanup() { Translations::instance()->use(QStringLiteral("en")); }
 
     // Paging through Qt's protocol: nothing to fetch before a first page, pages appended
     // (never a reset) up to the last, then nothing more.
@@ -141,6 +145,23 @@ private slots:
         QVERIFY(spinUntil([&] { return model.count() == 5; }));
         QCOMPARE(firstId(model), QStringLiteral("sport-1-0"));
         QVERIFY(!model.hasError() && model.canFetchMore());
+    }
+
+    // A failure without words reads "Unknown error" in the display language, also when the
+    // language changes while the error is shown.
+    void wordlessFailureFollowsTheLanguage() {
+        FakeCatalogue catalogue;
+        catalogue.failing = {1};
+        catalogue.failure = "";
+        RecordListModel<ChannelModel> model;
+        model.setSource(catalogue.fetchFor("news"));
+        await(model.load());
+        QVERIFY(model.hasError());
+        QCOMPARE(model.errorText(), QStringLiteral("Unknown error"));
+        QSignalSpy state(&model, &PagedListModel::stateChanged);
+        Translations::instance()->use(QStringLiteral("ar"));
+        QCOMPARE(state.count(), 1);
+        QCOMPARE(model.errorText(), QStringLiteral("خطأ غير معروف"));
     }
 
     // Pull to refresh of the same query: a failure keeps the rows it had.
