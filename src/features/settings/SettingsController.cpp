@@ -50,9 +50,9 @@ QString SettingsController::themeSubtitle() const {
     const ThemeControllerState& state = theme()->state();
     if (state.accent) {
         return QCoreApplication::translate("SettingsController", "%1 • %2 • custom accent")
-            .arg(state.baseStyle.name, state.baseStyle.tagline);
+            .arg(state.baseStyle.displayName(), state.baseStyle.displayTagline());
     }
-    return state.baseStyle.name + QStringLiteral(" • ") + state.baseStyle.tagline;
+    return state.baseStyle.displayName() + QStringLiteral(" • ") + state.baseStyle.displayTagline();
 }
 
 QString SettingsController::signInHint() {
