@@ -4,6 +4,8 @@
 
 #include "core/models/Json.h"
 
+#include <QCoreApplication>
+
 namespace solvane {
 
 AppVersionInfo AppVersionInfo::fromJson(const QJsonObject& json) {
@@ -20,7 +22,9 @@ AppVersionInfo AppVersionInfo::fromJson(const QJsonObject& json) {
 }
 
 QString AppVersionInfo::versionLine() const {
-    return QStringLiteral("Version %1 (build %2)").arg(latestVersion).arg(latestBuild);
+    return QCoreApplication::translate("AppVersionInfo", "Version %1 (build %2)")
+        .arg(latestVersion)
+        .arg(latestBuild);
 }
 
 std::optional<QUrl> AppVersionInfo::updateUrl() const {
