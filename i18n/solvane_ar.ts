@@ -36,7 +36,7 @@
     </message>
     <message>
         <source>%1 is now signed in to Solvane.</source>
-        <translation>سُجّل دخول %1 إلى Solvane الآن.</translation>
+        <translation>سُجّل دخول ⁨%1⁩ إلى Solvane الآن.</translation>
     </message>
     <message>
         <source>Done</source>
@@ -51,7 +51,7 @@
     </message>
     <message>
         <source>Connect Solvane to %1?</source>
-        <translation>هل تريد ربط Solvane بـ %1؟</translation>
+        <translation>هل تريد ربط Solvane بـ ⁨%1⁩؟</translation>
     </message>
     <message>
         <source>Choose which IPTV profile the TV should use.</source>
@@ -145,21 +145,21 @@
     <name>NotificationsController</name>
     <message>
         <source>Could not refresh: %1</source>
-        <translation>تعذّر التحديث: %1</translation>
+        <translation>تعذّر التحديث: ⁨%1⁩</translation>
     </message>
     <message>
         <source>Could not mark as read: %1</source>
-        <translation>تعذّر تعليم الإشعار كمقروء: %1</translation>
+        <translation>تعذّر تعليم الإشعار كمقروء: ⁨%1⁩</translation>
     </message>
     <message numerus="yes">
         <source>Could not mark %n notifications as read: %1</source>
         <translation>
-            <numerusform>تعذّر تعليم الإشعارات كمقروءة: %1</numerusform>
-            <numerusform>تعذّر تعليم إشعار واحد كمقروء: %1</numerusform>
-            <numerusform>تعذّر تعليم إشعارين كمقروءين: %1</numerusform>
-            <numerusform>تعذّر تعليم %Ln إشعارات كمقروءة: %1</numerusform>
-            <numerusform>تعذّر تعليم %Ln إشعارًا كمقروء: %1</numerusform>
-            <numerusform>تعذّر تعليم %Ln إشعار كمقروء: %1</numerusform>
+            <numerusform>تعذّر تعليم الإشعارات كمقروءة: ⁨%1⁩</numerusform>
+            <numerusform>تعذّر تعليم إشعار واحد كمقروء: ⁨%1⁩</numerusform>
+            <numerusform>تعذّر تعليم إشعارين كمقروءين: ⁨%1⁩</numerusform>
+            <numerusform>تعذّر تعليم %Ln إشعارات كمقروءة: ⁨%1⁩</numerusform>
+            <numerusform>تعذّر تعليم %Ln إشعارًا كمقروء: ⁨%1⁩</numerusform>
+            <numerusform>تعذّر تعليم %Ln إشعار كمقروء: ⁨%1⁩</numerusform>
         </translation>
     </message>
 </context>
@@ -233,7 +233,7 @@
     </message>
     <message>
         <source>Or enter this code at %1</source>
-        <translation>أو أدخل هذا الرمز في %1</translation>
+        <translation>أو أدخل هذا الرمز في ⁦%1⁩</translation>
     </message>
     <message>
         <source>Expires in %1</source>
