@@ -12,6 +12,43 @@
     </message>
 </context>
 <context>
+    <name>NotificationValues</name>
+    <message numerus="yes">
+        <source>%nm ago</source>
+        <extracomment>Minutes since a notification came.</extracomment>
+        <translation>
+            <numerusform>%nm ago</numerusform>
+            <numerusform>%nm ago</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%nh ago</source>
+        <extracomment>Hours since a notification came.</extracomment>
+        <translation>
+            <numerusform>%nh ago</numerusform>
+            <numerusform>%nh ago</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%nd ago</source>
+        <extracomment>Days since a notification came.</extracomment>
+        <translation>
+            <numerusform>%nd ago</numerusform>
+            <numerusform>%nd ago</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>NotificationsController</name>
+    <message numerus="yes">
+        <source>Could not mark %n notifications as read: %1</source>
+        <translation>
+            <numerusform>Could not mark %n notification as read: %1</numerusform>
+            <numerusform>Could not mark %n notifications as read: %1</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>ResultSection</name>
     <message numerus="yes">
         <source>%1 · %n</source>

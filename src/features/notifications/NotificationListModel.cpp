@@ -1,7 +1,9 @@
 #include "features/notifications/NotificationListModel.h"
 
+#include "core/localization/Translations.h"
 #include "features/notifications/NotificationValues.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 
 #include <algorithm>
@@ -9,6 +11,10 @@
 namespace solvane {
 
 using namespace notifications;
+
+NotificationListModel::NotificationListModel(QObject* parent) : QAbstractListModel(parent) {
+    Translations::refreshRowsOnChange(this);
+}
 
 int NotificationListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(m_items.size());
@@ -22,7 +28,7 @@ QVariant NotificationListModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case TitleRole: {
         const QString title = item.value(QStringLiteral("title")).toVariant().toString();
-        return title.isEmpty() ? QStringLiteral("Notification") : title;
+        return title.isEmpty() ? QCoreApplication::translate("NotificationListModel", "Notification") : title;
     }
     case BodyRole:
         return item.value(QStringLiteral("body")).toVariant().toString();

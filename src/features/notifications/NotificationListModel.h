@@ -7,7 +7,8 @@
 namespace solvane {
 
 // The notifications as the service sent them, newest first, each kept as its JSON object;
-// only the "read" flag is written by the screen.
+// only the "read" flag is written by the screen. Its times (and the title of an untitled one)
+// are in the display language.
 class NotificationListModel : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -21,7 +22,7 @@ public:
         ColorRole,
     };
 
-    using QAbstractListModel::QAbstractListModel;
+    explicit NotificationListModel(QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;

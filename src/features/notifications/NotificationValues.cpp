@@ -1,5 +1,8 @@
 #include "features/notifications/NotificationValues.h"
 
+#include "core/localization/Translations.h"
+
+#include <QCoreApplication>
 #include <QLocale>
 #include <QTimeZone>
 
@@ -62,8 +65,9 @@ std::optional<QDateTime> parseDate(const QJsonValue& value) {
 
 namespace {
 QString dateText(const QDateTime& date) {
-    return QLocale(QLocale::English, QLocale::UnitedStates)
-        .toString(date.date(), QStringLiteral("MMM d, yyyy"));
+    //: Date format of a notification (QLocale format: month, day, year).
+    return Translations::locale().toString(date.date(),
+                                           QCoreApplication::translate("NotificationValues", "MMM d, yyyy"));
 }
 } // namespace
 
@@ -73,16 +77,22 @@ QString relativeTime(const std::optional<QDateTime>& date, const QDateTime& now)
     }
     const qint64 seconds = date->secsTo(now);
     if (seconds < 60) {
-        return QStringLiteral("Just now");
+        return QCoreApplication::translate("NotificationValues", "Just now");
     }
     if (seconds < 3600) {
-        return QString::number(seconds / 60) + QStringLiteral("m ago");
+        const int minutes = int(seconds / 60);
+        //: Minutes since a notification came.
+        return QCoreApplication::translate("NotificationValues", "%nm ago", "", minutes);
     }
     if (seconds < 86400) {
-        return QString::number(seconds / 3600) + QStringLiteral("h ago");
+        const int hours = int(seconds / 3600);
+        //: Hours since a notification came.
+        return QCoreApplication::translate("NotificationValues", "%nh ago", "", hours);
     }
     if (seconds < 7 * 86400) {
-        return QString::number(seconds / 86400) + QStringLiteral("d ago");
+        const int days = int(seconds / 86400);
+        //: Days since a notification came.
+        return QCoreApplication::translate("NotificationValues", "%nd ago", "", days);
     }
     return dateText(date->toLocalTime());
 }
@@ -91,13 +101,14 @@ QString absoluteTime(const std::optional<QDateTime>& date) {
     if (!date) {
         return {};
     }
-    const QDateTime local = date->toLocalTime();
-    return dateText(local) + QLatin1Char(' ') +
-           QLocale(QLocale::English, QLocale::UnitedStates).toString(local.time(), QStringLiteral("h:mm AP"));
+    //: Date and time format of a notification (QLocale format).
+    return Translations::locale().toString(
+        date->toLocalTime(), QCoreApplication::translate("NotificationValues", "MMM d, yyyy h:mm AP"));
 }
 
 QString badgeText(int unread) {
-    return unread >= 100 ? QStringLiteral("99+") : QString::number(unread);
+    const QLocale locale = Translations::locale();
+    return unread >= 100 ? locale.toString(99) + QLatin1Char('+') : locale.toString(unread);
 }
 
 TypeLook typeLook(const QString& type) {

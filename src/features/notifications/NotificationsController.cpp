@@ -7,18 +7,18 @@
 #include "features/notifications/NotificationValues.h"
 #include "shared/screen/DialogRequest.h"
 
+#include <QCoreApplication>
+
 namespace solvane {
 
 using namespace notifications;
-
-const QString NotificationsController::refreshFailedPrefix = QStringLiteral("Could not refresh: ");
-const QString NotificationsController::markFailedPrefix = QStringLiteral("Could not mark as read: ");
 
 NotificationsController::NotificationsController(QObject* parent)
     : NotificationsController(ServiceContainer::current(), parent) {}
 
 NotificationsController::NotificationsController(ServiceContainer* container, QObject* parent)
     : ScreenController(container, parent), m_model(new NotificationListModel(this)) {
+    // Also after a change of language, when the rows are redrawn: the badge's digits follow.
     connect(m_model, &QAbstractItemModel::dataChanged, this, &NotificationsController::unreadCountChanged);
     connect(m_model, &QAbstractItemModel::modelReset, this, &NotificationsController::unreadCountChanged);
 }
@@ -91,7 +91,8 @@ QCoro::Task<> NotificationsController::reload() {
     m_refreshing = false;
     emit refreshingChanged();
     if (failure) {
-        showMessage(refreshFailedPrefix + solvane::errorText(failure));
+        showMessage(QCoreApplication::translate("NotificationsController", "Could not refresh: %1")
+                        .arg(solvane::errorText(failure)));
         co_return;
     }
     m_model->assign(std::move(items));
@@ -132,7 +133,8 @@ QCoro::Task<> NotificationsController::markRead(int row) {
     } catch (...) {
         if (self) {
             m_model->setRead(rowOf(item), false);
-            showMessage(markFailedPrefix + solvane::errorText(std::current_exception()));
+            showMessage(QCoreApplication::translate("NotificationsController", "Could not mark as read: %1")
+                            .arg(solvane::errorText(std::current_exception())));
         }
     }
 }
@@ -167,10 +169,12 @@ QCoro::Task<> NotificationsController::markAll() {
         }
     }
     if (failed == 1) {
-        showMessage(markFailedPrefix + solvane::errorText(lastFailure));
+        showMessage(QCoreApplication::translate("NotificationsController", "Could not mark as read: %1")
+                        .arg(solvane::errorText(lastFailure)));
     } else if (failed > 1) {
-        showMessage(QStringLiteral("Could not mark %1 notifications as read: ").arg(failed) +
-                    solvane::errorText(lastFailure));
+        showMessage(QCoreApplication::translate("NotificationsController",
+                                                "Could not mark %n notifications as read: %1", "", failed)
+                        .arg(solvane::errorText(lastFailure)));
     }
 }
 

@@ -24,9 +24,6 @@ public:
     enum Status { Loading, Ready, Error };
     Q_ENUM(Status)
 
-    static const QString refreshFailedPrefix;
-    static const QString markFailedPrefix;
-
     explicit NotificationsController(QObject* parent = nullptr);
     explicit NotificationsController(ServiceContainer* container, QObject* parent = nullptr);
 

@@ -38,14 +38,14 @@ Page {
                 Layout.leftMargin: 8
                 kind: "text"
                 iconName: "arrow_back"
-                Accessible.name: "Back"
+                Accessible.name: qsTr("Back")
                 onClicked: App.router.back()
             }
             Text {
                 objectName: "titleBarTitle"
                 Layout.leftMargin: App.router.depth > 1 ? 0 : 20
                 textFormat: Text.PlainText
-                text: "Notifications"
+                text: qsTr("Notifications")
                 color: App.theme.titleBarForeground
                 font.pixelSize: App.theme.titleBarFontSize * App.textScale
                 font.weight: Font.ExtraBold
@@ -65,7 +65,7 @@ Page {
                 objectName: "markAllRead"
                 visible: controller.unreadCount > 0
                 kind: "text"
-                text: "Mark all read"
+                text: qsTr("Mark all read")
                 onClicked: controller.markAllRead()
             }
         }
@@ -87,8 +87,8 @@ Page {
         anchors.fill: parent
         visible: controller.status === NotificationsController.Ready && list.count === 0
         icon: "info"
-        title: "No notifications"
-        message: "You're all caught up."
+        title: qsTr("No notifications")
+        message: qsTr("You're all caught up.")
     }
 
     ListView {

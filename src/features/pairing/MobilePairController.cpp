@@ -3,6 +3,7 @@
 #include "app/Router.h"
 #include "app/ServiceContainer.h"
 #include "core/database/SecureStore.h"
+#include "core/localization/Translations.h"
 #include "core/models/Json.h"
 #include "core/network/ApiFailure.h"
 #include "core/util/Async.h"
@@ -10,16 +11,27 @@
 #include "services/PairingRepository.h"
 #include "shared/screen/DialogRequest.h"
 
+#include <QCoreApplication>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcPhonePairing, "solvane.pairing.approve")
 
 namespace solvane {
 
-const QString MobilePairController::notSignedInText =
-    QStringLiteral("Please sign in first, then reopen this link to authorize the TV.");
-const QString MobilePairController::loadFailedText = QStringLiteral("Could not load pairing details.");
-const QString MobilePairController::connectFailedText = QStringLiteral("Could not connect the TV.");
+QString MobilePairController::notSignedInText() {
+    return QCoreApplication::translate("MobilePairController",
+                                       "Please sign in first, then reopen this link to authorize the TV.");
+}
+QString MobilePairController::loadFailedText() {
+    return QCoreApplication::translate("MobilePairController", "Could not load pairing details.");
+}
+QString MobilePairController::connectFailedText() {
+    return QCoreApplication::translate("MobilePairController", "Could not connect the TV.");
+}
+
+PairingProfileModel::PairingProfileModel(QObject* parent) : QAbstractListModel(parent) {
+    Translations::refreshRowsOnChange(this);
+}
 
 QVariant PairingProfileModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= m_rows.size()) {
@@ -31,7 +43,9 @@ QVariant PairingProfileModel::data(const QModelIndex& index, int role) const {
         return json::textOrEmpty(row.value(QLatin1StringView("uuid")));
     case NameRole: {
         const QJsonValue name = row.value(QLatin1StringView("name"));
-        return name.isUndefined() || name.isNull() ? QStringLiteral("Profile") : json::text(name);
+        return name.isUndefined() || name.isNull()
+                   ? QCoreApplication::translate("PairingProfileModel", "Profile")
+                   : json::text(name);
     }
     case TypeRole:
         return json::textOrEmpty(row.value(QLatin1StringView("type")));
@@ -91,14 +105,24 @@ void MobilePairController::cancel() {
     }
 }
 
+QString MobilePairController::tvName() const {
+    return m_tvName ? *m_tvName : QCoreApplication::translate("MobilePairController", "TV");
+}
+
+void MobilePairController::retranslate() {
+    emit stateChanged();
+}
+
 QCoro::Task<> MobilePairController::load() {
     QPointer<MobilePairController> self(this);
     const int generation = ++m_generation;
     m_loading = true;
     m_error.clear();
+    m_loadFailed = false;
     emit stateChanged();
 
     QString error;
+    bool unreadable = false;
     std::optional<QJsonObject> answer;
     try {
         // The approval is signed with the token this device already holds. A device that has
@@ -114,7 +138,7 @@ QCoro::Task<> MobilePairController::load() {
     } catch (...) {
         qCWarning(lcPhonePairing).noquote()
             << "Pairing details unreadable:" << errorText(std::current_exception());
-        error = loadFailedText;
+        unreadable = true;
     }
     if (!self || generation != m_generation) {
         co_return;
@@ -124,18 +148,20 @@ QCoro::Task<> MobilePairController::load() {
             apply(*answer);
         } catch (const FormatError& failure) {
             qCWarning(lcPhonePairing).noquote() << "Pairing details unreadable:" << failure.message();
-            error = loadFailedText;
+            unreadable = true;
         }
     }
     m_loading = false;
     m_error = error;
+    m_loadFailed = unreadable;
     emit stateChanged();
 }
 
 void MobilePairController::apply(const QJsonObject& answer) {
     const QJsonValue tv = answer.value(QLatin1StringView("tv_device"));
     const QJsonValue name = tv.isObject() ? tv.toObject().value(QLatin1StringView("name")) : QJsonValue();
-    const QString tvName = name.isUndefined() || name.isNull() ? QStringLiteral("TV") : json::text(name);
+    const std::optional<QString> tvName =
+        name.isUndefined() || name.isNull() ? std::nullopt : std::optional<QString>(json::text(name));
 
     const QJsonValue list = answer.value(QLatin1StringView("profiles"));
     QList<QJsonObject> rows;
@@ -162,10 +188,13 @@ void MobilePairController::apply(const QJsonObject& answer) {
 
 DialogRequest* MobilePairController::connectedDialog(const QString& tvName) {
     auto* request = new DialogRequest(QStringLiteral("tvConnected"));
-    request->setTitle(QStringLiteral("TV connected"))
-        ->setText((tvName.isEmpty() ? QStringLiteral("Your TV") : tvName) +
-                  QStringLiteral(" is now signed in to Solvane."))
-        ->setButtons(QStringLiteral("Done"), QString())
+    request->setTitle(QCoreApplication::translate("MobilePairController", "TV connected"))
+        ->setText(
+            tvName.isEmpty()
+                ? QCoreApplication::translate("MobilePairController", "Your TV is now signed in to Solvane.")
+                : QCoreApplication::translate("MobilePairController", "%1 is now signed in to Solvane.")
+                      .arg(tvName))
+        ->setButtons(QCoreApplication::translate("MobilePairController", "Done"), QString())
         ->setDismissible(false);
     return request;
 }
@@ -177,7 +206,7 @@ QCoro::Task<> MobilePairController::connectTv() {
     try {
         co_await container()->pairingRepositoryProvider()->complete(m_token, m_selected);
         if (self) {
-            DialogRequest* done = connectedDialog(m_tvName);
+            DialogRequest* done = connectedDialog(tvName());
             Router* routes = router();
             connect(done, &DialogRequest::finished, routes,
                     [routes] { routes->go(QStringLiteral("/home")); });
@@ -185,7 +214,7 @@ QCoro::Task<> MobilePairController::connectTv() {
         }
     } catch (...) {
         if (self) {
-            showMessage(failureMessage(std::current_exception(), connectFailedText));
+            showMessage(failureMessage(std::current_exception(), connectFailedText()));
         }
     }
     if (self) {

@@ -15,7 +15,7 @@ class PairingProfileModel : public QAbstractListModel {
     Q_OBJECT
 public:
     enum Role { UuidRole = Qt::UserRole + 1, NameRole, TypeRole };
-    using QAbstractListModel::QAbstractListModel;
+    explicit PairingProfileModel(QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override {
         return parent.isValid() ? 0 : int(m_rows.size());
@@ -44,9 +44,10 @@ class MobilePairController : public ScreenController {
     Q_PROPERTY(QString selectedUuid READ selectedUuid WRITE select NOTIFY selectionChanged)
     Q_PROPERTY(QAbstractItemModel* profiles READ profiles CONSTANT)
 public:
-    static const QString notSignedInText;
-    static const QString loadFailedText;
-    static const QString connectFailedText;
+    // In the display language.
+    static QString notSignedInText();
+    static QString loadFailedText();
+    static QString connectFailedText();
 
     explicit MobilePairController(QObject* parent = nullptr);
     explicit MobilePairController(ServiceContainer* container, QObject* parent = nullptr);
@@ -55,8 +56,9 @@ public:
     void setToken(const QString& token);
     bool loading() const { return m_loading; }
     bool confirming() const { return m_confirming; }
-    QString error() const { return m_error; }
-    QString tvName() const { return m_tvName; }
+    // The service's own message, or ours when its answer could not be read.
+    QString error() const { return m_loadFailed ? loadFailedText() : m_error; }
+    QString tvName() const;
     QString selectedUuid() const { return m_selected.value_or(QString()); }
     std::optional<QString> selected() const { return m_selected; }
     PairingProfileModel* profiles() const { return m_profiles; }
@@ -80,6 +82,9 @@ signals:
     void stateChanged();
     void selectionChanged();
 
+protected:
+    void retranslate() override;
+
 private:
     void apply(const QJsonObject& answer);
 
@@ -87,7 +92,9 @@ private:
     bool m_loading = true;
     bool m_confirming = false;
     QString m_error;
-    QString m_tvName;
+    bool m_loadFailed = false;
+    // None when the service named no TV.
+    std::optional<QString> m_tvName;
     std::optional<QString> m_selected;
     PairingProfileModel* m_profiles;
     int m_generation = 0;

@@ -34,7 +34,7 @@ Page {
     Component.onCompleted: controller.reload()
 
     header: PageHeader {
-        title: "Connect TV"
+        title: qsTr("Connect TV")
     }
 
     LoadingView {
@@ -77,7 +77,7 @@ Page {
                 objectName: "approvalTitle"
                 Layout.fillWidth: true
                 Layout.topMargin: 20
-                text: "Connect Solvane to " + controller.tvName + "?"
+                text: qsTr("Connect Solvane to %1?").arg(controller.tvName)
                 textFormat: Text.PlainText
                 color: App.theme.textColor
                 font.pixelSize: 22 * App.textScale
@@ -88,7 +88,7 @@ Page {
             Text {
                 Layout.fillWidth: true
                 Layout.topMargin: 8
-                text: "Choose which IPTV profile the TV should use."
+                text: qsTr("Choose which IPTV profile the TV should use.")
                 color: App.theme.mutedColor
                 font.pixelSize: 15 * App.textScale
                 horizontalAlignment: Text.AlignHCenter
@@ -130,7 +130,7 @@ Page {
 
                 Text {
                     width: parent.width
-                    text: "No IPTV profiles yet. The TV will sign in to your account; add a profile any time."
+                    text: qsTr("No IPTV profiles yet. The TV will sign in to your account; add a profile any time.")
                     color: App.theme.textColor
                     font.pixelSize: 14 * App.textScale
                     wrapMode: Text.Wrap
@@ -143,7 +143,7 @@ Page {
                 Layout.topMargin: 28
                 expand: true
                 iconName: "\u221E" // two links of a chain
-                label: controller.confirming ? "Connecting…" : "Connect TV"
+                label: controller.confirming ? qsTr("Connecting…") : qsTr("Connect TV")
                 pressAction: controller.confirming ? null : () => controller.confirm()
             }
             SvButton {
@@ -151,7 +151,7 @@ Page {
                 Layout.fillWidth: true
                 Layout.topMargin: 12
                 kind: "outlined"
-                text: "Cancel"
+                text: qsTr("Cancel")
                 enabled: !controller.confirming
                 onClicked: controller.cancel()
             }

@@ -4,10 +4,12 @@
 #include "app/Router.h"
 #include "app/ServiceContainer.h"
 #include "core/database/SecureStore.h"
+#include "core/localization/Translations.h"
 #include "core/models/Json.h"
 #include "core/util/Async.h"
 #include "services/PairingRepository.h"
 
+#include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QUrl>
 
@@ -15,9 +17,12 @@ Q_LOGGING_CATEGORY(lcTvPairing, "solvane.pairing")
 
 namespace solvane {
 
-const QString TvPairingController::createFailedText =
-    QStringLiteral("Could not start pairing. Please try again.");
-const QString TvPairingController::connectedText = QStringLiteral("TV connected!");
+QString TvPairingController::createFailedText() {
+    return QCoreApplication::translate("TvPairingController", "Could not start pairing. Please try again.");
+}
+QString TvPairingController::connectedText() {
+    return QCoreApplication::translate("TvPairingController", "TV connected!");
+}
 
 namespace {
 // A member's text form, or empty when it is absent or null.
@@ -75,10 +80,19 @@ QString TvPairingController::remainingText(const std::optional<QDateTime>& expir
     }
     const qint64 seconds = now.msecsTo(*expiry) / 1000;
     if (seconds < 1) {
-        return QStringLiteral("expired");
+        //: The pairing code's time has run out.
+        return QCoreApplication::translate("TvPairingController", "expired");
     }
-    return QString::number(seconds / 60) + u':' +
-           QStringLiteral("%1").arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    QLocale locale = Translations::locale();
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    const qint64 secondsPart = seconds % 60;
+    return locale.toString(seconds / 60) + u':' + (secondsPart < 10 ? locale.zeroDigit() : QString()) +
+           locale.toString(secondsPart);
+}
+
+void TvPairingController::retranslate() {
+    emit pairingChanged();
+    emit tick();
 }
 
 void TvPairingController::start() {
@@ -97,7 +111,7 @@ void TvPairingController::regenerate() {
 QCoro::Task<> TvPairingController::createPairing() {
     QPointer<TvPairingController> self(this);
     m_status = QStringLiteral("pending");
-    m_error.clear();
+    m_createFailed = false;
     m_creating = true;
     emit pairingChanged();
     emit tick();
@@ -115,7 +129,7 @@ QCoro::Task<> TvPairingController::createPairing() {
     m_creating = false;
     if (!answer) {
         // The timers of an earlier pairing, if any, keep running: its approval still counts.
-        m_error = createFailedText;
+        m_createFailed = true;
         emit pairingChanged();
         co_return;
     }
@@ -198,7 +212,7 @@ QCoro::Task<> TvPairingController::finish(QJsonObject answer) {
     if (!profile.isEmpty()) {
         services->activeProfileProvider()->setValue(profile);
     }
-    showMessage(connectedText);
+    showMessage(connectedText());
     router()->go(QStringLiteral("/home"));
 }
 

@@ -32,8 +32,9 @@ class TvPairingController : public ScreenController {
     Q_PROPERTY(bool expired READ expired NOTIFY tick)
     Q_PROPERTY(QString remainingText READ remainingText NOTIFY tick)
 public:
-    static const QString createFailedText;
-    static const QString connectedText;
+    // In the display language.
+    static QString createFailedText();
+    static QString connectedText();
 
     explicit TvPairingController(QObject* parent = nullptr);
     explicit TvPairingController(ServiceContainer* container, QObject* parent = nullptr);
@@ -44,7 +45,7 @@ public:
     // Where a code can be typed instead, as shown under the QR code ("tv.example.org/pair").
     QString pairPageAddress() const;
     QString status() const { return m_status; }
-    QString error() const { return m_error; }
+    QString error() const { return m_createFailed ? createFailedText() : QString(); }
     bool creating() const { return m_creating; }
     std::optional<QDateTime> expiry() const { return m_expiry; }
     bool expired() const;
@@ -53,6 +54,7 @@ public:
     bool ticking() const { return m_tick.isActive(); }
 
     // "5:05", "0:59", "120:00"; "expired" below one whole second; empty without an expiry.
+    // In the display language and its digits.
     static QString remainingText(const std::optional<QDateTime>& expiry, const QDateTime& now);
 
     // Tests replace the clock that the countdown and the expiry read.
@@ -71,6 +73,9 @@ signals:
     void pairingChanged();
     void tick();
 
+protected:
+    void retranslate() override;
+
 private:
     QDateTime now() const { return m_clock ? m_clock() : QDateTime::currentDateTimeUtc(); }
     void startPolling();
@@ -83,7 +88,7 @@ private:
     QString m_pairUrl;
     std::optional<QDateTime> m_expiry;
     QString m_status = QStringLiteral("pending");
-    QString m_error;
+    bool m_createFailed = false;
     bool m_creating = false;
     bool m_started = false;
     bool m_done = false;

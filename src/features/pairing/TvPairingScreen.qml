@@ -25,7 +25,7 @@ Page {
     Component.onCompleted: controller.start()
 
     header: PageHeader {
-        title: "Connect your TV"
+        title: qsTr("Connect your TV")
     }
 
     ErrorView {
@@ -57,7 +57,7 @@ Page {
 
             Text {
                 Layout.fillWidth: true
-                text: "Scan with your phone"
+                text: qsTr("Scan with your phone")
                 color: App.theme.textColor
                 font.pixelSize: 26 * App.textScale
                 font.weight: Font.Bold
@@ -67,7 +67,7 @@ Page {
             Text {
                 Layout.fillWidth: true
                 Layout.topMargin: 8
-                text: "Open the camera on your phone and scan this code to sign in to Solvane."
+                text: qsTr("Open the camera on your phone and scan this code to sign in to Solvane.")
                 color: App.theme.mutedColor
                 font.pixelSize: 15 * App.textScale
                 horizontalAlignment: Text.AlignHCenter
@@ -90,7 +90,7 @@ Page {
                 Text {
                     objectName: "expiredText"
                     Layout.alignment: Qt.AlignHCenter
-                    text: "QR expired"
+                    text: qsTr("QR expired")
                     color: App.theme.textColor
                     font.pixelSize: 18 * App.textScale
                     font.weight: Font.Bold
@@ -99,7 +99,7 @@ Page {
                     objectName: "newQrButton"
                     Layout.alignment: Qt.AlignHCenter
                     iconName: "refresh"
-                    label: "Generate New QR"
+                    label: qsTr("Generate New QR")
                     pressAction: controller.creating ? null : () => controller.regenerate()
                 }
             }
@@ -141,7 +141,7 @@ Page {
                     objectName: "pairPageText"
                     Layout.fillWidth: true
                     Layout.topMargin: 20
-                    text: "Or enter this code at " + controller.pairPageAddress
+                    text: qsTr("Or enter this code at %1").arg(controller.pairPageAddress)
                     textFormat: Text.PlainText
                     color: App.theme.mutedColor
                     font.pixelSize: 14 * App.textScale
@@ -166,7 +166,7 @@ Page {
                     objectName: "countdown"
                     Layout.fillWidth: true
                     Layout.topMargin: 8
-                    text: "Expires in " + controller.remainingText
+                    text: qsTr("Expires in %1").arg(controller.remainingText)
                     textFormat: Text.PlainText
                     color: App.theme.mutedColor
                     font.pixelSize: 14 * App.textScale
@@ -183,7 +183,7 @@ Page {
                         running: parent.visible
                     }
                     Text {
-                        text: "Waiting for confirmation on your phone…"
+                        text: qsTr("Waiting for confirmation on your phone…")
                         color: App.theme.textColor
                         font.pixelSize: 14 * App.textScale
                     }

@@ -7,15 +7,19 @@
 #include "app/ExternalUrl.h"
 #include "core/models/Json.h"
 
+#include <QCoreApplication>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcUpdates, "solvane.updates")
 
 namespace solvane {
 
-const QString UpdateGate::maintenanceDefaultText =
-    QStringLiteral("Solvane is temporarily under maintenance.");
-const QString UpdateGate::checkFailedText = QStringLiteral("Could not check for updates. Please try again.");
+QString UpdateGate::maintenanceDefaultText() {
+    return QCoreApplication::translate("UpdateGate", "Solvane is temporarily under maintenance.");
+}
+QString UpdateGate::checkFailedText() {
+    return QCoreApplication::translate("UpdateGate", "Could not check for updates. Please try again.");
+}
 
 namespace {
 // The maintenance notice: only an object whose "enabled" is exactly true counts.
@@ -29,7 +33,7 @@ std::optional<QString> maintenanceText(const QJsonObject& config) {
         return std::nullopt;
     }
     const QString message = json::optionalText(notice.value(QStringLiteral("message"))).value_or(QString());
-    return message.isEmpty() ? UpdateGate::maintenanceDefaultText : message;
+    return message.isEmpty() ? UpdateGate::maintenanceDefaultText() : message;
 }
 } // namespace
 
@@ -38,17 +42,20 @@ UpdateGate::UpdateGate(UpdatesRepository* repository)
 
 DialogRequest* UpdateGate::maintenanceDialog(const QString& message) {
     auto* request = new DialogRequest(QStringLiteral("maintenance"));
-    return request->setTitle(QStringLiteral("Under maintenance"))
+    return request->setTitle(QCoreApplication::translate("UpdateGate", "Under maintenance"))
         ->setText(message)
-        ->setButtons(QStringLiteral("Retry"), QString())
+        ->setButtons(QCoreApplication::translate("UpdateGate", "Retry"), QString())
         ->setDismissible(false);
 }
 
 DialogRequest* UpdateGate::updateSheet(const AppVersionInfo& info, bool mandatory) {
     auto* request = new DialogRequest(QStringLiteral("update"));
-    request->setTitle(mandatory ? QStringLiteral("Update required") : QStringLiteral("Update available"))
+    request
+        ->setTitle(mandatory ? QCoreApplication::translate("UpdateGate", "Update required")
+                             : QCoreApplication::translate("UpdateGate", "Update available"))
         ->setText(info.releaseNotes.value_or(QString()))
-        ->setButtons(QStringLiteral("Update now"), mandatory ? QString() : QStringLiteral("Later"))
+        ->setButtons(QCoreApplication::translate("UpdateGate", "Update now"),
+                     mandatory ? QString() : QCoreApplication::translate("UpdateGate", "Later"))
         ->setDismissible(!mandatory)
         ->setDetail(QStringLiteral("versionLine"), info.versionLine())
         ->setDetail(QStringLiteral("mandatory"), mandatory);
@@ -108,10 +115,12 @@ QCoro::Task<> UpdateGate::checkForUpdate(ScreenController* context) {
         progress->reject();
     }
     if (!info) {
-        screen->showMessage(checkFailedText);
+        screen->showMessage(checkFailedText());
     } else if (!info->updateAvailable) {
         co_await screen->ask(DialogRequest::message(
-            QStringLiteral("Up to date"), QStringLiteral("You are running the latest version of Solvane.")));
+            QCoreApplication::translate("UpdateGate", "Up to date"),
+            QCoreApplication::translate("UpdateGate", "You are running the latest version of Solvane."),
+            QCoreApplication::translate("UpdateGate", "OK")));
     } else {
         co_await screen->ask(sheetFor(*info, info->mandatory));
     }

@@ -43,8 +43,9 @@ public:
     // Where "Update now" opens its address; the system browser unless replaced (tests).
     void setUrlOpener(UrlOpener opener) { m_openUrl = std::move(opener); }
 
-    static const QString maintenanceDefaultText;
-    static const QString checkFailedText;
+    // In the display language.
+    static QString maintenanceDefaultText();
+    static QString checkFailedText();
 
     static DialogRequest* maintenanceDialog(const QString& message);
     // The sheet in its mandatory form when `mandatory`, else its optional form. "Update now"

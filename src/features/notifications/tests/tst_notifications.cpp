@@ -1,9 +1,11 @@
 #include "ScreenFixture.h"
 
+#include "core/localization/Translations.h"
 #include "features/notifications/NotificationValues.h"
 #include "features/notifications/NotificationsController.h"
 
 #include <QJsonArray>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimeZone>
 
@@ -29,6 +31,8 @@ QStringList titles(const NotificationListModel* model) {
 class TestNotifications : public QObject {
     Q_OBJECT
 private slots:
+    void cleanup() { Translations::instance()->use(QStringLiteral("en")); }
+
     void readFlags_data() {
         QTest::addColumn<QJsonValue>("value");
         QTest::addColumn<bool>("read");
@@ -81,6 +85,58 @@ private slots:
         QCOMPARE(typeLook("info").icon, typeLook("").icon);
     }
 
+    // Times in the display language: its plural forms (1, 2, 3-10 and 11-99 differ in
+    // Arabic), its digits and its month names; English keeps its short forms.
+    void timesInTheDisplayLanguage_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<qint64>("secondsAgo");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("ar now") << "ar" << qint64(20) << "الآن";
+        QTest::newRow("ar 1 minute") << "ar" << qint64(60) << "منذ دقيقة";
+        QTest::newRow("ar 2 minutes") << "ar" << qint64(2 * 60) << "منذ دقيقتين";
+        QTest::newRow("ar 3 minutes") << "ar" << qint64(3 * 60) << "منذ ٣ دقائق";
+        QTest::newRow("ar 11 minutes") << "ar" << qint64(11 * 60) << "منذ ١١ دقيقة";
+        QTest::newRow("ar 1 hour") << "ar" << qint64(3600) << "منذ ساعة";
+        QTest::newRow("ar 5 hours") << "ar" << qint64(5 * 3600) << "منذ ٥ ساعات";
+        QTest::newRow("ar 2 days") << "ar" << qint64(2 * 86400) << "منذ يومين";
+        QTest::newRow("ar 6 days") << "ar" << qint64(6 * 86400) << "منذ ٦ أيام";
+        QTest::newRow("ar a date") << "ar" << qint64(8 * 86400) << "٤ مارس ٢٠٢٥";
+        QTest::newRow("en 1 minute") << "en" << qint64(60) << "1m ago";
+        QTest::newRow("en 11 minutes") << "en" << qint64(11 * 60) << "11m ago";
+        QTest::newRow("en 1 day") << "en" << qint64(86400) << "1d ago";
+        QTest::newRow("en a date") << "en" << qint64(8 * 86400) << "Mar 4, 2025";
+    }
+    void timesInTheDisplayLanguage() {
+        QFETCH(QString, language);
+        QFETCH(qint64, secondsAgo);
+        QFETCH(QString, text);
+        Translations::instance()->use(language);
+        const QDateTime sent(QDate(2025, 3, 4), QTime(17, 7));
+        QCOMPARE(relativeTime(sent, sent.addSecs(secondsAgo)), text);
+        QCOMPARE(absoluteTime(sent),
+                 language == "ar" ? QString("٤ مارس ٢٠٢٥، ٥:٠٧ م") : QString("Mar 4, 2025 5:07 PM"));
+        QCOMPARE(badgeText(150), language == "ar" ? QString("٩٩+") : QString("99+"));
+    }
+
+    // The list's rows and the badge are told to show themselves again in the new language.
+    void listFollowsALanguageChange() {
+        ScreenFixture f;
+        f.fake.on("GET", "/notifications", FakeResponse::ok(QJsonArray{note(1, "", 1600000000)}));
+        NotificationsController screen(f.container.get());
+        await(screen.load());
+        QCOMPARE(screen.items()->index(0).data(NotificationListModel::TitleRole).toString(),
+                 QString("Notification"));
+        QSignalSpy rows(screen.items(), &QAbstractItemModel::dataChanged);
+        QSignalSpy badge(&screen, &NotificationsController::unreadCountChanged);
+
+        Translations::instance()->use(QStringLiteral("ar"));
+        QCOMPARE(rows.count(), 1);
+        QVERIFY(!badge.isEmpty());
+        QCOMPARE(screen.items()->index(0).data(NotificationListModel::TitleRole).toString(),
+                 QString("إشعار"));
+        QCOMPARE(screen.badgeText(), QString("١"));
+    }
+
     // Newest first, undated last; non-objects skipped; a reply that is not a list is empty.
     void loadsSortedAndToleratesShapes() {
         ScreenFixture f;
@@ -117,7 +173,7 @@ private slots:
         await(screen.reload());
         QCOMPARE(titles(screen.items()), QStringList{"one"});
         QCOMPARE(recorder.messages.size(), 1);
-        QVERIFY(recorder.messages.first().startsWith(NotificationsController::refreshFailedPrefix));
+        QVERIFY(recorder.messages.first().startsWith("Could not refresh: "));
     }
 
     // Opening marks read at once and on the service (id as text sent as a number); an
@@ -148,7 +204,7 @@ private slots:
         await(screen.markRead(3));
         QVERIFY(!screen.items()->index(3).data(NotificationListModel::ReadRole).toBool());
         QCOMPARE(recorder.messages.size(), 1);
-        QVERIFY(recorder.messages.first().startsWith(NotificationsController::markFailedPrefix));
+        QVERIFY(recorder.messages.first().startsWith("Could not mark as read: "));
         // Only the two with an id that were unread went out.
         int posts = 0;
         for (const RecordedRequest& request : f.fake.requests()) {

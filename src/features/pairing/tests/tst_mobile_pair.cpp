@@ -1,9 +1,11 @@
 #include "features/pairing/tests/PairingFixture.h"
 
+#include "core/localization/Translations.h"
 #include "features/pairing/MobilePairController.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QTest>
 
 Q_DECLARE_METATYPE(solvane::test::FakeResponse)
@@ -48,6 +50,8 @@ struct PhoneScreen {
 class TestMobilePair : public QObject {
     Q_OBJECT
 private slots:
+    void cleanup() { Translations::instance()->use(QStringLiteral("en")); }
+
     void showsWhatIsApproved_data() {
         QTest::addColumn<QJsonValue>("tv");
         QTest::addColumn<QJsonValue>("profiles");
@@ -124,6 +128,26 @@ private slots:
                  QByteArray("Bearer fresh"));
     }
 
+    // Names the service left out are ours, and follow a change of language.
+    void unnamedFollowALanguageChange() {
+        PairingFixture f;
+        f.fake.on("POST", "/pairing/approve",
+                  approval(QJsonValue::Undefined, QJsonArray{QJsonObject{{"uuid", "a"}}}));
+        PhoneScreen phone(f);
+        phone.open();
+        QAbstractItemModel* rows = phone.controller->profiles();
+        QCOMPARE(phone.controller->tvName(), QString("TV"));
+        QCOMPARE(rows->index(0, 0).data(PairingProfileModel::NameRole).toString(), QString("Profile"));
+        QSignalSpy state(phone.controller.data(), &MobilePairController::stateChanged);
+        QSignalSpy rowsChanged(rows, &QAbstractItemModel::dataChanged);
+
+        Translations::instance()->use(QStringLiteral("ar"));
+        QCOMPARE(state.count(), 1);
+        QCOMPARE(rowsChanged.count(), 1);
+        QCOMPARE(phone.controller->tvName(), QString("التلفاز"));
+        QCOMPARE(rows->index(0, 0).data(PairingProfileModel::NameRole).toString(), QString("ملف"));
+    }
+
     void loadFailures_data() {
         QTest::addColumn<FakeResponse>("answer");
         QTest::addColumn<QString>("error");
@@ -131,11 +155,11 @@ private slots:
             << FakeResponse::error(410, "PAIRING_EXPIRED", "This pairing has expired.")
             << "This pairing has expired.";
         QTest::newRow("profiles not a list")
-            << approval(QJsonObject{}, QJsonObject{{"a", 1}}) << MobilePairController::loadFailedText;
+            << approval(QJsonObject{}, QJsonObject{{"a", 1}}) << MobilePairController::loadFailedText();
         QTest::newRow("profile not an object")
-            << approval(QJsonObject{}, QJsonArray{"a"}) << MobilePairController::loadFailedText;
+            << approval(QJsonObject{}, QJsonArray{"a"}) << MobilePairController::loadFailedText();
         QTest::newRow("data not an object")
-            << FakeResponse::ok(QJsonArray{}) << MobilePairController::loadFailedText;
+            << FakeResponse::ok(QJsonArray{}) << MobilePairController::loadFailedText();
     }
     void loadFailures() {
         QFETCH(FakeResponse, answer);

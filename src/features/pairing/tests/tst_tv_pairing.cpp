@@ -1,5 +1,6 @@
 #include "features/pairing/tests/PairingFixture.h"
 
+#include "core/localization/Translations.h"
 #include "features/pairing/TvPairingController.h"
 
 #include <QJsonArray>
@@ -53,6 +54,8 @@ struct TvScreen {
 class TestTvPairing : public QObject {
     Q_OBJECT
 private slots:
+    void cleanup() { Translations::instance()->use(QStringLiteral("en")); }
+
     void countdownText_data() {
         QTest::addColumn<qint64>("msLeft");
         QTest::addColumn<QString>("text");
@@ -100,7 +103,7 @@ private slots:
 
         QVERIFY(spinUntil([&] { return f.router()->location() == "/home"; }));
         QTest::qWait(400); // let the other outstanding "completed" answers arrive
-        QCOMPARE(tv.screen->messages, QStringList{TvPairingController::connectedText});
+        QCOMPARE(tv.screen->messages, QStringList{TvPairingController::connectedText()});
         QCOMPARE(replaced.size(), 1);
         QVERIFY(checks > 3); // more than one "completed" answer came back
         QVERIFY(await(f.container->secureStoreProvider()->deviceToken())
@@ -127,7 +130,7 @@ private slots:
         TvScreen tv(f);
         tv.open();
         QVERIFY(spinUntil([&] { return f.router()->location() == "/home"; }));
-        QCOMPARE(tv.screen->messages, QStringList{TvPairingController::connectedText});
+        QCOMPARE(tv.screen->messages, QStringList{TvPairingController::connectedText()});
         QCOMPARE(await(f.container->secureStoreProvider()->deviceToken()),
                  std::optional<QString>("device-token"));
         QCOMPARE(f.activeProfile()->value(), QString());
@@ -192,12 +195,32 @@ private slots:
         QCOMPARE(await(f.container->secureStoreProvider()->deviceToken()), std::optional<QString>("late"));
     }
 
+    // The countdown in Arabic digits, and the texts kept on screen follow a change of language.
+    void followsALanguageChange() {
+        PairingFixture f;
+        f.fake.on("POST", "/pairing/create", FakeResponse::error(500, "ERROR", "Boom"));
+        TvScreen tv(f);
+        tv.open();
+        QCOMPARE(tv.controller->error(), QString("Could not start pairing. Please try again."));
+        QSignalSpy changed(tv.controller.data(), &TvPairingController::pairingChanged);
+        QSignalSpy ticked(tv.controller.data(), &TvPairingController::tick);
+
+        Translations::instance()->use(QStringLiteral("ar"));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(ticked.count(), 1);
+        QCOMPARE(tv.controller->error(), QString("تعذّر بدء الربط. يُرجى المحاولة مرة أخرى."));
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        QCOMPARE(TvPairingController::remainingText(now.addSecs(305), now), QString("٥:٠٥"));
+        QCOMPARE(TvPairingController::remainingText(now.addSecs(7200), now), QString("١٢٠:٠٠"));
+        QCOMPARE(TvPairingController::remainingText(now, now), QString("انتهت الصلاحية"));
+    }
+
     void createFailsThenRetry() {
         PairingFixture f;
         f.fake.on("POST", "/pairing/create", FakeResponse::error(500, "ERROR", "Boom"));
         TvScreen tv(f);
         tv.open();
-        QCOMPARE(tv.controller->error(), TvPairingController::createFailedText);
+        QCOMPARE(tv.controller->error(), TvPairingController::createFailedText());
         QVERIFY(!tv.controller->polling());
         f.fake.on("POST", "/pairing/create", pairing("tok-2"));
         tv.controller->regenerate();
