@@ -252,7 +252,7 @@
     </message>
     <message>
         <source>Pick any video or audio file stored on this device and play it in the Solvane engine. On Windows just use the file picker — drag-and-drop is not required.</source>
-        <translation>اختر أي ملف فيديو أو صوت محفوظ على هذا الجهاز وشغّله بمحرك Solvane. على Windows استخدم منتقي الملفات فحسب، فلا حاجة إلى السحب والإفلات.</translation>
+        <translation>اختر أي ملف فيديو أو صوت محفوظ على هذا الجهاز وشغّله بمحرك سولفان. على Windows استخدم منتقي الملفات فحسب، فلا حاجة إلى السحب والإفلات.</translation>
     </message>
     <message>
         <source>Opening file picker…</source>
@@ -291,11 +291,11 @@
     </message>
     <message>
         <source>Your TV is now signed in to Solvane.</source>
-        <translation>سُجّل دخول تلفازك إلى Solvane الآن.</translation>
+        <translation>سُجّل دخول تلفازك إلى سولفان الآن.</translation>
     </message>
     <message>
         <source>%1 is now signed in to Solvane.</source>
-        <translation>سُجّل دخول ⁨%1⁩ إلى Solvane الآن.</translation>
+        <translation>سُجّل دخول ⁨%1⁩ إلى سولفان الآن.</translation>
     </message>
     <message>
         <source>Done</source>
@@ -310,7 +310,7 @@
     </message>
     <message>
         <source>Connect Solvane to %1?</source>
-        <translation>هل تريد ربط Solvane بـ ⁨%1⁩؟</translation>
+        <translation>هل تريد ربط سولفان بـ ⁨%1⁩؟</translation>
     </message>
     <message>
         <source>Choose which IPTV profile the TV should use.</source>
@@ -993,7 +993,7 @@
     </message>
     <message>
         <source>Open the camera on your phone and scan this code to sign in to Solvane.</source>
-        <translation>افتح الكاميرا على هاتفك وامسح هذا الرمز لتسجيل الدخول إلى Solvane.</translation>
+        <translation>افتح الكاميرا على هاتفك وامسح هذا الرمز لتسجيل الدخول إلى سولفان.</translation>
     </message>
     <message>
         <source>QR expired</source>
@@ -1020,7 +1020,7 @@
     <name>UpdateGate</name>
     <message>
         <source>Solvane is temporarily under maintenance.</source>
-        <translation>Solvane قيد الصيانة مؤقتًا.</translation>
+        <translation>سولفان قيد الصيانة مؤقتًا.</translation>
     </message>
     <message>
         <source>Could not check for updates. Please try again.</source>
@@ -1056,7 +1056,7 @@
     </message>
     <message>
         <source>You are running the latest version of Solvane.</source>
-        <translation>أنت تستخدم أحدث إصدار من Solvane.</translation>
+        <translation>أنت تستخدم أحدث إصدار من سولفان.</translation>
     </message>
     <message>
         <source>OK</source>
@@ -1094,7 +1094,7 @@
     <name>main</name>
     <message>
         <source>This link cannot be opened in Solvane.</source>
-        <translation>لا يمكن فتح هذا الرابط في Solvane.</translation>
+        <translation>لا يمكن فتح هذا الرابط في سولفان.</translation>
     </message>
 </context>
 <context>
