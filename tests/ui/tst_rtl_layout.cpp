@@ -79,7 +79,8 @@ QJsonObject seriesDetail() {
 }
 
 // Words every language writes the same: names of formats and of the kind of service.
-const QStringList keptTerms{"Xtream", "Codes", "M3U", "IPTV", "URL", "QR"};
+// A language's own name is written in that language in the language picker.
+const QStringList keptTerms{"Xtream", "Codes", "M3U", "IPTV", "URL", "QR", "Windows", "English"};
 
 // The display texts of a scripted answer: what the screens show as data.
 void collectData(const QJsonValue& value, QStringList* out) {
@@ -236,7 +237,11 @@ void TestRtlLayout::initTestCase() {
            << "Family list"
            << "The service is down for maintenance tonight."
            // An error view shows a service failure in its text form, with the service's code.
-           << "ApiFailure(UNAVAILABLE, ";
+           << "ApiFailure(UNAVAILABLE, "
+           // A profile's kind as the service names it, a pairing code, an address typed to
+           // the window, the operator's pairing page, a file's folder.
+           << "xtream" << "m3u_url" << "m3u_file" << "K7Q2XM" << "/nowhere"
+           << m_fake.baseUrl().authority() + QStringLiteral("/pair") << m_dir.path();
     const QByteArray full = "/profiles/full";
     m_fake.on("GET", full + "/continue-watching",
               FakeResponse::ok(QJsonArray{QJsonObject{{"item_type", "movie"},
