@@ -12,6 +12,13 @@ import Solvane.Screen
 Item {
     id: screen
 
+    // The tab outlives a change of language, so it mirrors by itself, on the application's
+    // direction: that changes before the new texts arrive. Inheriting the window's mirroring
+    // (which follows the texts) left the rows in the old direction: a layout that is already
+    // waiting to lay out the new texts again takes no notice of a change of direction.
+    LayoutMirroring.enabled: Qt.application.layoutDirection === Qt.RightToLeft
+    LayoutMirroring.childrenInherit: true
+
     readonly property bool wide: liveTv.isWide(screen.width)
     // The row of no category, in the language shown now (the model's own label is the one
     // of the language the tab was made in).
