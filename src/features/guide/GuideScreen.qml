@@ -261,7 +261,8 @@ Page {
                             textFormat: Text.PlainText
                             color: App.theme.mutedColor
                             font.pixelSize: Math.round(12 * App.textScale)
-                            font.italic: true
+                            // Arabic has no italics (and its fonts often no slanted face).
+                            font.italic: !page.rtl
                         }
 
                         Repeater {
