@@ -150,9 +150,10 @@ QString PlayerController::volumeText() const {
 }
 
 void PlayerController::retranslate() {
-    // The heading and the volume are composed on read.
+    // The heading, the volume and the programme's times are composed on read.
     emit titleChanged();
     emit volumeChanged();
+    emit programmesChanged();
 }
 
 PlayerArgs PlayerController::argsFromMap(const QVariantMap& map) {
