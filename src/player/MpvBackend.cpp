@@ -4,6 +4,7 @@
 #include "player/ReconnectingPlayerEngine.h"
 #include "player/StreamAddress.h"
 
+#include <QCoreApplication>
 #include <QCoro/QCoroSignal>
 #include <QPointer>
 #include <QRegularExpression>
@@ -255,44 +256,52 @@ QString MpvBackend::describeFailure(const QString& mpvError, const QStringList& 
         const QString& line = *it;
         if (const auto m = httpStatus.match(line); m.hasMatch()) {
             const int status = m.captured(1).toInt();
-            const QString code = QStringLiteral(" (HTTP %1)").arg(status);
             if (status == 404 || status == 410) {
-                return QStringLiteral("the stream was not found on its server") + code;
+                return QCoreApplication::translate("MpvBackend",
+                                                   "the stream was not found on its server (HTTP %1)")
+                    .arg(status);
             }
             if (status == 401 || status == 403) {
-                return QStringLiteral("the stream's server refused access") + code;
+                return QCoreApplication::translate("MpvBackend",
+                                                   "the stream's server refused access (HTTP %1)")
+                    .arg(status);
             }
             if (status >= 500) {
-                return QStringLiteral("the stream's server failed") + code;
+                return QCoreApplication::translate("MpvBackend", "the stream's server failed (HTTP %1)")
+                    .arg(status);
             }
-            return QStringLiteral("the stream's server answered with an error") + code;
+            return QCoreApplication::translate("MpvBackend",
+                                               "the stream's server answered with an error (HTTP %1)")
+                .arg(status);
         }
         if (const auto m = unresolved.match(line); m.hasMatch()) {
-            return QStringLiteral("the stream's server could not be found (%1)").arg(m.captured(1));
+            return QCoreApplication::translate("MpvBackend", "the stream's server could not be found (%1)")
+                .arg(m.captured(1));
         }
         if (line.contains(QLatin1String("Name or service not known")) ||
             line.contains(QLatin1String("Could not resolve host"))) {
-            return QStringLiteral("the stream's server could not be found");
+            return QCoreApplication::translate("MpvBackend", "the stream's server could not be found");
         }
         if (line.contains(QLatin1String("Connection refused"))) {
-            return QStringLiteral("the stream's server refused the connection");
+            return QCoreApplication::translate("MpvBackend", "the stream's server refused the connection");
         }
         if (line.contains(QLatin1String("timed out"), Qt::CaseInsensitive)) {
-            return QStringLiteral("the stream's server did not answer in time");
+            return QCoreApplication::translate("MpvBackend", "the stream's server did not answer in time");
         }
         if (line.contains(QLatin1String("certificate"), Qt::CaseInsensitive) ||
             line.contains(QLatin1String("TLS"))) {
-            return QStringLiteral("a secure connection to the stream's server could not be made");
+            return QCoreApplication::translate(
+                "MpvBackend", "a secure connection to the stream's server could not be made");
         }
         if (line.contains(QLatin1String("No such file or directory"))) {
-            return QStringLiteral("the file does not exist");
+            return QCoreApplication::translate("MpvBackend", "the file does not exist");
         }
         if (line.contains(QLatin1String("Permission denied"))) {
-            return QStringLiteral("the file cannot be read");
+            return QCoreApplication::translate("MpvBackend", "the file cannot be read");
         }
     }
     if (mpvError == QLatin1String("unrecognized file format")) {
-        return QStringLiteral("the format of the stream is not supported");
+        return QCoreApplication::translate("MpvBackend", "the format of the stream is not supported");
     }
     QString text = mpvError;
     for (auto it = logLines.crbegin(); it != logLines.crend(); ++it) {

@@ -3,6 +3,8 @@
 #include "player/LibMpv.h"
 #include "player/PlayerTypes.h"
 
+#include <QCoreApplication>
+
 #include <clocale>
 
 namespace solvane {
@@ -23,11 +25,13 @@ std::shared_ptr<MpvCore> MpvCore::create(const MpvConfig& config) {
     const LibMpv* lib = LibMpv::get();
     if (!lib) {
         throw PlaybackFailure(
-            QStringLiteral("the media player could not be loaded: %1").arg(LibMpv::loadError()));
+            QCoreApplication::translate("MpvCore", "the media player could not be loaded: %1")
+                .arg(LibMpv::loadError()));
     }
     mpv_handle* h = lib->mpv_create();
     if (!h) {
-        throw PlaybackFailure(QStringLiteral("the media player could not be created"));
+        throw PlaybackFailure(
+            QCoreApplication::translate("MpvCore", "the media player could not be created"));
     }
     // Nothing from the user's mpv setup and nothing that runs code or reads files on its own.
     setOption(*lib, h, "config", QStringLiteral("no"));
@@ -71,7 +75,8 @@ std::shared_ptr<MpvCore> MpvCore::create(const MpvConfig& config) {
 
     if (lib->mpv_initialize(h) < 0) {
         lib->mpv_terminate_destroy(h);
-        throw PlaybackFailure(QStringLiteral("the media player could not be started"));
+        throw PlaybackFailure(
+            QCoreApplication::translate("MpvCore", "the media player could not be started"));
     }
     auto core = std::shared_ptr<MpvCore>(new MpvCore(lib, h));
     lib->mpv_set_wakeup_callback(h, &MpvCore::onWakeup, core.get());

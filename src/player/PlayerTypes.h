@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QList>
 #include <QMetaType>
 #include <QString>
@@ -43,11 +44,23 @@ public:
     QString message() const { return QString::fromStdString(what()); }
 };
 
+// What an engine reports while it recovers, and when it gives up; in the language shown when
+// they are reported.
 namespace player_messages {
-inline const QString stalled = QStringLiteral("Buffering is taking too long — reconnecting…");
-inline const QString interrupted = QStringLiteral("The stream was interrupted — reconnecting…");
-inline const QString gaveUp = QStringLiteral("Unable to play this stream. Please try another source.");
-inline const QString reconnectFailedPrefix = QStringLiteral("Reconnect failed: ");
+inline QString stalled() {
+    return QCoreApplication::translate("PlayerTypes", "Buffering is taking too long — reconnecting…");
+}
+inline QString interrupted() {
+    return QCoreApplication::translate("PlayerTypes", "The stream was interrupted — reconnecting…");
+}
+inline QString gaveUp() {
+    return QCoreApplication::translate("PlayerTypes",
+                                       "Unable to play this stream. Please try another source.");
+}
+// `reason` is why the last attempt failed.
+inline QString reconnectFailed(const QString& reason) {
+    return QCoreApplication::translate("PlayerTypes", "Reconnect failed: %1").arg(reason);
+}
 } // namespace player_messages
 
 } // namespace solvane

@@ -2,6 +2,7 @@
 
 #include "player/StreamAddress.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 #include <algorithm>
@@ -52,10 +53,12 @@ std::chrono::milliseconds ReconnectingPlayerEngine::backoffDelay(int attempt, co
 
 QCoro::Task<> ReconnectingPlayerEngine::open(QString address, std::optional<double> startAt) {
     if (m_disposed) {
-        throw PlaybackFailure(QStringLiteral("the player has been closed"));
+        throw PlaybackFailure(
+            QCoreApplication::translate("ReconnectingPlayerEngine", "the player has been closed"));
     }
     if (!stream_address::isPlayable(address)) {
-        throw PlaybackFailure(QStringLiteral("unsupported stream address"));
+        throw PlaybackFailure(
+            QCoreApplication::translate("ReconnectingPlayerEngine", "unsupported stream address"));
     }
     ++m_session;
     m_url = address;
@@ -108,8 +111,10 @@ bool ReconnectingPlayerEngine::isBuffering() const {
 }
 
 QList<TrackOption> ReconnectingPlayerEngine::options(const QString& type) const {
-    QList<TrackOption> out{{QStringLiteral("auto"), QStringLiteral("auto")},
-                           {QStringLiteral("no"), QStringLiteral("no")}};
+    //: A track picker's choices: the player picks the track / no track at all.
+    QList<TrackOption> out{
+        {QStringLiteral("auto"), QCoreApplication::translate("ReconnectingPlayerEngine", "auto")},
+        {QStringLiteral("no"), QCoreApplication::translate("ReconnectingPlayerEngine", "no")}};
     for (const auto& t : m_backend->tracks()) {
         if (t.type != type) {
             continue;
@@ -224,7 +229,7 @@ void ReconnectingPlayerEngine::onEnded(PlayerBackend::EndReason reason, const QS
         if (!m_live && m_backend->duration() > 0) {
             m_lastFailedEnd = m_backend->position();
         }
-        report(player_messages::interrupted, true);
+        report(player_messages::interrupted(), true);
         scheduleRecovery();
         return;
     }
@@ -244,7 +249,7 @@ void ReconnectingPlayerEngine::onWatchdog() {
     if (m_disposed || !m_backend->isBuffering()) {
         return; // playing or paused: nothing stalled
     }
-    report(player_messages::stalled, true);
+    report(player_messages::stalled(), true);
     scheduleRecovery();
 }
 
@@ -253,7 +258,7 @@ void ReconnectingPlayerEngine::scheduleRecovery() {
         return;
     }
     if (m_attempts >= maxAttempts) {
-        report(player_messages::gaveUp, false);
+        report(player_messages::gaveUp(), false);
         return;
     }
     const int n = m_attempts++;
@@ -289,7 +294,7 @@ QCoro::Task<> ReconnectingPlayerEngine::recover(quint64 session) {
     }
     refreshBuffering();
     if (!failure.isNull()) {
-        report(player_messages::reconnectFailedPrefix + failure, true);
+        report(player_messages::reconnectFailed(failure), true);
         scheduleRecovery();
     }
 }

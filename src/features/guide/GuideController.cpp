@@ -2,10 +2,12 @@
 
 #include "app/Router.h"
 #include "app/ServiceContainer.h"
+#include "core/localization/Translations.h"
 #include "core/util/Async.h"
 #include "features/live_tv/ChannelPlayback.h"
 #include "shared/screen/DialogRequest.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 #include <QPointer>
 #include <QTimer>
@@ -18,7 +20,7 @@ namespace {
 CatalogueController::Setup guideSetup(ServiceContainer* container) {
     CatalogueController::Setup setup;
     setup.categoryKind = QStringLiteral("live");
-    setup.allLabel = QStringLiteral("All Channels");
+    setup.allLabel = QCoreApplication::translate("GuideController", "All Channels");
     setup.searchDebounce = container->options().timings.searchDebounce;
     setup.loadingRecords = "Loading the guide's channels";
     setup.loadingCategories = "Loading live categories";
@@ -126,15 +128,15 @@ QString GuideController::dayLabel() const {
     const QDate day = m_windowStart.toLocalTime().date();
     const QDate today = now().toLocalTime().date();
     if (day == today) {
-        return QStringLiteral("Today");
+        return QCoreApplication::translate("GuideController", "Today");
     }
     if (day == today.addDays(1)) {
-        return QStringLiteral("Tomorrow");
+        return QCoreApplication::translate("GuideController", "Tomorrow");
     }
     if (day == today.addDays(-1)) {
-        return QStringLiteral("Yesterday");
+        return QCoreApplication::translate("GuideController", "Yesterday");
     }
-    return QLocale(QLocale::English).toString(day, QStringLiteral("ddd d MMM"));
+    return Translations::locale().toString(day, QStringLiteral("ddd d MMM"));
 }
 
 qreal GuideController::nowPosition() const {
@@ -275,8 +277,9 @@ QCoro::Task<> GuideController::loadWindow(QStringList refs) {
             reportUnhandled("Loading the programme guide", failure);
             setErrorText(errorText(failure));
             if (hasProgrammes()) {
-                showMessage(
-                    failureMessage(failure, QStringLiteral("The programme guide could not be loaded.")));
+                showMessage(failureMessage(
+                    failure, QCoreApplication::translate("GuideController",
+                                                         "The programme guide could not be loaded.")));
             }
         }
         emit guideStateChanged();
@@ -300,6 +303,11 @@ void GuideController::merge(const QString& ref, const QList<ProgrammeModel>& pro
     }
     std::sort(known.begin(), known.end(),
               [](const ProgrammeModel& a, const ProgrammeModel& b) { return a.start < b.start; });
+}
+
+void GuideController::retranslate() {
+    // The day's name and the half hours' clock texts are made on read.
+    emit windowChanged();
 }
 
 void GuideController::setErrorText(const QString& text) {
@@ -360,7 +368,8 @@ QCoro::Task<> GuideController::openProgrammeAt(int row, qint64 start) {
     request->setDetail(QStringLiteral("channel"), channel.name);
     request->setDetail(QStringLiteral("timeRange"), programme.timeRangeText());
     request->setDetail(QStringLiteral("canWatch"), onNow);
-    request->setButtons(onNow ? QStringLiteral("Watch") : QString(), QStringLiteral("Close"));
+    request->setButtons(onNow ? QCoreApplication::translate("GuideController", "Watch") : QString(),
+                        QCoreApplication::translate("GuideController", "Close"));
     QPointer<GuideController> self(this);
     const QString uuid = *m_profile;
     const bool watch = co_await ask(request);

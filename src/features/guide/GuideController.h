@@ -92,6 +92,7 @@ signals:
     void guideStateChanged();
 
 protected:
+    void retranslate() override;
     void forgetProfileData() override;
     void loadProfileData(const QString& uuid) override;
 

@@ -42,28 +42,28 @@ Page {
     }
 
     header: PageHeader {
-        title: "Guide"
+        title: qsTr("Guide")
 
         SvButton {
             objectName: "earlierButton"
             kind: "text"
             iconName: "arrow_back"
-            text: page.width >= 1000 ? "Earlier" : ""
-            Accessible.name: "Earlier"
+            text: page.width >= 1000 ? qsTr("Earlier") : ""
+            Accessible.name: qsTr("Earlier")
             onClicked: guide.shiftWindow(-2)
         }
         SvButton {
             objectName: "nowButton"
             kind: "outlined"
-            text: "Now"
+            text: qsTr("Now")
             onClicked: guide.goToNow()
         }
         SvButton {
             objectName: "laterButton"
             kind: "text"
             iconName: "arrow_forward"
-            text: page.width >= 1000 ? "Later" : ""
-            Accessible.name: "Later"
+            text: page.width >= 1000 ? qsTr("Later") : ""
+            Accessible.name: qsTr("Later")
             onClicked: guide.shiftWindow(2)
         }
     }
@@ -257,11 +257,12 @@ Page {
                             anchors.leftMargin: 8
                             anchors.verticalCenter: parent.verticalCenter
                             visible: !row.hasProgrammes
-                            text: guide.guideLoading ? "" : "No programme information"
+                            text: guide.guideLoading ? "" : qsTr("No programme information")
                             textFormat: Text.PlainText
                             color: App.theme.mutedColor
                             font.pixelSize: Math.round(12 * App.textScale)
-                            font.italic: true
+                            // Arabic has no italics (and its fonts often no slanted face).
+                            font.italic: !page.rtl
                         }
 
                         Repeater {
@@ -354,7 +355,7 @@ Page {
                 anchors.bottomMargin: 8
                 visible: rows.visible && guide.channels.moreFailed && !guide.channels.loadingMore
                 kind: "outlined"
-                text: "Retry"
+                text: qsTr("Retry")
                 onClicked: guide.channels.retry()
             }
 
@@ -374,17 +375,17 @@ Page {
                 anchors.fill: parent
                 visible: guide.hasProfile && !page.showChannelError && !page.showGuideError && guide.guideEmpty
                 icon: "live_tv"
-                title: "No programme guide for these channels"
+                title: qsTr("No programme guide for these channels")
             }
             EmptyState {
                 objectName: "guideNoProfile"
                 anchors.fill: parent
                 visible: !guide.hasProfile
                 icon: "live_tv"
-                title: "No IPTV profile selected"
-                message: "Add or select an IPTV profile to see its programme guide."
+                title: qsTr("No IPTV profile selected")
+                message: qsTr("Add or select an IPTV profile to see its programme guide.")
                 GradientButton {
-                    label: "Manage Profiles"
+                    label: qsTr("Manage Profiles")
                     iconName: "add"
                     pressAction: () => guide.manageProfiles()
                 }

@@ -103,7 +103,7 @@ SvCard {
                 Layout.fillWidth: true
                 visible: tile.nextTitle.length > 0
                 horizontalAlignment: Text.AlignLeft
-                text: "Next: " + tile.nextTitle
+                text: qsTr("Next: %1").arg(tile.nextTitle)
                 textFormat: Text.PlainText
                 color: App.theme.mutedColor
                 maximumLineCount: 1
@@ -118,7 +118,7 @@ SvCard {
             font.pixelSize: 20
             palette.buttonText: tile.favorite ? App.theme.primary : App.theme.mutedColor
             ToolTip.visible: hovered
-            ToolTip.text: "Favorite"
+            ToolTip.text: qsTr("Favorite")
             onClicked: tile.controller.toggleFavorite(tile.index)
         }
 
@@ -128,7 +128,7 @@ SvCard {
             font.pixelSize: 20
             palette.buttonText: App.theme.primary
             ToolTip.visible: hovered
-            ToolTip.text: "Play"
+            ToolTip.text: qsTr("Play")
             onClicked: tile.controller.play(tile.index)
         }
     }

@@ -6,6 +6,8 @@
 #include "features/live_tv/ChannelPlayback.h"
 #include "features/live_tv/NowNextBook.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cmath>
 
@@ -17,7 +19,7 @@ const QString channelType = QStringLiteral("channel");
 CatalogueController::Setup liveTvSetup(ServiceContainer* container) {
     CatalogueController::Setup setup;
     setup.categoryKind = QStringLiteral("live");
-    setup.allLabel = QStringLiteral("All Channels");
+    setup.allLabel = QCoreApplication::translate("LiveTvController", "All Channels");
     setup.searchDebounce = container->options().timings.searchDebounce;
     setup.favoriteType = channelType;
     setup.loadingRecords = "Loading channels";
@@ -35,6 +37,7 @@ LiveTvController::LiveTvController(ServiceContainer* container, QObject* parent)
       m_nowNext(
           new NowNextBook(content(), container->clock(), container->options().timings.guideTick, this)) {
     bindRecords(m_channels, &ContentRepository::channels);
+    connect(this, &CatalogueController::filterChanged, this, &LiveTvController::emptyMessageChanged);
     m_channels->setAnnotation(NowNextBook::roleNames(), [book = m_nowNext](const QString& ref, int role) {
         return book->value(ref, role);
     });
@@ -72,6 +75,10 @@ QCoro::Task<> LiveTvController::reloadExtras(QString uuid) {
     co_await std::move(programmes);
 }
 
+void LiveTvController::retranslate() {
+    emit emptyMessageChanged();
+}
+
 void LiveTvController::forgetProfileData() {
     m_nowNext->forget();
 }
@@ -85,9 +92,9 @@ int LiveTvController::columnsFor(qreal width) {
 QString LiveTvController::emptyMessage() const {
     const QString query = search()->query();
     if (!query.isEmpty()) {
-        return QStringLiteral("No channels match \"%1\".").arg(query);
+        return QCoreApplication::translate("LiveTvController", "No channels match \"%1\".").arg(query);
     }
-    return QStringLiteral("This category has no channels yet.");
+    return QCoreApplication::translate("LiveTvController", "This category has no channels yet.");
 }
 
 QCoro::Task<> LiveTvController::toggleFavoriteAt(int row) {

@@ -17,7 +17,7 @@ class LiveTvController : public CatalogueController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(solvane::PagedListModel* channels READ channels CONSTANT)
-    Q_PROPERTY(QString emptyMessage READ emptyMessage NOTIFY filterChanged)
+    Q_PROPERTY(QString emptyMessage READ emptyMessage NOTIFY emptyMessageChanged)
 public:
     explicit LiveTvController(QObject* parent = nullptr);
     explicit LiveTvController(ServiceContainer* container, QObject* parent = nullptr);
@@ -40,7 +40,13 @@ public:
     // The guide of the channel tab's current query, for the guide screen to open on.
     Q_INVOKABLE void openGuide();
 
+signals:
+    // The search changed, or the language.
+    void emptyMessageChanged();
+
 protected:
+    // The empty message is made on read.
+    void retranslate() override;
     void forgetProfileData() override;
     // A pull to refresh asks the programmes of the rows shown again, besides the categories.
     QCoro::Task<> reloadExtras(QString uuid) override;

@@ -12,7 +12,17 @@ import Solvane.Screen
 Item {
     id: screen
 
+    // The tab outlives a change of language, so it mirrors by itself, on the application's
+    // direction: that changes before the new texts arrive. Inheriting the window's mirroring
+    // (which follows the texts) left the rows in the old direction: a layout that is already
+    // waiting to lay out the new texts again takes no notice of a change of direction.
+    LayoutMirroring.enabled: Qt.application.layoutDirection === Qt.RightToLeft
+    LayoutMirroring.childrenInherit: true
+
     readonly property bool wide: liveTv.isWide(screen.width)
+    // The row of no category, in the language shown now (the model's own label is the one
+    // of the language the tab was made in).
+    readonly property string allLabel: qsTr("All Channels")
 
     LiveTvController {
         id: liveTv
@@ -27,11 +37,11 @@ Item {
         anchors.fill: parent
         visible: !liveTv.hasProfile
         icon: "live_tv"
-        title: "No IPTV profile selected"
-        message: "Add or select an IPTV profile to start browsing live channels."
+        title: qsTr("No IPTV profile selected")
+        message: qsTr("Add or select an IPTV profile to start browsing live channels.")
         GradientButton {
             objectName: "manageProfilesButton"
-            label: "Manage Profiles"
+            label: qsTr("Manage Profiles")
             iconName: "add"
             pressAction: () => liveTv.manageProfiles()
         }
@@ -59,8 +69,8 @@ Item {
                 Layout.preferredHeight: searchField.height
                 kind: "outlined"
                 iconName: "\u25A6"
-                text: "Guide"
-                Accessible.name: "Programme guide"
+                text: qsTr("Guide")
+                Accessible.name: qsTr("Programme guide")
                 onClicked: liveTv.openGuide()
             }
         }
@@ -81,10 +91,11 @@ Item {
                 id: categoryOption
                 required property int index
                 required property string name
+                required property bool isAll
                 width: ListView.view ? ListView.view.width : implicitWidth
                 highlighted: categoryDropDown.highlightedIndex === categoryOption.index
                 contentItem: Text {
-                    text: categoryOption.name
+                    text: categoryOption.isAll ? screen.allLabel : categoryOption.name
                     textFormat: Text.PlainText
                     color: App.theme.textColor
                     elide: Text.ElideRight
@@ -99,7 +110,7 @@ Item {
                 border.color: App.theme.inputBorderColor
             }
             contentItem: Text {
-                text: categoryDropDown.displayText
+                text: liveTv.categories.selectedRow === 0 ? screen.allLabel : categoryDropDown.displayText
                 textFormat: Text.PlainText
                 horizontalAlignment: Text.AlignLeft
                 color: App.theme.textColor
@@ -165,7 +176,7 @@ Item {
                             Text {
                                 Layout.fillWidth: true
                                 horizontalAlignment: Text.AlignLeft
-                                text: categoryEntry.name
+                                text: categoryEntry.isAll ? screen.allLabel : categoryEntry.name
                                 textFormat: Text.PlainText
                                 elide: Text.ElideRight
                                 maximumLineCount: 1
@@ -195,7 +206,7 @@ Item {
                 columns: liveTv.columnsFor(channelArea.width)
                 cellHeight: 76 + 8
                 emptyIcon: "live_tv"
-                emptyTitle: "No channels found"
+                emptyTitle: qsTr("No channels found")
                 emptyMessage: liveTv.emptyMessage
                 refreshAction: () => liveTv.refreshAll()
                 delegate: Item {

@@ -2,9 +2,11 @@
 
 #include "app/Router.h"
 #include "app/ServiceContainer.h"
+#include "core/localization/Translations.h"
 #include "core/util/Async.h"
 #include "player/StreamAddress.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 
@@ -130,11 +132,28 @@ QString PlayerController::heading() const {
     if (!isLive() || m_channelIndex < 0) {
         return m_args.title;
     }
-    return QStringLiteral("%1 \u00B7 %2").arg(m_channelIndex + 1).arg(m_args.title);
+    // The number in the display locale's digits, never grouped ("1284", not "1,284").
+    QLocale locale = Translations::locale();
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    //: The player's heading of a channel: its number in the list, then its name.
+    return QCoreApplication::translate("PlayerController", "%1 \u00B7 %2")
+        .arg(locale.toString(m_channelIndex + 1), m_args.title);
 }
 
 QString PlayerController::volumeText() const {
-    return m_muted ? QStringLiteral("Muted") : QStringLiteral("Volume %1%").arg(m_volume);
+    if (m_muted) {
+        return QCoreApplication::translate("PlayerController", "Muted");
+    }
+    QLocale locale = Translations::locale();
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return QCoreApplication::translate("PlayerController", "Volume %1%").arg(locale.toString(m_volume));
+}
+
+void PlayerController::retranslate() {
+    // The heading, the volume and the programme's times are composed on read.
+    emit titleChanged();
+    emit volumeChanged();
+    emit programmesChanged();
 }
 
 PlayerArgs PlayerController::argsFromMap(const QVariantMap& map) {
@@ -173,7 +192,8 @@ void PlayerController::start() {
         m_services = defaultPlaybackServices();
     }
     if (!m_services) {
-        setErrorText(QStringLiteral("Failed to start playback: no player available"));
+        setErrorText(
+            QCoreApplication::translate("PlayerController", "Failed to start playback: no player available"));
         return;
     }
     m_timings = m_services->timings();
@@ -184,7 +204,8 @@ void PlayerController::start() {
     try {
         m_engine = m_services->createEngine();
     } catch (const std::exception& e) {
-        setErrorText(QStringLiteral("Failed to start playback: ") + QString::fromUtf8(e.what()));
+        setErrorText(QCoreApplication::translate("PlayerController", "Failed to start playback: %1")
+                         .arg(QString::fromUtf8(e.what())));
         return;
     }
     MediaPlayerEngine* engine = m_engine.get();
@@ -337,11 +358,13 @@ QCoro::Task<> PlayerController::startPlayback() {
             }
             // What the service hands out must be a network stream, never something local.
             if (!url.isEmpty() && !stream_address::isNetworkUrl(url)) {
-                throw PlaybackFailure(QStringLiteral("unsupported stream address"));
+                throw PlaybackFailure(
+                    QCoreApplication::translate("PlayerController", "unsupported stream address"));
             }
         }
         if (url.isEmpty()) {
-            setErrorText(QStringLiteral("No playable source for this item."));
+            setErrorText(
+                QCoreApplication::translate("PlayerController", "No playable source for this item."));
             co_return;
         }
         const auto startAt =
@@ -357,8 +380,8 @@ QCoro::Task<> PlayerController::startPlayback() {
         scheduleHide();
     } catch (const std::exception& e) {
         if (!superseded()) {
-            setErrorText(QStringLiteral("Failed to start playback: ") +
-                         stream_address::redactUrls(QString::fromUtf8(e.what())));
+            setErrorText(QCoreApplication::translate("PlayerController", "Failed to start playback: %1")
+                             .arg(stream_address::redactUrls(QString::fromUtf8(e.what()))));
         }
     }
 }
@@ -653,7 +676,8 @@ QVariantList PlayerController::audioOptions() const {
 }
 
 QVariantList PlayerController::subtitleOptions() const {
-    QList<TrackOption> options{{QStringLiteral("off"), QStringLiteral("Off")}};
+    QList<TrackOption> options{
+        {QStringLiteral("off"), QCoreApplication::translate("PlayerController", "Off")}};
     if (m_engine) {
         options += m_engine->subtitleTracks();
     }

@@ -176,6 +176,9 @@ signals:
     void durationChanged();
     void keepAwakeChanged();
 
+protected:
+    void retranslate() override;
+
 private:
     struct Channel {
         QString ref;

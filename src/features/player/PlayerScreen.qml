@@ -140,7 +140,7 @@ Rectangle {
                     Layout.alignment: Qt.AlignTop
                     // Points the way back in either reading direction.
                     glyph: backButton.LayoutMirroring.enabled ? "\u2192" : "\u2190"
-                    label: "Back"
+                    label: qsTr("Back")
                     onClicked: controller.leave()
                 }
                 // The channel, and under it what it shows now and next. Beside Back in either
@@ -201,7 +201,7 @@ Rectangle {
                         Layout.fillWidth: true
                         visible: controller.nextTitle.length > 0
                         textFormat: Text.PlainText
-                        text: "Next: " + controller.nextTitle
+                        text: qsTr("Next: %1").arg(controller.nextTitle)
                         horizontalAlignment: Text.AlignLeft
                         color: Qt.rgba(1, 1, 1, 0.75)
                         font.pixelSize: 13
@@ -213,19 +213,19 @@ Rectangle {
                     objectName: "audioButton"
                     Layout.alignment: Qt.AlignTop
                     glyph: "\u266B"
-                    label: "Audio"
+                    label: qsTr("Audio")
                     onClicked: {
                         const options = controller.audioOptions()
                         if (options.length > 0)
-                            picker.openWith("Audio", options, false)
+                            picker.openWith(qsTr("Audio"), options, false)
                     }
                 }
                 PlayerButton {
                     objectName: "subtitleButton"
                     Layout.alignment: Qt.AlignTop
                     glyph: "CC"
-                    label: "Subtitles"
-                    onClicked: picker.openWith("Subtitles", controller.subtitleOptions(), true)
+                    label: qsTr("Subtitles")
+                    onClicked: picker.openWith(qsTr("Subtitles"), controller.subtitleOptions(), true)
                 }
             }
 
@@ -238,24 +238,24 @@ Rectangle {
                     visible: controller.canSwitchChannels
                     glyph: "\u2212"
                     iconSize: 44
-                    label: "Previous channel"
+                    label: qsTr("Previous channel")
                     onClicked: controller.previousChannel()
                 }
                 PlayerButton {
                     visible: !controller.live
-                    glyph: "\u21BA"; caption: "10"; iconSize: 44; label: "Back 10 seconds"
+                    glyph: "\u21BA"; caption: "10"; iconSize: 44; label: qsTr("Back 10 seconds")
                     onClicked: controller.rewind()
                 }
                 PlayerButton {
                     objectName: "playPause"
                     glyph: controller.playing ? "\u275A\u275A" : "\u25B6"
                     iconSize: 68
-                    label: controller.playing ? "Pause" : "Play"
+                    label: controller.playing ? qsTr("Pause") : qsTr("Play")
                     onClicked: controller.playOrPause()
                 }
                 PlayerButton {
                     visible: !controller.live
-                    glyph: "\u21BB"; caption: "30"; iconSize: 44; label: "Forward 30 seconds"
+                    glyph: "\u21BB"; caption: "30"; iconSize: 44; label: qsTr("Forward 30 seconds")
                     onClicked: controller.forward()
                 }
                 PlayerButton {
@@ -263,7 +263,7 @@ Rectangle {
                     visible: controller.canSwitchChannels
                     glyph: "+"
                     iconSize: 44
-                    label: "Next channel"
+                    label: qsTr("Next channel")
                     onClicked: controller.nextChannel()
                 }
             }
@@ -317,7 +317,7 @@ Rectangle {
                     objectName: "liveLabel"
                     visible: controller.live
                     textFormat: Text.PlainText
-                    text: "LIVE"
+                    text: qsTr("LIVE")
                     color: "white"
                     font.bold: true
                 }

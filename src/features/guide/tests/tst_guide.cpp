@@ -4,6 +4,7 @@
 #include "app/ObservableValue.h"
 #include "app/Router.h"
 #include "app/ServiceContainer.h"
+#include "core/localization/Translations.h"
 #include "shared/screen/DialogRequest.h"
 
 #include "FakeService.h"
@@ -12,6 +13,7 @@
 
 #include <QGuiApplication>
 #include <QJsonArray>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -123,6 +125,7 @@ private slots:
     }
 
     void cleanup() {
+        Translations::instance()->use(QStringLiteral("en"));
         m_fake->stop();
         QTest::qWait(20);
         m_container.reset();
@@ -198,6 +201,24 @@ private slots:
         QVERIFY(spinUntil([&] { return guideRequests().size() == 5 && !c->guideLoading(); }));
         QCOMPARE(c->dayLabel(), QString("Today"));
         QCOMPARE(titlesOf(c.get(), 2).first(), QString("p1-p1-2 23:30"));
+    }
+
+    // The day over the time axis is named in the language shown, and follows a change of it.
+    void dayFollowsTheLanguage() {
+        auto c = startedOn("p1");
+        QSignalSpy window(c.get(), &GuideController::windowChanged);
+        Translations::instance()->use(QStringLiteral("ar"));
+        QCOMPARE(window.size(), 1);
+        QCOMPARE(c->dayLabel(), QStringLiteral("اليوم"));
+        c->shiftWindow(48);
+        QCOMPARE(c->dayLabel(), QStringLiteral("غداً"));
+        c->shiftWindow(-96);
+        QCOMPARE(c->dayLabel(), QStringLiteral("أمس"));
+        c->shiftWindow(144);
+        QCOMPARE(c->dayLabel(), QStringLiteral("الثلاثاء ٥ يناير"));
+        Translations::instance()->use(QStringLiteral("en"));
+        QCOMPARE(window.size(), 5);
+        QCOMPARE(c->dayLabel(), QStringLiteral("Tue 5 Jan"));
     }
 
     // The guide may change between two blocks' answers: what the newer one says wins.

@@ -1,6 +1,6 @@
 // Live TV's now and next and the guide screen in the real window against the scripted
-// service, at a fixed time: the tiles, the grid, a programme's sheet, a failed guide with its
-// retry, a guide with nothing in it and no profile.
+// service, at a fixed time: the tiles, live TV across a change of language, the grid, a programme's sheet, a
+// failed guide with its retry, a guide with nothing in it and no profile.
 
 #include "FakeService.h"
 #include "TestHelpers.h"
@@ -16,8 +16,10 @@
 
 #include <QGuiApplication>
 #include <QJsonArray>
+#include <QMap>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
@@ -198,6 +200,34 @@ private slots:
         shoot("live-tv-now-next");
     }
 
+    // The language changes while the tab stays (it lives on in the home shell): the tab mirrors
+    // at once, the categories and the Guide button on the reading side, the first channel
+    // leading the grid, and the tiles' texts follow.
+    void liveTvFollowsALanguageChange() {
+        const auto mirrored = [&] {
+            const QList<qreal> tiles = tileLefts();
+            return tiles.size() == 2 && tiles[0] > tiles[1] &&
+                   leftOf("categoryList") > leftOf("channelArea") &&
+                   leftOf("guideButton") < leftOf("categoryList");
+        };
+        const auto unmirrored = [&] {
+            const QList<qreal> tiles = tileLefts();
+            return tiles.size() == 2 && tiles[0] < tiles[1] &&
+                   leftOf("categoryList") < leftOf("channelArea") &&
+                   leftOf("guideButton") > leftOf("categoryList");
+        };
+        QVERIFY(spinUntil(unmirrored));
+
+        const auto english = qScopeGuard([&] { m_client.container()->localeProvider()->setValue("en"); });
+        m_client.container()->localeProvider()->setValue("ar");
+        QVERIFY2(spinUntil(mirrored), "live TV did not mirror in Arabic");
+        QVERIFY(m_client.driver()->textOf("nextTitle").startsWith(QStringLiteral("التالي: ")));
+
+        m_client.container()->localeProvider()->setValue("en");
+        QVERIFY2(spinUntil(unmirrored), "live TV did not mirror back in English");
+        QVERIFY(m_client.driver()->textOf("nextTitle").startsWith(QStringLiteral("Next: ")));
+    }
+
     void guideGridAndProgrammeSheet() {
         const int secondPagesBefore = secondPages(m_fake, "full");
         QVERIFY(m_client.driver()->click("guideButton"));
@@ -272,6 +302,30 @@ private:
         QQuickItem* first = m_client.driver()->find("slotLabel0");
         return (day ? day->property("text").toString() : QString()) +
                (first ? first->property("text").toString() : QString());
+    }
+
+    // Where live TV's tiles of the first two channels begin across the window; fewer while
+    // they are not both shown.
+    QList<qreal> tileLefts() const {
+        QMap<int, qreal> lefts;
+        QList<QQuickItem*> pending{m_client.window()->contentItem()};
+        while (!pending.isEmpty()) {
+            QQuickItem* item = pending.takeLast();
+            if (item->objectName() == QLatin1String("channelTile") && item->isVisible()) {
+                const int index = item->property("index").toInt();
+                if (index < 2) {
+                    lefts.insert(index, item->mapToScene(QPointF(0, 0)).x());
+                }
+            }
+            pending.append(item->childItems());
+        }
+        return lefts.values();
+    }
+
+    // Where the named item begins across the window.
+    qreal leftOf(const QString& name) const {
+        QQuickItem* item = m_client.driver()->find(name);
+        return item ? item->mapToScene(QPointF(0, 0)).x() : -1;
     }
 
     void shoot(const QString& name) { m_client.shoot(name); }

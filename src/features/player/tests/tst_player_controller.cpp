@@ -1,4 +1,5 @@
 #include "TestHelpers.h"
+#include "core/localization/Translations.h"
 #include "features/player/PlayerController.h"
 
 #include <QCoro/QCoroSignal>
@@ -262,6 +263,8 @@ private slots:
     void nowAndNext();
     void nowAndNextFollowTheChannel();
     void nowAndNextWhenTheProgrammeEnds();
+    void textsFollowTheLanguage();
+    void cleanup() { Translations::instance()->use(QStringLiteral("en")); }
 };
 
 namespace {
@@ -885,6 +888,45 @@ void PlayerControllerTest::nowAndNextWhenTheProgrammeEnds() {
                QStringLiteral("now=Second Half (21:00 \u2013 22:00) next=Late Show");
     }));
     QCOMPARE(s.services->programmeAsks, (QStringList{"c0", "c0"}));
+}
+
+// The heading, the volume and "Off" are composed on read, so a change of language reaches
+// the screen at once; numbers take the language's digits and are never grouped.
+void PlayerControllerTest::textsFollowTheLanguage() {
+    QVariantMap args = channelArgs(1);
+    QVariantList channels = args.value("channels").toList();
+    while (channels.size() < 1300) {
+        channels << QVariantMap{{"ref", QStringLiteral("x%1").arg(channels.size())}, {"name", "More"}};
+    }
+    args.insert("channels", channels);
+    Screen s(args);
+    QVERIFY(s.started());
+    s.controller->handleKey(Qt::Key_Down, Qt::NoModifier);
+    QCOMPARE(s.controller->heading(), QStringLiteral("2 \u00B7 Two"));
+    QCOMPARE(s.controller->volumeText(), QStringLiteral("Volume 95%"));
+    QSignalSpy headings(s.controller.get(), &PlayerController::titleChanged);
+    QSignalSpy volumes(s.controller.get(), &PlayerController::volumeChanged);
+
+    Translations::instance()->use(QStringLiteral("ar"));
+    QCOMPARE(headings.size(), 1);
+    QCOMPARE(volumes.size(), 1);
+    QCOMPARE(s.controller->heading(), QStringLiteral("\u0662 \u00B7 Two"));
+    QCOMPARE(s.controller->volumeText(), QStringLiteral("مستوى الصوت ٩٥٪"));
+    QCOMPARE(s.controller->subtitleOptions().first().toMap().value("label").toString(),
+             QStringLiteral("إيقاف"));
+    s.controller->toggleMute();
+    QCOMPARE(s.controller->volumeText(), QStringLiteral("الصوت مكتوم"));
+
+    Translations::instance()->use(QStringLiteral("en"));
+    QCOMPARE(headings.size(), 2);
+    QCOMPARE(s.controller->volumeText(), QStringLiteral("Muted"));
+    s.controller->toggleMute();
+    // A long list: the number stays one word, as before ("1284", not "1,284").
+    for (int i = 0; i < 18; ++i) { // back from the second, round to the 1284th
+        s.controller->previousChannel();
+    }
+    QCOMPARE(s.controller->heading(), QStringLiteral("1284 \u00B7 More"));
+    QCOMPARE(s.controller->volumeText(), QStringLiteral("Volume 95%"));
 }
 
 QTEST_MAIN(PlayerControllerTest)
