@@ -82,7 +82,7 @@
     <name>AppVersionInfo</name>
     <message>
         <source>Version %1 (build %2)</source>
-        <translation>الإصدار %1 (البناء %2)</translation>
+        <translation>الإصدار %L1 (البناء %L2)</translation>
     </message>
 </context>
 <context>
@@ -128,7 +128,7 @@
     <name>ChannelTile</name>
     <message>
         <source>Next: %1</source>
-        <translation>التالي: %1</translation>
+        <translation>التالي: %L1</translation>
     </message>
     <message>
         <source>Favorite</source>
@@ -258,9 +258,9 @@
             <numerusform>الإشعارات، لا إشعارات غير مقروءة</numerusform>
             <numerusform>الإشعارات، إشعار واحد غير مقروء</numerusform>
             <numerusform>الإشعارات، إشعاران غير مقروءين</numerusform>
-            <numerusform>الإشعارات، %n إشعارات غير مقروءة</numerusform>
-            <numerusform>الإشعارات، %n إشعارًا غير مقروء</numerusform>
-            <numerusform>الإشعارات، %n إشعار غير مقروء</numerusform>
+            <numerusform>الإشعارات، %Ln إشعارات غير مقروءة</numerusform>
+            <numerusform>الإشعارات، %Ln إشعارًا غير مقروء</numerusform>
+            <numerusform>الإشعارات، %Ln إشعار غير مقروء</numerusform>
         </translation>
     </message>
     <message>
@@ -310,7 +310,7 @@
     </message>
     <message>
         <source>No channels match &quot;%1&quot;.</source>
-        <translation>لا توجد قنوات تطابق «%1».</translation>
+        <translation>لا توجد قنوات تطابق «%L1».</translation>
     </message>
     <message>
         <source>This category has no channels yet.</source>
@@ -356,7 +356,7 @@
     </message>
     <message>
         <source>Could not open file: %1</source>
-        <translation>تعذّر فتح الملف: %1</translation>
+        <translation>تعذّر فتح الملف: %L1</translation>
     </message>
     <message>
         <source>This file is no longer there. It may have been moved or deleted.</source>
@@ -371,7 +371,7 @@
     </message>
     <message>
         <source>Video and audio files (%1)</source>
-        <translation>ملفات الفيديو والصوت (%1)</translation>
+        <translation>ملفات الفيديو والصوت (%L1)</translation>
     </message>
     <message>
         <source>All files (*)</source>
@@ -430,7 +430,7 @@
     </message>
     <message>
         <source>%1 is now signed in to Solvane.</source>
-        <translation>سُجّل دخول ⁨%1⁩ إلى سولفان الآن.</translation>
+        <translation>سُجّل دخول ⁨%L1⁩ إلى سولفان الآن.</translation>
     </message>
     <message>
         <source>Done</source>
@@ -445,7 +445,7 @@
     </message>
     <message>
         <source>Connect Solvane to %1?</source>
-        <translation>هل تريد ربط سولفان بـ ⁨%1⁩؟</translation>
+        <translation>هل تريد ربط سولفان بـ ⁨%L1⁩؟</translation>
     </message>
     <message>
         <source>Choose which IPTV profile the TV should use.</source>
@@ -477,7 +477,7 @@
     <message>
         <source>%1 · %2</source>
         <extracomment>&quot;Continue Watching&quot; from the string table and the position to resume from (&quot;05:07&quot;).</extracomment>
-        <translation>%1 · %2</translation>
+        <translation>%L1 · %L2</translation>
     </message>
 </context>
 <context>
@@ -504,7 +504,7 @@
     <message>
         <source>%1: &quot;%2&quot;</source>
         <extracomment>The search word of the string table and what was searched for.</extracomment>
-        <translation>%1: «%2»</translation>
+        <translation>%L1: «%L2»</translation>
     </message>
     <message>
         <source>No movies match your search.</source>
@@ -535,7 +535,7 @@
     </message>
     <message>
         <source>the stream&apos;s server could not be found (%1)</source>
-        <translation>تعذّر العثور على خادم البث (%1)</translation>
+        <translation>تعذّر العثور على خادم البث (%L1)</translation>
     </message>
     <message>
         <source>the stream&apos;s server could not be found</source>
@@ -570,7 +570,7 @@
     <name>MpvCore</name>
     <message>
         <source>the media player could not be loaded: %1</source>
-        <translation>تعذّر تحميل مشغّل الوسائط: %1</translation>
+        <translation>تعذّر تحميل مشغّل الوسائط: %L1</translation>
     </message>
     <message>
         <source>the media player could not be created</source>
@@ -671,21 +671,21 @@
     <name>NotificationsController</name>
     <message>
         <source>Could not refresh: %1</source>
-        <translation>تعذّر التحديث: ⁨%1⁩</translation>
+        <translation>تعذّر التحديث: ⁨%L1⁩</translation>
     </message>
     <message>
         <source>Could not mark as read: %1</source>
-        <translation>تعذّر تعليم الإشعار كمقروء: ⁨%1⁩</translation>
+        <translation>تعذّر تعليم الإشعار كمقروء: ⁨%L1⁩</translation>
     </message>
     <message numerus="yes">
         <source>Could not mark %n notifications as read: %1</source>
         <translation>
-            <numerusform>تعذّر تعليم الإشعارات كمقروءة: ⁨%1⁩</numerusform>
-            <numerusform>تعذّر تعليم إشعار واحد كمقروء: ⁨%1⁩</numerusform>
-            <numerusform>تعذّر تعليم إشعارين كمقروءين: ⁨%1⁩</numerusform>
-            <numerusform>تعذّر تعليم %Ln إشعارات كمقروءة: ⁨%1⁩</numerusform>
-            <numerusform>تعذّر تعليم %Ln إشعارًا كمقروء: ⁨%1⁩</numerusform>
-            <numerusform>تعذّر تعليم %Ln إشعار كمقروء: ⁨%1⁩</numerusform>
+            <numerusform>تعذّر تعليم الإشعارات كمقروءة: ⁨%L1⁩</numerusform>
+            <numerusform>تعذّر تعليم إشعار واحد كمقروء: ⁨%L1⁩</numerusform>
+            <numerusform>تعذّر تعليم إشعارين كمقروءين: ⁨%L1⁩</numerusform>
+            <numerusform>تعذّر تعليم %Ln إشعارات كمقروءة: ⁨%L1⁩</numerusform>
+            <numerusform>تعذّر تعليم %Ln إشعارًا كمقروء: ⁨%L1⁩</numerusform>
+            <numerusform>تعذّر تعليم %Ln إشعار كمقروء: ⁨%L1⁩</numerusform>
         </translation>
     </message>
 </context>
@@ -749,7 +749,7 @@
     <message>
         <source>%1 · %2</source>
         <extracomment>The player&apos;s heading of a channel: its number in the list, then its name.</extracomment>
-        <translation>%1 · %2</translation>
+        <translation>%L1 · %L2</translation>
     </message>
     <message>
         <source>Muted</source>
@@ -757,7 +757,7 @@
     </message>
     <message>
         <source>Volume %1%</source>
-        <translation>مستوى الصوت %1٪</translation>
+        <translation>مستوى الصوت %L1٪</translation>
     </message>
     <message>
         <source>Failed to start playback: no player available</source>
@@ -765,7 +765,7 @@
     </message>
     <message>
         <source>Failed to start playback: %1</source>
-        <translation>تعذّر بدء التشغيل: %1</translation>
+        <translation>تعذّر بدء التشغيل: %L1</translation>
     </message>
     <message>
         <source>unsupported stream address</source>
@@ -788,7 +788,7 @@
     </message>
     <message>
         <source>Next: %1</source>
-        <translation>التالي: %1</translation>
+        <translation>التالي: %L1</translation>
     </message>
     <message>
         <source>Audio</source>
@@ -843,7 +843,7 @@
     </message>
     <message>
         <source>Reconnect failed: %1</source>
-        <translation>فشلت إعادة الاتصال: %1</translation>
+        <translation>فشلت إعادة الاتصال: %L1</translation>
     </message>
 </context>
 <context>
@@ -896,7 +896,7 @@
     <name>RecentTile</name>
     <message>
         <source>File not found · %1</source>
-        <translation>الملف غير موجود · %1</translation>
+        <translation>الملف غير موجود · %L1</translation>
     </message>
     <message>
         <source>Remove</source>
@@ -928,12 +928,12 @@
     <message numerus="yes">
         <source>%1 · %n</source>
         <translation>
-            <numerusform>%1 · %n</numerusform>
-            <numerusform>%1 · نتيجة واحدة</numerusform>
-            <numerusform>%1 · نتيجتان</numerusform>
-            <numerusform>%1 · %n نتائج</numerusform>
-            <numerusform>%1 · %n نتيجة</numerusform>
-            <numerusform>%1 · %n نتيجة</numerusform>
+            <numerusform>%L1 · %Ln</numerusform>
+            <numerusform>%L1 · نتيجة واحدة</numerusform>
+            <numerusform>%L1 · نتيجتان</numerusform>
+            <numerusform>%L1 · %Ln نتائج</numerusform>
+            <numerusform>%L1 · %Ln نتيجة</numerusform>
+            <numerusform>%L1 · %Ln نتيجة</numerusform>
         </translation>
     </message>
     <message>
@@ -945,7 +945,7 @@
     <name>SearchController</name>
     <message>
         <source>Nothing matched &quot;%1&quot;. Try a different keyword.</source>
-        <translation>لا شيء يطابق «%1». جرّب كلمة أخرى.</translation>
+        <translation>لا شيء يطابق «%L1». جرّب كلمة أخرى.</translation>
     </message>
 </context>
 <context>
@@ -1040,7 +1040,7 @@
     <message>
         <source>%1 • %2</source>
         <extracomment>The season count and the episode count of a series: &quot;3 seasons • 28 episodes&quot;.</extracomment>
-        <translation>%1 • %2</translation>
+        <translation>%L1 • %L2</translation>
     </message>
     <message numerus="yes">
         <source>%n seasons</source>
@@ -1048,9 +1048,9 @@
             <numerusform>لا مواسم</numerusform>
             <numerusform>موسم واحد</numerusform>
             <numerusform>موسمان</numerusform>
-            <numerusform>%n مواسم</numerusform>
-            <numerusform>%n موسمًا</numerusform>
-            <numerusform>%n موسم</numerusform>
+            <numerusform>%Ln مواسم</numerusform>
+            <numerusform>%Ln موسمًا</numerusform>
+            <numerusform>%Ln موسم</numerusform>
         </translation>
     </message>
     <message numerus="yes">
@@ -1059,19 +1059,19 @@
             <numerusform>لا حلقات</numerusform>
             <numerusform>حلقة واحدة</numerusform>
             <numerusform>حلقتان</numerusform>
-            <numerusform>%n حلقات</numerusform>
-            <numerusform>%n حلقة</numerusform>
-            <numerusform>%n حلقة</numerusform>
+            <numerusform>%Ln حلقات</numerusform>
+            <numerusform>%Ln حلقة</numerusform>
+            <numerusform>%Ln حلقة</numerusform>
         </translation>
     </message>
     <message>
         <source>E%1</source>
         <extracomment>An episode&apos;s number before its title, shortened: &quot;E5&quot;.</extracomment>
-        <translation>الحلقة %1</translation>
+        <translation>الحلقة %L1</translation>
     </message>
     <message>
         <source>Episode %1</source>
-        <translation>الحلقة %1</translation>
+        <translation>الحلقة %L1</translation>
     </message>
     <message>
         <source>Episode</source>
@@ -1086,16 +1086,16 @@
     </message>
     <message>
         <source>Season %1</source>
-        <translation>الموسم %1</translation>
+        <translation>الموسم %L1</translation>
     </message>
     <message>
         <source>S%1 · E%2</source>
         <extracomment>Season and episode numbers, shortened: &quot;S2 · E5&quot;.</extracomment>
-        <translation>الموسم %1 · الحلقة %2</translation>
+        <translation>الموسم %L1 · الحلقة %L2</translation>
     </message>
     <message>
         <source>Episode %1</source>
-        <translation>الحلقة %1</translation>
+        <translation>الحلقة %L1</translation>
     </message>
 </context>
 <context>
@@ -1162,7 +1162,7 @@
     <name>SettingsController</name>
     <message>
         <source>%1 • %2 • custom accent</source>
-        <translation>%1 • %2 • لون مميز مخصص</translation>
+        <translation>%L1 • %L2 • لون مميز مخصص</translation>
     </message>
     <message>
         <source>Use QR pairing or the account login screen to sign in.</source>
@@ -1201,7 +1201,7 @@
     </message>
     <message>
         <source>Current version %1</source>
-        <translation>الإصدار الحالي %1</translation>
+        <translation>الإصدار الحالي %L1</translation>
     </message>
     <message>
         <source>About</source>
@@ -1328,11 +1328,11 @@
     </message>
     <message>
         <source>Or enter this code at %1</source>
-        <translation>أو أدخل هذا الرمز في ⁦%1⁩</translation>
+        <translation>أو أدخل هذا الرمز في ⁦%L1⁩</translation>
     </message>
     <message>
         <source>Expires in %1</source>
-        <translation>تنتهي صلاحيته خلال %1</translation>
+        <translation>تنتهي صلاحيته خلال %L1</translation>
     </message>
     <message>
         <source>Waiting for confirmation on your phone…</source>
@@ -1456,7 +1456,7 @@
     </message>
     <message>
         <source>Could not add profile: %1</source>
-        <translation>تعذّرت إضافة الملف: %1</translation>
+        <translation>تعذّرت إضافة الملف: %L1</translation>
     </message>
 </context>
 <context>
@@ -1511,7 +1511,7 @@
     </message>
     <message>
         <source>Last sync: %1</source>
-        <translation>آخر مزامنة: %1</translation>
+        <translation>آخر مزامنة: %L1</translation>
     </message>
 </context>
 <context>
@@ -1526,7 +1526,7 @@
     </message>
     <message>
         <source>This removes &quot;%1&quot; and its cached content. Cloud favorites remain in your account.</source>
-        <translation>سيؤدي هذا إلى إزالة «%1» ومحتواه المخزّن مؤقتاً. تبقى المفضلة السحابية في حسابك.</translation>
+        <translation>سيؤدي هذا إلى إزالة «%L1» ومحتواه المخزّن مؤقتاً. تبقى المفضلة السحابية في حسابك.</translation>
     </message>
     <message>
         <source>Delete</source>

@@ -150,8 +150,11 @@ void SolvaneApp::applyLanguage() {
     m_strings = new AppStrings(QLocale(language), this);
     Style::instance()->setStrings(m_strings);
     QGuiApplication::setLayoutDirection(m_strings->isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
-    Translations::instance()->use(language);
+    // The direction first, then the texts: a row laid out again for its new texts while it
+    // still mirrors the old way keeps that way (Qt 6.4's layouts skip a direction change
+    // that arrives while a layout is pending).
     emit languageChanged();
+    Translations::instance()->use(language);
     if (previous) {
         previous->deleteLater();
     }

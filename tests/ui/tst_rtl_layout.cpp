@@ -240,8 +240,11 @@ void TestRtlLayout::initTestCase() {
            << "ApiFailure(UNAVAILABLE, "
            // A profile's kind as the service names it, a pairing code, an address typed to
            // the window, the operator's pairing page, a file's folder.
-           << "xtream" << "m3u_url" << "m3u_file" << "K7Q2XM" << "/nowhere"
-           << m_fake.baseUrl().authority() + QStringLiteral("/pair") << m_dir.path();
+           << "xtream"
+           << "m3u_url"
+           << "m3u_file"
+           << "K7Q2XM"
+           << "/nowhere" << m_fake.baseUrl().authority() + QStringLiteral("/pair") << m_dir.path();
     const QByteArray full = "/profiles/full";
     m_fake.on("GET", full + "/continue-watching",
               FakeResponse::ok(QJsonArray{QJsonObject{{"item_type", "movie"},

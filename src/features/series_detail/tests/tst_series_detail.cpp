@@ -116,13 +116,13 @@ private slots:
 
         Translations::instance()->use(QStringLiteral("ar"));
         QCOMPARE(state.size(), 1);
-        QCOMPARE(c->seasonLabels(), QStringList({"The Beginning", "الموسم 2"}));
-        QCOMPARE(c->summary(), QString("موسمان • 4 حلقات"));
+        QCOMPARE(c->seasonLabels(), QStringList({"The Beginning", "الموسم ٢"}));
+        QCOMPARE(c->summary(), QString("موسمان • ٤ حلقات"));
         const auto rows = c->episodes()->rows();
         QCOMPARE(rows.size(), 2);
-        QCOMPARE(rows[0].numberText, QString("الحلقة 1"));
+        QCOMPARE(rows[0].numberText, QString("الحلقة ١"));
         QCOMPARE(rows[0].title, QString("Pilot")); // the service's title stays as it is
-        QCOMPARE(rows[1].title, QString("الحلقة 2"));
+        QCOMPARE(rows[1].title, QString("الحلقة ٢"));
         QCOMPARE(none->errorText(), QString("لا توجد تفاصيل إضافية لعرضها عن هذا المسلسل."));
 
         Translations::instance()->use(QStringLiteral("en"));
@@ -310,7 +310,7 @@ private slots:
         QCOMPARE(s->playerArgsFor(1)->value("title").toString(), QString("Show")); // empty episode title
 
         Translations::instance()->use(QStringLiteral("ar"));
-        QCOMPARE(s->episodes()->rows().first().subtitle, QString("الموسم 1 · الحلقة 1"));
+        QCOMPARE(s->episodes()->rows().first().subtitle, QString("الموسم ١ · الحلقة ١"));
     }
 
     void sheetWithoutIdOrWithAFailure() {
