@@ -61,6 +61,10 @@ signals:
     void currentTabChanged();
     void unreadCountChanged();
 
+protected:
+    // The badge writes its count in the display language's digits.
+    void retranslate() override { emit unreadCountChanged(); }
+
 private:
     int m_unreadCount = 0;
     int m_currentTab = 0;
