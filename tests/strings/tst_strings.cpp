@@ -8,6 +8,18 @@ class StringsTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // Numbers on the screens: the language's digits, never a group separator; what is not a
+    // number stays as it came.
+    void numbers() {
+        const AppStrings en(QLocale(QLocale::English));
+        const AppStrings ar(QLocale(QLocale::Arabic));
+        QCOMPARE(en.number(12345), QStringLiteral("12345"));
+        QCOMPARE(ar.number(12345), QStringLiteral("١٢٣٤٥"));
+        QCOMPARE(ar.number(QStringLiteral("2019")), QStringLiteral("٢٠١٩"));
+        QCOMPARE(ar.number(QStringLiteral("2019/20")), QStringLiteral("2019/20"));
+        QCOMPARE(en.decimal(7.5, 1), QStringLiteral("7.5"));
+        QCOMPARE(ar.decimal(7.5, 1), QStringLiteral("٧٫٥"));
+    }
     void lookup_data() {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("key");

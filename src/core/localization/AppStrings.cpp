@@ -84,7 +84,22 @@ QString languageCode(const QLocale& locale) {
 } // namespace
 
 AppStrings::AppStrings(const QLocale& locale, QObject* parent)
-    : QObject(parent), m_locale(locale), m_language(languageCode(locale)) {}
+    : QObject(parent), m_locale(locale), m_language(languageCode(locale)) {
+    m_locale.setNumberOptions(QLocale::OmitGroupSeparator);
+}
+
+QString AppStrings::number(const QVariant& value) const {
+    bool ok = false;
+    const qlonglong whole = value.toLongLong(&ok);
+    if (!ok) {
+        return value.toString();
+    }
+    return m_locale.toString(whole);
+}
+
+QString AppStrings::decimal(double value, int decimals) const {
+    return m_locale.toString(value, 'f', decimals);
+}
 
 QString AppStrings::t(const QString& key) const {
     const Table& all = table();

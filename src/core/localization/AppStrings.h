@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <QObject>
 #include <QString>
+#include <QVariant>
 
 #include <optional>
 
@@ -21,6 +22,11 @@ public:
 
     // The text for `key` in this language, else in English, else the key itself.
     Q_INVOKABLE QString t(const QString& key) const;
+    // A whole number in this language's digits, without group separators ("12345", "١٢٣٤٥").
+    // A value that is not a number (a year the service sent as "2019/20") is returned as it is.
+    Q_INVOKABLE QString number(const QVariant& value) const;
+    // A number with `decimals` places ("7.5", "٧٫٥").
+    Q_INVOKABLE QString decimal(double value, int decimals) const;
 
     // The locale's language code after the standard replacement of deprecated codes
     // ("iw" reads as "he").

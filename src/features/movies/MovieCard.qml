@@ -61,7 +61,7 @@ Item {
                 }
                 Text {
                     objectName: "ratingText"
-                    text: card.hasRating ? Number(card.rating).toLocaleString(Qt.locale(), "f", 1) : ""
+                    text: card.hasRating ? App.strings.decimal(card.rating, 1) : ""
                     textFormat: Text.PlainText
                     color: "white"
                     font.pixelSize: 12
@@ -112,7 +112,7 @@ Item {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignLeft
             visible: card.hasYear
-            text: card.hasYear ? String(card.year) : ""
+            text: card.hasYear ? App.strings.number(card.year) : ""
             textFormat: Text.PlainText
             elide: Text.ElideRight
             maximumLineCount: 1

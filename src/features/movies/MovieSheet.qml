@@ -97,14 +97,14 @@ BottomSheet {
                     MetaPill {
                         visible: sheet.hasYear
                         icon: "\u25F7"
-                        label: sheet.hasYear ? String(sheet.details.year) : ""
+                        label: sheet.hasYear ? App.strings.number(sheet.details.year) : ""
                     }
                     MetaPill {
                         objectName: "ratingPill"
                         visible: sheet.hasRating
                         icon: "\u2605"
                         iconColor: "#FFC107"
-                        label: sheet.hasRating ? Number(sheet.details.rating).toLocaleString(Qt.locale(), "f", 1) : ""
+                        label: sheet.hasRating ? App.strings.decimal(sheet.details.rating, 1) : ""
                     }
                 }
             }

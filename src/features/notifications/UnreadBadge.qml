@@ -6,7 +6,7 @@ Rectangle {
     id: badge
 
     property int count
-    property string text: Math.min(badge.count, 99).toLocaleString(Qt.locale(), "f", 0) + (badge.count > 99 ? "+" : "")
+    property string text: App.strings.number(Math.min(badge.count, 99)) + (badge.count > 99 ? "+" : "")
     property real fontSize: 11
 
     visible: badge.count > 0

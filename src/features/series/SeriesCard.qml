@@ -61,7 +61,7 @@ Item {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignLeft
             visible: card.hasYear
-            text: card.hasYear ? String(card.year) : ""
+            text: card.hasYear ? App.strings.number(card.year) : ""
             textFormat: Text.PlainText
             maximumLineCount: 1
             color: App.theme.textColor
