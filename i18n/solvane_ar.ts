@@ -82,7 +82,7 @@
     <name>AppVersionInfo</name>
     <message>
         <source>Version %1 (build %2)</source>
-        <translation>الإصدار %L1 (البناء %L2)</translation>
+        <translation>الإصدار %1 (البناء %2)</translation>
     </message>
 </context>
 <context>
@@ -1201,7 +1201,7 @@
     </message>
     <message>
         <source>Current version %1</source>
-        <translation>الإصدار الحالي %L1</translation>
+        <translation>الإصدار الحالي %1</translation>
     </message>
     <message>
         <source>About</source>

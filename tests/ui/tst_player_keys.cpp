@@ -189,6 +189,18 @@ void TestPlayerKeys::fileKeysRightToLeft() {
     QVERIFY(waitForPlayback());
     QVERIFY(spinUntil([&] { return player()->duration() > 0; }));
 
+    // The timeline reads left to right, as on any player: the position, the bar filling from
+    // the left, then the length; back 10 s left of on 30 s.
+    const auto sceneX = [&](const char* name) {
+        QQuickItem* item = m_client.driver()->waitFor(QString::fromLatin1(name));
+        return item ? item->mapToScene(QPointF(item->width() / 2, 0)).x() : -1.0;
+    };
+    QVERIFY(sceneX("positionText") < sceneX("slider"));
+    QVERIFY(sceneX("slider") < sceneX("durationText"));
+    QQuickItem* slider = m_client.driver()->waitFor("slider");
+    QVERIFY(slider && !slider->property("mirrored").toBool());
+    QVERIFY(sceneX("rewindButton") < sceneX("forwardButton"));
+
     press(Qt::Key_Space);
     QVERIFY(spinUntil([&] { return !player()->isPlaying(); }));
     const int from = player()->position();

@@ -68,8 +68,9 @@ Item {
                 }
             }
             SvIcon {
-                // Points the way the text runs.
-                name: App.rightToLeft ? "\u2039" : "\u203A"
+                // Points the way the text runs: the text engine draws "›" mirrored (as "‹")
+                // in a right-to-left layout, as it does every bracket-like mark.
+                name: "\u203A"
                 size: 28
                 color: App.theme.mutedColor
             }

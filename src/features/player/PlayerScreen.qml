@@ -229,9 +229,14 @@ Rectangle {
                 }
             }
 
+            // Time runs left to right in every language, as on every player: back on the
+            // left, on to the right.
             Row {
+                objectName: "transportRow"
                 anchors.centerIn: parent
                 spacing: 20
+                LayoutMirroring.enabled: false
+                LayoutMirroring.childrenInherit: true
 
                 PlayerButton {
                     objectName: "previousChannel"
@@ -242,6 +247,7 @@ Rectangle {
                     onClicked: controller.previousChannel()
                 }
                 PlayerButton {
+                    objectName: "rewindButton"
                     visible: !controller.live
                     glyph: "\u21BA"; caption: "10"; iconSize: 44; label: qsTr("Back 10 seconds")
                     onClicked: controller.rewind()
@@ -254,6 +260,7 @@ Rectangle {
                     onClicked: controller.playOrPause()
                 }
                 PlayerButton {
+                    objectName: "forwardButton"
                     visible: !controller.live
                     glyph: "\u21BB"; caption: "30"; iconSize: 44; label: qsTr("Forward 30 seconds")
                     onClicked: controller.forward()
@@ -306,6 +313,10 @@ Rectangle {
             RowLayout {
                 anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 16 }
                 spacing: 12
+                // The timeline runs left to right in every language; a channel's live marker
+                // leads the row on the reading side.
+                LayoutMirroring.enabled: controller.live && App.rightToLeft
+                LayoutMirroring.childrenInherit: true
 
                 // Channels: no position, only the live marker.
                 Rectangle {
