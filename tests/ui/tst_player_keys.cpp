@@ -4,6 +4,7 @@
 // in a right-to-left layout; keys still reach the player after a track picker closed.
 
 #include "FakeService.h"
+#include "LayoutCheck.h"
 #include "TestHelpers.h"
 #include "UiClient.h"
 #include "WindowDriver.h"
@@ -200,6 +201,17 @@ void TestPlayerKeys::fileKeysRightToLeft() {
     QQuickItem* slider = m_client.driver()->waitFor("slider");
     QVERIFY(slider && !slider->property("mirrored").toBool());
     QVERIFY(sceneX("rewindButton") < sceneX("forwardButton"));
+    // The seconds are written inside the seek buttons' round arrows.
+    const QList<Overlap> overlaps =
+        findOverlaps(m_client.window(), [](const DrawnItem& text, const DrawnItem& other) {
+            const QString name = nearestName(text.item);
+            return name == nearestName(other.item) &&
+                   (name == QLatin1String("rewindButton") || name == QLatin1String("forwardButton"));
+        });
+    QVERIFY2(overlaps.isEmpty(), qPrintable(overlaps.isEmpty() ? QString() : overlaps.first().describe()));
+    const QStringList english =
+        latinProgramTexts(m_client.window(), {"clip.ts"}, {"CC"}); // "CC": the subtitles symbol
+    QVERIFY2(english.isEmpty(), qPrintable(english.value(0)));
 
     press(Qt::Key_Space);
     QVERIFY(spinUntil([&] { return !player()->isPlaying(); }));
