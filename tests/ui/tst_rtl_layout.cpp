@@ -82,6 +82,9 @@ QJsonObject seriesDetail() {
 // A language's own name is written in that language in the language picker.
 const QStringList keptTerms{"Xtream", "Codes", "M3U", "IPTV", "URL", "QR", "Windows", "English"};
 
+// Version numbers stay in Latin digits, as does the name of a format.
+const QStringList versionsAndTerms{"1.0.0 (1)", "2.4.0", "240", "M3U"};
+
 // The display texts of a scripted answer: what the screens show as data.
 void collectData(const QJsonValue& value, QStringList* out) {
     static const QStringList shown{"name", "title", "body", "description", "category_name", "release_notes"};
@@ -379,6 +382,9 @@ void TestRtlLayout::check(const QString& screen) {
     if (m_language == QLatin1String("ar")) {
         for (const QString& text : latinProgramTexts(m_client.window(), m_data, keptTerms)) {
             m_faults.append(QStringLiteral("%1 (%2): not in Arabic: %3").arg(screen, m_variant, text));
+        }
+        for (const QString& text : latinDigitTexts(m_client.window(), m_data + versionsAndTerms)) {
+            m_faults.append(QStringLiteral("%1 (%2): Latin digits: %3").arg(screen, m_variant, text));
         }
     }
     const QString dir = qEnvironmentVariable("SOLVANE_SHOT_DIR");
@@ -711,6 +717,10 @@ void TestRtlLayout::switchingLanguageChangesEveryText() {
         router->go("/home");
         QVERIFY(waitForPage("/home"));
     }
+    // Every tab has been shown once, so the shell has made them.
+    tab(0, "continueCard");
+    tab(2, "movieCard");
+    tab(3, "seriesCard");
     tab(1, "channelArea");
     QVERIFY(waitFor("channelTile"));
     router->push("/settings");
@@ -774,6 +784,20 @@ void TestRtlLayout::switchingLanguageChangesEveryText() {
                           .arg(firstX)
                           .arg(secondX));
     }
+
+    // The other tabs, numbers included: a year or a rating in Arabic's digits.
+    for (const auto& [index, name] :
+         {std::pair{0, "continueCard"}, std::pair{2, "movieCard"}, std::pair{3, "seriesCard"}}) {
+        tab(index, QString::fromLatin1(name));
+        QTest::qWait(400);
+        for (const QString& text : latinProgramTexts(m_client.window(), m_data, keptTerms)) {
+            faults.append(QStringLiteral("tab %1: not in Arabic: %2").arg(index).arg(text));
+        }
+        for (const QString& text : latinDigitTexts(m_client.window(), m_data + versionsAndTerms)) {
+            faults.append(QStringLiteral("tab %1: Latin digits: %2").arg(index).arg(text));
+        }
+    }
+    tab(1, "channelTile");
 
     // And back to English, from code this time.
     m_client.container()->localeProvider()->setValue("en");

@@ -106,7 +106,7 @@ Page {
                 Text {
                     objectName: "seriesYear"
                     visible: controller.year.length > 0
-                    text: controller.year
+                    text: App.strings.number(controller.year)
                     textFormat: Text.PlainText
                     color: App.theme.textColor
                     opacity: 0.6

@@ -59,7 +59,7 @@ BottomSheet {
                 }
                 Text {
                     visible: controller.year.length > 0
-                    text: controller.year
+                    text: App.strings.number(controller.year)
                     textFormat: Text.PlainText
                     color: App.theme.textColor
                     opacity: 0.6

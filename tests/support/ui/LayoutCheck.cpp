@@ -229,6 +229,20 @@ QList<QPair<QQuickItem*, QString>> programTexts(QQuickWindow* window, const QStr
     return out;
 }
 
+QStringList latinDigitTexts(QQuickWindow* window, const QStringList& data) {
+    static const QRegularExpression digit(QStringLiteral("[0-9]"));
+    QStringList pieces = data;
+    std::sort(pieces.begin(), pieces.end(),
+              [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    QStringList out;
+    for (const auto& [item, text] : programTexts(window, pieces)) {
+        if (withoutData(text, pieces).contains(digit)) {
+            out.append(describeItem(item));
+        }
+    }
+    return out;
+}
+
 QStringList latinProgramTexts(QQuickWindow* window, const QStringList& data, const QStringList& kept) {
     QStringList pieces = data;
     std::sort(pieces.begin(), pieces.end(),

@@ -49,6 +49,10 @@ findOverlaps(QQuickWindow* window,
 // describes its item.
 QStringList latinProgramTexts(QQuickWindow* window, const QStringList& data, const QStringList& kept);
 
+// Texts of the program on screen that write a number in Latin digits, once the data is
+// taken out (Arabic writes its own digits, but for clocks and versions).
+QStringList latinDigitTexts(QQuickWindow* window, const QStringList& data);
+
 // The texts on screen now that are more than data, by item.
 QList<QPair<QQuickItem*, QString>> programTexts(QQuickWindow* window, const QStringList& data);
 
