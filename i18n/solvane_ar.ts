@@ -477,7 +477,7 @@
     <message>
         <source>%1 · %2</source>
         <extracomment>&quot;Continue Watching&quot; from the string table and the position to resume from (&quot;05:07&quot;).</extracomment>
-        <translation>%L1 · %L2</translation>
+        <translation>‏%L1 · %L2</translation>
     </message>
 </context>
 <context>
@@ -504,7 +504,7 @@
     <message>
         <source>%1: &quot;%2&quot;</source>
         <extracomment>The search word of the string table and what was searched for.</extracomment>
-        <translation>%L1: «%L2»</translation>
+        <translation>‏%L1: «%L2»</translation>
     </message>
     <message>
         <source>No movies match your search.</source>
@@ -749,7 +749,7 @@
     <message>
         <source>%1 · %2</source>
         <extracomment>The player&apos;s heading of a channel: its number in the list, then its name.</extracomment>
-        <translation>%L1 · %L2</translation>
+        <translation>‏%L1 · %L2</translation>
     </message>
     <message>
         <source>Muted</source>
@@ -893,6 +893,13 @@
     </message>
 </context>
 <context>
+    <name>ProgrammeSheet</name>
+    <message>
+        <source>%1 · %2</source>
+        <translation>‏%L1 · %L2</translation>
+    </message>
+</context>
+<context>
     <name>RecentTile</name>
     <message>
         <source>File not found · %1</source>
@@ -928,12 +935,12 @@
     <message numerus="yes">
         <source>%1 · %n</source>
         <translation>
-            <numerusform>%L1 · %Ln</numerusform>
+            <numerusform>‏%L1 · %Ln</numerusform>
             <numerusform>%L1 · نتيجة واحدة</numerusform>
             <numerusform>%L1 · نتيجتان</numerusform>
-            <numerusform>%L1 · %Ln نتائج</numerusform>
-            <numerusform>%L1 · %Ln نتيجة</numerusform>
-            <numerusform>%L1 · %Ln نتيجة</numerusform>
+            <numerusform>‏%L1 · %Ln نتائج</numerusform>
+            <numerusform>‏%L1 · %Ln نتيجة</numerusform>
+            <numerusform>‏%L1 · %Ln نتيجة</numerusform>
         </translation>
     </message>
     <message>
@@ -1040,7 +1047,7 @@
     <message>
         <source>%1 • %2</source>
         <extracomment>The season count and the episode count of a series: &quot;3 seasons • 28 episodes&quot;.</extracomment>
-        <translation>%L1 • %L2</translation>
+        <translation>‏%L1 • %L2</translation>
     </message>
     <message numerus="yes">
         <source>%n seasons</source>
@@ -1162,7 +1169,7 @@
     <name>SettingsController</name>
     <message>
         <source>%1 • %2 • custom accent</source>
-        <translation>%L1 • %L2 • لون مميز مخصص</translation>
+        <translation>‏%L1 • %L2 • لون مميز مخصص</translation>
     </message>
     <message>
         <source>Use QR pairing or the account login screen to sign in.</source>

@@ -366,10 +366,12 @@ QCoro::Task<> GuideController::openProgrammeAt(int row, qint64 start) {
     request->setTitle(programme.title);
     request->setText(programme.description);
     request->setDetail(QStringLiteral("channel"), channel.name);
-    request->setDetail(QStringLiteral("timeRange"), programme.timeRangeText());
     request->setDetail(QStringLiteral("canWatch"), onNow);
-    request->setButtons(onNow ? QCoreApplication::translate("GuideController", "Watch") : QString(),
-                        QCoreApplication::translate("GuideController", "Close"));
+    request->setWords([programme, onNow](DialogRequest* r) {
+        r->setDetail(QStringLiteral("timeRange"), programme.timeRangeText());
+        r->setButtons(onNow ? QCoreApplication::translate("GuideController", "Watch") : QString(),
+                      QCoreApplication::translate("GuideController", "Close"));
+    });
     QPointer<GuideController> self(this);
     const QString uuid = *m_profile;
     const bool watch = co_await ask(request);

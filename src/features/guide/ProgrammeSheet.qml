@@ -38,7 +38,7 @@ BottomSheet {
             objectName: "programmeTime"
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignLeft
-            text: sheet.details.channel + " \u00B7 " + sheet.details.timeRange
+            text: qsTr("%1 \u00B7 %2").arg(sheet.details.channel).arg(sheet.details.timeRange)
             textFormat: Text.PlainText
             elide: Text.ElideRight
             color: sheet.details.canWatch ? App.theme.primary : App.theme.mutedColor

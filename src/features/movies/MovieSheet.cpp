@@ -18,7 +18,8 @@ DialogRequest* request(const MovieModel& movie, qint64 resumeSeconds, bool favor
     const qint64 resume = std::max<qint64>(0, resumeSeconds);
     request->setDetail(QStringLiteral("resumeSeconds"), resume);
     request->setDetail(QStringLiteral("resumeText"), resume > 0 ? formatDuration(resume) : QString());
-    request->setDetail(QStringLiteral("playLabel"), playLabel(resume));
+    request->setWords(
+        [resume](DialogRequest* r) { r->setDetail(QStringLiteral("playLabel"), playLabel(resume)); });
     auto* sheetState = new MovieSheetState(favorite, request);
     sheetState->setObjectName(QStringLiteral("movieSheetState"));
     request->setDetail(QStringLiteral("state"), QVariant::fromValue<QObject*>(sheetState));

@@ -188,15 +188,15 @@ void MobilePairController::apply(const QJsonObject& answer) {
 
 DialogRequest* MobilePairController::connectedDialog(const QString& tvName) {
     auto* request = new DialogRequest(QStringLiteral("tvConnected"));
-    request->setTitle(QCoreApplication::translate("MobilePairController", "TV connected"))
-        ->setText(
-            tvName.isEmpty()
-                ? QCoreApplication::translate("MobilePairController", "Your TV is now signed in to Solvane.")
-                : QCoreApplication::translate("MobilePairController", "%1 is now signed in to Solvane.")
-                      .arg(tvName))
-        ->setButtons(QCoreApplication::translate("MobilePairController", "Done"), QString())
-        ->setDismissible(false);
-    return request;
+    return request->setDismissible(false)->setWords([tvName](DialogRequest* r) {
+        r->setTitle(QCoreApplication::translate("MobilePairController", "TV connected"))
+            ->setText(tvName.isEmpty() ? QCoreApplication::translate("MobilePairController",
+                                                                     "Your TV is now signed in to Solvane.")
+                                       : QCoreApplication::translate("MobilePairController",
+                                                                     "%1 is now signed in to Solvane.")
+                                             .arg(tvName))
+            ->setButtons(QCoreApplication::translate("MobilePairController", "Done"), QString());
+    });
 }
 
 QCoro::Task<> MobilePairController::connectTv() {

@@ -142,12 +142,14 @@ QCoro::Task<> ProfilesController::makeDefault(QString uuid) {
 }
 
 DialogRequest* ProfilesController::deleteConfirmation(const QString& profileName) {
-    return DialogRequest::confirm(
-               tr("Delete profile?"),
-               tr("This removes \"%1\" and its cached content. Cloud favorites remain in your account.")
-                   .arg(profileName),
-               tr("Delete"))
-        ->setDestructive(true);
+    auto* request = new DialogRequest(QStringLiteral("confirm"));
+    return request->setDestructive(true)->setWords([profileName](DialogRequest* r) {
+        r->setTitle(tr("Delete profile?"))
+            ->setText(
+                tr("This removes \"%1\" and its cached content. Cloud favorites remain in your account.")
+                    .arg(profileName))
+            ->setButtons(tr("Delete"), QCoreApplication::translate("DialogRequest", "Cancel"));
+    });
 }
 
 QCoro::Task<> ProfilesController::removeProfile(QString uuid) {

@@ -66,10 +66,12 @@ QCoro::Task<> SeriesController::openSeriesAt(int row) {
     if (!series.id) {
         auto* request = new DialogRequest(QStringLiteral("seriesSyncPending"));
         request->setTitle(series.title);
-        request->setText(QCoreApplication::translate(
-            "SeriesController", "Full seasons and episodes for this series become available once your "
-                                "library finishes a full sync. Please try again in a moment."));
-        request->setButtons(QCoreApplication::translate("SeriesController", "OK"), QString());
+        request->setWords([](DialogRequest* r) {
+            r->setText(QCoreApplication::translate(
+                "SeriesController", "Full seasons and episodes for this series become available once your "
+                                    "library finishes a full sync. Please try again in a moment."));
+            r->setButtons(QCoreApplication::translate("SeriesController", "OK"), QString());
+        });
         co_await ask(request);
         co_return;
     }

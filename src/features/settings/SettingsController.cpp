@@ -112,10 +112,12 @@ void SettingsController::openLocalMedia() {
 }
 void SettingsController::pickTheme() {
     auto* sheet = new DialogRequest(QStringLiteral("stylePicker"));
-    sheet->setTitle(QCoreApplication::translate("SettingsController", "App Style"))
-        ->setText(QCoreApplication::translate(
-            "SettingsController", "Five distinct looks — pick one, then choose an accent colour."))
-        ->setDetail(QStringLiteral("controller"), QVariant::fromValue<QObject*>(this));
+    sheet->setDetail(QStringLiteral("controller"), QVariant::fromValue<QObject*>(this))
+        ->setWords([](DialogRequest* r) {
+            r->setTitle(QCoreApplication::translate("SettingsController", "App Style"))
+                ->setText(QCoreApplication::translate(
+                    "SettingsController", "Five distinct looks — pick one, then choose an accent colour."));
+        });
     present(sheet);
 }
 

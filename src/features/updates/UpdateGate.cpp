@@ -42,23 +42,24 @@ UpdateGate::UpdateGate(UpdatesRepository* repository)
 
 DialogRequest* UpdateGate::maintenanceDialog(const QString& message) {
     auto* request = new DialogRequest(QStringLiteral("maintenance"));
-    return request->setTitle(QCoreApplication::translate("UpdateGate", "Under maintenance"))
-        ->setText(message)
-        ->setButtons(QCoreApplication::translate("UpdateGate", "Retry"), QString())
-        ->setDismissible(false);
+    return request->setText(message)->setDismissible(false)->setWords([](DialogRequest* r) {
+        r->setTitle(QCoreApplication::translate("UpdateGate", "Under maintenance"))
+            ->setButtons(QCoreApplication::translate("UpdateGate", "Retry"), QString());
+    });
 }
 
 DialogRequest* UpdateGate::updateSheet(const AppVersionInfo& info, bool mandatory) {
     auto* request = new DialogRequest(QStringLiteral("update"));
-    request
-        ->setTitle(mandatory ? QCoreApplication::translate("UpdateGate", "Update required")
-                             : QCoreApplication::translate("UpdateGate", "Update available"))
-        ->setText(info.releaseNotes.value_or(QString()))
-        ->setButtons(QCoreApplication::translate("UpdateGate", "Update now"),
-                     mandatory ? QString() : QCoreApplication::translate("UpdateGate", "Later"))
+    request->setText(info.releaseNotes.value_or(QString()))
         ->setDismissible(!mandatory)
-        ->setDetail(QStringLiteral("versionLine"), info.versionLine())
-        ->setDetail(QStringLiteral("mandatory"), mandatory);
+        ->setDetail(QStringLiteral("mandatory"), mandatory)
+        ->setWords([info, mandatory](DialogRequest* r) {
+            r->setTitle(mandatory ? QCoreApplication::translate("UpdateGate", "Update required")
+                                  : QCoreApplication::translate("UpdateGate", "Update available"))
+                ->setButtons(QCoreApplication::translate("UpdateGate", "Update now"),
+                             mandatory ? QString() : QCoreApplication::translate("UpdateGate", "Later"))
+                ->setDetail(QStringLiteral("versionLine"), info.versionLine());
+        });
     return request;
 }
 
@@ -117,10 +118,12 @@ QCoro::Task<> UpdateGate::checkForUpdate(ScreenController* context) {
     if (!info) {
         screen->showMessage(checkFailedText());
     } else if (!info->updateAvailable) {
-        co_await screen->ask(DialogRequest::message(
-            QCoreApplication::translate("UpdateGate", "Up to date"),
-            QCoreApplication::translate("UpdateGate", "You are running the latest version of Solvane."),
-            QCoreApplication::translate("UpdateGate", "OK")));
+        co_await screen->ask((new DialogRequest(QStringLiteral("confirm")))->setWords([](DialogRequest* r) {
+            r->setTitle(QCoreApplication::translate("UpdateGate", "Up to date"))
+                ->setText(QCoreApplication::translate("UpdateGate",
+                                                      "You are running the latest version of Solvane."))
+                ->setButtons(QCoreApplication::translate("UpdateGate", "OK"), QString());
+        }));
     } else {
         co_await screen->ask(sheetFor(*info, info->mandatory));
     }

@@ -1,5 +1,7 @@
 #include "shared/screen/DialogRequest.h"
 
+#include "core/localization/Translations.h"
+
 #include <QCoreApplication>
 #include <QHash>
 
@@ -29,7 +31,9 @@ DialogRequest* DialogRequest::confirm(const QString& title, const QString& text,
 }
 
 DialogRequest* DialogRequest::confirm(const QString& title, const QString& text, const QString& acceptText) {
-    return confirm(title, text, acceptText, QCoreApplication::translate("DialogRequest", "Cancel"));
+    return confirm(title, text, acceptText, QString())->setWords([acceptText](DialogRequest* request) {
+        request->setButtons(acceptText, QCoreApplication::translate("DialogRequest", "Cancel"));
+    });
 }
 
 DialogRequest* DialogRequest::message(const QString& title, const QString& text, const QString& acceptText) {
@@ -37,7 +41,9 @@ DialogRequest* DialogRequest::message(const QString& title, const QString& text,
 }
 
 DialogRequest* DialogRequest::message(const QString& title, const QString& text) {
-    return message(title, text, QCoreApplication::translate("DialogRequest", "OK"));
+    return message(title, text, QString())->setWords([](DialogRequest* request) {
+        request->setButtons(QCoreApplication::translate("DialogRequest", "OK"), QString());
+    });
 }
 
 DialogRequest* DialogRequest::progress() {
@@ -46,17 +52,20 @@ DialogRequest* DialogRequest::progress() {
 
 DialogRequest* DialogRequest::setTitle(const QString& title) {
     m_title = title;
+    emit wordsChanged();
     return this;
 }
 
 DialogRequest* DialogRequest::setText(const QString& text) {
     m_text = text;
+    emit wordsChanged();
     return this;
 }
 
 DialogRequest* DialogRequest::setButtons(const QString& acceptText, const QString& rejectText) {
     m_acceptText = acceptText;
     m_rejectText = rejectText;
+    emit wordsChanged();
     return this;
 }
 
@@ -72,6 +81,20 @@ DialogRequest* DialogRequest::setDestructive(bool destructive) {
 
 DialogRequest* DialogRequest::setDetail(const QString& key, const QVariant& value) {
     m_details.insert(key, value);
+    emit wordsChanged();
+    return this;
+}
+
+DialogRequest* DialogRequest::setWords(std::function<void(DialogRequest*)> words) {
+    if (!m_words) {
+        Translations::onChange(this, [this] {
+            if (m_words) {
+                m_words(this);
+            }
+        });
+    }
+    m_words = std::move(words);
+    m_words(this);
     return this;
 }
 

@@ -6,6 +6,8 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
+
 namespace solvane {
 
 // One dialog or sheet that a controller wants shown, and its answer. The controller fills
@@ -22,13 +24,13 @@ class DialogRequest : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("Dialogs are requested by screen controllers")
     Q_PROPERTY(QString kind READ kind CONSTANT)
-    Q_PROPERTY(QString title READ title CONSTANT)
-    Q_PROPERTY(QString text READ text CONSTANT)
-    Q_PROPERTY(QString acceptText READ acceptText CONSTANT)
-    Q_PROPERTY(QString rejectText READ rejectText CONSTANT)
+    Q_PROPERTY(QString title READ title NOTIFY wordsChanged)
+    Q_PROPERTY(QString text READ text NOTIFY wordsChanged)
+    Q_PROPERTY(QString acceptText READ acceptText NOTIFY wordsChanged)
+    Q_PROPERTY(QString rejectText READ rejectText NOTIFY wordsChanged)
     Q_PROPERTY(bool dismissible READ dismissible CONSTANT)
     Q_PROPERTY(bool destructive READ destructive CONSTANT)
-    Q_PROPERTY(QVariantMap details READ details CONSTANT)
+    Q_PROPERTY(QVariantMap details READ details NOTIFY wordsChanged)
     Q_PROPERTY(bool open READ isOpen NOTIFY finished)
     Q_PROPERTY(QUrl view READ view CONSTANT)
 public:
@@ -71,6 +73,9 @@ public:
     DialogRequest* setDismissible(bool dismissible);
     DialogRequest* setDestructive(bool destructive);
     DialogRequest* setDetail(const QString& key, const QVariant& value);
+    // The texts of the dialog in the display language: `words` sets them (titles, buttons,
+    // translated details) now, and again after every change of language while it is shown.
+    DialogRequest* setWords(std::function<void(DialogRequest*)> words);
 
     // Answers once; later calls do nothing.
     Q_INVOKABLE void accept() { finish(true); }
@@ -83,6 +88,7 @@ public:
 signals:
     void finished(bool accepted);
     void actionTriggered(const QString& action);
+    void wordsChanged();
 
 private:
     void finish(bool accepted);
@@ -97,6 +103,7 @@ private:
     QVariantMap m_details;
     bool m_open = true;
     bool m_accepted = false;
+    std::function<void(DialogRequest*)> m_words;
 };
 
 } // namespace solvane

@@ -124,7 +124,7 @@ private slots:
         // The counts follow a change of language, in Arabic's plural forms.
         m_client.container()->localeProvider()->setValue("ar");
         QVERIFY(spinUntil([&] { return m_client.main()->app()->language() == "ar"; }));
-        QCOMPARE(sectionTitle("liveSection"), QString("البث المباشر · ١٤ نتيجة"));
+        QCOMPARE(sectionTitle("liveSection"), QStringLiteral("\u200Fالبث المباشر · ١٤ نتيجة"));
         QVERIFY2(sectionTitle("seriesSection").endsWith(" · ٩ نتائج"),
                  qPrintable(sectionTitle("seriesSection")));
         m_client.container()->localeProvider()->setValue("en");

@@ -910,7 +910,7 @@ void PlayerControllerTest::textsFollowTheLanguage() {
     Translations::instance()->use(QStringLiteral("ar"));
     QCOMPARE(headings.size(), 1);
     QCOMPARE(volumes.size(), 1);
-    QCOMPARE(s.controller->heading(), QStringLiteral("\u0662 \u00B7 Two"));
+    QCOMPARE(s.controller->heading(), QStringLiteral("\u200F\u0662 \u00B7 Two"));
     QCOMPARE(s.controller->volumeText(), QStringLiteral("مستوى الصوت ٩٥٪"));
     QCOMPARE(s.controller->subtitleOptions().first().toMap().value("label").toString(),
              QStringLiteral("إيقاف"));

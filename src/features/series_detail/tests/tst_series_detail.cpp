@@ -117,7 +117,7 @@ private slots:
         Translations::instance()->use(QStringLiteral("ar"));
         QCOMPARE(state.size(), 1);
         QCOMPARE(c->seasonLabels(), QStringList({"The Beginning", "الموسم ٢"}));
-        QCOMPARE(c->summary(), QString("موسمان • ٤ حلقات"));
+        QCOMPARE(c->summary(), QStringLiteral("\u200Fموسمان • ٤ حلقات"));
         const auto rows = c->episodes()->rows();
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows[0].numberText, QString("الحلقة ١"));

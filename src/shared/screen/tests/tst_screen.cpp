@@ -165,6 +165,26 @@ private slots:
     }
 
     // Pull to refresh of the same query: a failure keeps the rows it had.
+    // A dialog that is open when the language changes says its words again: its own, and the
+    // framework's default buttons.
+    void dialogWordsFollowTheLanguage() {
+        QScopedPointer<DialogRequest> question(DialogRequest::confirm("Delete?", "Gone for good.", "Delete"));
+        QScopedPointer<DialogRequest> own(new DialogRequest("update"));
+        own->setText("Release notes from the service")->setWords([](DialogRequest* r) {
+            r->setTitle(QCoreApplication::translate("MovieSheet", "Resume"));
+        });
+        QCOMPARE(question->rejectText(), QString("Cancel"));
+        QCOMPARE(own->title(), QString("Resume"));
+        QSignalSpy changed(own.data(), &DialogRequest::wordsChanged);
+
+        Translations::instance()->use(QStringLiteral("ar"));
+        QCOMPARE(question->rejectText(), QStringLiteral("إلغاء"));
+        QCOMPARE(question->acceptText(), QString("Delete")); // the caller's text is left alone
+        QCOMPARE(own->title(), QStringLiteral("استئناف"));
+        QCOMPARE(own->text(), QString("Release notes from the service"));
+        QVERIFY(changed.count() >= 1);
+    }
+
     void failedRefreshKeepsItsRows() {
         FakeCatalogue catalogue;
         RecordListModel<ChannelModel> model;
