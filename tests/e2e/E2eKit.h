@@ -26,8 +26,11 @@
 #include <QTcpServer>
 #include <QTest>
 
+#include <csignal>
 #include <functional>
+
 #include <memory>
+#include <sys/prctl.h>
 
 namespace solvane::test::e2e {
 
@@ -90,6 +93,9 @@ public:
         m_process.setProgram(QStringLiteral(SOLVANE_SERVER_BINARY));
         m_process.setArguments(arguments);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // A test that aborts (a failed assertion in a sanitized build) takes its service with
+        // it, or the service would keep the test's output open and ctest would wait on it.
+        m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
         m_process.start();
         if (!m_process.waitForStarted()) {
             return false;
