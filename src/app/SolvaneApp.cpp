@@ -150,9 +150,10 @@ void SolvaneApp::applyLanguage() {
     m_strings = new AppStrings(QLocale(language), this);
     Style::instance()->setStrings(m_strings);
     QGuiApplication::setLayoutDirection(m_strings->isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
-    // The direction first, then the texts: a row laid out again for its new texts while it
-    // still mirrors the old way keeps that way (Qt 6.4's layouts skip a direction change
-    // that arrives while a layout is pending).
+    // The direction and the string table first, then the translated texts. A page that
+    // outlives the change and holds rows of its own (live TV) also mirrors on the
+    // application's direction itself: Qt 6.4's layouts skip a direction change that arrives
+    // while a layout for new texts is pending.
     emit languageChanged();
     Translations::instance()->use(language);
     if (previous) {

@@ -42,7 +42,10 @@ void Translations::use(const QString& language) {
 }
 
 QLocale Translations::locale() {
-    return QLocale();
+    // Also before use() ran (a test of one screen): counts are never grouped.
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+    return locale;
 }
 
 void Translations::refreshRowsOnChange(QAbstractItemModel* model) {

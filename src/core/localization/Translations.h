@@ -25,7 +25,7 @@ public:
     void use(const QString& language);
     QString language() const { return m_language; }
 
-    // The locale numbers, dates and plural forms are shown in.
+    // The locale numbers, dates and plural forms are shown in; numbers are never grouped.
     static QLocale locale();
 
     // Calls `slot` on `receiver` after every change of language, for as long as the

@@ -83,8 +83,7 @@ QString TvPairingController::remainingText(const std::optional<QDateTime>& expir
         //: The pairing code's time has run out.
         return QCoreApplication::translate("TvPairingController", "expired");
     }
-    QLocale locale = Translations::locale();
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    const QLocale locale = Translations::locale();
     const qint64 secondsPart = seconds % 60;
     return locale.toString(seconds / 60) + u':' + (secondsPart < 10 ? locale.zeroDigit() : QString()) +
            locale.toString(secondsPart);

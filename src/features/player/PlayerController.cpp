@@ -133,8 +133,7 @@ QString PlayerController::heading() const {
         return m_args.title;
     }
     // The number in the display locale's digits, never grouped ("1284", not "1,284").
-    QLocale locale = Translations::locale();
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    const QLocale locale = Translations::locale();
     //: The player's heading of a channel: its number in the list, then its name.
     return QCoreApplication::translate("PlayerController", "%1 \u00B7 %2")
         .arg(locale.toString(m_channelIndex + 1), m_args.title);
@@ -144,9 +143,8 @@ QString PlayerController::volumeText() const {
     if (m_muted) {
         return QCoreApplication::translate("PlayerController", "Muted");
     }
-    QLocale locale = Translations::locale();
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return QCoreApplication::translate("PlayerController", "Volume %1%").arg(locale.toString(m_volume));
+    return QCoreApplication::translate("PlayerController", "Volume %1%")
+        .arg(Translations::locale().toString(m_volume));
 }
 
 void PlayerController::retranslate() {

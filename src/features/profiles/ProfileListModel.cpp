@@ -130,9 +130,7 @@ QString ProfileListModel::lastSyncText(const std::optional<QDateTime>& lastSyncA
 }
 
 QString ProfileListModel::countText(qint64 count) {
-    QLocale locale = Translations::locale();
-    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
-    return locale.toString(count);
+    return Translations::locale().toString(count);
 }
 
 } // namespace solvane

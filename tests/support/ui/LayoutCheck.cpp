@@ -197,62 +197,62 @@ QList<Overlap> findOverlaps(QQuickWindow* window,
 }
 
 namespace {
-// The text with every piece of data in it blanked out, longest pieces first.
-QString withoutData(QString text, const QStringList& data) {
-    for (const QString& piece : data) {
-        text.replace(piece, QStringLiteral(" "));
-    }
-    return text;
-}
+struct ProgramText {
+    QQuickItem* item;
+    QString text;
+    QString rest; // the text with every piece of data in it blanked out
+};
 
-const QRegularExpression& latinWord() {
-    static const QRegularExpression word(QStringLiteral("[A-Za-z]{2,}"));
-    return word;
-}
-} // namespace
-
-QList<QPair<QQuickItem*, QString>> programTexts(QQuickWindow* window, const QStringList& data) {
-    QStringList pieces = data;
-    std::sort(pieces.begin(), pieces.end(),
+// Every drawn text that is more than data. Typed text is the user's; an icon's glyph is not
+// a text.
+QList<ProgramText> programTextsWithRest(QQuickWindow* window, QStringList data) {
+    // Longest pieces first, so a piece is not cut by a shorter one it contains.
+    std::sort(data.begin(), data.end(),
               [](const QString& a, const QString& b) { return a.size() > b.size(); });
-    QList<QPair<QQuickItem*, QString>> out;
+    QList<ProgramText> out;
     for (const DrawnItem& drawn : drawnItems(window)) {
-        // What was typed is the user's; an icon's glyph is not a text.
         if (!drawn.isText || drawn.item->inherits("QQuickTextInput")) {
             continue;
         }
         const QString text = shownText(drawn.item);
-        if (!withoutData(text, pieces).trimmed().isEmpty()) {
-            out.append({drawn.item, text});
+        QString rest = text;
+        for (const QString& piece : std::as_const(data)) {
+            rest.replace(piece, QStringLiteral(" "));
         }
+        if (!rest.trimmed().isEmpty()) {
+            out.append({drawn.item, text, rest});
+        }
+    }
+    return out;
+}
+} // namespace
+
+QList<QPair<QQuickItem*, QString>> programTexts(QQuickWindow* window, const QStringList& data) {
+    QList<QPair<QQuickItem*, QString>> out;
+    for (const ProgramText& shown : programTextsWithRest(window, data)) {
+        out.append({shown.item, shown.text});
     }
     return out;
 }
 
 QStringList latinDigitTexts(QQuickWindow* window, const QStringList& data) {
     static const QRegularExpression digit(QStringLiteral("[0-9]"));
-    QStringList pieces = data;
-    std::sort(pieces.begin(), pieces.end(),
-              [](const QString& a, const QString& b) { return a.size() > b.size(); });
     QStringList out;
-    for (const auto& [item, text] : programTexts(window, pieces)) {
-        if (withoutData(text, pieces).contains(digit)) {
-            out.append(describeItem(item));
+    for (const ProgramText& shown : programTextsWithRest(window, data)) {
+        if (shown.rest.contains(digit)) {
+            out.append(describeItem(shown.item));
         }
     }
     return out;
 }
 
 QStringList latinProgramTexts(QQuickWindow* window, const QStringList& data, const QStringList& kept) {
-    QStringList pieces = data;
-    std::sort(pieces.begin(), pieces.end(),
-              [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    static const QRegularExpression word(QStringLiteral("[A-Za-z]{2,}"));
     QStringList out;
-    for (const auto& [item, text] : programTexts(window, pieces)) {
-        const QString rest = withoutData(text, pieces);
-        for (auto it = latinWord().globalMatch(rest); it.hasNext();) {
+    for (const ProgramText& shown : programTextsWithRest(window, data)) {
+        for (auto it = word.globalMatch(shown.rest); it.hasNext();) {
             if (!kept.contains(it.next().captured(0))) {
-                out.append(describeItem(item));
+                out.append(describeItem(shown.item));
                 break;
             }
         }
