@@ -5,7 +5,6 @@
 #include "ServerTestKit.h"
 
 #include <QSignalSpy>
-#include <QTcpSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -41,30 +40,34 @@ private slots:
         // A playlist with channels in groups, movies and the episodes of two series.
         QByteArray m3u = "#EXTM3U\n";
         for (int i = 1; i <= 23; ++i) {
-            m3u += "#EXTINF:-1 tvg-id=\"c" + QByteArray::number(i) + "\" tvg-logo=\"http://img/c" + QByteArray::number(i) +
-                   ".png\" group-title=\"" + (i % 2 ? "News" : "Sport;News") + "\",Channel " + QByteArray::number(i) +
-                   "\nhttp://tv.example/live/" + QByteArray::number(i) + ".m3u8\n";
+            m3u += "#EXTINF:-1 tvg-id=\"c" + QByteArray::number(i) + "\" tvg-logo=\"http://img/c" +
+                   QByteArray::number(i) + ".png\" group-title=\"" + (i % 2 ? "News" : "Sport;News") +
+                   "\",Channel " + QByteArray::number(i) + "\nhttp://tv.example/live/" +
+                   QByteArray::number(i) + ".m3u8\n";
         }
         m3u += "#EXTINF:-1 group-title=\"Кино\",Новости Первый\nhttp://tv.example/live/ru.m3u8\n";
         m3u += "#EXTINF:-1 group-title=\"VOD\",Heat (1995)\nhttp://tv.example/movie/u/p/100.mkv\n";
         m3u += "#EXTINF:-1 group-title=\"VOD\",Up (2009)\nhttp://tv.example/movie/u/p/101.mp4\n";
         for (int s = 1; s <= 2; ++s) {
             for (int e = 1; e <= 3; ++e) {
-                m3u += "#EXTINF:-1 group-title=\"Series\",Dark S0" + QByteArray::number(s) + "E0" + QByteArray::number(e) +
-                       " Chapter\nhttp://tv.example/series/u/p/" + QByteArray::number(s * 10 + e) + ".mp4\n";
+                m3u += "#EXTINF:-1 group-title=\"Series\",Dark S0" + QByteArray::number(s) + "E0" +
+                       QByteArray::number(e) + " Chapter\nhttp://tv.example/series/u/p/" +
+                       QByteArray::number(s * 10 + e) + ".mp4\n";
             }
         }
         m3u += "#EXTINF:-1 group-title=\"Series\",Lost 1x01\nhttp://tv.example/series/u/p/900.mkv\n";
         m_host->put(QStringLiteral("main.m3u"), m3u);
-        const QJsonObject p = m_alice->createAndImport(m3uProfile(QStringLiteral("Main"), m_host->url("/inline/main.m3u")));
-        QCOMPARE(p.value(QLatin1String("import")).toObject().value(QLatin1String("state")).toString(), QStringLiteral("done"));
+        const QJsonObject p =
+            m_alice->createAndImport(m3uProfile(QStringLiteral("Main"), m_host->url("/inline/main.m3u")));
+        QCOMPARE(p.value(QLatin1String("import")).toObject().value(QLatin1String("state")).toString(),
+                 QStringLiteral("done"));
         m_aliceProfile = p.value(QLatin1String("uuid")).toString();
         QCOMPARE(count(p, "channels"), 24);
         QCOMPARE(count(p, "movies"), 2);
         QCOMPARE(count(p, "series"), 2);
         QVERIFY(!p.value(QLatin1String("last_sync_at")).toString().isEmpty());
         QCOMPARE(p.value(QLatin1String("status")).toString(), QStringLiteral("active"));
-        QCOMPARE(p.value(QLatin1String("is_default")), QJsonValue(true));  // the first profile
+        QCOMPARE(p.value(QLatin1String("is_default")), QJsonValue(true)); // the first profile
     }
 
     void cleanupTestCase() {
@@ -97,10 +100,15 @@ private slots:
         for (const Case& c : cases) {
             anon.setToken(c.token);
             const Reply r = anon.send(c.method, c.path, c.body);
-            QVERIFY2(r.status == c.status, qPrintable(c.path + QStringLiteral(" -> ") + QString::number(r.status)));
+            QVERIFY2(r.status == c.status,
+                     qPrintable(c.path + QStringLiteral(" -> ") + QString::number(r.status)));
             QCOMPARE(r.body.value(QLatin1String("success")), QJsonValue(false));
             QCOMPARE(r.code(), c.code);
-            QVERIFY(!r.body.value(QLatin1String("error")).toObject().value(QLatin1String("message")).toString().isEmpty());
+            QVERIFY(!r.body.value(QLatin1String("error"))
+                         .toObject()
+                         .value(QLatin1String("message"))
+                         .toString()
+                         .isEmpty());
         }
         // A body far over the limit is not buffered: the server answers 413 and closes.
         // (The server accepts on this thread, so wait with the event loop running.)
@@ -112,20 +120,18 @@ private slots:
                   "Content-Length: 50000000\r\n\r\n");
         raw.write(QByteArray(64 * 1024, 'x'));
         QByteArray answer;
-        for (int i = 0; i < 100 && !answer.contains("\r\n\r\n"); ++i) {
-            QTest::qWait(50);
-            answer += raw.readAll();
-        }
+        QTRY_VERIFY_WITH_TIMEOUT((answer += raw.readAll()).contains("\r\n\r\n"), 30000);
         QVERIFY2(answer.startsWith("HTTP/1.1 413"), answer.left(40).constData());
 
         // Outside the API base as well.
         QNetworkAccessManager nam;
-        QNetworkReply* reply = nam.get(QNetworkRequest(QUrl(QString(base()).replace(QLatin1String("/api/v2"), QString()) +
-                                                            QStringLiteral("/index.html"))));
+        QNetworkReply* reply = nam.get(QNetworkRequest(QUrl(
+            QString(base()).replace(QLatin1String("/api/v2"), QString()) + QStringLiteral("/index.html"))));
         QSignalSpy done(reply, &QNetworkReply::finished);
         QVERIFY(done.wait(10000));
         QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 404);
-        QCOMPARE(QJsonDocument::fromJson(reply->readAll()).object().value(QLatin1String("success")), QJsonValue(false));
+        QCOMPARE(QJsonDocument::fromJson(reply->readAll()).object().value(QLatin1String("success")),
+                 QJsonValue(false));
         delete reply;
     }
 
@@ -133,7 +139,7 @@ private slots:
         Client a(base());
         const QString uuid = a.registerDevice(QStringLiteral("shared-install"));
         const QByteArray token = a.token();
-        QVERIFY(token.size() >= 43);  // 256 random bits in base64
+        QVERIFY(token.size() >= 43); // 256 random bits in base64
         QVERIFY(a.get(QStringLiteral("/profiles")).success());
 
         // The install id is not a credential: without the token it makes a new device.
@@ -163,9 +169,11 @@ private slots:
 
     void configAndVersion() {
         const QJsonObject config = m_alice->get(QStringLiteral("/config")).object();
-        QCOMPARE(config.value(QLatin1String("maintenance")).toObject().value(QLatin1String("enabled")), QJsonValue(true));
-        QCOMPARE(config.value(QLatin1String("maintenance")).toObject().value(QLatin1String("message")).toString(),
-                 QStringLiteral("Back at noon."));
+        QCOMPARE(config.value(QLatin1String("maintenance")).toObject().value(QLatin1String("enabled")),
+                 QJsonValue(true));
+        QCOMPARE(
+            config.value(QLatin1String("maintenance")).toObject().value(QLatin1String("message")).toString(),
+            QStringLiteral("Back at noon."));
 
         struct Case {
             QString build;
@@ -180,7 +188,8 @@ private slots:
             QCOMPARE(v.value(QLatin1String("latest_build")).toInt(), 14);
             QCOMPARE(v.value(QLatin1String("update_available")), QJsonValue(c.available));
             QCOMPARE(v.value(QLatin1String("mandatory")), QJsonValue(c.mandatory));
-            QCOMPARE(v.value(QLatin1String("download_url")).toString(), QStringLiteral("https://example.com/solvane.exe"));
+            QCOMPARE(v.value(QLatin1String("download_url")).toString(),
+                     QStringLiteral("https://example.com/solvane.exe"));
         }
     }
 
@@ -207,15 +216,19 @@ private slots:
             }
         }
         // Create checks the input too, and needs a name.
-        QCOMPARE(m_alice->post(QStringLiteral("/profiles"), {{"type", "m3u_url"}, {"m3u_url", m_host->url("/x")}}).status,
-                 422);
+        QCOMPARE(
+            m_alice->post(QStringLiteral("/profiles"), {{"type", "m3u_url"}, {"m3u_url", m_host->url("/x")}})
+                .status,
+            422);
     }
 
     void profileLifecycle() {
         Client c(base());
         c.registerDevice(QStringLiteral("lifecycle"));
-        m_host->put(QStringLiteral("two.m3u"), "#EXTM3U\n#EXTINF:-1,A\nhttp://a/1\n#EXTINF:-1,B\nhttp://a/2\n");
-        const QJsonObject first = c.createAndImport(m3uProfile(QStringLiteral("First"), m_host->url("/inline/two.m3u")));
+        m_host->put(QStringLiteral("two.m3u"),
+                    "#EXTM3U\n#EXTINF:-1,A\nhttp://a/1\n#EXTINF:-1,B\nhttp://a/2\n");
+        const QJsonObject first =
+            c.createAndImport(m3uProfile(QStringLiteral("First"), m_host->url("/inline/two.m3u")));
         const QJsonObject second =
             c.createAndImport(m3uProfile(QStringLiteral("Second"), m_host->url("/inline/two.m3u"), true));
         const QString a = first.value(QLatin1String("uuid")).toString();
@@ -243,12 +256,16 @@ private slots:
         // A failed import says so and keeps what was there.
         m_host->put(QStringLiteral("two.m3u"), "<html>not a playlist</html>");
         QVERIFY(c.post(QStringLiteral("/profiles/") + a + QStringLiteral("/refresh")).success());
-        QTRY_COMPARE_WITH_TIMEOUT(c.waitForImport(a).value(QLatin1String("status")).toString(), QStringLiteral("error"),
-                                  20000);
+        QTRY_COMPARE_WITH_TIMEOUT(c.waitForImport(a).value(QLatin1String("status")).toString(),
+                                  QStringLiteral("error"), 20000);
         const QJsonObject failed = c.waitForImport(a);
         QCOMPARE(failed.value(QLatin1String("import")).toObject().value(QLatin1String("state")).toString(),
                  QStringLiteral("failed"));
-        QVERIFY(!failed.value(QLatin1String("import")).toObject().value(QLatin1String("message")).toString().isEmpty());
+        QVERIFY(!failed.value(QLatin1String("import"))
+                     .toObject()
+                     .value(QLatin1String("message"))
+                     .toString()
+                     .isEmpty());
         QCOMPARE(c.get(QStringLiteral("/profiles/") + a + QStringLiteral("/channels")).array().size(), 1);
 
         // Delete removes the profile and its catalogue; the other becomes the default.
@@ -265,7 +282,12 @@ private slots:
         const QString p = QStringLiteral("/profiles/") + m_aliceProfile;
         const Reply first = m_alice->get(p + QStringLiteral("/channels"));
         QCOMPARE(first.array().size(), 10);
-        QCOMPARE(first.meta().value(QLatin1String("pagination")).toObject().value(QLatin1String("last_page")).toInt(), 3);
+        QCOMPARE(first.meta()
+                     .value(QLatin1String("pagination"))
+                     .toObject()
+                     .value(QLatin1String("last_page"))
+                     .toInt(),
+                 3);
         const QJsonObject ch = first.array().first().toObject();
         QCOMPARE(ch.value(QLatin1String("name")).toString(), QStringLiteral("Channel 1"));
         QCOMPARE(ch.value(QLatin1String("logo")).toString(), QStringLiteral("http://img/c1.png"));
@@ -275,7 +297,8 @@ private slots:
         // Pages follow one another without gaps or repeats.
         QSet<QString> seen;
         for (int page = 1; page <= 3; ++page) {
-            for (const QJsonValue& v : m_alice->get(p + QStringLiteral("/channels?page=%1").arg(page)).array()) {
+            for (const QJsonValue& v :
+                 m_alice->get(p + QStringLiteral("/channels?page=%1").arg(page)).array()) {
                 seen.insert(v.toObject().value(QLatin1String("external_id")).toString());
             }
         }
@@ -308,7 +331,12 @@ private slots:
 
         // An entry in "Sport;News" is in both categories.
         auto total = [&](const QString& query) {
-            return m_alice->get(p + query).meta().value(QLatin1String("pagination")).toObject().value(QLatin1String("total")).toInt();
+            return m_alice->get(p + query)
+                .meta()
+                .value(QLatin1String("pagination"))
+                .toObject()
+                .value(QLatin1String("total"))
+                .toInt();
         };
         QCOMPARE(total(QStringLiteral("/channels?category=") + news), 23);
         QCOMPARE(total(QStringLiteral("/channels?category=") + sport), 11);
@@ -318,23 +346,26 @@ private slots:
             QString query;
             int total;
         };
-        for (const Case& c : {Case{"/channels?search=channel%202", 5},     // 2, 20..23
-                              Case{"/channels?search=CHANNEL%202", 5},     // case does not matter
-                              Case{"/channels?search=%D0%BD%D0%BE%D0%B2%D0%BE%D1%81%D1%82%D0%B8", 1},  // "новости"
-                              Case{"/channels?search=21", 1},              // short texts still match
-                              Case{"/channels?search=zzz", 0},
-                              Case{"/movies?search=heat", 1},
-                              Case{"/series?search=dar", 1}}) {
+        for (const Case& c :
+             {Case{"/channels?search=channel%202", 5},                                // 2, 20..23
+              Case{"/channels?search=CHANNEL%202", 5},                                // case does not matter
+              Case{"/channels?search=%D0%BD%D0%BE%D0%B2%D0%BE%D1%81%D1%82%D0%B8", 1}, // "новости"
+              Case{"/channels?search=21", 1}, // short texts still match
+              Case{"/channels?search=zzz", 0}, Case{"/movies?search=heat", 1},
+              Case{"/series?search=dar", 1}}) {
             QVERIFY2(total(c.query) == c.total, qPrintable(c.query));
         }
-        QCOMPARE(total(QStringLiteral("/channels?category=") + sport + QStringLiteral("&search=channel%202")), 3);
+        QCOMPARE(total(QStringLiteral("/channels?category=") + sport + QStringLiteral("&search=channel%202")),
+                 3);
     }
 
     void streamsAndSeries() {
         const QString p = QStringLiteral("/profiles/") + m_aliceProfile;
         const QJsonObject ch = m_alice->get(p + QStringLiteral("/channels")).array().first().toObject();
-        const Reply s = m_alice->get(p + QStringLiteral("/stream/channel/") + ch.value(QLatin1String("external_id")).toString());
-        QCOMPARE(s.object().value(QLatin1String("url")).toString(), QStringLiteral("http://tv.example/live/1.m3u8"));
+        const Reply s = m_alice->get(p + QStringLiteral("/stream/channel/") +
+                                     ch.value(QLatin1String("external_id")).toString());
+        QCOMPARE(s.object().value(QLatin1String("url")).toString(),
+                 QStringLiteral("http://tv.example/live/1.m3u8"));
         QCOMPARE(m_alice->get(p + QStringLiteral("/stream/channel/nope")).status, 404);
         QCOMPARE(m_alice->get(p + QStringLiteral("/stream/series/x")).status, 404);
 
@@ -342,7 +373,8 @@ private slots:
         QCOMPARE(series.size(), 2);
         const QJsonObject dark = series.first().toObject();
         QCOMPARE(dark.value(QLatin1String("title")).toString(), QStringLiteral("Dark"));
-        const Reply detail = m_alice->get(QStringLiteral("/series/%1").arg(dark.value(QLatin1String("id")).toInt()));
+        const Reply detail =
+            m_alice->get(QStringLiteral("/series/%1").arg(dark.value(QLatin1String("id")).toInt()));
         QVERIFY(detail.success());
         const QJsonObject episodes = detail.object().value(QLatin1String("episodes")).toObject();
         QCOMPARE(episodes.keys(), (QStringList{"1", "2"}));
@@ -350,8 +382,10 @@ private slots:
         QCOMPARE(e.value(QLatin1String("episode_num")).toInt(), 3);
         QCOMPARE(e.value(QLatin1String("title")).toString(), QStringLiteral("Chapter"));
         QCOMPARE(detail.object().value(QLatin1String("seasons")).toArray().size(), 2);
-        const Reply url = m_alice->get(p + QStringLiteral("/stream/episode/") + e.value(QLatin1String("id")).toString());
-        QCOMPARE(url.object().value(QLatin1String("url")).toString(), QStringLiteral("http://tv.example/series/u/p/23.mp4"));
+        const Reply url =
+            m_alice->get(p + QStringLiteral("/stream/episode/") + e.value(QLatin1String("id")).toString());
+        QCOMPARE(url.object().value(QLatin1String("url")).toString(),
+                 QStringLiteral("http://tv.example/series/u/p/23.mp4"));
         QCOMPARE(m_alice->get(QStringLiteral("/series/999999")).status, 404);
     }
 
@@ -362,19 +396,31 @@ private slots:
         const QString p = c.createAndImport(m3uProfile(QStringLiteral("S"), m_host->url("/inline/s.m3u")))
                               .value(QLatin1String("uuid"))
                               .toString();
-        auto op = [&](const QString& id, const QString& type, const QString& action, const QJsonObject& payload) {
+        auto op = [&](const QString& id, const QString& type, const QString& action,
+                      const QJsonObject& payload) {
             QJsonObject full = payload;
             full.insert(QStringLiteral("profile_uuid"), p);
             return QJsonObject{{"client_op_id", id}, {"type", type}, {"action", action}, {"payload", full}};
         };
         const QJsonArray ops = {
-            op("op-1", "favorite", "upsert", {{"item_type", "movie"}, {"item_ref", "m1"}, {"title", "Heat"}, {"poster", QJsonValue()}}),
-            op("op-2", "favorite", "upsert", {{"item_type", "channel"}, {"item_ref", "c1"}, {"title", "One"}}),
+            op("op-1", "favorite", "upsert",
+               {{"item_type", "movie"}, {"item_ref", "m1"}, {"title", "Heat"}, {"poster", QJsonValue()}}),
+            op("op-2", "favorite", "upsert",
+               {{"item_type", "channel"}, {"item_ref", "c1"}, {"title", "One"}}),
             op("op-3", "continue_watching", "upsert",
-               {{"item_type", "movie"}, {"item_ref", "m1"}, {"title", "Heat"}, {"position_seconds", 600}, {"duration_seconds", 1000}}),
+               {{"item_type", "movie"},
+                {"item_ref", "m1"},
+                {"title", "Heat"},
+                {"position_seconds", 600},
+                {"duration_seconds", 1000}}),
             op("op-4", "continue_watching", "upsert",
-               {{"item_type", "episode"}, {"item_ref", "e9"}, {"series_ref", "s1"}, {"season", 1}, {"episode", 2},
-                {"position_seconds", 950}, {"duration_seconds", 1000}}),
+               {{"item_type", "episode"},
+                {"item_ref", "e9"},
+                {"series_ref", "s1"},
+                {"season", 1},
+                {"episode", 2},
+                {"position_seconds", 950},
+                {"duration_seconds", 1000}}),
             op("op-5", "favorite", "delete", {{"item_type", "channel"}, {"item_ref", "c1"}}),
             op("op-6", "bogus", "upsert", {{"item_type", "movie"}, {"item_ref", "m1"}}),
         };
@@ -402,31 +448,37 @@ private slots:
         QCOMPARE(c.post(QStringLiteral("/sync"), {{"nope", 1}}).status, 422);
 
         // What the screens read is derived from the operations.
-        const QJsonArray favorites = c.get(QStringLiteral("/profiles/") + p + QStringLiteral("/favorites")).array();
+        const QJsonArray favorites =
+            c.get(QStringLiteral("/profiles/") + p + QStringLiteral("/favorites")).array();
         QCOMPARE(favorites.size(), 1);
-        QCOMPARE(favorites.first().toObject().value(QLatin1String("item_ref")).toString(), QStringLiteral("m1"));
-        const QJsonArray cont = c.get(QStringLiteral("/profiles/") + p + QStringLiteral("/continue-watching")).array();
-        QCOMPARE(cont.size(), 1);  // the episode at 95 % counts as finished
+        QCOMPARE(favorites.first().toObject().value(QLatin1String("item_ref")).toString(),
+                 QStringLiteral("m1"));
+        const QJsonArray cont =
+            c.get(QStringLiteral("/profiles/") + p + QStringLiteral("/continue-watching")).array();
+        QCOMPARE(cont.size(), 1); // the episode at 95 % counts as finished
         const QJsonObject heat = cont.first().toObject();
         QCOMPARE(heat.value(QLatin1String("position_seconds")).toInt(), 600);
         QCOMPARE(heat.value(QLatin1String("duration_seconds")).toInt(), 1000);
         QCOMPARE(heat.value(QLatin1String("progress_percent")).toDouble(), 60.0);
-        const QJsonArray recent = c.get(QStringLiteral("/profiles/") + p + QStringLiteral("/recently-played")).array();
+        const QJsonArray recent =
+            c.get(QStringLiteral("/profiles/") + p + QStringLiteral("/recently-played")).array();
         QCOMPARE(recent.size(), 2);
 
         // Versions only grow.
-        const Reply more = c.post(QStringLiteral("/sync"), {{"ops", QJsonArray{op("op-7", "favorite", "upsert",
-                                                                                 {{"item_type", "series"}, {"item_ref", "s1"}})}}});
+        const Reply more = c.post(QStringLiteral("/sync"),
+                                  {{"ops", QJsonArray{op("op-7", "favorite", "upsert",
+                                                         {{"item_type", "series"}, {"item_ref", "s1"}})}}});
         QCOMPARE(more.object().value(QLatin1String("sync_version")).toInteger(), version + 1);
     }
 
     void accountsAreIsolated() {
         Client mallory(base());
-        mallory.registerDevice(QStringLiteral("alice-pc"));  // even with Alice's install id
+        mallory.registerDevice(QStringLiteral("alice-pc")); // even with Alice's install id
         QVERIFY(mallory.get(QStringLiteral("/profiles")).array().isEmpty());
         const QString p = QStringLiteral("/profiles/") + m_aliceProfile;
-        for (const QString& path : {p + "/channels", p + "/movies", p + "/series", p + "/categories", p + "/favorites",
-                                    p + "/continue-watching", p + "/recently-played", p + "/stream/channel/x"}) {
+        for (const QString& path :
+             {p + "/channels", p + "/movies", p + "/series", p + "/categories", p + "/favorites",
+              p + "/continue-watching", p + "/recently-played", p + "/stream/channel/x"}) {
             const Reply r = mallory.get(path);
             QVERIFY2(r.status == 404 && r.code() == QLatin1String("NOT_FOUND"), qPrintable(path));
         }
@@ -434,29 +486,41 @@ private slots:
         QCOMPARE(mallory.post(p + QStringLiteral("/set-default")).status, 404);
         QCOMPARE(mallory.del(p).status, 404);
         const QJsonObject series = m_alice->get(p + QStringLiteral("/series")).array().first().toObject();
-        QCOMPARE(mallory.get(QStringLiteral("/series/%1").arg(series.value(QLatin1String("id")).toInt())).status, 404);
+        QCOMPARE(
+            mallory.get(QStringLiteral("/series/%1").arg(series.value(QLatin1String("id")).toInt())).status,
+            404);
         // Writing into someone else's profile is refused, and leaves it alone.
         const Reply push = mallory.post(
             QStringLiteral("/sync"),
-            {{"ops", QJsonArray{QJsonObject{{"client_op_id", "x1"}, {"type", "favorite"}, {"action", "upsert"},
+            {{"ops", QJsonArray{QJsonObject{{"client_op_id", "x1"},
+                                            {"type", "favorite"},
+                                            {"action", "upsert"},
                                             {"payload", QJsonObject{{"profile_uuid", m_aliceProfile},
-                                                                    {"item_type", "movie"}, {"item_ref", "m9"}}}}}}});
+                                                                    {"item_type", "movie"},
+                                                                    {"item_ref", "m9"}}}}}}});
         QCOMPARE(push.object().value(QLatin1String("rejected")).toArray().size(), 1);
         QVERIFY(m_alice->get(p + QStringLiteral("/favorites")).array().isEmpty());
-        QVERIFY(mallory.get(QStringLiteral("/sync?since=0")).object().value(QLatin1String("favorite")).toArray().isEmpty());
+        QVERIFY(mallory.get(QStringLiteral("/sync?since=0"))
+                    .object()
+                    .value(QLatin1String("favorite"))
+                    .toArray()
+                    .isEmpty());
     }
 
     void notifications() {
         Client c(base());
         c.registerDevice(QStringLiteral("notes"));
         Db db(m_server->app->service().dbPath());
-        const QString account = db.scalar(QStringLiteral("SELECT a.uuid FROM accounts a JOIN devices d ON d.account_id=a.id "
-                                                         "WHERE d.install_id='notes'"))
-                                    .toString();
+        const QString account =
+            db.scalar(QStringLiteral("SELECT a.uuid FROM accounts a JOIN devices d ON d.account_id=a.id "
+                                     "WHERE d.install_id='notes'"))
+                .toString();
         Service& service = m_server->app->service();
-        const qint64 mine = service.postNotification(account, QStringLiteral("update"), QStringLiteral("New"), QStringLiteral("Body"));
+        const qint64 mine = service.postNotification(account, QStringLiteral("update"), QStringLiteral("New"),
+                                                     QStringLiteral("Body"));
         service.postNotification(QString(), QStringLiteral("info"), QStringLiteral("Everyone"), QString());
-        QCOMPARE(service.postNotification(QStringLiteral("no-such-account"), {}, QStringLiteral("x"), {}), -1);
+        QCOMPARE(service.postNotification(QStringLiteral("no-such-account"), {}, QStringLiteral("x"), {}),
+                 -1);
 
         const QJsonArray list = c.get(QStringLiteral("/notifications")).array();
         QCOMPARE(list.size(), 2);
@@ -484,39 +548,61 @@ private slots:
         QCOMPARE(created.object().value(QLatin1String("qr_url")).toString(),
                  QStringLiteral("https://tv.example.com/pair/") + token);
         QCOMPARE(created.object().value(QLatin1String("code")).toString().size(), 6);
-        QVERIFY(QDateTime::fromString(created.object().value(QLatin1String("expires_at")).toString(), Qt::ISODate) >
-                QDateTime::currentDateTimeUtc());
-        const QString status = QStringLiteral("/pairing/status?token=") + QString::fromLatin1(QUrl::toPercentEncoding(token));
-        QCOMPARE(tv.get(status).object().value(QLatin1String("status")).toString(), QStringLiteral("pending"));
+        QVERIFY(QDateTime::fromString(created.object().value(QLatin1String("expires_at")).toString(),
+                                      Qt::ISODate) > QDateTime::currentDateTimeUtc());
+        const QString status =
+            QStringLiteral("/pairing/status?token=") + QString::fromLatin1(QUrl::toPercentEncoding(token));
+        QCOMPARE(tv.get(status).object().value(QLatin1String("status")).toString(),
+                 QStringLiteral("pending"));
         // Only the TV that asked may watch the pairing.
         QCOMPARE(m_alice->get(status).status, 404);
 
-        QCOMPARE(m_alice->post(QStringLiteral("/pairing/complete"), {{"token", token}, {"confirm", true}}).status, 409);
+        QCOMPARE(
+            m_alice->post(QStringLiteral("/pairing/complete"), {{"token", token}, {"confirm", true}}).status,
+            409);
         const Reply approved = m_alice->post(QStringLiteral("/pairing/approve"), {{"token", token}});
-        QCOMPARE(approved.object().value(QLatin1String("tv_device")).toObject().value(QLatin1String("name")).toString(),
+        QCOMPARE(approved.object()
+                     .value(QLatin1String("tv_device"))
+                     .toObject()
+                     .value(QLatin1String("name"))
+                     .toString(),
                  QStringLiteral("Test PC"));
-        QCOMPARE(approved.object().value(QLatin1String("profiles")).toArray().first().toObject().value(QLatin1String("uuid")).toString(),
+        QCOMPARE(approved.object()
+                     .value(QLatin1String("profiles"))
+                     .toArray()
+                     .first()
+                     .toObject()
+                     .value(QLatin1String("uuid"))
+                     .toString(),
                  m_aliceProfile);
         QCOMPARE(m_alice->post(QStringLiteral("/pairing/complete"), {{"token", token}}).status, 422);
-        QCOMPARE(m_alice->post(QStringLiteral("/pairing/complete"),
-                               {{"token", token}, {"profile_uuid", "not-mine"}, {"confirm", true}})
+        QCOMPARE(m_alice
+                     ->post(QStringLiteral("/pairing/complete"),
+                            {{"token", token}, {"profile_uuid", "not-mine"}, {"confirm", true}})
                      .status,
                  404);
-        QVERIFY(m_alice->post(QStringLiteral("/pairing/complete"),
-                              {{"token", token}, {"profile_uuid", m_aliceProfile}, {"confirm", true}})
+        QVERIFY(m_alice
+                    ->post(QStringLiteral("/pairing/complete"),
+                           {{"token", token}, {"profile_uuid", m_aliceProfile}, {"confirm", true}})
                     .success());
         // A pairing works once.
-        QCOMPARE(m_alice->post(QStringLiteral("/pairing/complete"), {{"token", token}, {"confirm", true}}).code(),
-                 QStringLiteral("PAIRING_USED"));
+        QCOMPARE(
+            m_alice->post(QStringLiteral("/pairing/complete"), {{"token", token}, {"confirm", true}}).code(),
+            QStringLiteral("PAIRING_USED"));
 
         const QJsonObject done = tv.get(status).object();
         QCOMPARE(done.value(QLatin1String("status")).toString(), QStringLiteral("completed"));
         const QByteArray newToken = done.value(QLatin1String("device_token")).toString().toLatin1();
         QVERIFY(!newToken.isEmpty());
-        QVERIFY(!tv.get(status).object().contains(QLatin1String("device_token")));  // handed over once
+        QVERIFY(!tv.get(status).object().contains(QLatin1String("device_token"))); // handed over once
         // With it the TV sees the approving account's profiles.
         tv.setToken(newToken);
-        QCOMPARE(tv.get(QStringLiteral("/profiles")).array().first().toObject().value(QLatin1String("uuid")).toString(),
+        QCOMPARE(tv.get(QStringLiteral("/profiles"))
+                     .array()
+                     .first()
+                     .toObject()
+                     .value(QLatin1String("uuid"))
+                     .toString(),
                  m_aliceProfile);
     }
 
@@ -527,10 +613,14 @@ private slots:
         phone.registerDevice(QStringLiteral("phone"));
         const QJsonObject created = tv.post(QStringLiteral("/pairing/create")).object();
         const QString token = created.value(QLatin1String("token")).toString();
-        QTest::qWait(1100);
-        QCOMPARE(tv.get(QStringLiteral("/pairing/status?token=") + token).object().value(QLatin1String("status")).toString(),
-                 QStringLiteral("expired"));
-        QCOMPARE(phone.post(QStringLiteral("/pairing/approve"), {{"token", token}}).code(), QStringLiteral("PAIRING_EXPIRED"));
+        // Expiry is in whole seconds: wait for it, however long the second takes to pass.
+        QTRY_COMPARE_WITH_TIMEOUT(tv.get(QStringLiteral("/pairing/status?token=") + token)
+                                      .object()
+                                      .value(QLatin1String("status"))
+                                      .toString(),
+                                  QStringLiteral("expired"), 10000);
+        QCOMPARE(phone.post(QStringLiteral("/pairing/approve"), {{"token", token}}).code(),
+                 QStringLiteral("PAIRING_EXPIRED"));
         QCOMPARE(phone.post(QStringLiteral("/pairing/approve"), {{"token", "unknown"}}).status, 404);
     }
 
@@ -547,8 +637,11 @@ private slots:
         const Reply refused = c.post(QStringLiteral("/profiles/validate"),
                                      {{"type", "m3u_url"}, {"m3u_url", m_host->url("/inline/main.m3u")}});
         QCOMPARE(refused.code(), QStringLiteral("SOURCE_INVALID"));
-        QVERIFY(refused.body.value(QLatin1String("error")).toObject().value(QLatin1String("message")).toString().contains(
-            QLatin1String("private")));
+        QVERIFY(refused.body.value(QLatin1String("error"))
+                    .toObject()
+                    .value(QLatin1String("message"))
+                    .toString()
+                    .contains(QLatin1String("private")));
 
         TestServer limited([](ServerConfig& c) {
             c.maxDownloadBytes = 200;
@@ -556,10 +649,14 @@ private slots:
         });
         Client l(limited.base());
         l.registerDevice(QStringLiteral("limited"));
-        const QJsonObject big = l.createAndImport(m3uProfile(QStringLiteral("Big"), m_host->url("/inline/main.m3u")));
+        const QJsonObject big =
+            l.createAndImport(m3uProfile(QStringLiteral("Big"), m_host->url("/inline/main.m3u")));
         QCOMPARE(big.value(QLatin1String("status")).toString(), QStringLiteral("error"));
-        QVERIFY(big.value(QLatin1String("import")).toObject().value(QLatin1String("message")).toString().contains(
-            QLatin1String("larger")));
+        QVERIFY(big.value(QLatin1String("import"))
+                    .toObject()
+                    .value(QLatin1String("message"))
+                    .toString()
+                    .contains(QLatin1String("larger")));
 
         // A source that accepts the connection and never answers.
         QTcpServer silent;
@@ -567,10 +664,14 @@ private slots:
         QList<QTcpSocket*> held;
         connect(&silent, &QTcpServer::newConnection, this, [&] { held << silent.nextPendingConnection(); });
         const QJsonObject stalled = l.createAndImport(
-            m3uProfile(QStringLiteral("Stalled"), QStringLiteral("http://127.0.0.1:%1/list.m3u").arg(silent.serverPort())));
+            m3uProfile(QStringLiteral("Stalled"),
+                       QStringLiteral("http://127.0.0.1:%1/list.m3u").arg(silent.serverPort())));
         QCOMPARE(stalled.value(QLatin1String("status")).toString(), QStringLiteral("error"));
-        QVERIFY(stalled.value(QLatin1String("import")).toObject().value(QLatin1String("message")).toString().contains(
-            QLatin1String("time-out")));
+        QVERIFY(stalled.value(QLatin1String("import"))
+                    .toObject()
+                    .value(QLatin1String("message"))
+                    .toString()
+                    .contains(QLatin1String("time-out")));
         qDeleteAll(held);
     }
 
@@ -586,20 +687,31 @@ private slots:
             int channels;
             int movies;
         };
-        for (const Case& k : {Case{"small_2023_countries_my.m3u", 54, 0}, Case{"large_2023_index.m3u", 10408, 9},
-                              Case{"crlf_attrs-without-spaces_8301__Arghayadasdev.m3u", 8294, 7},
-                              Case{"names-with-commas-and-quotes_slash-prefixed-urls_vod__Legal-IPTV-cinemania.m3u", 7, 105},
-                              Case{"legacy_2021_root_index_playlist_of_playlists.m3u", 148, 0}}) {
-            const QJsonObject p = c.createAndImport(m3uProfile(k.file, m_host->url(QStringLiteral("/files/") + k.file)));
+        for (const Case& k :
+             {Case{"small_2023_countries_my.m3u", 54, 0}, Case{"large_2023_index.m3u", 10408, 9},
+              Case{"crlf_attrs-without-spaces_8301__Arghayadasdev.m3u", 8294, 7},
+              Case{"names-with-commas-and-quotes_slash-prefixed-urls_vod__Legal-IPTV-cinemania.m3u", 7, 105},
+              Case{"legacy_2021_root_index_playlist_of_playlists.m3u", 148, 0}}) {
+            const QJsonObject p =
+                c.createAndImport(m3uProfile(k.file, m_host->url(QStringLiteral("/files/") + k.file)));
             QVERIFY2(count(p, "channels") == k.channels, qPrintable(k.file));
             QVERIFY2(count(p, "movies") == k.movies, qPrintable(k.file));
         }
         // Names from the large index are searchable, whatever their script.
-        const QString large = c.get(QStringLiteral("/profiles")).array().at(1).toObject().value(QLatin1String("uuid")).toString();
+        const QString large = c.get(QStringLiteral("/profiles"))
+                                  .array()
+                                  .at(1)
+                                  .toObject()
+                                  .value(QLatin1String("uuid"))
+                                  .toString();
         const Reply r = c.get(QStringLiteral("/profiles/") + large + QStringLiteral("/channels?search=news"));
-        QVERIFY(r.meta().value(QLatin1String("pagination")).toObject().value(QLatin1String("total")).toInt() > 100);
+        QVERIFY(r.meta().value(QLatin1String("pagination")).toObject().value(QLatin1String("total")).toInt() >
+                100);
         for (const QJsonValue& v : r.array()) {
-            QVERIFY(v.toObject().value(QLatin1String("name")).toString().contains(QLatin1String("news"), Qt::CaseInsensitive));
+            QVERIFY(v.toObject()
+                        .value(QLatin1String("name"))
+                        .toString()
+                        .contains(QLatin1String("news"), Qt::CaseInsensitive));
         }
     }
 };

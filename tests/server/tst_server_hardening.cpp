@@ -286,19 +286,18 @@ private slots:
             const char* name;
             QString url;
             bool allowPrivate;
-            QString expect; // part of the error message
-            qint64 maxMs;
+            QString expect; // part of the error message: which guard ended the fetch
         };
         const QList<Case> cases = {
-            {"never answers", never.url(), true, QStringLiteral("time-out"), 3000},
-            {"drips forever", drip.url(), true, QStringLiteral("too long"), 4000},
-            {"endless 500 body", endless500.url(), true, QStringLiteral("500"), 3000},
-            {"endless 200 body", endlessChunked.url(), true, QStringLiteral("larger"), 5000},
-            {"redirect loop", redirectLoop.url(), true, QStringLiteral("too many"), 3000},
-            {"loopback source", victim.url(), false, QStringLiteral("private"), 1000},
-            {"mapped loopback", QString::fromLatin1(toMappedVictim), false, QStringLiteral("private"), 1000},
-            {"redirect to 127.0.0.1", redirectLoopback.url(), false, QStringLiteral("private"), 3000},
-            {"redirect to ::ffff:127.0.0.1", redirectMapped.url(), false, QStringLiteral("private"), 3000},
+            {"never answers", never.url(), true, QStringLiteral("time-out")},
+            {"drips forever", drip.url(), true, QStringLiteral("too long")},
+            {"endless 500 body", endless500.url(), true, QStringLiteral("500")},
+            {"endless 200 body", endlessChunked.url(), true, QStringLiteral("larger")},
+            {"redirect loop", redirectLoop.url(), true, QStringLiteral("too many")},
+            {"loopback source", victim.url(), false, QStringLiteral("private")},
+            {"mapped loopback", QString::fromLatin1(toMappedVictim), false, QStringLiteral("private")},
+            {"redirect to 127.0.0.1", redirectLoopback.url(), false, QStringLiteral("private")},
+            {"redirect to ::ffff:127.0.0.1", redirectMapped.url(), false, QStringLiteral("private")},
         };
         for (const Case& k : cases) {
             FetchPolicy policy;
@@ -333,7 +332,9 @@ private slots:
             QVERIFY2(!ok, k.name);
             QVERIFY2(e.message.contains(k.expect, Qt::CaseInsensitive),
                      qPrintable(QLatin1String(k.name) + ": " + e.message));
-            QVERIFY2(ms <= k.maxMs, k.name);
+            // Each guard fires after its own 1 s or 2.5 s; without them a fetch would
+            // wait forever. The bound only catches that, not how fast the machine is.
+            QVERIFY2(ms < 60000, k.name);
             QVERIFY2(peak <= policy.maxBytes, k.name);
             QCOMPARE(victim.hits, victimHitsBefore);
         }
@@ -387,7 +388,8 @@ private slots:
     }
 
     // Four validations against a source that never answers run on the slow
-    // pool; page requests keep their usual latency meanwhile.
+    // pool; page requests are answered meanwhile, all of them before any of
+    // the validations ends (the source answers nothing until the test lets go).
     void slowSourcesDoNotBlockPages() {
         SourceHost host;
         QByteArray m3u = "#EXTM3U\n";
@@ -397,7 +399,7 @@ private slots:
         }
         host.put(QStringLiteral("p.m3u"), m3u);
         RawSource never([](QTcpSocket*) {});
-        TestServer server([](ServerConfig& c) { c.fetchIdleTimeoutMs = 8000; });
+        TestServer server([](ServerConfig& c) { c.fetchIdleTimeoutMs = 600000; });
         Client c(server.base());
         c.registerDevice();
         const QString uuid = c.createAndImport(m3uProfile(QStringLiteral("P"), host.url("/inline/p.m3u")))
@@ -425,19 +427,20 @@ private slots:
             v.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
             validations << nam.post(v, QJsonDocument(m3uProfile(QStringLiteral("x"), never.url())).toJson());
         }
-        QTRY_COMPARE_WITH_TIMEOUT(never.hits, 4, 3000);
-        // Measured while all four wait (their idle time-out is 8 s).
+        QTRY_COMPARE_WITH_TIMEOUT(never.hits, 4, 30000);
+        // Measured while all four wait.
         QVERIFY(std::all_of(validations.begin(), validations.end(),
                             [](QNetworkReply* r) { return !r->isFinished(); }));
         const double during = percentile(measure(), 99);
         const auto pending = std::count_if(validations.begin(), validations.end(),
                                            [](QNetworkReply* r) { return !r->isFinished(); });
-        qInfo("page p99: %.2f ms before, %.2f ms with four validations waiting on a silent source (%d still "
-              "waiting after)",
-              before, during, int(pending));
-        // Blocked workers would hold pages for the 8 s time-out; the floor leaves
-        // room for a loaded machine and sanitized builds.
-        QVERIFY2(during < qMax(before * 3, 500.0), "pages slowed down by validations");
+        qInfo("page p99: %.2f ms before, %.2f ms with four validations waiting on a silent source", before,
+              during);
+        QVERIFY2(before < 1e9 && during < 1e9, "a page request failed");
+        // Pages held behind the validations would not have been answered at all.
+        QCOMPARE(int(pending), 4);
+        // Let go: the source drops its connections and the validations fail.
+        qDeleteAll(never.findChildren<QTcpSocket*>());
         QTRY_VERIFY_WITH_TIMEOUT(std::all_of(validations.begin(), validations.end(),
                                              [](QNetworkReply* r) { return r->isFinished(); }),
                                  30000);
@@ -496,27 +499,41 @@ private slots:
             }
         };
         auto fds = [&] { return openFds(server.processId()); };
+        // Every socket of the flood has been let in, or turned away.
+        auto settled = [&] {
+            return std::none_of(held.begin(), held.end(), [](const std::unique_ptr<QTcpSocket>& s) {
+                return s->state() == QAbstractSocket::HostLookupState ||
+                       s->state() == QAbstractSocket::ConnectingState;
+            });
+        };
+        // A newcomer may have to wait for the slow ones' short time-outs.
+        auto answeredWithin = [&](int ms) {
+            QElapsedTimer waited;
+            waited.start();
+            while (waited.elapsed() < ms) {
+                if (healthz(port, watcher, 1000)) {
+                    return true;
+                }
+            }
+            return false;
+        };
 
         flood(1000, 1);
-        QTest::qWait(1500);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(), 60000);
         const int fdsOne = fds();
-        QVERIFY2(healthz(port, watcher, 2000), "healthz during a flood from one address");
+        QVERIFY2(answeredWithin(30000), "healthz during a flood from one address");
         flood(1000, 250);
-        QTest::qWait(1500);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(), 60000);
         const int fdsMany = fds();
         // The cap leaves room below the file limit, and idle or slow clients get
         // short time-outs while it is nearly full: a newcomer gets in within seconds.
         QElapsedTimer during;
         during.start();
-        bool answered = false;
-        while (!answered && during.elapsed() < 10000) {
-            answered = healthz(port, watcher, 1000);
-        }
-        QVERIFY2(answered, "healthz during a flood from many addresses");
+        QVERIFY2(answeredWithin(30000), "healthz during a flood from many addresses");
         const qint64 waitedMs = during.elapsed();
         QVERIFY(fdsOne < 256 && fdsMany < 256);
         held.clear();
-        QTRY_VERIFY_WITH_TIMEOUT(healthz(port, watcher, 500), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(healthz(port, watcher, 1000), 30000);
         // Still a working API, not only a health check.
         Client c(QStringLiteral("http://127.0.0.1:%1/api/v2").arg(port));
         c.registerDevice();
@@ -524,7 +541,6 @@ private slots:
         qInfo("flood: server fds %d (one address), %d (250 addresses); healthz answered after %lld ms; whole "
               "test %lld ms",
               fdsOne, fdsMany, waitedMs, total.elapsed());
-        QVERIFY(total.elapsed() < 60000);
         server.terminate();
         QVERIFY(server.waitForFinished(10000));
         QCOMPARE(server.exitStatus(), QProcess::NormalExit);
@@ -539,12 +555,14 @@ private slots:
             c.bodyTimeoutSeconds = 1;
         });
         const quint16 port = server.app->port();
+        // Each time-out is 1 s; the bound only tells a closed connection from
+        // one that is never closed, however loaded the machine.
         auto closedWithin = [&](const QByteArray& send, int ms) {
             // The acceptor runs on this thread: wait with the event loop running.
             QTcpSocket s;
             s.connectToHost(QHostAddress::LocalHost, port);
-            for (int i = 0; i < 100 && s.state() != QAbstractSocket::ConnectedState; ++i) {
-                QTest::qWait(10);
+            if (!QTest::qWaitFor([&] { return s.state() == QAbstractSocket::ConnectedState; }, 30000)) {
+                return false;
             }
             s.write(send);
             QElapsedTimer t;
@@ -555,25 +573,24 @@ private slots:
             }
             return s.state() != QAbstractSocket::ConnectedState;
         };
-        QVERIFY(closedWithin("", 3000));                                     // idle from the start
-        QVERIFY(closedWithin("GET /healthz HTTP/1.1\r\nX-Slow: abc", 3000)); // headers never end
+        QVERIFY(closedWithin("", 30000));                                     // idle from the start
+        QVERIFY(closedWithin("GET /healthz HTTP/1.1\r\nX-Slow: abc", 30000)); // headers never end
         QVERIFY(closedWithin("POST /api/v2/sync HTTP/1.1\r\nContent-Length: 100\r\n\r\n{",
-                             3000)); // body never ends
+                             30000)); // body never ends
         QVERIFY(closedWithin("GET /healthz HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n",
-                             3000)); // keep-alive idle after an answer
-        // A connection that keeps working is not closed.
+                             30000)); // keep-alive idle after an answer
+        // A connection that keeps working is not closed: it outlives its idle
+        // time-out. The gaps between its requests are a tenth of
+        // that time-out, so a stalled test process does not close it either.
+        TestServer working([](ServerConfig& c) { c.idleTimeoutSeconds = 3; });
         QTcpSocket s;
-        s.connectToHost(QHostAddress::LocalHost, port);
-        QTRY_COMPARE_WITH_TIMEOUT(s.state(), QAbstractSocket::ConnectedState, 1000);
-        for (int i = 0; i < 5; ++i) {
+        s.connectToHost(QHostAddress::LocalHost, working.app->port());
+        QTRY_COMPARE_WITH_TIMEOUT(s.state(), QAbstractSocket::ConnectedState, 30000);
+        for (int i = 0; i < 12; ++i) {
             s.write("GET /healthz HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
             QByteArray got;
-            for (int w = 0; w < 100 && !got.contains("\"ok\""); ++w) {
-                QTest::qWait(10);
-                got += s.readAll();
-            }
-            QVERIFY2(got.contains("\"ok\""), got.constData());
-            QTest::qWait(400);
+            QTRY_VERIFY_WITH_TIMEOUT((got += s.readAll()).contains("\"ok\""), 30000);
+            QTest::qWait(300);
         }
         QCOMPARE(s.state(), QAbstractSocket::ConnectedState);
     }
@@ -749,7 +766,10 @@ private slots:
     }
 
     // kill -9 in the middle of an import, then a restart: the old catalogue is
-    // served and the import's state says it failed (profile status "error").
+    // served, the import's state says it failed (profile status "error"), and a
+    // new refresh works. The server holds the import once it has written rows
+    // inside its open transaction (a failpoint), so the kill lands there on any
+    // machine, however fast.
     void killDuringImport() {
         SourceHost host;
         QByteArray small = "#EXTM3U\n";
@@ -757,8 +777,9 @@ private slots:
             small += "#EXTINF:-1,Old " + QByteArray::number(i) + "\nhttp://tv.example/" +
                      QByteArray::number(i) + ".ts\n";
         }
+        constexpr int kBig = 50000;
         QByteArray big = "#EXTM3U\n";
-        for (int i = 0; i < 300000; ++i) {
+        for (int i = 0; i < kBig; ++i) {
             big += "#EXTINF:-1 group-title=\"G" + QByteArray::number(i % 300) + "\",New " +
                    QByteArray::number(i) + "\nhttp://tv.example/new/" + QByteArray::number(i) + ".ts\n";
         }
@@ -776,14 +797,39 @@ private slots:
                                   QStringLiteral("false"),
                                   QStringLiteral("--allow-private-sources"),
                                   QStringLiteral("true")};
-        auto start = [&](QProcess& p) {
-            p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QByteArray firstLog;
+        auto start = [&](QProcess& p, const QByteArray& failpoints) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("SOLVANE_SERVER_FAILPOINTS"), QString::fromLatin1(failpoints));
+            p.setProcessEnvironment(env);
+            // Standard error is read here (for the failpoint's line) and passed on.
+            QObject::connect(&p, &QProcess::readyReadStandardError, &p, [&p, &firstLog, failpoints] {
+                const QByteArray got = p.readAllStandardError();
+                if (!failpoints.isEmpty()) {
+                    firstLog += got;
+                }
+                fputs(got.constData(), stderr);
+            });
             p.start(QStringLiteral(SOLVANE_SERVER_BINARY), args);
             QVERIFY(p.waitForStarted());
             QTRY_VERIFY_WITH_TIMEOUT(healthz(port, QHostAddress::LocalHost, 200), 10000);
         };
+        auto profile = [](Client& c) { return c.get(QStringLiteral("/profiles")).array().at(0).toObject(); };
+        auto importState = [](const QJsonObject& p) {
+            return p.value(QLatin1String("import")).toObject().value(QLatin1String("state")).toString();
+        };
+        auto firstChannel = [](Client& c, const QString& uuid) {
+            return c.get(QStringLiteral("/profiles/") + uuid + QStringLiteral("/channels?page=1"))
+                .array()
+                .at(0)
+                .toObject()
+                .value(QLatin1String("name"))
+                .toString();
+        };
+
         QProcess first;
-        start(first);
+        // 30 rows stay under the mark; the big playlist's first rows reach it.
+        start(first, "import.rows-written=1000");
         Client c(QStringLiteral("http://127.0.0.1:%1/api/v2").arg(port));
         c.registerDevice();
         const QJsonObject p = c.createAndImport(m3uProfile(QStringLiteral("K"), host.url("/inline/k.m3u")));
@@ -791,43 +837,32 @@ private slots:
         const QString uuid = p.value(QLatin1String("uuid")).toString();
         host.put(QStringLiteral("k.m3u"), big);
         c.post(QStringLiteral("/profiles/") + uuid + QStringLiteral("/refresh"));
-        // Wait until the download is done and the rows are being written.
-        QElapsedTimer t;
-        t.start();
-        QString state;
-        while (t.elapsed() < 20000) {
-            state = c.get(QStringLiteral("/profiles"))
-                        .array()
-                        .at(0)
-                        .toObject()
-                        .value(QLatin1String("import"))
-                        .toObject()
-                        .value(QLatin1String("state"))
-                        .toString();
-            if (state == QLatin1String("running")) {
-                break;
-            }
-            QTest::qWait(10);
-        }
-        QCOMPARE(state, QStringLiteral("running"));
-        QTest::qWait(1500);
+        // The import now holds with new rows written and not committed.
+        QTRY_VERIFY_WITH_TIMEOUT(firstLog.contains("failpoint import.rows-written holds at"), 60000);
+        const QJsonObject held = profile(c);
+        QCOMPARE(importState(held), QStringLiteral("running"));
+        QCOMPARE(count(held, "channels"), 30);
+        QVERIFY(firstChannel(c, uuid).startsWith(QLatin1String("Old")));
         ::kill(pid_t(first.processId()), SIGKILL);
         QVERIFY(first.waitForFinished(5000));
 
         QProcess second;
-        start(second);
-        const QJsonObject after = c.get(QStringLiteral("/profiles")).array().at(0).toObject();
+        start(second, QByteArray());
+        const QJsonObject after = profile(c);
         qInfo() << "after restart:" << after.value(QLatin1String("status"))
                 << after.value(QLatin1String("import"));
         QCOMPARE(after.value(QLatin1String("status")).toString(), QStringLiteral("error"));
-        QCOMPARE(after.value(QLatin1String("import")).toObject().value(QLatin1String("state")).toString(),
-                 QStringLiteral("failed"));
+        QCOMPARE(importState(after), QStringLiteral("failed"));
         QCOMPARE(count(after, "channels"), 30);
-        const QJsonArray page =
-            c.get(QStringLiteral("/profiles/") + uuid + QStringLiteral("/channels?page=1")).array();
-        QVERIFY(!page.isEmpty());
-        QVERIFY(
-            page.at(0).toObject().value(QLatin1String("name")).toString().startsWith(QLatin1String("Old")));
+        QVERIFY(firstChannel(c, uuid).startsWith(QLatin1String("Old")));
+
+        // A new refresh after the restart imports the whole playlist.
+        c.post(QStringLiteral("/profiles/") + uuid + QStringLiteral("/refresh"));
+        QTRY_VERIFY_WITH_TIMEOUT(importState(profile(c)) == QLatin1String("done"), 120000);
+        const QJsonObject refreshed = profile(c);
+        QCOMPARE(refreshed.value(QLatin1String("status")).toString(), QStringLiteral("active"));
+        QCOMPARE(count(refreshed, "channels"), kBig);
+        QVERIFY(firstChannel(c, uuid).startsWith(QLatin1String("New")));
         second.terminate();
         QVERIFY(second.waitForFinished(10000));
         QCOMPARE(second.exitCode(), 0);

@@ -696,7 +696,6 @@ private slots:
         // and the cached panel answer is used without asking the panel again.
         const int calls = m_panel->seriesInfoCalls();
         QVERIFY(c.post(path(p, QStringLiteral("/refresh"))).success());
-        QTest::qWait(50);
         QCOMPARE(str(c.waitForImport(p), "status"), QStringLiteral("active"));
         QCOMPARE(str(findBy(c.get(path(p, QStringLiteral("/series"))).array(), "title",
                             QStringLiteral("Seven Seas")),
@@ -772,7 +771,6 @@ private slots:
         // of the catalogue is lost.
         m_panel->setState(FakePanel::State::Down);
         QVERIFY(c.post(path(p, QStringLiteral("/refresh"))).success());
-        QTest::qWait(50);
         QCOMPARE(str(c.waitForImport(p), "status"), QStringLiteral("error"));
         QVERIFY(c.get(path(p, QStringLiteral("/stream/episode/703"))).success());
         QVERIFY(c.get(detailPath).success());
@@ -781,7 +779,6 @@ private slots:
         m_panel->setState(FakePanel::State::Up);
         m_panel->setSeriesListed(false);
         QVERIFY(c.post(path(p, QStringLiteral("/refresh"))).success());
-        QTest::qWait(50);
         QCOMPARE(str(c.waitForImport(p), "status"), QStringLiteral("active"));
         QCOMPARE(c.get(detailPath).status, 404);
         QCOMPARE(c.get(path(p, QStringLiteral("/stream/episode/703"))).status, 404);

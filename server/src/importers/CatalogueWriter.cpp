@@ -1,6 +1,7 @@
 #include "importers/CatalogueWriter.h"
 
 #include "store/Pg.h"
+#include "util/Failpoint.h"
 
 #include <QCryptographicHash>
 
@@ -217,6 +218,7 @@ qint64 CatalogueWriter::addItem(ItemRow& row) {
         copyField(b, row.season);
         copyField(b, row.episode);
         copyEndRow(b);
+        ++m_stagedItems;
         linkCategories(row, id);
         flushStaged(false);
         return id;
@@ -315,7 +317,9 @@ void CatalogueWriter::flushItems() {
             m_insertItem.exec();
         }
     }
+    m_written += qint64(m_pending.size());
     m_pending.clear();
+    failpoint("import.rows-written", m_written);
 }
 
 void CatalogueWriter::linkCategories(const ItemRow& row, qint64 id) {
@@ -412,6 +416,9 @@ void CatalogueWriter::flushStaged(bool all) {
                   "rating, category_id, epg_id, extra, series_id, season, episode) FROM STDIN",
                   m_stageItems);
         m_stageItems.clear();
+        m_written += m_stagedItems;
+        m_stagedItems = 0;
+        failpoint("import.rows-written", m_written);
     }
     if (!m_stageLinks.isEmpty() && (all || m_stageLinks.size() >= kFlushBytes)) {
         pg.copyIn("COPY stage_links(category_id, position, item_id) FROM STDIN", m_stageLinks);

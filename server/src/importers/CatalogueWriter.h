@@ -115,6 +115,8 @@ private:
     bool m_keepPanelEpisodes = false;
     std::vector<qint64> m_idPool; // ids taken from the items sequence, not yet used
     QByteArray m_stageItems;
+    qint64 m_stagedItems = 0; // rows in m_stageItems
+    qint64 m_written = 0;     // new item rows sent to the database so far
     QByteArray m_stageKept;
     QByteArray m_stageLinks;
     struct StagedCategory {
