@@ -8,10 +8,10 @@
 #include "FakeSyncState.h"
 #include "TestHelpers.h"
 
-#include "core/sync/Connectivity.h"
-#include "core/sync/SyncEngine.h"
-#include "core/models/Json.h"
-#include "services/ContentRepository.h"
+#include "lib/core/models/Json.h"
+#include "lib/core/sync/Connectivity.h"
+#include "lib/core/sync/SyncEngine.h"
+#include "lib/services/ContentRepository.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -46,8 +46,8 @@ void pushTenThousand() {
     const int total = 10000;
     const long rssBefore = peakRssKb();
     for (int i = 0; i < total; ++i) { // no token yet, so nothing is pushed while queuing
-        const QByteArray payload = R"({"profile_uuid":"p","item_type":"movie","item_ref":"m)" + QByteArray::number(i) +
-                                   R"(","title":"A movie title","poster":null})";
+        const QByteArray payload = R"({"profile_uuid":"p","item_type":"movie","item_ref":"m)" +
+                                   QByteArray::number(i) + R"(","title":"A movie title","poster":null})";
         await(engine.enqueue(QStringLiteral("favorite"), QStringLiteral("upsert"), payload));
     }
     spinUntil([&] { return !engine.isBusy(); });
@@ -60,9 +60,10 @@ void pushTenThousand() {
         ++flushes;
     }
     const qint64 ms = timer.elapsed();
-    std::printf("sync push: %lld ops in %lld ms (%d batches, %d flushes), %.1f ops/s; peak RSS %ld KiB (+%ld KiB)\n",
-                qint64(state.ops.size()), ms, state.pushes, flushes, state.ops.size() * 1000.0 / qMax<qint64>(ms, 1),
-                peakRssKb(), peakRssKb() - rssBefore);
+    std::printf(
+        "sync push: %lld ops in %lld ms (%d batches, %d flushes), %.1f ops/s; peak RSS %ld KiB (+%ld KiB)\n",
+        qint64(state.ops.size()), ms, state.pushes, flushes, state.ops.size() * 1000.0 / qMax<qint64>(ms, 1),
+        peakRssKb(), peakRssKb() - rssBefore);
     engine.dispose();
 }
 
@@ -71,15 +72,17 @@ void readThousandRecords() {
     ContentRepository content(f.api.get());
     QJsonArray movies;
     for (int i = 0; i < 1000; ++i) {
-        movies.append(QJsonObject{{"external_id", QString::number(100000 + i)},
-                                  {"title", QStringLiteral("Movie number %1").arg(i)},
-                                  {"year", i % 3 == 0 ? QJsonValue(QString::number(1990 + i % 30)) : QJsonValue(1990 + i % 30)},
-                                  {"poster", QStringLiteral("https://img.example/p/%1.jpg").arg(i)},
-                                  {"rating", i % 2 ? QJsonValue(7.5) : QJsonValue(QStringLiteral("6.8"))},
-                                  {"backdrop", QStringLiteral("https://img.example/b/%1.jpg").arg(i)},
-                                  {"tmdb_id", 5000 + i}});
+        movies.append(QJsonObject{
+            {"external_id", QString::number(100000 + i)},
+            {"title", QStringLiteral("Movie number %1").arg(i)},
+            {"year", i % 3 == 0 ? QJsonValue(QString::number(1990 + i % 30)) : QJsonValue(1990 + i % 30)},
+            {"poster", QStringLiteral("https://img.example/p/%1.jpg").arg(i)},
+            {"rating", i % 2 ? QJsonValue(7.5) : QJsonValue(QStringLiteral("6.8"))},
+            {"backdrop", QStringLiteral("https://img.example/b/%1.jpg").arg(i)},
+            {"tmdb_id", 5000 + i}});
     }
-    f.fake.on("GET", "/profiles/p/movies", FakeResponse::ok(movies, QJsonObject{{"pagination", QJsonObject{{"last_page", 3}}}}));
+    f.fake.on("GET", "/profiles/p/movies",
+              FakeResponse::ok(movies, QJsonObject{{"pagination", QJsonObject{{"last_page", 3}}}}));
     await(content.movies(QStringLiteral("p"), 1)); // warm up
     const int rounds = 20;
     QElapsedTimer timer;
@@ -99,9 +102,10 @@ void readThousandRecords() {
         Q_ASSERT(items.size() == 1000);
     }
     const double usPerRecordModels = parse.nsecsElapsed() / 1000.0 / (rounds * 1000.0);
-    std::printf("catalogue read: %.2f us per record including the request and JSON decoding, %.2f us per record "
-                "for the models alone\n",
-                usPerRecordAll, usPerRecordModels);
+    std::printf(
+        "catalogue read: %.2f us per record including the request and JSON decoding, %.2f us per record "
+        "for the models alone\n",
+        usPerRecordAll, usPerRecordModels);
 }
 
 void interceptorCost() {
@@ -135,8 +139,9 @@ void interceptorCost() {
     t.restart();
     await(clientRound());
     const double clientUs = t.nsecsElapsed() / 1000.0 / n;
-    std::printf("interceptor: %.0f us per request through ApiClient (3 store reads) vs %.0f us bare, ratio %.2f\n",
-                clientUs, bareUs, clientUs / bareUs);
+    std::printf(
+        "interceptor: %.0f us per request through ApiClient (3 store reads) vs %.0f us bare, ratio %.2f\n",
+        clientUs, bareUs, clientUs / bareUs);
 }
 } // namespace
 

@@ -2,7 +2,7 @@
 // virtualised ListView attached to the model as in the live TV tab, and the process's peak
 // memory once 10,000 channels are loaded. Figures only; nothing here passes or fails.
 
-#include "shared/screen/browse/RecordListModel.h"
+#include "ui/screen/browse/RecordListModel.h"
 
 #include "common/PageTiming.h"
 

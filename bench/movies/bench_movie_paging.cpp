@@ -10,11 +10,11 @@
 // cache) shows as a ratio on a machine whose absolute figures move with its load.
 // Figures only; nothing here passes or fails.
 
-#include "app/ServiceContainer.h"
-#include "app/SolvaneApp.h"
-#include "app/main/Launcher.h"
-#include "shared/screen/browse/RecordListModel.h"
-#include "shared/widgets/CachingNetworkFactory.h"
+#include "app/Launcher.h"
+#include "ui/controls/CachingNetworkFactory.h"
+#include "ui/screen/browse/RecordListModel.h"
+#include "ui/shell/ServiceContainer.h"
+#include "ui/shell/SolvaneApp.h"
 
 #include "common/PageTiming.h"
 
@@ -40,8 +40,8 @@
 #include <cstdio>
 #include <vector>
 
-Q_IMPORT_QML_PLUGIN(Solvane_AppPlugin)
-Q_IMPORT_QML_PLUGIN(Solvane_WidgetsPlugin)
+Q_IMPORT_QML_PLUGIN(Solvane_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Solvane_ControlsPlugin)
 Q_IMPORT_QML_PLUGIN(Solvane_FeaturesPlugin)
 Q_IMPORT_QML_PLUGIN(Solvane_PlayerPlugin)
 

@@ -5,8 +5,8 @@
 //   xvfb-run -a -s "-screen 0 1280x800x24" bench_player_first_frame [rounds] [options]
 //     --play-seconds N   how long each side plays in each round for the CPU figure (default 3)
 //     --only engine|bare run one side only (for profilers)
-#include "player/LibmpvPlayerEngine.h"
-#include "player/MpvVideoItem.h"
+#include "lib/player/LibmpvPlayerEngine.h"
+#include "lib/player/MpvVideoItem.h"
 #include "support/MediaFixtures.h"
 
 #include <QCoreApplication>

@@ -1,10 +1,10 @@
 // The features module gathers every screen of the program; each lives in its own folder.
 #include "features/FeatureModule.h"
 
-#include "app/ServiceContainer.h"
-#include "app/SolvaneApp.h"
 #include "features/local_media/LocalMediaController.h"
-#include "shared/screen/DialogRequest.h"
+#include "ui/screen/DialogRequest.h"
+#include "ui/shell/ServiceContainer.h"
+#include "ui/shell/SolvaneApp.h"
 
 namespace solvane {
 

@@ -1,16 +1,16 @@
-#include "app/ObservableValue.h"
-#include "app/Router.h"
-#include "app/ServiceContainer.h"
-#include "app/SolvaneApp.h"
-#include "core/database/AppDatabase.h"
-#include "core/database/SecureStore.h"
-#include "core/theme/ThemeController.h"
+#include "lib/core/database/AppDatabase.h"
+#include "lib/core/database/SecureStore.h"
+#include "ui/shell/ObservableValue.h"
+#include "ui/shell/Router.h"
+#include "ui/shell/ServiceContainer.h"
+#include "ui/shell/SolvaneApp.h"
+#include "ui/style/ThemeController.h"
 
 #include "ClientFixture.h"
 #include "FakeService.h"
 #include "FakeSyncState.h"
 #include "TestHelpers.h"
-#include "core/sync/SyncEngine.h"
+#include "lib/core/sync/SyncEngine.h"
 
 #include <QGuiApplication>
 #include <QSignalSpy>

@@ -6,18 +6,18 @@
 #include "FakeService.h"
 #include "TestHelpers.h"
 
-#include "app/ObservableValue.h"
-#include "app/Router.h"
-#include "app/ServiceContainer.h"
-#include "core/database/SecureStore.h"
-#include "core/sync/SyncEngine.h"
 #include "features/auth/BootstrapController.h"
 #include "features/live_tv/LiveTvController.h"
 #include "features/player/PlaybackServices.h"
 #include "features/player/PlayerController.h"
 #include "features/profiles/AddProfileController.h"
 #include "features/profiles/ProfilesController.h"
-#include "services/ContentRepository.h"
+#include "lib/core/database/SecureStore.h"
+#include "lib/core/sync/SyncEngine.h"
+#include "lib/services/ContentRepository.h"
+#include "ui/shell/ObservableValue.h"
+#include "ui/shell/Router.h"
+#include "ui/shell/ServiceContainer.h"
 
 #include <QJsonArray>
 #include <QPointer>

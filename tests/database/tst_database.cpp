@@ -1,6 +1,6 @@
-#include "core/database/AppDatabase.h"
-#include "core/database/SecureStore.h"
-#include "core/database/TokenProtector.h"
+#include "lib/core/database/AppDatabase.h"
+#include "lib/core/database/SecureStore.h"
+#include "lib/core/database/TokenProtector.h"
 
 #include "FakeKeyring.h"
 #include "TestHelpers.h"

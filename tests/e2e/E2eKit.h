@@ -4,13 +4,13 @@
 // window against it, and a profile whose playlist the service has imported. Header only;
 // a test includes it and links the launcher, features and UI test support libraries.
 
-#include "app/ObservableValue.h"
-#include "app/Router.h"
-#include "app/ServiceContainer.h"
-#include "app/main/Launcher.h"
-#include "core/models/IptvProfileModel.h"
-#include "core/theme/ThemeController.h"
-#include "services/ProfilesRepository.h"
+#include "app/Launcher.h"
+#include "lib/core/models/IptvProfileModel.h"
+#include "lib/services/ProfilesRepository.h"
+#include "ui/shell/ObservableValue.h"
+#include "ui/shell/Router.h"
+#include "ui/shell/ServiceContainer.h"
+#include "ui/style/ThemeController.h"
 
 #include "TestHelpers.h"
 #include "WindowDriver.h"

@@ -6,7 +6,7 @@
 
 #include "E2eKit.h"
 #include "features/player/PlayerController.h"
-#include "services/ContentRepository.h"
+#include "lib/services/ContentRepository.h"
 #include "support/MediaFixtures.h"
 
 #include <QDir>

@@ -5,7 +5,7 @@
 
 #include "E2eKit.h"
 
-#include "core/database/SecureStore.h"
+#include "lib/core/database/SecureStore.h"
 
 #include <QGuiApplication>
 #include <QProcess>

@@ -5,12 +5,12 @@
 // profile; the TV lands on the home shell signed in to the phone's account, with its profile.
 
 #include "E2eKit.h"
-#include "app/SolvaneApp.h"
-#include "app/main/AppLinks.h"
-#include "app/main/SingleInstance.h"
-#include "core/database/SecureStore.h"
-#include "shared/style/Style.h"
+#include "app/AppLinks.h"
+#include "app/SingleInstance.h"
+#include "lib/core/database/SecureStore.h"
 #include "support/MediaFixtures.h"
+#include "ui/shell/SolvaneApp.h"
+#include "ui/style/Style.h"
 
 #include <QFile>
 #include <QGuiApplication>

@@ -3,7 +3,7 @@
 // the same after the profile was refreshed (its episodes are imported again).
 
 #include "E2eKit.h"
-#include "services/ContentRepository.h"
+#include "lib/services/ContentRepository.h"
 #include "support/MediaFixtures.h"
 
 #include <QBuffer>

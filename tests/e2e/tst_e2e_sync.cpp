@@ -1,13 +1,13 @@
 // Two clients of one account against a real solvane-server: each changes favourites and
 // watch progress, the changes cross, and both end with the union of them.
 
-#include "core/database/AppDatabase.h"
-#include "core/database/SecureStore.h"
-#include "core/database/TokenProtector.h"
-#include "core/network/ApiClient.h"
-#include "core/sync/Connectivity.h"
-#include "core/sync/SyncEngine.h"
-#include "services/DeviceService.h"
+#include "lib/core/database/AppDatabase.h"
+#include "lib/core/database/SecureStore.h"
+#include "lib/core/database/TokenProtector.h"
+#include "lib/core/network/ApiClient.h"
+#include "lib/core/sync/Connectivity.h"
+#include "lib/core/sync/SyncEngine.h"
+#include "lib/services/DeviceService.h"
 
 #include "E2eKit.h"
 #include "TestHelpers.h"

@@ -1,6 +1,6 @@
-#include "core/models/CatalogModels.h"
-#include "core/models/IptvProfileModel.h"
-#include "core/models/Json.h"
+#include "lib/core/models/CatalogModels.h"
+#include "lib/core/models/IptvProfileModel.h"
+#include "lib/core/models/Json.h"
 
 #include <QJsonDocument>
 #include <QTest>
@@ -54,13 +54,27 @@ void TestModels::textRules_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("orEmpty");
     QTest::addColumn<OptText>("optional");
-    QTest::newRow("text") << R"({"v":"abc"})" << "abc" << "abc" << OptText("abc");
-    QTest::newRow("integer") << R"({"v":42})" << "42" << "42" << OptText("42");
-    QTest::newRow("fraction") << R"({"v":2.5})" << "2.5" << "2.5" << OptText("2.5");
-    QTest::newRow("bool") << R"({"v":true})" << "true" << "true" << OptText("true");
-    QTest::newRow("null") << R"({"v":null})" << "null" << "" << OptText();
-    QTest::newRow("missing") << "{}" << "null" << "" << OptText();
-    QTest::newRow("empty text") << R"({"v":""})" << "" << "" << OptText("");
+    QTest::newRow("text") << R"({"v":"abc"})"
+                          << "abc"
+                          << "abc" << OptText("abc");
+    QTest::newRow("integer") << R"({"v":42})"
+                             << "42"
+                             << "42" << OptText("42");
+    QTest::newRow("fraction") << R"({"v":2.5})"
+                              << "2.5"
+                              << "2.5" << OptText("2.5");
+    QTest::newRow("bool") << R"({"v":true})"
+                          << "true"
+                          << "true" << OptText("true");
+    QTest::newRow("null") << R"({"v":null})"
+                          << "null"
+                          << "" << OptText();
+    QTest::newRow("missing") << "{}"
+                             << "null"
+                             << "" << OptText();
+    QTest::newRow("empty text") << R"({"v":""})"
+                                << ""
+                                << "" << OptText("");
 }
 
 void TestModels::textRules() {
@@ -114,17 +128,20 @@ void TestModels::referencesOfRecords() {
     QCOMPARE(MovieModel::fromJson(obj(R"({"title":"M"})")).externalId, QStringLiteral("null"));
     QCOMPARE(SeriesModel::fromJson(obj(R"({"title":"S"})")).externalId, QString());
 
-    const ChannelModel ch = ChannelModel::fromJson(obj(R"({"external_id":101,"name":null,"logo":"http://l/1.png","category_id":3})"));
+    const ChannelModel ch = ChannelModel::fromJson(
+        obj(R"({"external_id":101,"name":null,"logo":"http://l/1.png","category_id":3})"));
     QCOMPARE(ch.externalId, QStringLiteral("101"));
     QCOMPARE(ch.name, QString());
     QCOMPARE(ch.logo, OptText("http://l/1.png"));
 
-    const MovieModel m = MovieModel::fromJson(obj(R"({"external_id":"m9","title":"T","year":"2019","rating":"7.1","poster":null})"));
+    const MovieModel m = MovieModel::fromJson(
+        obj(R"({"external_id":"m9","title":"T","year":"2019","rating":"7.1","poster":null})"));
     QCOMPARE(m.year, OptInt(2019));
     QCOMPARE(m.rating, OptDouble(7.1));
     QCOMPARE(m.poster, OptText());
 
-    const SeriesModel s = SeriesModel::fromJson(obj(R"({"id":"44","external_id":"s1","title":"X","year":2001.5})"));
+    const SeriesModel s =
+        SeriesModel::fromJson(obj(R"({"id":"44","external_id":"s1","title":"X","year":2001.5})"));
     QCOMPARE(s.id, OptInt(44));
     QCOMPARE(s.year, OptInt());
 }
@@ -132,10 +149,14 @@ void TestModels::referencesOfRecords() {
 void TestModels::categoryIdFallback_data() {
     QTest::addColumn<QString>("json");
     QTest::addColumn<QString>("ref");
-    QTest::newRow("external id wins") << R"({"external_id":"7","id":12})" << "7";
-    QTest::newRow("only id") << R"({"id":12})" << "12";
-    QTest::newRow("null external id") << R"({"external_id":null,"id":12})" << "12";
-    QTest::newRow("neither") << R"({"name":"x"})" << "null";
+    QTest::newRow("external id wins") << R"({"external_id":"7","id":12})"
+                                      << "7";
+    QTest::newRow("only id") << R"({"id":12})"
+                             << "12";
+    QTest::newRow("null external id") << R"({"external_id":null,"id":12})"
+                                      << "12";
+    QTest::newRow("neither") << R"({"name":"x"})"
+                             << "null";
 }
 
 void TestModels::categoryIdFallback() {
@@ -186,11 +207,15 @@ void TestModels::profileFields_data() {
     QTest::addColumn<qint64>("channels");
     QTest::addColumn<qint64>("movies");
     QTest::addColumn<QString>("name");
-    QTest::newRow("is_default 1 is not default") << R"({"uuid":"u","is_default":1})" << false << 0ll << 0ll << "Profile";
-    QTest::newRow("is_default text") << R"({"uuid":"u","is_default":"true"})" << false << 0ll << 0ll << "Profile";
-    QTest::newRow("is_default true") << R"({"uuid":"u","is_default":true})" << true << 0ll << 0ll << "Profile";
+    QTest::newRow("is_default 1 is not default")
+        << R"({"uuid":"u","is_default":1})" << false << 0ll << 0ll << "Profile";
+    QTest::newRow("is_default text") << R"({"uuid":"u","is_default":"true"})" << false << 0ll << 0ll
+                                     << "Profile";
+    QTest::newRow("is_default true") << R"({"uuid":"u","is_default":true})" << true << 0ll << 0ll
+                                     << "Profile";
     QTest::newRow("counts array") << R"({"uuid":"u","counts":[1,2]})" << false << 0ll << 0ll << "Profile";
-    QTest::newRow("null count") << R"({"uuid":"u","counts":{"channels":null,"movies":12}})" << false << 0ll << 12ll << "Profile";
+    QTest::newRow("null count") << R"({"uuid":"u","counts":{"channels":null,"movies":12}})" << false << 0ll
+                                << 12ll << "Profile";
     QTest::newRow("numeric name") << R"({"uuid":"u","name":5})" << false << 0ll << 0ll << "5";
 }
 
@@ -221,7 +246,8 @@ void TestModels::isoDates_data() {
     QTest::newRow("zulu") << "2024-03-01T10:20:30Z" << utc;
     QTest::newRow("offset") << "2024-03-01T12:20:30+02:00" << utc;
     QTest::newRow("fraction") << "2024-03-01T10:20:30.000000Z" << utc;
-    QTest::newRow("local") << "2024-03-01T10:20:30" << QDateTime(QDate(2024, 3, 1), QTime(10, 20, 30), Qt::LocalTime);
+    QTest::newRow("local") << "2024-03-01T10:20:30"
+                           << QDateTime(QDate(2024, 3, 1), QTime(10, 20, 30), Qt::LocalTime);
     QTest::newRow("no date") << "yesterday" << QDateTime();
     QTest::newRow("bad month") << "2024-13-01T00:00:00Z" << QDateTime();
 }
@@ -229,8 +255,8 @@ void TestModels::isoDates_data() {
 void TestModels::isoDates() {
     QFETCH(QString, text);
     QFETCH(QDateTime, expected);
-    const IptvProfileModel p = IptvProfileModel::fromJson(QJsonObject{{QStringLiteral("uuid"), QStringLiteral("u")},
-                                                                       {QStringLiteral("last_sync_at"), text}});
+    const IptvProfileModel p = IptvProfileModel::fromJson(
+        QJsonObject{{QStringLiteral("uuid"), QStringLiteral("u")}, {QStringLiteral("last_sync_at"), text}});
     QCOMPARE(p.lastSyncAt.has_value(), expected.isValid());
     if (expected.isValid()) {
         QCOMPARE(p.lastSyncAt->toMSecsSinceEpoch(), expected.toMSecsSinceEpoch());

@@ -1,12 +1,12 @@
 #include "ClientFixture.h"
 #include "TestHelpers.h"
 
-#include "core/localization/Translations.h"
-#include "core/network/ApiClient.h"
-#include "core/network/Endpoints.h"
-#include "core/sync/Connectivity.h"
-#include "core/sync/SyncEngine.h"
-#include "services/ContentRepository.h"
+#include "lib/core/localization/Translations.h"
+#include "lib/core/network/ApiClient.h"
+#include "lib/core/network/Endpoints.h"
+#include "lib/core/sync/Connectivity.h"
+#include "lib/core/sync/SyncEngine.h"
+#include "lib/services/ContentRepository.h"
 
 #include <QJsonArray>
 #include <QTcpSocket>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "player/PlayerBackend.h"
-#include "player/PlayerTypes.h"
+#include "lib/player/PlayerBackend.h"
+#include "lib/player/PlayerTypes.h"
 
 #include <QList>
 #include <QPair>

@@ -1,8 +1,8 @@
 // Real libmpv on media made by ffmpeg, served from 127.0.0.1. Needs a display (Xvfb).
 #include "TestHelpers.h"
-#include "player/LibmpvPlayerEngine.h"
-#include "player/MpvBackend.h"
-#include "player/MpvVideoItem.h"
+#include "lib/player/LibmpvPlayerEngine.h"
+#include "lib/player/MpvBackend.h"
+#include "lib/player/MpvVideoItem.h"
 #include "support/MediaFixtures.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "FakePlayerBackend.h"
 #include "TestHelpers.h"
-#include "player/ReconnectingPlayerEngine.h"
-#include "player/StreamAddress.h"
+#include "lib/player/ReconnectingPlayerEngine.h"
+#include "lib/player/StreamAddress.h"
 
 #include <QSignalSpy>
 #include <QTest>

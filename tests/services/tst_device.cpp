@@ -1,9 +1,9 @@
 #include "ClientFixture.h"
 #include "TestHelpers.h"
 
-#include "core/models/Json.h"
-#include "services/AuthRepository.h"
-#include "services/DeviceService.h"
+#include "lib/core/models/Json.h"
+#include "lib/services/AuthRepository.h"
+#include "lib/services/DeviceService.h"
 
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -14,9 +14,11 @@ using namespace solvane::test;
 
 namespace {
 FakeResponse registered(bool isNew = true) {
-    return FakeResponse::ok(QJsonObject{{"device_uuid", "dev-uuid"}, {"device_token", "dev-token"}, {"is_new", isNew}});
+    return FakeResponse::ok(
+        QJsonObject{{"device_uuid", "dev-uuid"}, {"device_token", "dev-token"}, {"is_new", isNew}});
 }
-const QRegularExpression kUuidV4(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
+const QRegularExpression
+    kUuidV4(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
 } // namespace
 
 class TestDevice : public QObject {
@@ -39,7 +41,9 @@ void TestDevice::firstStartRegistersSecondDoesNot() {
     f.fake.on("POST", "/devices/register", registered());
     await(f.api->init());
     DeviceService device(f.api.get(), f.store.get());
-    device.setFactsReader([] { return std::optional(DeviceFacts{"desk", "Debian GNU/Linux 12 (bookworm)", "Linux 12"}); });
+    device.setFactsReader([] {
+        return std::optional(DeviceFacts{"desk", "Debian GNU/Linux 12 (bookworm)", "Linux 12"});
+    });
 
     const auto first = await(device.registerIfNeeded());
     QVERIFY(first);
@@ -52,10 +56,11 @@ void TestDevice::firstStartRegistersSecondDoesNot() {
     const RecordedRequest r = f.fake.requests().last();
     QVERIFY(!r.hasHeader("Authorization")); // no token exists yet
     QCOMPARE(r.header("X-Device-Id"), installId.toUtf8());
-    const QByteArray expected = "{\"install_id\":\"" + installId.toUtf8() +
-                                "\",\"name\":\"desk\",\"platform\":\"linux\",\"model\":\"Debian GNU/Linux 12 (bookworm)\","
-                                "\"os_version\":\"Linux 12\",\"app_version\":\"" +
-                                f.api->version().toUtf8() + "\",\"build\":" + QByteArray::number(f.api->build()) + "}";
+    const QByteArray expected =
+        "{\"install_id\":\"" + installId.toUtf8() +
+        "\",\"name\":\"desk\",\"platform\":\"linux\",\"model\":\"Debian GNU/Linux 12 (bookworm)\","
+        "\"os_version\":\"Linux 12\",\"app_version\":\"" +
+        f.api->version().toUtf8() + "\",\"build\":" + QByteArray::number(f.api->build()) + "}";
     QCOMPARE(r.body, expected);
 
     // Next start: the token is there, nothing is sent, the install id stays.
@@ -114,7 +119,8 @@ void TestDevice::systemFacts() {
     ClientFixture f;
     DeviceService device(f.api.get(), f.store.get());
     const DeviceFacts facts = device.collect();
-    QCOMPARE(facts.name, QSysInfo::machineHostName().isEmpty() ? QStringLiteral("Solvane Device") : QSysInfo::machineHostName());
+    QCOMPARE(facts.name, QSysInfo::machineHostName().isEmpty() ? QStringLiteral("Solvane Device")
+                                                               : QSysInfo::machineHostName());
     QVERIFY(facts.osVersion.startsWith(QLatin1String("Linux ")));
     QVERIFY(!facts.model.isEmpty());
 }
@@ -131,7 +137,8 @@ void TestDevice::badRegistrationStoresNothing_data() {
 void TestDevice::badRegistrationStoresNothing() {
     QFETCH(QByteArray, data);
     ClientFixture f;
-    f.fake.on("POST", "/devices/register", FakeResponse::json(200, "{\"success\":true,\"data\":" + data + "}"));
+    f.fake.on("POST", "/devices/register",
+              FakeResponse::json(200, "{\"success\":true,\"data\":" + data + "}"));
     DeviceService device(f.api.get(), f.store.get());
     QVERIFY_THROWS_EXCEPTION(FormatError, await(device.registerIfNeeded()));
     QVERIFY(!await(f.store->deviceToken()));
@@ -140,7 +147,8 @@ void TestDevice::badRegistrationStoresNothing() {
 
 void TestDevice::registrationFailurePassesOn() {
     ClientFixture f;
-    f.fake.on("POST", "/devices/register", FakeResponse::error(429, QStringLiteral("RATE_LIMITED"), QStringLiteral("Slow down.")));
+    f.fake.on("POST", "/devices/register",
+              FakeResponse::error(429, QStringLiteral("RATE_LIMITED"), QStringLiteral("Slow down.")));
     DeviceService device(f.api.get(), f.store.get());
     try {
         await(device.registerIfNeeded());

@@ -1,9 +1,9 @@
 #include "ClientFixture.h"
 #include "TestHelpers.h"
 
-#include "core/models/Json.h"
-#include "core/network/ApiFailure.h"
-#include "services/PairingRepository.h"
+#include "lib/core/models/Json.h"
+#include "lib/core/network/ApiFailure.h"
+#include "lib/services/PairingRepository.h"
 
 #include <QJsonArray>
 #include <QTest>

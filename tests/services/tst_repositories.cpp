@@ -1,10 +1,10 @@
 #include "ClientFixture.h"
 #include "TestHelpers.h"
 
-#include "core/models/Json.h"
-#include "services/ConfigRepository.h"
-#include "services/ContentRepository.h"
-#include "services/ProfilesRepository.h"
+#include "lib/core/models/Json.h"
+#include "lib/services/ConfigRepository.h"
+#include "lib/services/ContentRepository.h"
+#include "lib/services/ProfilesRepository.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

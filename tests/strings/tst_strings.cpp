@@ -1,4 +1,4 @@
-#include "core/localization/AppStrings.h"
+#include "lib/core/localization/AppStrings.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 // The compiled-in catalogues: a language's texts, its plural forms and its number formats
 // follow Translations::use(), and announce the change to whoever keeps a translated text.
-#include "core/localization/Translations.h"
+#include "lib/core/localization/Translations.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>

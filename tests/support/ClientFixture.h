@@ -5,11 +5,11 @@
 
 #include "FakeService.h"
 
-#include "core/database/AppDatabase.h"
-#include "core/database/SecureStore.h"
-#include "core/database/TokenProtector.h"
-#include "core/network/ApiClient.h"
-#include "core/util/Timings.h"
+#include "lib/core/database/AppDatabase.h"
+#include "lib/core/database/SecureStore.h"
+#include "lib/core/database/TokenProtector.h"
+#include "lib/core/network/ApiClient.h"
+#include "lib/core/util/Timings.h"
 
 #include <QTemporaryDir>
 #include <QTest>

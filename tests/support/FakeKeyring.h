@@ -4,7 +4,7 @@
 // or does not answer at all (locked, a cancelled prompt, no Secret Service).
 // Header-only: tests that use it link solvane_core.
 
-#include "core/database/TokenProtector.h"
+#include "lib/core/database/TokenProtector.h"
 
 namespace solvane::test {
 

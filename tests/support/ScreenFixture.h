@@ -8,13 +8,13 @@
 #include "FakeService.h"
 #include "TestHelpers.h"
 
-#include "app/ObservableValue.h"
-#include "app/Router.h"
-#include "app/ServiceContainer.h"
-#include "core/database/SecureStore.h"
-#include "core/sync/SyncEngine.h"
-#include "shared/screen/DialogRequest.h"
-#include "shared/screen/ScreenController.h"
+#include "lib/core/database/SecureStore.h"
+#include "lib/core/sync/SyncEngine.h"
+#include "ui/screen/DialogRequest.h"
+#include "ui/screen/ScreenController.h"
+#include "ui/shell/ObservableValue.h"
+#include "ui/shell/Router.h"
+#include "ui/shell/ServiceContainer.h"
 
 #include <QPointer>
 #include <QTemporaryDir>

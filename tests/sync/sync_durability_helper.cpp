@@ -3,16 +3,16 @@
 //
 // sync_durability_helper <database> <service base url> <run id> <count>
 
-#include "core/database/AppDatabase.h"
-#include "core/database/SecureStore.h"
-#include "core/database/TokenProtector.h"
-#include "core/network/ApiClient.h"
-#include "core/sync/Connectivity.h"
-#include "core/sync/SyncEngine.h"
+#include "lib/core/database/AppDatabase.h"
+#include "lib/core/database/SecureStore.h"
+#include "lib/core/database/TokenProtector.h"
+#include "lib/core/network/ApiClient.h"
+#include "lib/core/sync/Connectivity.h"
+#include "lib/core/sync/SyncEngine.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QDir>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <cstdio>

@@ -2,8 +2,8 @@
 #include "FakeSyncState.h"
 #include "TestHelpers.h"
 
-#include "core/sync/Connectivity.h"
-#include "core/sync/SyncEngine.h"
+#include "lib/core/sync/Connectivity.h"
+#include "lib/core/sync/SyncEngine.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>

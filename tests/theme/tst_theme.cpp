@@ -1,9 +1,9 @@
-#include "core/database/AppDatabase.h"
-#include "core/localization/Translations.h"
-#include "core/theme/SvTheme.h"
-#include "core/theme/ThemeController.h"
-#include "core/theme/ThemeData.h"
-#include "core/theme/ThemePalette.h"
+#include "lib/core/database/AppDatabase.h"
+#include "lib/core/localization/Translations.h"
+#include "ui/style/SvTheme.h"
+#include "ui/style/ThemeController.h"
+#include "ui/style/ThemeData.h"
+#include "ui/style/ThemePalette.h"
 
 #include "TestHelpers.h"
 

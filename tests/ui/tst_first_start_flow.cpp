@@ -7,12 +7,12 @@
 #include "WindowDriver.h"
 #include "WindowTestMain.h"
 
-#include "app/ObservableValue.h"
-#include "app/Router.h"
-#include "app/ServiceContainer.h"
-#include "app/main/Launcher.h"
-#include "core/database/SecureStore.h"
-#include "core/theme/ThemeController.h"
+#include "app/Launcher.h"
+#include "lib/core/database/SecureStore.h"
+#include "ui/shell/ObservableValue.h"
+#include "ui/shell/Router.h"
+#include "ui/shell/ServiceContainer.h"
+#include "ui/style/ThemeController.h"
 
 #include <QGuiApplication>
 #include <QJsonArray>

@@ -12,13 +12,13 @@
 #include "WindowDriver.h"
 #include "WindowTestMain.h"
 
-#include "app/ObservableValue.h"
-#include "app/Router.h"
-#include "app/ServiceContainer.h"
-#include "app/main/Launcher.h"
-#include "core/theme/ThemeController.h"
+#include "app/Launcher.h"
 #include "features/home/HomeShellController.h"
 #include "features/local_media/RecentLocalMedia.h"
+#include "ui/shell/ObservableValue.h"
+#include "ui/shell/Router.h"
+#include "ui/shell/ServiceContainer.h"
+#include "ui/style/ThemeController.h"
 
 #include <QDateTime>
 #include <QDir>

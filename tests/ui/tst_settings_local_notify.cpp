@@ -8,15 +8,15 @@
 #include "WindowDriver.h"
 #include "WindowTestMain.h"
 
-#include "app/ObservableValue.h"
-#include "app/Router.h"
-#include "app/ServiceContainer.h"
-#include "app/SolvaneApp.h"
-#include "app/main/Launcher.h"
-#include "core/theme/ThemeController.h"
+#include "app/Launcher.h"
 #include "features/local_media/FilePicker.h"
 #include "features/local_media/RecentLocalMedia.h"
 #include "features/player/PlayerController.h"
+#include "ui/shell/ObservableValue.h"
+#include "ui/shell/Router.h"
+#include "ui/shell/ServiceContainer.h"
+#include "ui/shell/SolvaneApp.h"
+#include "ui/style/ThemeController.h"
 
 #include <QDateTime>
 #include <QGuiApplication>

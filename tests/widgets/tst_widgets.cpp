@@ -1,8 +1,8 @@
-#include "core/localization/AppStrings.h"
-#include "core/localization/Translations.h"
-#include "core/theme/ThemeData.h"
-#include "shared/style/Style.h"
-#include "shared/widgets/CachingNetworkFactory.h"
+#include "lib/core/localization/AppStrings.h"
+#include "lib/core/localization/Translations.h"
+#include "ui/controls/CachingNetworkFactory.h"
+#include "ui/style/Style.h"
+#include "ui/style/ThemeData.h"
 
 #include "LayoutCheck.h"
 #include "TestHelpers.h"
@@ -24,7 +24,7 @@
 #include <cmath>
 #include <memory>
 
-Q_IMPORT_QML_PLUGIN(Solvane_WidgetsPlugin)
+Q_IMPORT_QML_PLUGIN(Solvane_ControlsPlugin)
 Q_IMPORT_QML_PLUGIN(Solvane_StylePlugin)
 
 using namespace solvane;
@@ -104,7 +104,7 @@ private:
 
     std::unique_ptr<QQuickItem> create(const QByteArray& qml, QQmlEngine* engine = nullptr) {
         QQmlComponent component(engine ? engine : m_engine.get());
-        component.setData("import QtQuick\nimport Solvane.Widgets\n" + qml, QUrl());
+        component.setData("import QtQuick\nimport Solvane.Controls\n" + qml, QUrl());
         std::unique_ptr<QQuickItem> item(qobject_cast<QQuickItem*>(component.create()));
         if (!item) {
             qWarning() << component.errors();
@@ -202,7 +202,7 @@ private slots:
         const QString file = dir.filePath("secret.png");
         QVERIFY(picture.save(file));
         const QString url = scheme == "file" ? QUrl::fromLocalFile(file).toString()
-                                             : QStringLiteral("qrc:/Solvane/Widgets/qmldir");
+                                             : QStringLiteral("qrc:/Solvane/Controls/qmldir");
         auto poster =
             create(QStringLiteral("PosterImage { posterWidth: 130; posterHeight: 190; url: \"%1\" }")
                        .arg(url)

@@ -4,7 +4,7 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import QtQuick.Window
 import Solvane.Style
-import Solvane.Widgets
+import Solvane.Controls
 
 Window {
     id: window

@@ -1,12 +1,12 @@
 // solvane-gallery: shows the shared views and control looks on one page.
 //   --style midnight|aurora|carbon|ocean|crystal   --lang en|ar   --size WxH
 //   --accent AARRGGBB   --screenshot file.png (write the first settled frame and quit)
-#include "core/database/AppDatabase.h"
-#include "core/localization/AppStrings.h"
-#include "core/theme/ThemeController.h"
-#include "core/theme/ThemeData.h"
-#include "shared/style/Style.h"
-#include "shared/widgets/CachingNetworkFactory.h"
+#include "lib/core/database/AppDatabase.h"
+#include "lib/core/localization/AppStrings.h"
+#include "ui/controls/CachingNetworkFactory.h"
+#include "ui/style/Style.h"
+#include "ui/style/ThemeController.h"
+#include "ui/style/ThemeData.h"
 
 #include <QCommandLineParser>
 #include <QEventLoop>
@@ -24,7 +24,7 @@
 
 #include <cstdio>
 
-Q_IMPORT_QML_PLUGIN(Solvane_WidgetsPlugin)
+Q_IMPORT_QML_PLUGIN(Solvane_ControlsPlugin)
 Q_IMPORT_QML_PLUGIN(Solvane_StylePlugin)
 
 using namespace solvane;

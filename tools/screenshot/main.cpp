@@ -1,9 +1,9 @@
-#include "app/ObservableValue.h"
-#include "app/Router.h"
-#include "app/ServiceContainer.h"
-#include "app/main/Launcher.h"
-#include "core/theme/SvTheme.h"
-#include "core/theme/ThemeController.h"
+#include "app/Launcher.h"
+#include "ui/shell/ObservableValue.h"
+#include "ui/shell/Router.h"
+#include "ui/shell/ServiceContainer.h"
+#include "ui/style/SvTheme.h"
+#include "ui/style/ThemeController.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
@@ -16,7 +16,8 @@
 #include <QCoro/QCoroTask>
 
 Q_IMPORT_QML_PLUGIN(Solvane_AppPlugin)
-Q_IMPORT_QML_PLUGIN(Solvane_WidgetsPlugin)
+Q_IMPORT_QML_PLUGIN(Solvane_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Solvane_ControlsPlugin)
 Q_IMPORT_QML_PLUGIN(Solvane_FeaturesPlugin)
 Q_IMPORT_QML_PLUGIN(Solvane_PlayerPlugin)
 

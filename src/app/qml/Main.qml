@@ -2,8 +2,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Window
-import Solvane.App
-import Solvane.Widgets
+import Solvane.Shell
+import Solvane.Controls
 
 // The window: every page is drawn over the style background, laid out right to left for
 // Arabic, and driven by the router's stack.

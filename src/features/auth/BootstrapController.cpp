@@ -1,14 +1,14 @@
 #include "features/auth/BootstrapController.h"
 
-#include "app/Router.h"
-#include "app/ServiceContainer.h"
-#include "core/database/TokenProtector.h"
-#include "core/network/ApiClient.h"
-#include "core/sync/SyncEngine.h"
-#include "core/util/Async.h"
-#include "services/ConfigRepository.h"
-#include "services/DeviceService.h"
-#include "services/ProfilesRepository.h"
+#include "lib/core/database/TokenProtector.h"
+#include "lib/core/network/ApiClient.h"
+#include "lib/core/sync/SyncEngine.h"
+#include "lib/core/util/Async.h"
+#include "lib/services/ConfigRepository.h"
+#include "lib/services/DeviceService.h"
+#include "lib/services/ProfilesRepository.h"
+#include "ui/shell/Router.h"
+#include "ui/shell/ServiceContainer.h"
 
 #include <QLoggingCategory>
 #include <QTimer>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/updates/UpdateGate.h"
-#include "shared/screen/ScreenController.h"
+#include "ui/screen/ScreenController.h"
 
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>

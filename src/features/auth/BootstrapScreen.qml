@@ -2,10 +2,10 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
-import Solvane.App
+import Solvane.Shell
 import Solvane.Features
 import Solvane.Screen
-import Solvane.Widgets
+import Solvane.Controls
 
 // The first page: the mark, the name, a spinner and the status line while start-up works;
 // the failure line and "Retry" when the service cannot be reached.

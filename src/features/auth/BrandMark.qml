@@ -1,6 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import Solvane.App
+import Solvane.Shell
 
 // The product's mark: a rounded square in the primary-to-secondary gradient with a white
 // play triangle, optionally glowing in the primary colour. Not interactive.

@@ -2,8 +2,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
-import Solvane.App
-import Solvane.Widgets
+import Solvane.Shell
+import Solvane.Controls
 
 // One way in on the welcome screen: a card with a round icon, a bold title, a subtitle and
 // a chevron; the whole card is the button. The button lies over the card, because a card

@@ -1,8 +1,8 @@
 #include "features/auth/WelcomeController.h"
 
-#include "app/Router.h"
-#include "app/ServiceContainer.h"
-#include "core/network/ApiClient.h"
+#include "lib/core/network/ApiClient.h"
+#include "ui/shell/Router.h"
+#include "ui/shell/ServiceContainer.h"
 
 namespace solvane {
 

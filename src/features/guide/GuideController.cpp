@@ -1,11 +1,11 @@
 #include "features/guide/GuideController.h"
 
-#include "app/Router.h"
-#include "app/ServiceContainer.h"
-#include "core/localization/Translations.h"
-#include "core/util/Async.h"
 #include "features/live_tv/ChannelPlayback.h"
-#include "shared/screen/DialogRequest.h"
+#include "lib/core/localization/Translations.h"
+#include "lib/core/util/Async.h"
+#include "ui/screen/DialogRequest.h"
+#include "ui/shell/Router.h"
+#include "ui/shell/ServiceContainer.h"
 
 #include <QCoreApplication>
 #include <QLocale>

@@ -2,10 +2,10 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Solvane.App
+import Solvane.Shell
 import Solvane.Features
 import Solvane.Screen
-import Solvane.Widgets
+import Solvane.Controls
 
 // The programme guide: channels down, three hours across in half-hour columns, the current
 // time as a vertical line. Scrolling down pages the channels; scrolling sideways (or the

@@ -2,9 +2,9 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Solvane.App
+import Solvane.Shell
 import Solvane.Screen
-import Solvane.Widgets
+import Solvane.Controls
 
 // One programme of the guide, rising from the bottom of the window (kind "programme"): its
 // title, channel and time range, and its description. For the programme on now, "Watch"

@@ -1,8 +1,8 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
-import Solvane.App
-import Solvane.Widgets
+import Solvane.Shell
+import Solvane.Controls
 
 // A card of a home row, 130 wide: the picture (a 130 × 195 poster, or a 130 × 80 logo for
 // channels), an optional play mark and progress bar for continue watching, and the title on

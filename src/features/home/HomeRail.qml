@@ -1,8 +1,8 @@
 import QtQuick
 import QtQuick.Layouts
-import Solvane.App
+import Solvane.Shell
 import Solvane.Screen
-import Solvane.Widgets
+import Solvane.Controls
 
 // One row of the home tab: its header above either a skeleton (the row has not answered yet
 // for this profile) or its cards in a horizontal list. A row that answered empty, or failed

@@ -1,10 +1,10 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
-import Solvane.App
+import Solvane.Shell
 import Solvane.Features
 import Solvane.Screen
-import Solvane.Widgets
+import Solvane.Controls
 
 // The main screen. Wide windows (720 and more): a navigation rail, a divider and the
 // selected tab. Narrow ones: a top bar, the selected tab and a bottom bar. The four tabs

@@ -1,12 +1,12 @@
 #include "features/home/HomeShellController.h"
 
-#include "app/ObservableValue.h"
-#include "app/Router.h"
-#include "app/ServiceContainer.h"
-#include "core/util/Async.h"
 #include "features/notifications/NotificationValues.h"
 #include "features/notifications/NotificationsController.h"
-#include "services/ProfilesRepository.h"
+#include "lib/core/util/Async.h"
+#include "lib/services/ProfilesRepository.h"
+#include "ui/shell/ObservableValue.h"
+#include "ui/shell/Router.h"
+#include "ui/shell/ServiceContainer.h"
 
 #include <QFile>
 #include <QLoggingCategory>

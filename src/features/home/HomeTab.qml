@@ -3,10 +3,10 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
-import Solvane.App
+import Solvane.Shell
 import Solvane.Features
 import Solvane.Screen
-import Solvane.Widgets
+import Solvane.Controls
 
 // The home tab: six rows of the active profile. Everything it shows comes from
 // HomeTabController; this file only lays it out.

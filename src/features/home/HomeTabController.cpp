@@ -1,13 +1,13 @@
 #include "features/home/HomeTabController.h"
 
-#include "app/ObservableValue.h"
-#include "app/Router.h"
-#include "app/ServiceContainer.h"
-#include "core/localization/Translations.h"
-#include "core/models/Json.h"
-#include "core/sync/SyncEngine.h"
-#include "core/util/Async.h"
-#include "services/ContentRepository.h"
+#include "lib/core/localization/Translations.h"
+#include "lib/core/models/Json.h"
+#include "lib/core/sync/SyncEngine.h"
+#include "lib/core/util/Async.h"
+#include "lib/services/ContentRepository.h"
+#include "ui/shell/ObservableValue.h"
+#include "ui/shell/Router.h"
+#include "ui/shell/ServiceContainer.h"
 
 #include <QCoreApplication>
 #include <QTimer>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/models/CatalogModels.h"
-#include "shared/screen/ScreenController.h"
-#include "shared/screen/browse/RecordListModel.h"
+#include "lib/core/models/CatalogModels.h"
+#include "ui/screen/ScreenController.h"
+#include "ui/screen/browse/RecordListModel.h"
 
 #include <QJsonObject>
 #include <QPointer>

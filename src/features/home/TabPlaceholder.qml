@@ -1,7 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import Solvane.App
-import Solvane.Widgets
+import Solvane.Shell
+import Solvane.Controls
 
 // Stands in for a tab whose screen is not there yet.
 Item {

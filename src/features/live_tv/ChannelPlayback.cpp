@@ -1,6 +1,6 @@
 #include "features/live_tv/ChannelPlayback.h"
 
-#include "app/Router.h"
+#include "ui/shell/Router.h"
 
 #include <QVariantList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/models/CatalogModels.h"
+#include "lib/core/models/CatalogModels.h"
 
 #include <QString>
 #include <QVariantMap>

@@ -2,8 +2,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Solvane.App
-import Solvane.Widgets
+import Solvane.Shell
+import Solvane.Controls
 
 // One channel: logo, name, favourite and play. A tap anywhere else plays it too. With a
 // programme guide, the programme now under the name, its progress and what comes next.

@@ -1,10 +1,10 @@
 #include "features/live_tv/LiveTvController.h"
 
-#include "app/Router.h"
-#include "app/ServiceContainer.h"
-#include "core/util/Async.h"
 #include "features/live_tv/ChannelPlayback.h"
 #include "features/live_tv/NowNextBook.h"
+#include "lib/core/util/Async.h"
+#include "ui/shell/Router.h"
+#include "ui/shell/ServiceContainer.h"
 
 #include <QCoreApplication>
 

@@ -1,7 +1,7 @@
 #include "features/live_tv/NowNextBook.h"
 
-#include "core/util/Async.h"
-#include "services/ContentRepository.h"
+#include "lib/core/util/Async.h"
+#include "lib/services/ContentRepository.h"
 
 #include <QPointer>
 #include <QTimer>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/models/GuideModels.h"
-#include "core/util/Clock.h"
-#include "shared/screen/browse/RecordListModel.h"
+#include "lib/core/models/GuideModels.h"
+#include "lib/core/util/Clock.h"
+#include "ui/screen/browse/RecordListModel.h"
 
 #include <QHash>
 #include <QObject>

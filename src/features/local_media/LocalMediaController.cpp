@@ -1,8 +1,8 @@
 #include "features/local_media/LocalMediaController.h"
 
-#include "app/Router.h"
-#include "app/ServiceContainer.h"
-#include "core/util/Async.h"
+#include "lib/core/util/Async.h"
+#include "ui/shell/Router.h"
+#include "ui/shell/ServiceContainer.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 
 #include "features/local_media/FilePicker.h"
 #include "features/local_media/RecentLocalMedia.h"
-#include "shared/screen/ScreenController.h"
+#include "ui/screen/ScreenController.h"
 
 #include <QtQml/qqmlregistration.h>
 

@@ -2,10 +2,10 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Dialogs
 import QtQuick.Layouts
-import Solvane.App
+import Solvane.Shell
 import Solvane.Features
 import Solvane.Screen
-import Solvane.Widgets
+import Solvane.Controls
 
 // Files from this computer: pick one in the desktop's file dialog, or replay a recent one.
 Page {

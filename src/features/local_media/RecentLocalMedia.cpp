@@ -1,8 +1,8 @@
 #include "features/local_media/RecentLocalMedia.h"
 
-#include "app/ServiceContainer.h"
-#include "core/database/AppDatabase.h"
-#include "core/util/Async.h"
+#include "lib/core/database/AppDatabase.h"
+#include "lib/core/util/Async.h"
+#include "ui/shell/ServiceContainer.h"
 
 #include <QFileInfo>
 #include <QJsonArray>

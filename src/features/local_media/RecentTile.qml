@@ -2,8 +2,8 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import QtQuick.Templates as T
-import Solvane.App
-import Solvane.Widgets
+import Solvane.Shell
+import Solvane.Controls
 
 // One recently opened file: a note or film badge, the name and the path, and a button
 // that takes it off the list. A file that is no longer there is dimmed and says so.

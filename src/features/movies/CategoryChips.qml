@@ -1,9 +1,9 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
-import Solvane.App
+import Solvane.Shell
 import Solvane.Screen
-import Solvane.Widgets
+import Solvane.Controls
 
 // A horizontal strip of choice chips over a CategoryChoice: "All" first, then one chip per
 // category. A chip is checked when it is the chosen one; a chosen category that has left the

@@ -1,8 +1,8 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
-import Solvane.App
-import Solvane.Widgets
+import Solvane.Shell
+import Solvane.Controls
 
 // One movie as a poster tile: the 2:3 poster with its rating (bottom-left) and favourite
 // heart (top-right), the title and the year below. Reused wherever movies are listed:

@@ -1,6 +1,6 @@
 #include "features/movies/MovieSheet.h"
 
-#include "shared/screen/DialogRequest.h"
+#include "ui/screen/DialogRequest.h"
 
 #include <QCoreApplication>
 

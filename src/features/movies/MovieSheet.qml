@@ -2,9 +2,9 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
-import Solvane.App
+import Solvane.Shell
 import Solvane.Screen
-import Solvane.Widgets
+import Solvane.Controls
 
 // The details of one movie, rising from the bottom of the window (kind "movie", built by
 // movie_sheet::request): the poster, title, year and rating; the resume point when there is

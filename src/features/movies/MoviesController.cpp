@@ -1,10 +1,10 @@
 #include "features/movies/MoviesController.h"
 
-#include "app/Router.h"
-#include "app/ServiceContainer.h"
-#include "core/util/Async.h"
 #include "features/movies/MovieSheet.h"
-#include "shared/screen/DialogRequest.h"
+#include "lib/core/util/Async.h"
+#include "ui/screen/DialogRequest.h"
+#include "ui/shell/Router.h"
+#include "ui/shell/ServiceContainer.h"
 
 #include <QCoreApplication>
 

@@ -1,9 +1,9 @@
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
-import Solvane.App
+import Solvane.Shell
 import Solvane.Features
-import Solvane.Widgets
+import Solvane.Controls
 
 // One notification: its type's icon in a tinted circle, the title (bolder and with a dot
 // while unread), two lines of the body and how long ago it came.

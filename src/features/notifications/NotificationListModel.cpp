@@ -1,7 +1,7 @@
 #include "features/notifications/NotificationListModel.h"
 
-#include "core/localization/Translations.h"
 #include "features/notifications/NotificationValues.h"
+#include "lib/core/localization/Translations.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>

@@ -1,6 +1,6 @@
 #include "features/notifications/NotificationValues.h"
 
-#include "core/localization/Translations.h"
+#include "lib/core/localization/Translations.h"
 
 #include <QCoreApplication>
 #include <QLocale>

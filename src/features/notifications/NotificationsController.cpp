@@ -1,11 +1,11 @@
 #include "features/notifications/NotificationsController.h"
 
-#include "app/ServiceContainer.h"
-#include "core/network/ApiClient.h"
-#include "core/network/Endpoints.h"
-#include "core/util/Async.h"
 #include "features/notifications/NotificationValues.h"
-#include "shared/screen/DialogRequest.h"
+#include "lib/core/network/ApiClient.h"
+#include "lib/core/network/Endpoints.h"
+#include "lib/core/util/Async.h"
+#include "ui/screen/DialogRequest.h"
+#include "ui/shell/ServiceContainer.h"
 
 #include <QCoreApplication>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/notifications/NotificationListModel.h"
-#include "shared/screen/ScreenController.h"
+#include "ui/screen/ScreenController.h"
 
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>

@@ -1,5 +1,5 @@
 import QtQuick
-import Solvane.App
+import Solvane.Shell
 
 // The unread count as a small pill in the primary colour; hidden at zero.
 Rectangle {

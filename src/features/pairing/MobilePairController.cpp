@@ -1,15 +1,15 @@
 #include "features/pairing/MobilePairController.h"
 
-#include "app/Router.h"
-#include "app/ServiceContainer.h"
-#include "core/database/SecureStore.h"
-#include "core/localization/Translations.h"
-#include "core/models/Json.h"
-#include "core/network/ApiFailure.h"
-#include "core/util/Async.h"
-#include "services/DeviceService.h"
-#include "services/PairingRepository.h"
-#include "shared/screen/DialogRequest.h"
+#include "lib/core/database/SecureStore.h"
+#include "lib/core/localization/Translations.h"
+#include "lib/core/models/Json.h"
+#include "lib/core/network/ApiFailure.h"
+#include "lib/core/util/Async.h"
+#include "lib/services/DeviceService.h"
+#include "lib/services/PairingRepository.h"
+#include "ui/screen/DialogRequest.h"
+#include "ui/shell/Router.h"
+#include "ui/shell/ServiceContainer.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>

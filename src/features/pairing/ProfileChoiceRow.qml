@@ -2,7 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
-import Solvane.App
+import Solvane.Shell
 
 // One profile to choose for the TV: a radio mark, its name and its kind.
 T.ItemDelegate {

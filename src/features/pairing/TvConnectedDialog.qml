@@ -1,9 +1,9 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
-import Solvane.App
+import Solvane.Shell
 import Solvane.Screen
-import Solvane.Widgets
+import Solvane.Controls
 
 // The TV is signed in: a green check, the TV's name and "Done".
 RequestPopup {

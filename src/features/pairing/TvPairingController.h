@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/screen/ScreenController.h"
+#include "ui/screen/ScreenController.h"
 
 #include <QDateTime>
 #include <QJsonObject>

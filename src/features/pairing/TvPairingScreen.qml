@@ -2,10 +2,10 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
-import Solvane.App
+import Solvane.Shell
 import Solvane.Features
 import Solvane.Screen
-import Solvane.Widgets
+import Solvane.Controls
 
 // Signs this device in by phone: a QR code and a short code with a live countdown, while the
 // service is polled for the phone's approval.

@@ -1,9 +1,9 @@
 #include "features/player/PlaybackServices.h"
 
-#include "app/ServiceContainer.h"
-#include "core/sync/SyncEngine.h"
-#include "player/LibmpvPlayerEngine.h"
-#include "services/ContentRepository.h"
+#include "lib/core/sync/SyncEngine.h"
+#include "lib/player/LibmpvPlayerEngine.h"
+#include "lib/services/ContentRepository.h"
+#include "ui/shell/ServiceContainer.h"
 
 #include <QPointer>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/models/GuideModels.h"
-#include "core/util/Clock.h"
-#include "core/util/Timings.h"
-#include "player/MediaPlayerEngine.h"
+#include "lib/core/models/GuideModels.h"
+#include "lib/core/util/Clock.h"
+#include "lib/core/util/Timings.h"
+#include "lib/player/MediaPlayerEngine.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>

@@ -1,10 +1,10 @@
 #include "features/player/PlayerController.h"
 
-#include "app/Router.h"
-#include "app/ServiceContainer.h"
-#include "core/localization/Translations.h"
-#include "core/util/Async.h"
-#include "player/StreamAddress.h"
+#include "lib/core/localization/Translations.h"
+#include "lib/core/util/Async.h"
+#include "lib/player/StreamAddress.h"
+#include "ui/shell/Router.h"
+#include "ui/shell/ServiceContainer.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

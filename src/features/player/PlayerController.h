@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/models/CatalogModels.h"
 #include "features/player/PlaybackServices.h"
-#include "player/MediaPlayerEngine.h"
-#include "player/ScreenSaverInhibitor.h"
-#include "shared/screen/ScreenController.h"
+#include "lib/core/models/CatalogModels.h"
+#include "lib/player/MediaPlayerEngine.h"
+#include "lib/player/ScreenSaverInhibitor.h"
+#include "ui/screen/ScreenController.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,10 +1,10 @@
 #include "features/profiles/AddProfileController.h"
 
-#include "app/Router.h"
-#include "app/ServiceContainer.h"
-#include "core/models/Json.h"
-#include "core/network/ApiFailure.h"
-#include "core/util/Async.h"
+#include "lib/core/models/Json.h"
+#include "lib/core/network/ApiFailure.h"
+#include "lib/core/util/Async.h"
+#include "ui/shell/Router.h"
+#include "ui/shell/ServiceContainer.h"
 
 #include <QLoggingCategory>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "services/ProfilesRepository.h"
-#include "shared/screen/ScreenController.h"
+#include "lib/services/ProfilesRepository.h"
+#include "ui/screen/ScreenController.h"
 
 #include <QtQml/qqmlregistration.h>
 

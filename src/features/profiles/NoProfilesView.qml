@@ -1,6 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import Solvane.Widgets
+import Solvane.Controls
 
 // The profiles screen without any profile: an invitation to add the first one.
 EmptyState {

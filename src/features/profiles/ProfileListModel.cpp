@@ -1,6 +1,6 @@
 #include "features/profiles/ProfileListModel.h"
 
-#include "core/localization/Translations.h"
+#include "lib/core/localization/Translations.h"
 
 #include <QLocale>
 #include <QSet>

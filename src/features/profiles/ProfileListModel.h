@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/models/IptvProfileModel.h"
+#include "lib/core/models/IptvProfileModel.h"
 
 #include <QAbstractListModel>
 #include <QList>

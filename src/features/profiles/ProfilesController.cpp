@@ -1,12 +1,12 @@
 #include "features/profiles/ProfilesController.h"
 
-#include "app/ObservableValue.h"
-#include "app/Router.h"
-#include "app/ServiceContainer.h"
-#include "core/network/ApiFailure.h"
-#include "core/util/Async.h"
-#include "services/ProfilesRepository.h"
-#include "shared/screen/DialogRequest.h"
+#include "lib/core/network/ApiFailure.h"
+#include "lib/core/util/Async.h"
+#include "lib/services/ProfilesRepository.h"
+#include "ui/screen/DialogRequest.h"
+#include "ui/shell/ObservableValue.h"
+#include "ui/shell/Router.h"
+#include "ui/shell/ServiceContainer.h"
 
 #include <QLoggingCategory>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/profiles/ProfileListModel.h"
-#include "shared/screen/ScreenController.h"
+#include "ui/screen/ScreenController.h"
 
 #include <QtQml/qqmlregistration.h>
 

@@ -1,6 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import Solvane.Widgets
+import Solvane.Controls
 
 // The profile list could not be loaded: its error and "Retry".
 ErrorView {

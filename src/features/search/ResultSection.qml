@@ -1,8 +1,8 @@
 import QtQuick
 import QtQuick.Layouts
-import Solvane.App
+import Solvane.Shell
 import Solvane.Screen
-import Solvane.Widgets
+import Solvane.Controls
 
 // One kind of hits: "<kind> · <count>" above a grid that does not scroll by itself (the
 // page does), or "No matches".

@@ -1,7 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import Solvane.App
-import Solvane.Widgets
+import Solvane.Shell
+import Solvane.Controls
 
 // One search hit: the picture fills the tile above its title (two lines at most) and an
 // optional subtitle (the year). The whole tile is one tap target.

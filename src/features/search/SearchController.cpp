@@ -1,11 +1,11 @@
 #include "features/search/SearchController.h"
 
-#include "app/ObservableValue.h"
-#include "app/Router.h"
-#include "app/ServiceContainer.h"
-#include "core/util/Async.h"
-#include "services/ContentRepository.h"
-#include "shared/screen/DialogRequest.h"
+#include "lib/core/util/Async.h"
+#include "lib/services/ContentRepository.h"
+#include "ui/screen/DialogRequest.h"
+#include "ui/shell/ObservableValue.h"
+#include "ui/shell/Router.h"
+#include "ui/shell/ServiceContainer.h"
 
 #include <QCoreApplication>
 #include <QTimer>

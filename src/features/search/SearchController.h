@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/models/CatalogModels.h"
-#include "shared/screen/ScreenController.h"
-#include "shared/screen/browse/DebouncedSearch.h"
-#include "shared/screen/browse/RecordListModel.h"
+#include "lib/core/models/CatalogModels.h"
+#include "ui/screen/ScreenController.h"
+#include "ui/screen/browse/DebouncedSearch.h"
+#include "ui/screen/browse/RecordListModel.h"
 
 #include <QPointer>
 #include <QQmlParserStatus>

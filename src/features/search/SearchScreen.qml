@@ -3,10 +3,10 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
-import Solvane.App
+import Solvane.Shell
 import Solvane.Features
 import Solvane.Screen
-import Solvane.Widgets
+import Solvane.Controls
 
 // Search across the active profile's live channels, movies and series. Everything it shows
 // comes from SearchController; this file only lays it out.

@@ -1,8 +1,8 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
-import Solvane.App
-import Solvane.Widgets
+import Solvane.Shell
+import Solvane.Controls
 
 // One series as a poster card: the poster filling the space above the title (or
 // "Untitled") and the year. Reused wherever series are listed:

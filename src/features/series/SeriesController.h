@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/screen/browse/CatalogueController.h"
+#include "ui/screen/browse/CatalogueController.h"
 
 namespace solvane {
 

@@ -1,9 +1,9 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
-import Solvane.App
+import Solvane.Shell
 import Solvane.Screen
-import Solvane.Widgets
+import Solvane.Controls
 
 // A series the service does not yet know by its catalogue id (kind "seriesSyncPending"):
 // its seasons arrive with the library's full sync. The title is the request's title; "OK"

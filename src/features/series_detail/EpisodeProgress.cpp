@@ -1,10 +1,10 @@
 #include "features/series_detail/EpisodeProgress.h"
 
-#include "app/ServiceContainer.h"
-#include "core/database/AppDatabase.h"
-#include "core/sync/SyncEngine.h"
-#include "core/util/Async.h"
-#include "services/ContentRepository.h"
+#include "lib/core/database/AppDatabase.h"
+#include "lib/core/sync/SyncEngine.h"
+#include "lib/core/util/Async.h"
+#include "lib/services/ContentRepository.h"
+#include "ui/shell/ServiceContainer.h"
 
 #include <algorithm>
 

@@ -1,12 +1,12 @@
 #include "features/series_detail/SeriesDetailController.h"
 
-#include "app/Router.h"
-#include "app/ServiceContainer.h"
-#include "core/database/AppDatabase.h"
-#include "core/models/Json.h"
-#include "core/sync/SyncEngine.h"
-#include "core/util/Async.h"
-#include "services/ContentRepository.h"
+#include "lib/core/database/AppDatabase.h"
+#include "lib/core/models/Json.h"
+#include "lib/core/sync/SyncEngine.h"
+#include "lib/core/util/Async.h"
+#include "lib/services/ContentRepository.h"
+#include "ui/shell/Router.h"
+#include "ui/shell/ServiceContainer.h"
 
 #include <QCoreApplication>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "features/series_detail/SeriesDetailReader.h"
 
-#include "core/models/Json.h"
+#include "lib/core/models/Json.h"
 
 #include <QCoreApplication>
 #include <QHash>

@@ -2,10 +2,10 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
-import Solvane.App
+import Solvane.Shell
 import Solvane.Features
 import Solvane.Screen
-import Solvane.Widgets
+import Solvane.Controls
 
 // A series found by search, as a sheet: its header and every episode in one list. Opens at
 // 60% of the window and is dragged between 40% and 92%. Tapping an episode closes the sheet

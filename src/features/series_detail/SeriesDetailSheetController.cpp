@@ -1,10 +1,10 @@
 #include "features/series_detail/SeriesDetailSheetController.h"
 
-#include "app/Router.h"
-#include "app/ServiceContainer.h"
-#include "core/models/Json.h"
-#include "core/util/Async.h"
-#include "services/ContentRepository.h"
+#include "lib/core/models/Json.h"
+#include "lib/core/util/Async.h"
+#include "lib/services/ContentRepository.h"
+#include "ui/shell/Router.h"
+#include "ui/shell/ServiceContainer.h"
 
 #include <QPointer>
 #include <QTimer>

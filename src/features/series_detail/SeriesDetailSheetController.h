@@ -3,7 +3,7 @@
 #include "features/series_detail/EpisodeListModel.h"
 #include "features/series_detail/EpisodeProgress.h"
 #include "features/series_detail/SeriesDetailReader.h"
-#include "shared/screen/ScreenController.h"
+#include "ui/screen/ScreenController.h"
 
 #include <QHash>
 #include <QQmlParserStatus>

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Qt5Compat.GraphicalEffects
-import Solvane.App
+import Solvane.Shell
 
 // One accent colour to choose: a circle; the selected one has a white ring, a glow and a
 // check mark.

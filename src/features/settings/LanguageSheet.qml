@@ -1,8 +1,8 @@
 import QtQuick
 import QtQuick.Layouts
-import Solvane.App
+import Solvane.Shell
 import Solvane.Screen
-import Solvane.Widgets
+import Solvane.Controls
 
 // English or Arabic; the choice applies at once and the sheet closes.
 BottomSheet {

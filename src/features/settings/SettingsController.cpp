@@ -1,15 +1,15 @@
 #include "features/settings/SettingsController.h"
 
 #include "BuildConfig.h"
-#include "app/ExternalUrl.h"
-#include "app/ObservableValue.h"
-#include "app/Router.h"
-#include "app/ServiceContainer.h"
-#include "core/database/AppDatabase.h"
-#include "core/theme/ThemeController.h"
-#include "core/util/Async.h"
-#include "services/AuthRepository.h"
-#include "shared/screen/DialogRequest.h"
+#include "lib/core/database/AppDatabase.h"
+#include "lib/core/util/Async.h"
+#include "lib/services/AuthRepository.h"
+#include "ui/screen/DialogRequest.h"
+#include "ui/shell/ExternalUrl.h"
+#include "ui/shell/ObservableValue.h"
+#include "ui/shell/Router.h"
+#include "ui/shell/ServiceContainer.h"
+#include "ui/style/ThemeController.h"
 
 #include <QCoreApplication>
 #include <QLocale>

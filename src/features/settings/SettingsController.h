@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/SolvaneApp.h"
 #include "features/updates/UpdateGate.h"
-#include "shared/screen/ScreenController.h"
+#include "ui/screen/ScreenController.h"
+#include "ui/shell/SolvaneApp.h"
 
 #include <QColor>
 #include <QVariantList>

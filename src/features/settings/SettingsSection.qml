@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import Solvane.App
+import Solvane.Shell
 
 // A section title of the settings list: small capitals in the primary colour.
 Text {

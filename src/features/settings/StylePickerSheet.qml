@@ -2,9 +2,9 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Qt5Compat.GraphicalEffects
-import Solvane.App
+import Solvane.Shell
 import Solvane.Screen
-import Solvane.Widgets
+import Solvane.Controls
 
 // The five styles as small live previews, then the accent colours. Opens at 85 % of the
 // window and drags up to 95 %; a choice applies at once and the sheet stays open.

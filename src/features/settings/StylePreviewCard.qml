@@ -2,8 +2,8 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Qt5Compat.GraphicalEffects
-import Solvane.App
-import Solvane.Widgets
+import Solvane.Shell
+import Solvane.Controls
 
 // One style drawn small with the accent in use: its background, a mini card in its card
 // look, its name and tagline; the current one is ringed in the accent with a check.

@@ -1,10 +1,10 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
-import Solvane.App
+import Solvane.Shell
 import Solvane.Features
 import Solvane.Screen
-import Solvane.Widgets
+import Solvane.Controls
 
 // The service is under maintenance: cannot be dismissed; "Retry" closes it.
 RequestPopup {

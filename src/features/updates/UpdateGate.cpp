@@ -1,11 +1,11 @@
 #include "features/updates/UpdateGate.h"
 
-#include "services/UpdatesRepository.h"
-#include "shared/screen/DialogRequest.h"
-#include "shared/screen/ScreenController.h"
+#include "lib/services/UpdatesRepository.h"
+#include "ui/screen/DialogRequest.h"
+#include "ui/screen/ScreenController.h"
 
-#include "app/ExternalUrl.h"
-#include "core/models/Json.h"
+#include "lib/core/models/Json.h"
+#include "ui/shell/ExternalUrl.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>

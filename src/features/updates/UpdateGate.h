@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/models/AppVersionInfo.h"
+#include "lib/core/models/AppVersionInfo.h"
 
 #include <QJsonObject>
 #include <QPointer>

@@ -2,10 +2,10 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
-import Solvane.App
+import Solvane.Shell
 import Solvane.Features
 import Solvane.Screen
-import Solvane.Widgets
+import Solvane.Controls
 
 // A newer version, as a sheet rising from the bottom of the window. The mandatory form has
 // no "Later", no drag handle and cannot be closed; the optional form closes by "Later", a

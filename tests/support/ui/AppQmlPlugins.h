@@ -6,6 +6,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Solvane_AppPlugin)
-Q_IMPORT_QML_PLUGIN(Solvane_WidgetsPlugin)
+Q_IMPORT_QML_PLUGIN(Solvane_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Solvane_ControlsPlugin)
 Q_IMPORT_QML_PLUGIN(Solvane_FeaturesPlugin)
 Q_IMPORT_QML_PLUGIN(Solvane_PlayerPlugin)

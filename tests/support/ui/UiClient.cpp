@@ -3,11 +3,11 @@
 #include "FakeService.h"
 #include "TestHelpers.h"
 
-#include "app/ObservableValue.h"
-#include "app/Router.h"
-#include "app/main/Launcher.h"
-#include "core/database/SecureStore.h"
-#include "core/theme/ThemeController.h"
+#include "app/Launcher.h"
+#include "lib/core/database/SecureStore.h"
+#include "ui/shell/ObservableValue.h"
+#include "ui/shell/Router.h"
+#include "ui/style/ThemeController.h"
 
 #include <QDebug>
 #include <QJsonObject>

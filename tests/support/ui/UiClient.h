@@ -6,7 +6,7 @@
 
 #include "WindowDriver.h"
 
-#include "app/ServiceContainer.h"
+#include "ui/shell/ServiceContainer.h"
 
 #include <QSize>
 #include <QString>

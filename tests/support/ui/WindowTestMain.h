@@ -3,7 +3,7 @@
 // The main() of a test that drives the real window: OpenGL, the process set up as the program
 // does, then the test class's slots.
 
-#include "app/main/Launcher.h"
+#include "app/Launcher.h"
 
 #include <QGuiApplication>
 #include <QQuickWindow>

@@ -1,12 +1,12 @@
 #include "ScreenFixture.h"
 
 #include "FakeKeyring.h"
-#include "core/database/TokenProtector.h"
-#include "core/localization/Translations.h"
-#include "core/sync/SyncEngine.h"
 #include "features/auth/BootstrapController.h"
 #include "features/auth/WelcomeController.h"
-#include "services/DeviceService.h"
+#include "lib/core/database/TokenProtector.h"
+#include "lib/core/localization/Translations.h"
+#include "lib/core/sync/SyncEngine.h"
+#include "lib/services/DeviceService.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,11 +1,11 @@
 #include "features/guide/GuideController.h"
 #include "features/live_tv/ChannelPlayback.h"
 
-#include "app/ObservableValue.h"
-#include "app/Router.h"
-#include "app/ServiceContainer.h"
-#include "core/localization/Translations.h"
-#include "shared/screen/DialogRequest.h"
+#include "lib/core/localization/Translations.h"
+#include "ui/screen/DialogRequest.h"
+#include "ui/shell/ObservableValue.h"
+#include "ui/shell/Router.h"
+#include "ui/shell/ServiceContainer.h"
 
 #include "FakeService.h"
 #include "ScreenFixture.h"

@@ -1,12 +1,12 @@
 #include "features/live_tv/LiveTvController.h"
 #include "features/live_tv/NowNextBook.h"
 
-#include "app/ObservableValue.h"
-#include "app/Router.h"
-#include "app/ServiceContainer.h"
-#include "core/database/AppDatabase.h"
-#include "core/sync/SyncEngine.h"
-#include "core/util/Async.h"
+#include "lib/core/database/AppDatabase.h"
+#include "lib/core/sync/SyncEngine.h"
+#include "lib/core/util/Async.h"
+#include "ui/shell/ObservableValue.h"
+#include "ui/shell/Router.h"
+#include "ui/shell/ServiceContainer.h"
 
 #include "FakeService.h"
 #include "TestHelpers.h"

@@ -1,7 +1,7 @@
 #include "ScreenFixture.h"
 
-#include "core/database/AppDatabase.h"
 #include "features/local_media/LocalMediaController.h"
+#include "lib/core/database/AppDatabase.h"
 
 #include <QFile>
 #include <QSignalSpy>

@@ -1,12 +1,12 @@
 #include "features/movies/MovieSheet.h"
 #include "features/movies/MoviesController.h"
 
-#include "app/ObservableValue.h"
-#include "app/Router.h"
-#include "app/ServiceContainer.h"
-#include "core/database/AppDatabase.h"
-#include "core/util/Async.h"
-#include "shared/screen/DialogRequest.h"
+#include "lib/core/database/AppDatabase.h"
+#include "lib/core/util/Async.h"
+#include "ui/screen/DialogRequest.h"
+#include "ui/shell/ObservableValue.h"
+#include "ui/shell/Router.h"
+#include "ui/shell/ServiceContainer.h"
 
 #include "FakeService.h"
 #include "TestHelpers.h"

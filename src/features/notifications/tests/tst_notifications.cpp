@@ -1,8 +1,8 @@
 #include "ScreenFixture.h"
 
-#include "core/localization/Translations.h"
 #include "features/notifications/NotificationValues.h"
 #include "features/notifications/NotificationsController.h"
+#include "lib/core/localization/Translations.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>

@@ -1,6 +1,6 @@
-#include "app/Router.h"
-#include "app/main/AppLinks.h"
-#include "app/main/SingleInstance.h"
+#include "app/AppLinks.h"
+#include "app/SingleInstance.h"
+#include "ui/shell/Router.h"
 
 #include "TestHelpers.h"
 

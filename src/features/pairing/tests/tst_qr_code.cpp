@@ -1,4 +1,4 @@
-#include "shared/widgets/QrCodeView.h"
+#include "ui/controls/QrCodeView.h"
 
 #include <QGuiApplication>
 #include <QImage>

@@ -1,7 +1,7 @@
 #include "features/pairing/tests/PairingFixture.h"
 
-#include "core/localization/Translations.h"
 #include "features/pairing/TvPairingController.h"
+#include "lib/core/localization/Translations.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

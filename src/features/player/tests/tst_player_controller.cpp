@@ -1,6 +1,6 @@
 #include "TestHelpers.h"
-#include "core/localization/Translations.h"
 #include "features/player/PlayerController.h"
+#include "lib/core/localization/Translations.h"
 
 #include <QCoro/QCoroSignal>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #include "ScreenFixture.h"
 
-#include "core/localization/Translations.h"
 #include "features/profiles/AddProfileController.h"
+#include "lib/core/localization/Translations.h"
 
 #include <QJsonDocument>
 #include <QSignalSpy>

@@ -1,8 +1,8 @@
 #include "ScreenFixture.h"
 
-#include "core/localization/Translations.h"
 #include "features/profiles/ProfileListModel.h"
 #include "features/profiles/ProfilesController.h"
+#include "lib/core/localization/Translations.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>

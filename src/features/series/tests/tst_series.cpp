@@ -1,10 +1,10 @@
 #include "features/series/SeriesController.h"
 
-#include "app/ObservableValue.h"
-#include "app/Router.h"
-#include "app/ServiceContainer.h"
-#include "core/localization/Translations.h"
-#include "shared/screen/DialogRequest.h"
+#include "lib/core/localization/Translations.h"
+#include "ui/screen/DialogRequest.h"
+#include "ui/shell/ObservableValue.h"
+#include "ui/shell/Router.h"
+#include "ui/shell/ServiceContainer.h"
 
 #include "FakeService.h"
 #include "TestHelpers.h"

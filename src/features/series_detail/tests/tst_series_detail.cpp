@@ -3,9 +3,9 @@
 #include "features/series_detail/SeriesDetailController.h"
 #include "features/series_detail/SeriesDetailSheetController.h"
 
-#include "core/database/AppDatabase.h"
-#include "core/localization/Translations.h"
-#include "core/sync/SyncEngine.h"
+#include "lib/core/database/AppDatabase.h"
+#include "lib/core/localization/Translations.h"
+#include "lib/core/sync/SyncEngine.h"
 
 #include "ScreenFixture.h"
 

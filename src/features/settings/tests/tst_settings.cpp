@@ -1,10 +1,10 @@
 #include "ScreenFixture.h"
 
-#include "app/ExternalUrl.h"
-#include "core/database/AppDatabase.h"
-#include "core/localization/Translations.h"
-#include "core/theme/ThemeController.h"
 #include "features/settings/SettingsController.h"
+#include "lib/core/database/AppDatabase.h"
+#include "lib/core/localization/Translations.h"
+#include "ui/shell/ExternalUrl.h"
+#include "ui/style/ThemeController.h"
 
 #include <QSignalSpy>
 #include <QTest>

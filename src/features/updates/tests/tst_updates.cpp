@@ -1,12 +1,12 @@
 #include "ClientFixture.h"
 #include "TestHelpers.h"
 
-#include "app/ServiceContainer.h"
-#include "core/models/Json.h"
 #include "features/updates/UpdateGate.h"
-#include "services/UpdatesRepository.h"
-#include "shared/screen/DialogRequest.h"
-#include "shared/screen/ScreenController.h"
+#include "lib/core/models/Json.h"
+#include "lib/services/UpdatesRepository.h"
+#include "ui/screen/DialogRequest.h"
+#include "ui/screen/ScreenController.h"
+#include "ui/shell/ServiceContainer.h"
 
 #include <QJsonDocument>
 #include <QSignalSpy>

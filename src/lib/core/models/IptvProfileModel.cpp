@@ -1,0 +1,31 @@
+#include "lib/core/models/IptvProfileModel.h"
+
+#include "lib/core/models/Json.h"
+
+namespace solvane {
+
+namespace {
+QString textOr(const QJsonValue& value, const QString& fallback) {
+    return value.isNull() || value.isUndefined() ? fallback : json::text(value);
+}
+} // namespace
+
+IptvProfileModel IptvProfileModel::fromJson(const QJsonObject& json) {
+    const QJsonValue countsValue = json.value(QStringLiteral("counts"));
+    const QJsonObject counts = countsValue.isObject() ? countsValue.toObject() : QJsonObject();
+
+    IptvProfileModel m;
+    m.uuid = json::text(json.value(QStringLiteral("uuid")));
+    m.name = textOr(json.value(QStringLiteral("name")), m.name);
+    m.type = textOr(json.value(QStringLiteral("type")), m.type);
+    m.status = textOr(json.value(QStringLiteral("status")), m.status);
+    const QJsonValue isDefault = json.value(QStringLiteral("is_default"));
+    m.isDefault = isDefault.isBool() && isDefault.toBool();
+    m.lastSyncAt = json::isoDateTime(json.value(QStringLiteral("last_sync_at")));
+    m.channelCount = json::strictInt(counts.value(QStringLiteral("channels")), 0, u"counts.channels");
+    m.movieCount = json::strictInt(counts.value(QStringLiteral("movies")), 0, u"counts.movies");
+    m.seriesCount = json::strictInt(counts.value(QStringLiteral("series")), 0, u"counts.series");
+    return m;
+}
+
+} // namespace solvane

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "lib/player/PlayerTypes.h"
+
+#include <QCoro/QCoroTask>
+
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+namespace solvane {
+
+// Plays one stream or file for one player screen. Positions and durations are seconds.
+class MediaPlayerEngine : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(MediaPlayerEngine)
+    QML_UNCREATABLE("Created by the player screen")
+    Q_PROPERTY(double position READ position NOTIFY positionChanged)
+    Q_PROPERTY(double duration READ duration NOTIFY durationChanged)
+    Q_PROPERTY(bool playing READ isPlaying NOTIFY playingChanged)
+    Q_PROPERTY(bool buffering READ isBuffering NOTIFY bufferingChanged)
+public:
+    using QObject::QObject;
+    ~MediaPlayerEngine() override = default;
+
+    // Completes when the media is loaded; a failure of this first load is thrown to the caller.
+    // May be called again on the same engine (retry).
+    virtual QCoro::Task<> open(QString address, std::optional<double> startAt = std::nullopt) = 0;
+    // A live channel has no end: when it ends, its source failed. Set before `open`.
+    virtual void setLive(bool live) = 0;
+    virtual bool isLive() const = 0;
+
+    virtual void playOrPause() = 0;
+    virtual void pause() = 0;
+    virtual void seek(double seconds) = 0;
+
+    virtual double position() const = 0;
+    virtual double duration() const = 0;
+    virtual bool isPlaying() const = 0;
+    virtual bool isBuffering() const = 0;
+
+    // The player's lists, led by the pseudo entries "auto" and "no".
+    virtual QList<TrackOption> audioTracks() const = 0;
+    virtual QList<TrackOption> subtitleTracks() const = 0;
+    // An id the player does not know selects the automatic choice.
+    virtual void setAudioTrack(const TrackOption& option) = 0;
+    // "off" turns subtitles off.
+    virtual void setSubtitleTrack(const TrackOption& option) = 0;
+
+    // Loudness in percent, 0 to 100; muting keeps it for when sound comes back.
+    virtual void setVolume(int percent) = 0;
+    virtual void setMuted(bool muted) = 0;
+
+    // Releases the player. Nothing happens after this, not even pending reconnections.
+    virtual void dispose() = 0;
+
+signals:
+    void positionChanged(double seconds);
+    void durationChanged(double seconds);
+    void playingChanged(bool playing);
+    void bufferingChanged(bool buffering);
+    void errorOccurred(const solvane::PlayerError& error);
+    void tracksChanged();
+    void completed();
+};
+
+} // namespace solvane

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "lib/core/util/Timings.h"
+#include "lib/player/MediaPlayerEngine.h"
+#include "lib/player/PlayerBackend.h"
+
+#include <QLoggingCategory>
+#include <QTimer>
+
+#include <chrono>
+#include <memory>
+
+Q_DECLARE_LOGGING_CATEGORY(lcPlayer)
+
+namespace solvane {
+
+// The engine's own policy over a raw player: a stall watchdog and reconnection with
+// exponential back-off, resuming where the stream stopped, up to five attempts without
+// progress before one final error.
+//
+// A dead source rarely looks like an error in libmpv: it plays what it has buffered and then
+// ends as if the media were over. So an end is taken as a failure when the source is a
+// network stream and either it is live (said so by the caller) or it ended well short of its
+// known length. For live streams mpv's length is only an estimate. The end of a network VOD
+// whose length is unknown, or of a local file, completes playback.
+class ReconnectingPlayerEngine : public MediaPlayerEngine {
+    Q_OBJECT
+    QML_ANONYMOUS
+public:
+    static constexpr int maxAttempts = 5;
+
+    ReconnectingPlayerEngine(std::unique_ptr<PlayerBackend> backend, Timings timings,
+                             QObject* parent = nullptr);
+    ~ReconnectingPlayerEngine() override;
+
+    QCoro::Task<> open(QString address, std::optional<double> startAt = std::nullopt) override;
+    void setLive(bool live) override { m_live = live; }
+    bool isLive() const override { return m_live; }
+    void playOrPause() override;
+    void pause() override;
+    void seek(double seconds) override;
+
+    double position() const override;
+    double duration() const override;
+    bool isPlaying() const override;
+    bool isBuffering() const override;
+
+    QList<TrackOption> audioTracks() const override;
+    QList<TrackOption> subtitleTracks() const override;
+    void setAudioTrack(const TrackOption& option) override;
+    void setSubtitleTrack(const TrackOption& option) override;
+    void setVolume(int percent) override;
+    void setMuted(bool muted) override;
+
+    void dispose() override;
+
+    bool isDisposed() const { return m_disposed; }
+    int attempts() const { return m_attempts; }
+    double resumePosition() const { return m_resume; }
+    PlayerBackend* backend() const { return m_backend.get(); }
+
+    // Delay before reconnection attempt `attempt` (0-based): base·2ⁿ within [base, max].
+    static std::chrono::milliseconds backoffDelay(int attempt, const Timings& timings);
+
+signals:
+    // A reconnection was scheduled: the attempt number (1-based) and its delay.
+    void recoveryScheduled(int attempt, std::chrono::milliseconds delay);
+    // A reconnection is about to reload the stream.
+    void reconnecting(double resumeAt);
+    void disposed();
+
+private:
+    void onPosition(double seconds);
+    void onEnded(PlayerBackend::EndReason reason, const QString& errorText);
+    void onWatchdog();
+    void armWatchdog();
+    void cancelWatchdog();
+    void scheduleRecovery();
+    QCoro::Task<> recover(quint64 session);
+    bool isPrematureEnd() const;
+    void report(const QString& message, bool recoverable);
+    void refreshBuffering();
+    QList<TrackOption> options(const QString& type) const;
+    bool hasTrack(const QString& type, const QString& id) const;
+
+    std::unique_ptr<PlayerBackend> m_backend;
+    Timings m_timings;
+    QTimer m_watchdog;
+    QString m_url;
+    double m_resume = 0;
+    double m_lastPosition = 0;
+    int m_attempts = 0;
+    int m_pendingRecoveries = 0;
+    int m_reloads = 0;
+    int m_positionsSinceLoad = 0;
+    std::optional<double> m_lastFailedEnd; // position of the last end taken as a failure
+    quint64 m_session = 0;                 // bumped by every open; older recoveries step aside
+    bool m_live = false;
+    bool m_disposed = false;
+    bool m_buffering = false;
+    bool m_playing = false;
+};
+
+} // namespace solvane

@@ -1,0 +1,66 @@
+#include "lib/services/ProfilesRepository.h"
+
+#include "lib/core/models/Json.h"
+#include "lib/core/network/ApiClient.h"
+#include "lib/core/network/Endpoints.h"
+
+namespace solvane {
+
+ProfilesRepository::ProfilesRepository(ApiClient* api, QObject* parent) : QObject(parent), m_api(api) {}
+
+namespace {
+void addSource(JsonObjectWriter& body, const ProfileSource& source) {
+    body.addIfGiven(u"server_url", source.serverUrl)
+        .addIfGiven(u"username", source.username)
+        .addIfGiven(u"password", source.password)
+        .addIfGiven(u"m3u_url", source.m3uUrl);
+}
+} // namespace
+
+QByteArray ProfilesRepository::validateBody(const QString& type, const ProfileSource& source) {
+    JsonObjectWriter body;
+    body.add(u"type", QJsonValue(type));
+    addSource(body, source);
+    return body.toJson();
+}
+
+QByteArray ProfilesRepository::createBody(const QString& name, const QString& type, bool isDefault,
+                                          const ProfileSource& source) {
+    JsonObjectWriter body;
+    body.add(u"name", QJsonValue(name)).add(u"type", QJsonValue(type));
+    addSource(body, source);
+    body.add(u"is_default", QJsonValue(isDefault));
+    return body.toJson();
+}
+
+QCoro::Task<QList<IptvProfileModel>> ProfilesRepository::list() {
+    const QJsonValue data = co_await m_api->get(Endpoints::profiles);
+    co_return json::mapObjects<IptvProfileModel>(data, u"profiles", &IptvProfileModel::fromJson);
+}
+
+QCoro::Task<QJsonObject> ProfilesRepository::validate(QString type, ProfileSource source) {
+    JsonBody body{validateBody(type, source)};
+    const QJsonValue data = co_await m_api->post(Endpoints::profilesValidate, std::move(body));
+    co_return json::requireObject(data, u"validation");
+}
+
+QCoro::Task<IptvProfileModel> ProfilesRepository::create(QString name, QString type, bool isDefault,
+                                                         ProfileSource source) {
+    JsonBody body{createBody(name, type, isDefault, source)};
+    const QJsonValue data = co_await m_api->post(Endpoints::profiles, std::move(body));
+    co_return IptvProfileModel::fromJson(json::requireObject(data, u"created profile"));
+}
+
+QCoro::Task<> ProfilesRepository::refresh(QString uuid) {
+    co_await m_api->post(Endpoints::profileRefresh(uuid));
+}
+
+QCoro::Task<> ProfilesRepository::setDefault(QString uuid) {
+    co_await m_api->post(Endpoints::profileDefault(uuid));
+}
+
+QCoro::Task<> ProfilesRepository::deleteProfile(QString uuid) {
+    co_await m_api->del(Endpoints::profile(uuid));
+}
+
+} // namespace solvane

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "lib/core/models/IptvProfileModel.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+namespace solvane {
+
+class ApiClient;
+
+// Where a profile's catalogue comes from: an Xtream Codes account (server, user, password)
+// or an M3U playlist address. Members left out are not sent at all.
+struct ProfileSource {
+    std::optional<QString> serverUrl;
+    std::optional<QString> username;
+    std::optional<QString> password;
+    std::optional<QString> m3uUrl;
+};
+
+// The user's IPTV profiles, kept by the service. A thin, stateless layer: failures pass on
+// unchanged (ApiFailure), answers of the wrong shape fail with FormatError.
+class ProfilesRepository : public QObject {
+    Q_OBJECT
+public:
+    explicit ProfilesRepository(ApiClient* api, QObject* parent = nullptr);
+
+    QCoro::Task<QList<IptvProfileModel>> list();
+    // The service's verdict; the source is usable only when "valid" is exactly true.
+    QCoro::Task<QJsonObject> validate(QString type, ProfileSource source);
+    QCoro::Task<IptvProfileModel> create(QString name, QString type, bool isDefault, ProfileSource source);
+    QCoro::Task<> refresh(QString uuid);
+    QCoro::Task<> setDefault(QString uuid);
+    QCoro::Task<> deleteProfile(QString uuid);
+
+    static QByteArray validateBody(const QString& type, const ProfileSource& source);
+    static QByteArray createBody(const QString& name, const QString& type, bool isDefault,
+                                 const ProfileSource& source);
+
+private:
+    ApiClient* m_api;
+};
+
+} // namespace solvane

@@ -1,0 +1,229 @@
+#include "ui/screen/browse/CatalogueController.h"
+
+#include "lib/core/sync/SyncEngine.h"
+#include "lib/core/util/Async.h"
+#include "ui/shell/ObservableValue.h"
+#include "ui/shell/Router.h"
+#include "ui/shell/ServiceContainer.h"
+
+#include <QTimer>
+
+namespace solvane {
+
+namespace {
+std::optional<QString> profileFrom(const QString& value) {
+    return value.isEmpty() ? std::nullopt : std::optional<QString>(value);
+}
+} // namespace
+
+CatalogueController::CatalogueController(ServiceContainer* container, Setup setup, QObject* parent)
+    : ScreenController(container, parent), m_setup(std::move(setup)),
+      m_categories(new CategoryChoice(m_setup.allLabel, this)),
+      m_search(new DebouncedSearch(m_setup.searchDebounce, this)) {
+    if (!m_setup.favoriteType.isEmpty()) {
+        m_favorites = new FavoriteSet(m_setup.favoriteType, this);
+    }
+    connect(m_search, &DebouncedSearch::queryChanged, this, [this] {
+        emit filterChanged();
+        runDetached(this, loadFirstPage(), m_setup.loadingRecords);
+    });
+    connect(m_categories, &CategoryChoice::selectionChanged, this, &CatalogueController::filterChanged);
+    m_activeProfile = container->activeProfileProvider();
+    connect(m_activeProfile, &ObservableString::valueChanged, this, [this](const QString& value) {
+        if (m_started) {
+            applyProfile(profileFrom(value));
+        }
+    });
+}
+
+CatalogueController::~CatalogueController() = default;
+
+ContentRepository* CatalogueController::content() const {
+    return container()->contentRepositoryProvider();
+}
+
+void CatalogueController::componentComplete() {
+    QTimer::singleShot(0, this, &CatalogueController::start);
+}
+
+void CatalogueController::start() {
+    if (m_started) {
+        return;
+    }
+    m_started = true;
+    applyProfile(profileFrom(m_activeProfile ? m_activeProfile->value() : QString()));
+}
+
+void CatalogueController::applyProfile(const std::optional<QString>& uuid) {
+    if (m_initialised && uuid == m_profile) {
+        return;
+    }
+    if (!uuid && m_setup.keepRowsWithoutProfile) {
+        // The prompt covers the rows; the same profile coming back finds them again.
+        m_initialised = true;
+        m_profile.reset();
+        emit profileChanged();
+        return;
+    }
+    const bool sameRows =
+        uuid && m_setup.keepRowsWithoutProfile && m_records && m_records->loaded() && m_boundProfile == *uuid;
+    m_initialised = true;
+    m_profile = uuid;
+    if (!sameRows) {
+        m_boundProfile = uuid.value_or(QString());
+        // The old profile's rows, marks and categories go at once: none may stay tappable.
+        if (m_setup.keepFiltersAcrossProfiles) {
+            m_categories->setCategories({});
+        } else {
+            m_categories->reset();
+            m_search->reset();
+        }
+        if (m_favorites) {
+            m_favorites->clear();
+        }
+        forgetProfileData();
+        if (m_resetRecords) {
+            m_resetRecords();
+        }
+    }
+    emit profileChanged();
+    if (!m_setup.keepFiltersAcrossProfiles) {
+        emit filterChanged();
+    }
+    if (sameRows || !m_profile) {
+        return;
+    }
+    const QString current = *m_profile;
+    runDetached(this, loadCategories(current), m_setup.loadingCategories);
+    if (m_favorites) {
+        runDetached(this, loadFavorites(current), "Loading favourites");
+    }
+    loadProfileData(current);
+    runDetached(this, loadFirstPage(), m_setup.loadingRecords);
+}
+
+QCoro::Task<> CatalogueController::loadCategories(QString uuid) {
+    QPointer<CatalogueController> self(this);
+    m_categories->setLoading(true);
+    // Read before waiting: the controller may be gone when the answer comes.
+    const char* const what = m_setup.loadingCategories;
+    std::optional<QList<CategoryModel>> loaded;
+    try {
+        loaded = co_await container()->contentRepositoryProvider()->categories(uuid, m_setup.categoryKind);
+    } catch (...) {
+        // The previous categories stay; the rows say what went wrong.
+        reportUnhandled(what, std::current_exception());
+    }
+    if (!self || m_profile != uuid) {
+        co_return;
+    }
+    if (loaded) {
+        m_categories->setCategories(std::move(*loaded));
+    }
+    m_categories->setLoading(false);
+}
+
+QCoro::Task<> CatalogueController::loadFavorites(QString uuid) {
+    if (!m_favorites) {
+        co_return;
+    }
+    QPointer<CatalogueController> self(this);
+    std::optional<QList<QJsonObject>> records;
+    try {
+        records = co_await container()->contentRepositoryProvider()->favorites(uuid);
+    } catch (...) {
+        // Hearts start empty; a tap still stores the change.
+        reportUnhandled("Loading favourites", std::current_exception());
+    }
+    if (self && records && m_profile == uuid) {
+        m_favorites->replaceFrom(*records);
+    }
+}
+
+QCoro::Task<> CatalogueController::loadFirstPage() {
+    if (!m_profile || !m_pointRecords) {
+        co_return;
+    }
+    CatalogFilter filter;
+    filter.category = m_categories->selected();
+    filter.search = m_search->query();
+    if (m_setup.clearOnNewQuery) {
+        m_resetRecords();
+    }
+    m_pointRecords(*m_profile, filter);
+    co_await m_reloadRecords();
+}
+
+QCoro::Task<> CatalogueController::reloadRecords() {
+    if (!m_reloadRecords) {
+        co_return;
+    }
+    co_await m_reloadRecords();
+}
+
+void CatalogueController::selectCategory(const std::optional<QString>& id) {
+    if (m_categories->select(id)) {
+        runDetached(this, loadFirstPage(), m_setup.loadingRecords);
+    }
+}
+
+void CatalogueController::selectCategoryRow(int row) {
+    if (row <= 0 || row > m_categories->categoryCount()) {
+        selectCategory(std::nullopt);
+    } else {
+        selectCategory(m_categories->categories().at(row - 1).externalId);
+    }
+}
+
+QCoro::Task<> CatalogueController::reloadExtras(QString uuid) {
+    co_await loadCategories(std::move(uuid));
+}
+
+QCoro::Task<> CatalogueController::reloadAll() {
+    if (!m_profile) {
+        co_return;
+    }
+    const QString uuid = *m_profile;
+    auto extras = reloadExtras(uuid);
+    auto favorites = loadFavorites(uuid);
+    auto rows = reloadRecords();
+    co_await extras;
+    co_await favorites;
+    co_await rows;
+}
+
+void CatalogueController::refreshAll() {
+    runDetached(
+        this,
+        [](QPointer<CatalogueController> self) -> QCoro::Task<> {
+            co_await self->reloadAll();
+            if (self) {
+                emit self->refreshFinished();
+            }
+        }(this),
+        m_setup.refreshing);
+}
+
+QCoro::Task<> CatalogueController::flipFavorite(QString ref, std::optional<QString> image, QString title) {
+    if (!m_profile || !m_favorites) {
+        co_return;
+    }
+    const QString uuid = *m_profile;
+    const QString type = m_setup.favoriteType;
+    SyncEngine* sync = container()->syncEngineProvider();
+    // Named first: g++ 12 mishandles temporaries built inside a co_await expression.
+    std::function<QCoro::Task<>()> add = [sync, uuid, type, ref, image, title] {
+        return sync->addFavorite(uuid, type, ref, image, title);
+    };
+    std::function<QCoro::Task<>()> remove = [sync, uuid, type, ref] {
+        return sync->removeFavorite(uuid, type, ref);
+    };
+    QCoro::Task<> toggle = m_favorites->toggle(ref, std::move(add), std::move(remove));
+    co_await std::move(toggle);
+}
+
+void CatalogueController::manageProfiles() {
+    router()->push(QStringLiteral("/profiles"));
+}
+
+} // namespace solvane

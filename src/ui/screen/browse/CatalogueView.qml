@@ -1,0 +1,94 @@
+// Not "ComponentBehavior: Bound": the grid makes its footer outside this file's context, which
+// Qt 6.4 refuses for bound components.
+import QtQuick
+import QtQuick.Controls.Basic
+import Solvane.Style
+import Solvane.Controls
+import Solvane.Screen
+
+// Every browsed list: a paged model shown as a list (one column) or a grid of up to four,
+// with its states. Paging needs no code here: the view asks the model for more when it
+// reaches the last row (Qt's canFetchMore/fetchMore), so a short first page still pulls the
+// next one. The first match shows:
+//   a first page loading and no rows   -> LoadingView
+//   an error and no rows               -> ErrorView with "Retry"
+//   a loaded, empty list               -> EmptyState (emptyIcon, emptyTitle, emptyMessage)
+//   rows                               -> the grid, with a spinner (or "Retry") below the last row
+// The delegate sizes itself to the cell: width GridView.view.cellWidth, height cellHeight.
+Item {
+    id: view
+
+    required property PagedListModel records
+    property Component delegate
+    property int columns: 1
+    property real cellHeight: 84
+    property string emptyIcon: "empty"
+    property string emptyTitle
+    property string emptyMessage
+    // Called when the list is pulled down and let go; no pull to refresh without it.
+    property var refreshAction: null
+    readonly property alias grid: grid
+
+    LoadingView {
+        anchors.fill: parent
+        visible: view.records.loading && view.records.count === 0
+    }
+
+    ErrorView {
+        objectName: "catalogueError"
+        anchors.fill: parent
+        visible: !view.records.loading && view.records.hasError && view.records.count === 0
+        message: view.records.errorText
+        retryAction: () => view.records.retry()
+    }
+
+    EmptyState {
+        objectName: "catalogueEmpty"
+        anchors.fill: parent
+        visible: view.records.loaded && !view.records.loading && !view.records.hasError && view.records.count === 0
+        icon: view.emptyIcon
+        title: view.emptyTitle
+        message: view.emptyMessage
+    }
+
+    GridView {
+        id: grid
+
+        objectName: "catalogueGrid"
+        anchors.fill: parent
+        visible: view.records.count > 0
+        clip: true
+        model: view.records
+        delegate: view.delegate
+        cellWidth: Math.floor(grid.width / Math.max(1, Math.min(8, view.columns)))
+        cellHeight: view.cellHeight
+        boundsBehavior: view.refreshAction ? Flickable.DragAndOvershootBounds : Flickable.StopAtBounds
+        footer: Item {
+            width: grid.width
+            height: 56
+            SvBusyIndicator {
+                anchors.centerIn: parent
+                visible: view.records.loadingMore
+                diameter: 24
+                strokeWidth: 3
+            }
+            SvButton {
+                objectName: "loadMoreRetry"
+                anchors.centerIn: parent
+                visible: view.records.moreFailed && !view.records.loadingMore
+                kind: "outlined"
+                text: qsTr("Retry")
+                onClicked: view.records.retry()
+            }
+        }
+        onDragEnded: {
+            if (view.refreshAction && grid.contentY - grid.originY < -72)
+                view.refreshAction();
+        }
+
+        PullToRefreshHint {
+            flickable: grid
+            visible: view.refreshAction !== null && pulled > 8
+        }
+    }
+}

@@ -1,0 +1,117 @@
+#include "ui/screen/browse/PagedListModel.h"
+
+#include "lib/core/localization/Translations.h"
+
+#include <QCoreApplication>
+
+namespace solvane {
+
+PagedListModel::PagedListModel(QObject* parent) : QAbstractListModel(parent) {
+    connect(this, &QAbstractItemModel::rowsInserted, this, &PagedListModel::countChanged);
+    connect(this, &QAbstractItemModel::rowsRemoved, this, &PagedListModel::countChanged);
+    connect(this, &QAbstractItemModel::modelReset, this, &PagedListModel::countChanged);
+    Translations::onChange(this, [this] {
+        if (m_failed) {
+            emit stateChanged();
+        }
+    });
+}
+
+QString PagedListModel::errorText() const {
+    if (!m_failed) {
+        return QString();
+    }
+    return m_errorText.isEmpty() ? QCoreApplication::translate("PagedListModel", "Unknown error")
+                                 : m_errorText;
+}
+
+bool PagedListModel::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && hasSource() && m_loaded && !m_loading && !m_loadingMore &&
+           m_page < m_lastPage;
+}
+
+void PagedListModel::fetchMore(const QModelIndex& parent) {
+    if (canFetchMore(parent)) {
+        startNextPage();
+    }
+}
+
+void PagedListModel::retry() {
+    if (!m_loaded || hasError()) {
+        if (hasSource() && !m_loading) {
+            startFirstPage();
+        }
+    } else if (m_moreFailed) {
+        fetchMore();
+    }
+}
+
+int PagedListModel::beginFirstPage() {
+    ++m_generation;
+    m_loading = true;
+    m_loadingMore = false;
+    m_moreFailed = false;
+    m_failed = false;
+    m_errorText.clear();
+    emit stateChanged();
+    return m_generation;
+}
+
+int PagedListModel::beginNextPage() {
+    m_loadingMore = true;
+    m_moreFailed = false;
+    emit stateChanged();
+    return m_generation;
+}
+
+void PagedListModel::firstPageArrived(int lastPage) {
+    m_page = 1;
+    m_lastPage = lastPage;
+    m_loading = false;
+    m_loaded = true;
+    emit stateChanged();
+}
+
+void PagedListModel::firstPageFailed(const QString& error) {
+    m_loading = false;
+    m_failed = true;
+    m_errorText = error;
+    if (!m_loaded) {
+        // Rows of another query must not stay, nor be paged on from.
+        m_page = 1;
+        m_lastPage = 1;
+        clearRows();
+    }
+    emit stateChanged();
+}
+
+void PagedListModel::nextPageArrived(int page, int lastPage) {
+    m_page = page;
+    m_lastPage = lastPage;
+    m_loadingMore = false;
+    emit stateChanged();
+}
+
+void PagedListModel::nextPageFailed() {
+    m_loadingMore = false;
+    m_moreFailed = true;
+    emit stateChanged();
+}
+
+void PagedListModel::restart(bool keepRows) {
+    ++m_generation;
+    m_loading = false;
+    m_loadingMore = false;
+    m_moreFailed = false;
+    m_loaded = false;
+    m_page = 1;
+    m_lastPage = 1;
+    m_failed = false;
+    m_errorText.clear();
+    if (!keepRows) {
+        clearRows();
+    }
+    emit stateChanged();
+}
+
+} // namespace solvane
