@@ -10,6 +10,7 @@
 #include "app/Router.h"
 #include "app/ServiceContainer.h"
 #include "core/database/SecureStore.h"
+#include "core/network/ApiClient.h"
 #include "core/sync/SyncEngine.h"
 #include "features/auth/BootstrapController.h"
 #include "features/live_tv/LiveTvController.h"
@@ -20,6 +21,7 @@
 #include "services/ContentRepository.h"
 
 #include <QJsonArray>
+#include <QNetworkReply>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -100,8 +102,13 @@ struct ChaosFixture {
         fake.stop();
         container->prepareForExit();
         // Requests the screens left running now fail at once; let them end before the
-        // services they resume into go away.
-        QTest::qWait(300);
+        // services they resume into go away. A request's reply lives as long as the request.
+        QVERIFY(spinUntil(
+            [&] {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                return container->apiClientProvider()->findChildren<QNetworkReply*>().isEmpty();
+            },
+            30000));
         container.reset();
     }
     void calm() { fake.setChaos(std::nullopt); }
