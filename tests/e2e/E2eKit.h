@@ -10,6 +10,7 @@
 #include "app/main/Launcher.h"
 #include "core/models/IptvProfileModel.h"
 #include "core/theme/ThemeController.h"
+#include "features/player/PlayerController.h"
 #include "services/ProfilesRepository.h"
 
 #include "TestHelpers.h"
@@ -49,6 +50,13 @@ inline bool answers(const QUrl& url) {
     const bool ok = finished && reply->error() == QNetworkReply::NoError;
     reply->deleteLater();
     return ok;
+}
+
+// The player page's controller while the player is the page shown, else null.
+inline PlayerController* shownPlayer(QQuickWindow* window) {
+    auto* stack = window ? window->findChild<QQuickItem*>(QStringLiteral("pageStack")) : nullptr;
+    auto* page = stack ? stack->property("currentItem").value<QQuickItem*>() : nullptr;
+    return page ? page->findChild<PlayerController*>() : nullptr;
 }
 
 // Every visible item named `name` below `root`, in the order of the item tree (delegates of
