@@ -21,7 +21,6 @@
 #include "services/ContentRepository.h"
 
 #include <QJsonArray>
-#include <QNetworkReply>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -102,13 +101,8 @@ struct ChaosFixture {
         fake.stop();
         container->prepareForExit();
         // Requests the screens left running now fail at once; let them end before the
-        // services they resume into go away. A request's reply lives as long as the request.
-        QVERIFY(spinUntil(
-            [&] {
-                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-                return container->apiClientProvider()->findChildren<QNetworkReply*>().isEmpty();
-            },
-            30000));
+        // services they resume into go away.
+        QVERIFY(spinUntil([&] { return requestsSettled(container->apiClientProvider()); }, 30000));
         container.reset();
     }
     void calm() { fake.setChaos(std::nullopt); }
