@@ -12,6 +12,7 @@
 #include "app/Router.h"
 #include "app/ServiceContainer.h"
 #include "core/database/SecureStore.h"
+#include "core/network/ApiClient.h"
 #include "core/sync/SyncEngine.h"
 #include "shared/screen/DialogRequest.h"
 #include "shared/screen/ScreenController.h"
@@ -48,6 +49,8 @@ struct ScreenFixture {
     }
 
     Router* router() const { return container->routerProvider(); }
+    // Every request sent has been answered and its answer taken (see requestsSettled()).
+    bool settled() const { return requestsSettled(container->apiClientProvider()); }
     ObservableString* activeProfile() const { return container->activeProfileProvider(); }
     void storeDeviceToken() {
         await(container->secureStoreProvider()->setDeviceToken(QStringLiteral("device-token")));
