@@ -5,9 +5,11 @@
 #include <QEventLoop>
 #include <QNetworkReply>
 #include <QTest>
+#include <QTimer>
 
 #include <QCoro/QCoroTask>
 
+#include <chrono>
 #include <exception>
 #include <optional>
 
@@ -78,6 +80,17 @@ template <typename Pred> bool spinUntil(Pred pred, int timeoutMs = 10000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     return true;
+}
+
+// Runs the event loop until a timer of `period`, started now, has come due `times` times. A
+// timer of the same period started earlier is due before it each time, so once this returns
+// that timer has fired too, if it was running: for "this timer does not fire".
+inline bool outlastPeriods(std::chrono::milliseconds period, int times) {
+    QTimer probe;
+    int ticks = 0;
+    QObject::connect(&probe, &QTimer::timeout, [&] { ++ticks; });
+    probe.start(period);
+    return spinUntil([&] { return ticks >= times; }, 60000);
 }
 
 // Whether every request `client` (the ApiClient) has sent is over, its answer taken by the code
