@@ -266,6 +266,8 @@ private slots:
         // A sideways notch after it lands on 06:30 only if the upright one left the window alone.
         wheel(QPoint(-120, 0));
         QVERIFY2(spinUntil([&] { return axisLabel() == "Today06:30"; }), qPrintable(axisLabel()));
+        wheel(QPoint(0, 120), Qt::ShiftModifier); // back to the window the next test starts from
+        QVERIFY(spinUntil([&] { return axisLabel() == "Today06:00"; }));
     }
 
     void guideFailureAndEmptiness() {
