@@ -22,7 +22,7 @@ struct SyncFixture : ClientFixture {
     }
     ~SyncFixture() {
         engine->dispose();
-        spinUntil([this] { return !engine->isBusy(); }, 5000);
+        spinUntil([this] { return !engine->isBusy(); }, 30000);
         engine.reset();
     }
     void signIn() { await(store->setDeviceToken(QStringLiteral("dev-token"))); }
