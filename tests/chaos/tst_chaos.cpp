@@ -13,6 +13,7 @@
 #include "features/profiles/AddProfileController.h"
 #include "features/profiles/ProfilesController.h"
 #include "lib/core/database/SecureStore.h"
+#include "lib/core/network/ApiClient.h"
 #include "lib/core/sync/SyncEngine.h"
 #include "lib/services/ContentRepository.h"
 #include "ui/shell/ObservableValue.h"
@@ -101,7 +102,7 @@ struct ChaosFixture {
         container->prepareForExit();
         // Requests the screens left running now fail at once; let them end before the
         // services they resume into go away.
-        QTest::qWait(300);
+        QVERIFY(spinUntil([&] { return requestsSettled(container->apiClientProvider()); }, 30000));
         container.reset();
     }
     void calm() { fake.setChaos(std::nullopt); }

@@ -5,6 +5,7 @@
 // a test includes it and links the launcher, features and UI test support libraries.
 
 #include "app/Launcher.h"
+#include "features/player/PlayerController.h"
 #include "lib/core/models/IptvProfileModel.h"
 #include "lib/services/ProfilesRepository.h"
 #include "ui/shell/ObservableValue.h"
@@ -49,6 +50,13 @@ inline bool answers(const QUrl& url) {
     const bool ok = finished && reply->error() == QNetworkReply::NoError;
     reply->deleteLater();
     return ok;
+}
+
+// The player page's controller while the player is the page shown, else null.
+inline PlayerController* shownPlayer(QQuickWindow* window) {
+    auto* stack = window ? window->findChild<QQuickItem*>(QStringLiteral("pageStack")) : nullptr;
+    auto* page = stack ? stack->property("currentItem").value<QQuickItem*>() : nullptr;
+    return page ? page->findChild<PlayerController*>() : nullptr;
 }
 
 // Every visible item named `name` below `root`, in the order of the item tree (delegates of

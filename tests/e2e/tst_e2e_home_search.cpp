@@ -83,7 +83,14 @@ private slots:
         QVERIFY(video);
         QVERIFY2(spinUntil([&] { return video->property("framesPresented").toInt() > 0; }, 30000),
                  "no frame was rendered");
-        QTest::qWait(4000);
+        // A few seconds in, by the player's clock: something to resume from.
+        QVERIFY2(spinUntil(
+                     [&] {
+                         PlayerController* player = e2e::shownPlayer(m_window);
+                         return player && player->position() >= 3;
+                     },
+                     60000),
+                 "the movie did not play on");
         QTest::keyClick(m_window, Qt::Key_Escape); // out of full screen
         QTest::keyClick(m_window, Qt::Key_Escape); // out of the player
         QVERIFY2(m_client.at("/home"), qPrintable(focusReport()));

@@ -115,7 +115,6 @@ private slots:
         QVERIFY2(m_driver->waitFor("movieCard", 20000), "no movie is listed");
         QVERIFY2(spinUntil([&] { return m_driver->find("posterImage") != nullptr; }, 20000),
                  "no poster was shown");
-        QTest::qWait(300);
         shoot("movies");
         QQuickItem* card = nullptr;
         // In the movies grid: the home tab's rows use the same cards.
@@ -134,7 +133,6 @@ private slots:
         // The sheet is a popup: its items are found, not the popup itself.
         QVERIFY(m_driver->waitFor("sheetPlayButton"));
         QCOMPARE(m_driver->textOf("sheetTitle"), QString("Loopback Feature"));
-        QTest::qWait(300);
         shoot("movie-sheet");
         QVERIFY(m_driver->click("sheetPlayButton"));
         QVERIFY(m_client.at("/player"));
@@ -155,7 +153,6 @@ private slots:
         QVERIFY(m_driver->click("railTab3"));
         QVERIFY2(m_driver->waitFor("seriesCard", 20000), "no series is listed");
         QCOMPARE(m_driver->textOf("seriesCardTitle"), QString("Harbour Tales"));
-        QTest::qWait(300);
         shoot("series");
         const int depth = router->depth();
         QVERIFY(m_driver->click("seriesCard"));
@@ -164,7 +161,7 @@ private slots:
             [&] { return router->depth() == depth + 1 || m_driver->find("sheetMessage") != nullptr; }));
         if (router->depth() == depth + 1) {
             QCOMPARE(router->screen(), QString("SeriesDetailScreen"));
-            QTest::qWait(500);
+            QVERIFY(m_driver->waitForStillStack());
             router->back();
             QVERIFY(spinUntil([&] { return router->depth() == depth; }));
         } else {

@@ -172,7 +172,8 @@ private slots:
                      [&] {
                          if (!m_driver->find("sheetTitle")) {
                              m_driver->click("seriesResult");
-                             QTest::qWait(500);
+                             // A tap that landed opens the sheet; give it time before tapping again.
+                             spinUntil([&] { return m_driver->find("sheetTitle") != nullptr; }, 5000);
                          }
                          return m_driver->find("sheetTitle") != nullptr;
                      },
@@ -180,7 +181,6 @@ private slots:
                  "the series sheet did not open");
         QVERIFY2(m_driver->waitFor("sheetEpisodeRow", 20000), "the sheet lists no episode");
         QCOMPARE(m_driver->textOf("sheetTitle"), QString("Loopback Stories"));
-        QTest::qWait(300); // the sheet's opening movement
         shoot("series-sheet");
     }
 
@@ -215,7 +215,8 @@ private:
                      [&] {
                          if (router->depth() == depth) {
                              m_driver->click("seriesCard");
-                             QTest::qWait(250);
+                             // A tap that landed opens the page; give it time before tapping again.
+                             spinUntil([&] { return router->depth() == depth + 1; }, 5000);
                          }
                          return router->depth() == depth + 1;
                      },
@@ -244,7 +245,14 @@ private:
         QVERIFY2(spinUntil([&] { return video->property("framesPresented").toInt() > 0; }, 30000),
                  "no frame was rendered");
         QVERIFY(m_episodeRequests > before);
-        QTest::qWait(3000);                        // a few seconds in: something to resume from
+        // A few seconds in, by the player's clock: something to resume from.
+        QVERIFY2(spinUntil(
+                     [&] {
+                         PlayerController* player = e2e::shownPlayer(m_window);
+                         return player && player->position() >= 3;
+                     },
+                     60000),
+                 "the episode did not play on");
         QTest::keyClick(m_window, Qt::Key_Escape); // out of full screen
         QTest::keyClick(m_window, Qt::Key_Escape); // out of the player
         QVERIFY(spinUntil([&] { return router->depth() == depth + 1; }, 10000));

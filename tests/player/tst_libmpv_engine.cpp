@@ -249,7 +249,9 @@ void LibmpvEngineTest::reconnectsWhenTheServerComesBack() {
     // The player drains its buffer, then the engine notices and starts reconnecting.
     QVERIFY(spinUntil([&] { return !watch.errors.isEmpty(); }, 30000));
     QVERIFY(watch.errors.first().recoverable);
-    QTest::qWait(300);
+    // A reconnection fails against the server while it is down; the next ones find it back.
+    QVERIFY(spinUntil([&] { return watch.errors.size() >= 2; }, 30000));
+    QVERIFY(!watch.gaveUp());
     QVERIFY(server.start(port));
 
     QVERIFY(spinUntil([&] { return watch.reconnects > 0 && watch.progressSinceReconnect() >= 2; }, 30000));
@@ -317,8 +319,13 @@ void LibmpvEngineTest::badAddressFailsTheOpen() {
     } catch (const PlaybackFailure& failure) {
         QCOMPARE(failure.message(), reason);
     }
-    QTest::qWait(300);
+    // A round trip through the player's events: the answer to a later request comes after
+    // anything the failed open left queued.
+    QSignalSpy playing(&engine, &MediaPlayerEngine::playingChanged);
+    engine.playOrPause();
+    QVERIFY(spinUntil([&] { return !playing.isEmpty(); }, 20000));
     QVERIFY(watch.errors.isEmpty()); // the caller shows it; the engine does not retry a first open
+    QVERIFY(!engine.hasScheduledWork());
 }
 
 void LibmpvEngineTest::failureReasons_data() {

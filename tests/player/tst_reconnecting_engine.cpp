@@ -102,8 +102,8 @@ void ReconnectingEngineTest::stallReconnectsWithBackoffThenGivesUp() {
              QStringLiteral("Unable to play this stream. Please try another source."));
     QCOMPARE(rig.engine.resumePosition(), 97.5);
 
-    // Given up: nothing more is tried.
-    QTest::qWait(400);
+    // Given up: nothing more is tried, and nothing is left to try it.
+    QVERIFY(spinUntil([&] { return !rig.engine.hasScheduledWork(); }));
     QCOMPARE(rig.backend->loads.size(), 6);
 }
 
@@ -177,7 +177,8 @@ void ReconnectingEngineTest::pauseNeverReconnects() {
     rig.engine.playOrPause();
     QCOMPARE(playing.size(), 1);
     QCOMPARE(playing.first().first().toBool(), false);
-    QTest::qWait(4 * 300); // several watchdog periods
+    // The stall check armed by the last position runs out and finds nothing stalled.
+    QVERIFY(spinUntil([&] { return !rig.engine.hasScheduledWork(); }));
     QCOMPARE(rig.backend->loads.size(), 1);
     QVERIFY(rig.errors.isEmpty());
 }
@@ -229,7 +230,7 @@ void ReconnectingEngineTest::endsOfMedia() {
                      error ? QStringLiteral("audio device lost") : QString());
     if (!reconnects) {
         QCOMPARE(rig.completed, 1);
-        QTest::qWait(400);
+        QVERIFY(!rig.engine.hasScheduledWork());
         QCOMPARE(rig.backend->loads.size(), 1);
         QVERIFY(rig.errors.isEmpty());
         return;
@@ -308,7 +309,8 @@ void ReconnectingEngineTest::recoveryPendingAtDisposeDoesNothing() {
     QCOMPARE(rig.delays.size(), 1);
     rig.engine.dispose();
     QVERIFY(rig.backend->released);
-    QTest::qWait(200);
+    // The pending reconnection comes due and does nothing.
+    QVERIFY(spinUntil([&] { return !rig.engine.hasScheduledWork(); }));
     QCOMPARE(rig.backend->loads.size(), 1);
     // A late report from the player is ignored too.
     rig.backend->end(PlayerBackend::EndReason::Error, QStringLiteral("late"));
@@ -327,8 +329,8 @@ void ReconnectingEngineTest::firstLoadFailureReachesTheCaller() {
         QCOMPARE(failure.message(), QStringLiteral("loading failed (HTTP error 404 Not Found)"));
     }
     QVERIFY(rig.errors.isEmpty());
-    QTest::qWait(100);
-    QCOMPARE(rig.backend->loads.size(), 1); // the engine does not retry a first load by itself
+    QVERIFY(!rig.engine.hasScheduledWork()); // the engine does not retry a first load by itself
+    QCOMPARE(rig.backend->loads.size(), 1);
 
     // Refused addresses never reach the player.
     QVERIFY_THROWS_EXCEPTION(PlaybackFailure, await(rig.engine.open(QStringLiteral("av://lavfi:testsrc"))));

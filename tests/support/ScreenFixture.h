@@ -9,6 +9,7 @@
 #include "TestHelpers.h"
 
 #include "lib/core/database/SecureStore.h"
+#include "lib/core/network/ApiClient.h"
 #include "lib/core/sync/SyncEngine.h"
 #include "ui/screen/DialogRequest.h"
 #include "ui/screen/ScreenController.h"
@@ -48,6 +49,8 @@ struct ScreenFixture {
     }
 
     Router* router() const { return container->routerProvider(); }
+    // Every request sent has been answered and its answer taken (see requestsSettled()).
+    bool settled() const { return requestsSettled(container->apiClientProvider()); }
     ObservableString* activeProfile() const { return container->activeProfileProvider(); }
     void storeDeviceToken() {
         await(container->secureStoreProvider()->setDeviceToken(QStringLiteral("device-token")));

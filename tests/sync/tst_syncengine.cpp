@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 using namespace solvane;
 using namespace solvane::test;
@@ -21,7 +22,7 @@ struct SyncFixture : ClientFixture {
     }
     ~SyncFixture() {
         engine->dispose();
-        spinUntil([this] { return !engine->isBusy(); }, 5000);
+        spinUntil([this] { return !engine->isBusy(); }, 30000);
         engine.reset();
     }
     void signIn() { await(store->setDeviceToken(QStringLiteral("dev-token"))); }
@@ -492,7 +493,14 @@ void TestSyncEngine::timerFlushes() {
     f.engine->dispose();
     f.settle();
     const int after = f.state.pulls;
-    QTest::qWait(200);
+    // A timer of the same period started after the engine's: once it has ticked a few times, a
+    // live engine timer would have ticked too, and its flush would show as busy or as a pull.
+    QTimer probe;
+    int ticks = 0;
+    QObject::connect(&probe, &QTimer::timeout, [&] { ++ticks; });
+    probe.start(t.syncPeriod);
+    QVERIFY(spinUntil([&] { return ticks >= 4; }));
+    f.settle();
     QCOMPARE(f.state.pulls, after);
 }
 

@@ -16,6 +16,7 @@
 
 #include <QGuiApplication>
 #include <QJsonArray>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -73,6 +74,18 @@ void TestFirstStartFlow::cleanupTestCase() {
     m_client.close();
     m_fake.stop();
 }
+
+namespace {
+// The popup an item is shown in, or null.
+QObject* popupOf(QQuickItem* item) {
+    for (; item; item = item->parentItem()) {
+        if (item->inherits("QQuickPopupItem")) {
+            return item->parent();
+        }
+    }
+    return nullptr;
+}
+} // namespace
 
 QQuickItem* TestFirstStartFlow::waitFor(const QString& name) {
     return m_client.driver()->waitFor(name);
@@ -206,11 +219,16 @@ void TestFirstStartFlow::startUpStops() {
     QCOMPARE(textOf("dialogText"), QStringLiteral("Solvane is temporarily under maintenance."));
     QCOMPARE(textOf("bootStatus"), QStringLiteral("Preparing your device…"));
     QVERIFY(waitFor("bootSpinner"));
-    // Neither Escape nor a tap outside closes it.
+    // Neither Escape nor a tap outside closes it. A popup that starts closing stops being
+    // "opened" at once, and both events are delivered before the calls return; whatever they
+    // post runs in the processEvents() below.
+    QPointer<QObject> dialog = popupOf(waitFor("dialogTitle"));
+    QVERIFY(dialog);
+    QVERIFY(spinUntil([&] { return dialog && dialog->property("opened").toBool(); }));
     QTest::keyClick(m_client.window(), Qt::Key_Escape);
     QTest::mouseClick(m_client.window(), Qt::LeftButton, {}, QPoint(10, 10));
-    QTest::qWait(200);
-    QVERIFY(waitFor("dialogTitle"));
+    QCoreApplication::processEvents();
+    QVERIFY(dialog && dialog->property("opened").toBool());
     shoot("maintenance");
 
     m_fake.on("GET", "/config", FakeResponse::ok(QJsonObject()));

@@ -374,7 +374,7 @@ void TestRtlLayout::closeSheet(const QString& name) {
 
 void TestRtlLayout::check(const QString& screen) {
     // Let layouts, images and a popup's opening settle: geometry is read once it has stopped.
-    QTest::qWait(400);
+    QVERIFY2(m_client.driver()->waitForStill(), qPrintable(screen));
     const QList<Overlap> overlaps = findOverlaps(m_client.window(), allowedPair);
     for (const Overlap& overlap : overlaps) {
         m_faults.append(QStringLiteral("%1 (%2): %3").arg(screen, m_variant, overlap.describe()));
@@ -726,7 +726,7 @@ void TestRtlLayout::switchingLanguageChangesEveryText() {
     router->push("/settings");
     QVERIFY(waitForPage("/settings"));
     QVERIFY(waitFor("rowStyle"));
-    QTest::qWait(400);
+    QVERIFY(m_client.driver()->waitForStill());
     const auto before = programTexts(m_client.window(), m_data);
     QVERIFY(!before.isEmpty());
 
@@ -735,7 +735,7 @@ void TestRtlLayout::switchingLanguageChangesEveryText() {
     QVERIFY(click("language_ar"));
     QVERIFY(spinUntil([&] { return QGuiApplication::layoutDirection() == Qt::RightToLeft; }));
     QVERIFY(spinUntil([&] { return !popup("languageSheet"); }));
-    QTest::qWait(400);
+    QVERIFY(m_client.driver()->waitForStill());
 
     QStringList faults;
     const auto after = programTexts(m_client.window(), m_data);
@@ -754,7 +754,7 @@ void TestRtlLayout::switchingLanguageChangesEveryText() {
     router->back();
     QVERIFY(waitForPage("/home"));
     QVERIFY(waitFor("channelTile"));
-    QTest::qWait(400);
+    QVERIFY(m_client.driver()->waitForStill());
     for (const QString& text : latinProgramTexts(m_client.window(), m_data, keptTerms)) {
         faults.append(QStringLiteral("live TV: not in Arabic: %1").arg(text));
     }
@@ -789,7 +789,7 @@ void TestRtlLayout::switchingLanguageChangesEveryText() {
     for (const auto& [index, name] :
          {std::pair{0, "continueCard"}, std::pair{2, "movieCard"}, std::pair{3, "seriesCard"}}) {
         tab(index, QString::fromLatin1(name));
-        QTest::qWait(400);
+        QVERIFY(m_client.driver()->waitForStill());
         for (const QString& text : latinProgramTexts(m_client.window(), m_data, keptTerms)) {
             faults.append(QStringLiteral("tab %1: not in Arabic: %2").arg(index).arg(text));
         }
@@ -802,7 +802,7 @@ void TestRtlLayout::switchingLanguageChangesEveryText() {
     // And back to English, from code this time.
     m_client.container()->localeProvider()->setValue("en");
     QVERIFY(spinUntil([&] { return QGuiApplication::layoutDirection() == Qt::LeftToRight; }));
-    QTest::qWait(400);
+    QVERIFY(m_client.driver()->waitForStill());
     static const QRegularExpression arabic(QStringLiteral("[\\x{0600}-\\x{06FF}]"));
     for (const auto& [item, text] : programTexts(m_client.window(), m_data)) {
         if (text.contains(arabic)) {

@@ -15,6 +15,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -209,7 +210,7 @@ private slots:
                        .toUtf8());
         QVERIFY(poster);
         auto* image = child(poster.get(), "posterImage");
-        QTest::qWait(200);
+        // The address is bound straight to the image's source: with none, nothing can load later.
         QCOMPARE(image->property("source").toUrl(), QUrl());
         QVERIFY(!poster->property("showingImage").toBool());
         QVERIFY(child(poster.get(), "posterFallback")->isVisible());
@@ -380,13 +381,15 @@ private slots:
                            QByteArray(rightToLeft ? "true" : "false") + "\n" + qml + " }");
         QVERIFY(root);
         root->setParentItem(window.contentItem());
+        // Layouts are arranged while a frame is made: once one is out, they are in place.
+        QSignalSpy frames(&window, &QQuickWindow::frameSwapped);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QQuickItem* control = root->childItems().value(0);
         QVERIFY(control);
         control->setObjectName(control->objectName().isEmpty() ? QStringLiteral("field")
                                                                : control->objectName());
-        QTest::qWait(50); // layouts are arranged on the frame after showing
+        QVERIFY(test::spinUntil([&] { return !frames.isEmpty(); }));
 
         const QList<test::DrawnItem> drawn = test::drawnItems(&window);
         const auto rectOf = [&](const QString& name) {

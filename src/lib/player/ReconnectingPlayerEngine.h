@@ -56,6 +56,9 @@ public:
 
     bool isDisposed() const { return m_disposed; }
     int attempts() const { return m_attempts; }
+    // Whether a stall check or a reconnection is still to come. Once neither is, the engine
+    // does nothing more until the player reports something or it is told to.
+    bool hasScheduledWork() const { return m_watchdog.isActive() || m_pendingRecoveries > 0; }
     double resumePosition() const { return m_resume; }
     PlayerBackend* backend() const { return m_backend.get(); }
 

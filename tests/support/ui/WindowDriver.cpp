@@ -2,6 +2,7 @@
 
 #include "TestHelpers.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -38,6 +39,39 @@ QQuickItem* findPopup(QObject* root, const QString& name, bool settled) {
         }
     }
     return nullptr;
+}
+
+// What stays the same on a still screen, appended to `out`; `moving` is set by anything that
+// says it is on its way (a transition, an image still loading).
+void describeScene(QQuickItem* item, QByteArray& out, bool& moving) {
+    if (!item->isVisible()) {
+        return;
+    }
+    const quintptr id = quintptr(item);
+    const qreal place[] = {item->x(), item->y(), item->width(), item->height(),
+                           item->opacity() > 0 ? 1.0 : 0.0};
+    out.append(reinterpret_cast<const char*>(&id), sizeof id);
+    out.append(reinterpret_cast<const char*>(place), sizeof place);
+    const QVariant text = item->property("text");
+    if (text.isValid()) {
+        out.append(text.toString().toUtf8());
+    }
+    if (item->inherits("QQuickImageBase") && item->property("status").toInt() == 2 /* Image.Loading */) {
+        moving = true;
+    }
+    if (item->inherits("QQuickStackView") && item->property("busy").toBool()) {
+        moving = true;
+    }
+    if (item->inherits("QQuickPopupItem")) {
+        const QObject* popup = item->parent();
+        if (popup && popup->property("visible").toBool() && !popup->property("opened").toBool()) {
+            moving = true;
+        }
+    }
+    const QList<QQuickItem*> children = item->childItems();
+    for (QQuickItem* child : children) {
+        describeScene(child, out, moving);
+    }
 }
 
 QQuickItem* findAny(QQuickWindow* window, const QString& name, bool settled) {
@@ -108,7 +142,9 @@ bool WindowDriver::click(QQuickItem* item) const {
         return target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
     };
     QPointF centre = centreOf();
-    for (int still = 0, frames = 0; still < 3 && frames < 100 && target; ++frames) {
+    QElapsedTimer settling;
+    settling.start();
+    for (int still = 0; still < 3 && settling.elapsed() < 10000 && target;) {
         QTest::qWait(16);
         if (!target) {
             break;
@@ -147,6 +183,29 @@ bool WindowDriver::waitForStillStack(int timeoutMs) const {
     return stack && spinUntil([&] { return !stack->property("busy").toBool(); }, timeoutMs);
 }
 
+bool WindowDriver::waitForStill(int timeoutMs) const {
+    if (!m_window) {
+        return false;
+    }
+    // Samples a frame or more apart: three alike in a row is a screen at rest.
+    QByteArray last;
+    int alike = 0;
+    QElapsedTimer timer;
+    timer.start();
+    while (alike < 3) {
+        if (timer.elapsed() > timeoutMs) {
+            return false;
+        }
+        QTest::qWait(50);
+        QByteArray now;
+        bool moving = false;
+        describeScene(m_window->contentItem(), now, moving);
+        alike = !moving && now == last ? alike + 1 : 0;
+        last = now;
+    }
+    return true;
+}
+
 void WindowDriver::shootVariants(const QString& name,
                                  const std::function<void(const QString&, const QString&)>& apply) const {
     const QString dir = qEnvironmentVariable("SOLVANE_SHOT_DIR");
@@ -165,7 +224,7 @@ void WindowDriver::shootVariants(const QString& name,
             for (const char* language : {"en", "ar"}) {
                 m_window->resize(shot);
                 apply(style, QString::fromLatin1(language));
-                QTest::qWait(500); // layout, images and any opening transition
+                waitForStill(); // layout, images and any opening transition; a picture either way
                 m_window->grabWindow().save(QStringLiteral("%1/%2-%3-%4-%5x%6.png")
                                                 .arg(dir, name, style, QLatin1String(language))
                                                 .arg(shot.width())
@@ -175,7 +234,9 @@ void WindowDriver::shootVariants(const QString& name,
     }
     apply(QStringLiteral("midnight"), QStringLiteral("en"));
     m_window->resize(size);
-    QTest::qWait(100);
+    // The test goes on with the window as it was.
+    spinUntil([&] { return m_window && m_window->size() == size; });
+    waitForStill();
 }
 
 } // namespace solvane::test

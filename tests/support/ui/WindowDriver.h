@@ -32,6 +32,10 @@ public:
     void type(const QString& text) const;
     // Waits until the page stack has stopped moving.
     bool waitForStillStack(int timeoutMs = 15000) const;
+    // Waits until nothing on screen moves: no page or popup in transition, no image loading, and
+    // which items show, where, how large and what they say the same over several frames.
+    // Spinners and pulsing placeholders (rotation, opacity) count as still.
+    bool waitForStill(int timeoutMs = 15000) const;
 
     // With SOLVANE_SHOT_DIR set, writes "<name>-<style>-<language>-<W>x<H>.png" at 1280 x 800 and
     // 800 x 600, in a dark and the light style (or those SOLVANE_SHOT_STYLES names), in English and Arabic;

@@ -167,7 +167,7 @@ void TestBootstrap::maintenanceStopsAndRetryRunsAgain() {
     QVERIFY(spinUntil([&] { return !screen.dialogs.isEmpty(); }));
     QCOMPARE(screen.dialogs.first()->kind(), QStringLiteral("maintenance"));
     QCOMPARE(screen.dialogs.first()->text(), QStringLiteral("Solvane is temporarily under maintenance."));
-    QTest::qWait(50);
+    QVERIFY(spinUntil([&] { return f.settled(); }));
     // Behind the dialog: still preparing, spinner shown, nothing else asked for.
     QCOMPARE(boot.status(), QStringLiteral("Preparing your device…"));
     QVERIFY(!boot.failed());
@@ -196,7 +196,7 @@ void TestBootstrap::mandatoryUpdateStops() {
     boot.start();
     QVERIFY(spinUntil([&] { return !screen.dialogs.isEmpty(); }));
     QCOMPARE(screen.dialogs.first()->title(), QStringLiteral("Update required"));
-    QTest::qWait(50);
+    QVERIFY(spinUntil([&] { return f.settled(); }));
     QCOMPARE(boot.status(), QStringLiteral("Preparing your device…"));
     QCOMPARE(f.fake.count("GET", "/profiles"), 0);
     QCOMPARE(f.router()->depth(), 0);
@@ -212,7 +212,7 @@ void TestBootstrap::closedScreenDoesNotRoute() {
     boot->start();
     QVERIFY(spinUntil([&] { return f.fake.count("GET", "/profiles") == 1; }));
     delete boot;
-    QTest::qWait(500);
+    QVERIFY(spinUntil([&] { return f.settled(); })); // the list comes for nobody
     QCOMPARE(f.router()->depth(), 0);
 }
 

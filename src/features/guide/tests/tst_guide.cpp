@@ -1,5 +1,6 @@
 #include "features/guide/GuideController.h"
 #include "features/live_tv/ChannelPlayback.h"
+#include "lib/core/network/ApiClient.h"
 
 #include "lib/core/localization/Translations.h"
 #include "ui/screen/DialogRequest.h"
@@ -127,7 +128,9 @@ private slots:
     void cleanup() {
         Translations::instance()->use(QStringLiteral("en"));
         m_fake->stop();
-        QTest::qWait(20);
+        QVERIFY(spinUntil([&] {
+            return requestsSettled(m_container->apiClientProvider());
+        })); // what was still asked has failed
         m_container.reset();
         m_fake.reset();
     }
@@ -187,7 +190,8 @@ private slots:
         QVERIFY(spinUntil([&] { return guideRequests().size() == 3 && !c->guideLoading(); }));
         QCOMPARE(guideRequests().last().queryValue("from"), std::optional<QString>("2027-01-03T03:00:00Z"));
         c->shiftWindow(1); // 06:00 - 09:00: all seen
-        QTest::qWait(50);
+        QVERIFY(spinUntil(
+            [&] { return !c->guideLoading() && requestsSettled(m_container->apiClientProvider()); }));
         QCOMPARE(guideRequests().size(), 3);
 
         // Time passes: the line of now moves without a request; "Now" follows it.
@@ -349,7 +353,8 @@ private slots:
         QVERIFY(spinUntil([&] { return guideRequests("p1").size() == 1; }));
         m_container->activeProfileProvider()->setValue("p2");
         QVERIFY(spinUntil([&] { return c->channels()->count() == 20 && !titlesOf(c.get(), 0).isEmpty(); }));
-        QTest::qWait(600); // p1's answer has arrived by now
+        QVERIFY(spinUntil(
+            [&] { return requestsSettled(m_container->apiClientProvider()); })); // p1's answer came and went
         QCOMPARE(titlesOf(c.get(), 0).first(), QString("p2-p1-0 05:30"));
         QVERIFY(c->programmesOf("p1-p1-0").isEmpty());
         QVERIFY(!c->guideLoading());

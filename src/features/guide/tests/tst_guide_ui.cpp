@@ -263,8 +263,11 @@ private slots:
         wheel(QPoint(0, 120), Qt::ShiftModifier);
         QVERIFY(spinUntil([&] { return axisLabel() == "Today06:00"; }));
         wheel(QPoint(0, -120)); // an upright wheel is the list's
-        QTest::qWait(50);
-        QCOMPARE(axisLabel(), QString("Today06:00"));
+        // A sideways notch after it lands on 06:30 only if the upright one left the window alone.
+        wheel(QPoint(-120, 0));
+        QVERIFY2(spinUntil([&] { return axisLabel() == "Today06:30"; }), qPrintable(axisLabel()));
+        wheel(QPoint(0, 120), Qt::ShiftModifier); // back to the window the next test starts from
+        QVERIFY(spinUntil([&] { return axisLabel() == "Today06:00"; }));
     }
 
     void guideFailureAndEmptiness() {

@@ -81,7 +81,7 @@ void TestHomeShell::activeProfileKeepsWithoutQuery() {
     HomeShellController shell(f.container.get());
     shell.start();
     shell.start();
-    QTest::qWait(100);
+    QVERIFY(spinUntil([&] { return f.settled(); }));
     QCOMPARE(f.activeProfile()->value(), QStringLiteral("chosen"));
     QCOMPARE(f.fake.count("GET", "/profiles"), 0); // the bell's count may go out; profiles do not
 }
@@ -92,8 +92,8 @@ void TestHomeShell::choiceMadeMeanwhileWins() {
     HomeShellController shell(f.container.get());
     shell.start();
     QVERIFY(spinUntil([&] { return f.fake.count("GET", "/profiles") == 1; }));
-    f.activeProfile()->setValue("opened"); // on the profiles screen, while the list was on its way
-    QTest::qWait(400);
+    f.activeProfile()->setValue("opened");           // on the profiles screen, while the list was on its way
+    QVERIFY(spinUntil([&] { return f.settled(); })); // the list has come and been dealt with
     QCOMPARE(f.activeProfile()->value(), QStringLiteral("opened"));
 }
 
@@ -169,8 +169,9 @@ void TestHomeShell::dialogAnswers() {
     answer.reset();
     auto second = ask(DialogRequest::message("Title", "Text"));
     QVERIFY(shown.last()->rejectText().isEmpty());
-    delete screen; // the page closes with its dialog open
-    QTest::qWait(20);
+    delete screen;                        // the page closes with its dialog open
+    QCoreApplication::sendPostedEvents(); // whatever the closing posted has run
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!answer);
 }
 

@@ -269,8 +269,7 @@ void TestHomeTab::profileSwitchShowsSkeletons() {
     }
     QCOMPARE(home.view(), HomeTabController::Rows);
     QVERIFY(home.busy());
-    QVERIFY(spinUntil([&] { return settled(home); }));
-    QTest::qWait(150);
+    QVERIFY(spinUntil([&] { return settled(home) && f.settled(); })); // p1's late answer came and went
     for (PagedListModel* row : rowsOf(home)) {
         QCOMPARE(row->count(), 3);
     }
@@ -345,7 +344,7 @@ void TestHomeTab::returningReloadsWhatWasPlayed() {
     await(f.container->syncEngineProvider()->flush());
     QVERIFY(spinUntil([&] { return played() == 6 && settled(home); }));
     await(f.container->syncEngineProvider()->flush());
-    QTest::qWait(50);
+    QVERIFY(spinUntil([&] { return f.settled() && settled(home); }));
     QCOMPARE(played(), 6);
     QCOMPARE(f.fake.count("GET", "/profiles/p1/movies"), 1); // the catalogue rows stay as they were
     QCOMPARE(home.continueWatching()->count(), 2);

@@ -1,5 +1,6 @@
 #include "features/live_tv/LiveTvController.h"
 #include "features/live_tv/NowNextBook.h"
+#include "lib/core/network/ApiClient.h"
 
 #include "lib/core/database/AppDatabase.h"
 #include "lib/core/sync/SyncEngine.h"
@@ -145,7 +146,9 @@ private slots:
         if (m_container->createdServices().contains(QStringLiteral("syncEngine"))) {
             spinUntil([this] { return !m_container->syncEngineProvider()->isBusy(); });
         }
-        QTest::qWait(50);
+        QVERIFY(spinUntil([&] {
+            return requestsSettled(m_container->apiClientProvider());
+        })); // what was still asked has failed
         m_container.reset();
         m_fake.reset();
     }
@@ -190,14 +193,15 @@ private slots:
                  std::optional<QString>("news"));
         // A trailing blank leaves the trimmed query as it was: no new request.
         c->search()->setText("news ");
-        QVERIFY(spinUntil([&] { return !c->search()->pending(); }));
-        QTest::qWait(100);
+        QVERIFY(spinUntil(
+            [&] { return !c->search()->pending() && requestsSettled(m_container->apiClientProvider()); }));
         QCOMPARE(channelQueries("p1"), 1);
         // Clearing sends the empty query once; clearing an empty field sends nothing.
         c->search()->clear();
         QVERIFY(spinUntil([&] { return channelQueries("p1") == 2; }));
         c->search()->clear();
-        QTest::qWait(100);
+        QVERIFY(spinUntil(
+            [&] { return !c->search()->pending() && requestsSettled(m_container->apiClientProvider()); }));
         QCOMPARE(channelQueries("p1"), 2);
     }
 
@@ -231,7 +235,7 @@ private slots:
         QCOMPARE(reset.size(), 0);
         QVERIFY(!c->channels()->canFetchMore()); // page 2 of 2: no further query
         c->channels()->fetchMore();
-        QTest::qWait(50);
+        QVERIFY(spinUntil([&] { return requestsSettled(m_container->apiClientProvider()); }));
         QCOMPARE(channelQueries("p1"), 2);
     }
 
@@ -253,11 +257,13 @@ private slots:
         scriptProfile("p2");
         m_fake->on("GET", "/profiles/p1/channels",
                    FakeResponse::ok(channelsNamed("late", 5), pagination(1)).delayed(400));
+        const int asked = channelQueries("p1");
         runDetached(nullptr, c->loadFirstPage(), "a slow first page for p1");
-        QTest::qWait(50);
+        QVERIFY(spinUntil([&] { return channelQueries("p1") > asked; })); // out before the switch
         m_container->activeProfileProvider()->setValue("p2");
         QVERIFY(spinUntil([&] { return !c->channels()->loading() && c->channels()->count() == 50; }));
-        QTest::qWait(600); // p1's answer has arrived by now
+        QVERIFY(spinUntil(
+            [&] { return requestsSettled(m_container->apiClientProvider()); })); // p1's answer came and went
         QCOMPARE(c->profile(), QString("p2"));
         QCOMPARE(c->channels()->at(0).externalId, QString("p2-p1-0"));
     }
@@ -396,7 +402,8 @@ private slots:
         QVERIFY(spinUntil([&] { return nowNextQueries("p1") == 1; }));
         m_container->activeProfileProvider()->setValue("p2");
         QVERIFY(spinUntil([&] { return rowValue(c.get(), 0, NowNextBook::NowTitleRole) == "p2 06:00"; }));
-        QTest::qWait(600); // p1's answer has arrived by now
+        QVERIFY(spinUntil(
+            [&] { return requestsSettled(m_container->apiClientProvider()); })); // p1's answer came and went
         QCOMPARE(c->channels()->at(0).externalId, QString("p2-p1-0"));
         QCOMPARE(rowValue(c.get(), 0, NowNextBook::NowTitleRole).toString(), QString("p2 06:00"));
         QVERIFY(!c->nowNext()->entry("p1-p1-0"));

@@ -1,5 +1,7 @@
 #include "features/movies/MovieSheet.h"
 #include "features/movies/MoviesController.h"
+#include "lib/core/network/ApiClient.h"
+#include "lib/core/sync/SyncEngine.h"
 
 #include "lib/core/database/AppDatabase.h"
 #include "lib/core/util/Async.h"
@@ -153,14 +155,15 @@ private slots:
         QCOMPARE(m_fake->requests("GET", "/profiles/p1/movies").first().queryValue("search"),
                  std::optional<QString>("dune"));
         c->search()->setText("dune ");
-        QVERIFY(spinUntil([&] { return !c->search()->pending(); }));
-        QTest::qWait(100);
+        QVERIFY(spinUntil(
+            [&] { return !c->search()->pending() && requestsSettled(m_container->apiClientProvider()); }));
         QCOMPARE(movieQueries("p1"), 1);
         c->search()->clear();
         QVERIFY(spinUntil([&] { return movieQueries("p1") == 2; }));
         QVERIFY(!m_fake->requests("GET", "/profiles/p1/movies").last().queryValue("search"));
         c->search()->clear();
-        QTest::qWait(100);
+        QVERIFY(spinUntil(
+            [&] { return !c->search()->pending() && requestsSettled(m_container->apiClientProvider()); }));
         QCOMPARE(movieQueries("p1"), 2);
     }
 
@@ -172,7 +175,7 @@ private slots:
         c->selectCategoryRow(2); // Comedy
         QVERIFY(spinUntil([&] { return !c->movies()->loading() && movieQueries("p1") == 2; }));
         c->selectCategoryRow(2); // already chosen: no request
-        QTest::qWait(50);
+        QVERIFY(spinUntil([&] { return requestsSettled(m_container->apiClientProvider()); }));
         QCOMPARE(movieQueries("p1"), 2);
         m_fake->on("GET", "/profiles/p1/categories",
                    FakeResponse::ok(QJsonArray{QJsonObject{{"external_id", "drama"}, {"name", "Drama"}}}));
@@ -204,7 +207,8 @@ private slots:
         QVERIFY(!c->favorites()->contains("p1-p1-0"));
         QCOMPARE(c->resumeSeconds("p1-p1-1"), 0);
         QVERIFY(spinUntil([&] { return !c->movies()->loading() && c->movies()->count() == 20; }));
-        QTest::qWait(500); // p1's answer has arrived by now
+        QVERIFY(spinUntil(
+            [&] { return requestsSettled(m_container->apiClientProvider()); })); // p1's answer came and went
         QCOMPARE(c->movies()->at(0).externalId, QString("p2-p1-0"));
         QCOMPARE(c->search()->text(), QString("x"));
         QCOMPARE(m_fake->requests("GET", "/profiles/p2/movies").last().queryValue("search"),
@@ -217,7 +221,7 @@ private slots:
         QVERIFY(!c->hasProfile());
         m_container->activeProfileProvider()->setValue("p1");
         QCOMPARE(c->movies()->count(), 20);
-        QTest::qWait(50);
+        QVERIFY(spinUntil([&] { return requestsSettled(m_container->apiClientProvider()); }));
         QCOMPARE(movieQueries("p1"), 1);
     }
 
@@ -263,7 +267,11 @@ private slots:
         QVERIFY(state->favorite());
         sheet->trigger("favorite");
         QVERIFY(spinUntil([&] { return !c->favorites()->contains("p1-p1-0"); }));
-        QTest::qWait(100);
+        // The write has ended, and the push it started too (the service is gone): nothing left
+        // that could flip the mark back.
+        QVERIFY(spinUntil([&] {
+            return c->favorites()->writesUnderWay() == 0 && !m_container->syncEngineProvider()->isBusy();
+        }));
         QVERIFY(!state->favorite());
         QVERIFY(!c->favorites()->contains("p1-p1-0"));
 

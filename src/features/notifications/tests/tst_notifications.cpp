@@ -260,7 +260,7 @@ private slots:
         screen->start();
         delete screen;
         QVERIFY(spinUntil([&] { return f.fake.count("GET", "/notifications") == 1; }));
-        QTest::qWait(300);
+        QVERIFY(spinUntil([&] { return f.settled(); })); // the list has come for nobody
     }
 };
 

@@ -102,7 +102,7 @@ private slots:
         QVERIFY(tv.controller->polling() && tv.controller->ticking());
 
         QVERIFY(spinUntil([&] { return f.router()->location() == "/home"; }));
-        QTest::qWait(400); // let the other outstanding "completed" answers arrive
+        QVERIFY(spinUntil([&] { return f.settled(); })); // the other outstanding "completed" answers
         QCOMPARE(tv.screen->messages, QStringList{TvPairingController::connectedText()});
         QCOMPARE(replaced.size(), 1);
         QVERIFY(checks > 3); // more than one "completed" answer came back
@@ -169,7 +169,7 @@ private slots:
         QCOMPARE(created, 2);
         QVERIFY(!tv.controller->expired());
         f.fake.clearRequests();
-        QTest::qWait(500); // the old, slow answers arrive now
+        QVERIFY(spinUntil([&] { return f.settled(); })); // the old, slow answers have come
         QCOMPARE(tv.controller->status(), QString("pending"));
         QVERIFY(!tv.controller->expired());
         QVERIFY(tv.controller->polling());
@@ -268,7 +268,7 @@ private slots:
         QVERIFY(spinUntil([&] { return f.fake.count("GET", "/pairing/status") >= 1; }));
         delete tv.controller;
         const int asked = f.fake.count("GET", "/pairing/status");
-        QTest::qWait(600);
+        QVERIFY(spinUntil([&] { return f.settled(); })); // the check on its way has been answered
         QCOMPARE(f.fake.count("GET", "/pairing/status"), asked);
         QCOMPARE(f.router()->location(), QString("/pairing"));
         QCOMPARE(await(f.container->secureStoreProvider()->deviceToken()),

@@ -9,6 +9,7 @@
 
 using namespace solvane;
 using namespace std::chrono_literals;
+using solvane::test::outlastPeriods;
 using solvane::test::spinUntil;
 
 namespace {
@@ -99,6 +100,13 @@ public:
     Timings t;
     Clock clockFn;
     std::shared_ptr<ResolveGate> gate = std::make_shared<ResolveGate>();
+    // Calls to resolveStream() and nowNext() that have ended; shared, as a call held back
+    // may end after the services are gone.
+    std::shared_ptr<qsizetype> ended = std::make_shared<qsizetype>(0);
+    struct Ended {
+        std::shared_ptr<qsizetype> count;
+        ~Ended() { ++*count; }
+    };
     // Per channel, the answers to its first, second... request for now and next (the last
     // one again after that); none is a channel the guide does not know.
     QHash<QString, QList<NowNextModel>> programmes;
@@ -107,6 +115,10 @@ public:
 
     static QString channelStream(const QString& ref) { return "http://127.0.0.1:9/live/" + ref + ".ts"; }
 
+    // Whether every stream and programme asked for has been answered (or failed), and the
+    // answer taken: the asker resumes at once when the call ends.
+    bool settled() const { return *ended == resolved.size() + programmeAsks.size(); }
+
     FakeServices() {
         t.progressReport = 400ms;
         t.overlayHide = 60ms;
@@ -114,6 +126,7 @@ public:
 
     QCoro::Task<QString> resolveStream(QString, QString itemType, QString itemRef) override {
         resolved << itemType + "/" + itemRef;
+        const Ended end{ended};
         if (gate->held.contains(itemRef)) {
             auto g = gate; // the services may be gone by the time it opens
             co_await qCoro(g.get(), &ResolveGate::released);
@@ -132,6 +145,7 @@ public:
     QCoro::Task<NowNextModel> nowNext(QString profileUuid, QString channelRef) override {
         const int earlier = int(programmeAsks.count(channelRef));
         programmeAsks << channelRef;
+        const Ended end{ended};
         const QList<NowNextModel> answers = programmes.value(channelRef);
         const bool fails = programmesFail;
         if (gate->heldProgrammes.contains(channelRef)) {
@@ -353,7 +367,7 @@ void PlayerControllerTest::nothingReported() {
     QCOMPARE(s.controller->isLive(), live);
     QCOMPARE(s.engine().isLive(), live);
     s.engine().playAt(30, duration);
-    QTest::qWait(1000); // two report periods
+    QVERIFY(outlastPeriods(s.services->t.progressReport, 2));
     s.controller->close();
     QVERIFY(s.services->reports.isEmpty());
     if (!args.contains("profileUuid")) {
@@ -512,7 +526,7 @@ void PlayerControllerTest::controlsHideOnlyWhilePlaying() {
     s.controller->playOrPause(); // pause
     QVERIFY(!s.controller->isPlaying());
     QVERIFY(!s.controller->keepAwake());
-    QTest::qWait(5 * 60); // several hide periods
+    QVERIFY(outlastPeriods(s.services->t.overlayHide, 3));
     QVERIFY(s.controller->controlsVisible());
 
     s.controller->playOrPause(); // resume: hides again
@@ -726,7 +740,7 @@ void PlayerControllerTest::lateAnswerForAnEarlierChannel() {
     s.controller->nextChannel(); // c2 before c1 answered
     QVERIFY(spinUntil([&] { return s.engine().opens.size() == 2; }));
     s.services->gate->release();
-    QTest::qWait(50);
+    QVERIFY(spinUntil([&] { return s.services->settled(); })); // c1's late answer is in
     QCOMPARE(s.engine().opens.size(), 2);
     QCOMPARE(s.engine().opens.last().address, FakeServices::channelStream("c2"));
     QCOMPARE(s.controller->channelRef(), QStringLiteral("c2"));
@@ -824,7 +838,7 @@ void PlayerControllerTest::nowAndNext() {
     });
     QVERIFY(s.started());
     QVERIFY(spinUntil([&] { return s.services->programmeAsks.size() == asked.size(); }));
-    QTest::qWait(20); // the answer, if any, is in
+    QVERIFY(spinUntil([&] { return s.services->settled(); })); // the answer, if any, is in
     QCOMPARE(s.services->programmeAsks, asked);
     QCOMPARE(programmesOf(*s.controller), shown);
     QVERIFY(!s.controller->hasError()); // the guide never stops playback
@@ -852,7 +866,7 @@ void PlayerControllerTest::nowAndNextFollowTheChannel() {
     QVERIFY(spinUntil([&] { return s.controller->nowTitle() == QStringLiteral("Now on c2"); }));
     s.services->gate->heldProgrammes.clear();
     s.services->gate->release();
-    QTest::qWait(50);
+    QVERIFY(spinUntil([&] { return s.services->settled(); })); // c1's late answer is in
     QCOMPARE(s.services->programmeAsks, (QStringList{"c0", "c1", "c2"}));
     QCOMPARE(s.controller->channelRef(), QStringLiteral("c2"));
     QCOMPARE(programmesOf(*s.controller),

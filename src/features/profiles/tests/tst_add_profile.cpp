@@ -252,7 +252,7 @@ void TestAddProfile::closedWhileAnswering() {
     add.controller->save();
     f.router()->back();
     delete add.controller;
-    QTest::qWait(400);
+    QVERIFY(spinUntil([&] { return f.settled(); }));
     QVERIFY(messages.isEmpty());
     QCOMPARE(f.fake.count("POST", "/profiles"), 0);
     QCOMPARE(f.router()->location(), QStringLiteral("/profiles"));

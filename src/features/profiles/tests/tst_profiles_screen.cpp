@@ -178,7 +178,7 @@ void TestProfilesScreen::emptyThenAddedProfileAppears() {
     // Only the add page's closing counts, once.
     f.router()->push(QStringLiteral("/search"));
     f.router()->back();
-    QTest::qWait(100);
+    QVERIFY(spinUntil([&] { return f.settled(); }));
     QCOMPARE(f.fake.count("GET", "/profiles"), 2);
 }
 
@@ -276,7 +276,7 @@ void TestProfilesScreen::actionFailuresAreShown() {
         await(s.controller->removeProfile("a"));
     }
     QCOMPARE(s.screen->messages, QStringList{QStringLiteral("An import is already running.")});
-    QTest::qWait(50);
+    QVERIFY(spinUntil([&] { return f.settled(); }));
     QCOMPARE(f.fake.count("GET", "/profiles"), 1); // not queried again
     QCOMPARE(s.controller->profiles()->rowCount(), 1);
 }
@@ -292,7 +292,7 @@ void TestProfilesScreen::refreshAndSetDefault() {
     await(s.controller->refreshProfile("a"));
     QCOMPARE(s.screen->messages, QStringList{QStringLiteral("Refreshing playlist in the background…")});
     QCOMPARE(f.fake.requests().last().body, QByteArray());
-    QTest::qWait(50);
+    QVERIFY(spinUntil([&] { return f.settled(); }));
     QCOMPARE(f.fake.count("GET", "/profiles"), 1); // a refresh does not reload
 
     await(s.controller->makeDefault("a"));

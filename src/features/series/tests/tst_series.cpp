@@ -1,4 +1,5 @@
 #include "features/series/SeriesController.h"
+#include "lib/core/network/ApiClient.h"
 
 #include "lib/core/localization/Translations.h"
 #include "ui/screen/DialogRequest.h"
@@ -139,7 +140,8 @@ private slots:
         QCOMPARE(c->emptyMessage(), QString("Series will appear here once this profile finishes syncing."));
         m_fake->on("GET", "/profiles/p1/series", FakeResponse::ok(QJsonArray{}, pagination(1)).delayed(200));
         c->search()->setText("   "); // only blanks: nothing to ask
-        QTest::qWait(150);
+        QVERIFY(spinUntil(
+            [&] { return !c->search()->pending() && requestsSettled(m_container->apiClientProvider()); }));
         QCOMPARE(seriesQueries("p1"), 1);
         c->search()->setText("zzz");
         QVERIFY(spinUntil([&] { return c->series()->loading(); }));
@@ -178,7 +180,8 @@ private slots:
         QVERIFY(!c->categories()->hasSelection());
         QCOMPARE(c->search()->text(), QString());
         QVERIFY(spinUntil([&] { return !c->series()->loading() && c->series()->count() == 10; }));
-        QTest::qWait(400);
+        QVERIFY(spinUntil(
+            [&] { return requestsSettled(m_container->apiClientProvider()); })); // p1's answer came and went
         QCOMPARE(c->series()->at(0).externalId, QString("p2-p1-0"));
         const RecordedRequest last = m_fake->requests("GET", "/profiles/p2/series").last();
         QVERIFY(!last.queryValue("search"));

@@ -70,7 +70,9 @@ class SeriesDetailTest : public QObject {
             qWarning("the detail never came");
         }
         // The favourite and the progress are read beside the detail.
-        QTest::qWait(50);
+        if (!spinUntil([this] { return f->settled(); })) {
+            qWarning("the favourite and the progress never came");
+        }
         return c;
     }
 
@@ -184,9 +186,8 @@ private slots:
 
         // Another series of the same profile, not a favourite, opens empty.
         f->fake.on("GET", "/series/8", FakeResponse::ok(QJsonObject{{"external_id", "31"}}));
-        auto other = opened(openedWith(8));
-        QTest::qWait(100);
-        QVERIFY(!other->isFavorite()); // a movie numbered alike is not this series
+        auto other = opened(openedWith(8)); // its favourites have been read
+        QVERIFY(!other->isFavorite());      // a movie numbered alike is not this series
     }
 
     void favouriteWrittenOfflineIsReadBackFromThisDevice() {
@@ -283,7 +284,8 @@ private slots:
         c->setExtra(openedWith());
         c->start();
         c.reset();
-        QTest::qWait(400); // the answer arrives for nobody; nothing may touch the gone page
+        // The answer arrives for nobody; nothing may touch the gone page.
+        QVERIFY(spinUntil([this] { return f->settled(); }));
     }
 
     void sheetListsEpisodesAndPlays() {
@@ -319,7 +321,7 @@ private slots:
         none->start();
         QVERIFY(none->unavailable());
         QVERIFY(!none->loading());
-        QTest::qWait(50);
+        QVERIFY(spinUntil([this] { return f->settled(); }));
         QCOMPARE(f->fake.count("GET", "/series/7"), 0);
 
         f->fake.on("GET", "/series/7", FakeResponse::error(404, "NOT_FOUND", "This series does not exist."));

@@ -51,6 +51,7 @@ QCoro::Task<> FavoriteSet::toggle(QString ref, std::function<QCoro::Task<>()> ad
     flip(ref);
     QPointer<FavoriteSet> self(this);
     bool failed = false;
+    ++m_writing;
     try {
         // Named first: g++ 12 mishandles temporaries built inside a co_await expression.
         QCoro::Task<> change = wasFavorite ? remove() : add();
@@ -60,7 +61,11 @@ QCoro::Task<> FavoriteSet::toggle(QString ref, std::function<QCoro::Task<>()> ad
         reportUnhandled("Storing a favourite", std::current_exception());
         failed = true;
     }
-    if (failed && self) {
+    if (!self) {
+        co_return;
+    }
+    --m_writing;
+    if (failed) {
         flip(ref);
     }
 }

@@ -31,6 +31,8 @@ public:
     // there, flips it back. The mark is the user's only report; the failure is logged.
     QCoro::Task<> toggle(QString ref, std::function<QCoro::Task<>()> add,
                          std::function<QCoro::Task<>()> remove);
+    // How many of those writes have not ended yet; at 0 no mark can still flip back.
+    int writesUnderWay() const { return m_writing; }
 
 signals:
     // The refs whose mark changed.
@@ -41,6 +43,7 @@ private:
 
     QString m_itemType;
     QSet<QString> m_refs;
+    int m_writing = 0;
 };
 
 } // namespace solvane
