@@ -212,7 +212,7 @@ void TestApiClient::connectTimeoutAbortsAStalledConnect() {
     ClientFixture f(t);
     ApiClient api(f.store.get(), QUrl(QStringLiteral("http://127.0.0.1:%1/api/v2").arg(port)), t);
     try {
-        await(api.get(QStringLiteral("/config")), 20000);
+        await(api.get(QStringLiteral("/config")));
         QFAIL("the call succeeded");
     } catch (const ApiFailure& failure) {
         QCOMPARE(failure.code(), QStringLiteral("NETWORK"));
@@ -253,9 +253,9 @@ void TestApiClient::answersAreTimedAndBounded() {
     for (int i = 0; i < 2; ++i) { // through get() and getEnvelope() alike
         try {
             if (i == 0) {
-                await(f.api->get(QStringLiteral("/profiles")), 20000);
+                await(f.api->get(QStringLiteral("/profiles")));
             } else {
-                await(f.api->getEnvelope(QStringLiteral("/sync")), 20000);
+                await(f.api->getEnvelope(QStringLiteral("/sync")));
             }
             QFAIL("the call succeeded");
         } catch (const ApiFailure& failure) {

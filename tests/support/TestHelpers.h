@@ -15,71 +15,54 @@
 
 namespace solvane::test {
 
-// Runs a coroutine to completion on the current thread's event loop and returns its value.
-// Exceptions thrown by the task are rethrown here so QVERIFY_THROWS_EXCEPTION and friends work.
-template <typename T> T await(QCoro::Task<T>&& task, int timeoutMs = 30000) {
-    std::optional<T> value;
-    std::exception_ptr error;
-    bool done = false;
-    auto runner = [&]() -> QCoro::Task<> {
-        try {
-            value.emplace(co_await std::move(task));
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
+// Runs a coroutine to completion in a nested event loop (QCoro::waitFor) and returns its value.
+// A failure is carried out of the task as a value and rethrown here, so QVERIFY_THROWS_EXCEPTION
+// and friends work: QCoro 0.8 drops an exception thrown by a task nobody awaits. There is no
+// time-out of its own: the coroutine may hold references to this frame until it ends, so this
+// returns only then; a task that never ends is caught by the test's own time limit.
+template <typename T> T await(QCoro::Task<T>&& task) {
+    struct Outcome {
+        std::optional<T> value;
+        std::exception_ptr error;
     };
-    auto t = runner();
-    QElapsedTimer timer;
-    timer.start();
-    while (!done && timer.elapsed() < timeoutMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    auto run = [](QCoro::Task<T> inner) -> QCoro::Task<Outcome> {
+        Outcome outcome;
+        try {
+            outcome.value.emplace(co_await std::move(inner));
+        } catch (...) {
+            outcome.error = std::current_exception();
+        }
+        co_return outcome;
+    };
+    Outcome outcome = QCoro::waitFor(run(std::move(task)));
+    if (outcome.error) {
+        std::rethrow_exception(outcome.error);
     }
-    if (!done) {
-        throw std::runtime_error("task did not finish in time");
-    }
-    if (error) {
-        std::rethrow_exception(error);
-    }
-    return std::move(*value);
+    return std::move(*outcome.value);
 }
 
-inline void await(QCoro::Task<>&& task, int timeoutMs = 30000) {
-    std::exception_ptr error;
-    bool done = false;
-    auto runner = [&]() -> QCoro::Task<> {
-        try {
-            co_await std::move(task);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
+inline void await(QCoro::Task<>&& task) {
+    struct Outcome {
+        std::exception_ptr error;
     };
-    auto t = runner();
-    QElapsedTimer timer;
-    timer.start();
-    while (!done && timer.elapsed() < timeoutMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    if (!done) {
-        throw std::runtime_error("task did not finish in time");
-    }
-    if (error) {
-        std::rethrow_exception(error);
+    auto run = [](QCoro::Task<> inner) -> QCoro::Task<Outcome> {
+        Outcome outcome;
+        try {
+            co_await std::move(inner);
+        } catch (...) {
+            outcome.error = std::current_exception();
+        }
+        co_return outcome;
+    };
+    if (const Outcome outcome = QCoro::waitFor(run(std::move(task))); outcome.error) {
+        std::rethrow_exception(outcome.error);
     }
 }
 
-// Spins the event loop until `pred` holds or the time runs out; returns whether it held.
+// Qt Test's own wait, with a longer default: the event loop runs until `pred` holds or the
+// time is up; returns whether it held.
 template <typename Pred> bool spinUntil(Pred pred, int timeoutMs = 10000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!pred()) {
-        if (timer.elapsed() > timeoutMs) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
+    return QTest::qWaitFor(std::move(pred), timeoutMs);
 }
 
 // Runs the event loop until a timer of `period`, started now, has come due `times` times. A
