@@ -3,6 +3,16 @@
 namespace solvane::schema {
 
 namespace {
+
+// The statements are plain ASCII written in the source.
+QStringList ascii(std::initializer_list<const char*> items) {
+    QStringList out;
+    out.reserve(qsizetype(items.size()));
+    for (const char* item : items) {
+        out.append(QString::fromLatin1(item));
+    }
+    return out;
+}
 // Unix seconds computed by SQLite for date-time columns that default to "now".
 #define SV_NOW "(CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER))"
 #define SV_ID "\"id\" INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT"
@@ -10,7 +20,7 @@ namespace {
 } // namespace
 
 const QStringList& tableStatements() {
-    static const QStringList statements = {
+    static const QStringList statements = ascii({
         "CREATE TABLE IF NOT EXISTS \"local_profiles\" ("
         "\"uuid\" TEXT NOT NULL, \"name\" TEXT NOT NULL, \"type\" TEXT NOT NULL, "
         "\"status\" TEXT NOT NULL DEFAULT 'active', " SV_BOOL(
@@ -64,12 +74,12 @@ const QStringList& tableStatements() {
 
         "CREATE TABLE IF NOT EXISTS \"settings\" ("
         "\"key\" TEXT NOT NULL, \"value\" TEXT NOT NULL, PRIMARY KEY (\"key\"))",
-    };
+    });
     return statements;
 }
 
 const QStringList& indexStatements() {
-    static const QStringList statements = {
+    static const QStringList statements = ascii({
         "CREATE INDEX IF NOT EXISTS \"idx_ch_profile\" ON \"local_channels\" (\"profile_uuid\", "
         "\"category_id\")",
         "CREATE INDEX IF NOT EXISTS \"idx_ch_name\" ON \"local_channels\" (\"profile_uuid\", \"name\")",
@@ -78,15 +88,23 @@ const QStringList& indexStatements() {
         "CREATE INDEX IF NOT EXISTS \"idx_mv_title\" ON \"local_movies\" (\"profile_uuid\", \"title\")",
         "CREATE INDEX IF NOT EXISTS \"idx_se_profile\" ON \"local_series_items\" (\"profile_uuid\", "
         "\"category_id\")",
-    };
+    });
     return statements;
 }
 
 const QStringList& tableNames() {
-    static const QStringList names = {
-        "local_profiles",  "local_categories",        "local_channels",  "local_movies", "local_series_items",
-        "local_favorites", "local_continue_watching", "local_histories", "sync_queue",   "settings",
-    };
+    static const QStringList names = ascii({
+        "local_profiles",
+        "local_categories",
+        "local_channels",
+        "local_movies",
+        "local_series_items",
+        "local_favorites",
+        "local_continue_watching",
+        "local_histories",
+        "sync_queue",
+        "settings",
+    });
     return names;
 }
 

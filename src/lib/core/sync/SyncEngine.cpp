@@ -367,7 +367,7 @@ QCoro::Task<> SyncEngine::park(QList<QueuedOp> ops, QHash<QString, QString> reas
     QVariantList parkBinds = binds(parkedMark);
     for (const QueuedOp& op : ops) {
         qCWarning(lcSync).noquote() << "Parked queued operation" << op.clientOpId
-                                    << "(" + op.type + ' ' + op.action + "):"
+                                    << QStringLiteral("(%1 %2):").arg(op.type, op.action)
                                     << reasons.value(op.clientOpId, QStringLiteral("refused by the service"));
         parkBinds.append(op.id);
     }
