@@ -267,8 +267,12 @@ private slots:
         tv.open();
         QVERIFY(spinUntil([&] { return f.fake.count("GET", "/pairing/status") >= 1; }));
         delete tv.controller;
+        // Checks already on their way when the screen closed reach the service and are answered;
+        // only then is the count final. A poll timer left running would then ask again.
+        QVERIFY(spinUntil([&] { return f.settled(); }));
         const int asked = f.fake.count("GET", "/pairing/status");
-        QVERIFY(spinUntil([&] { return f.settled(); })); // the check on its way has been answered
+        QVERIFY(outlastPeriods(std::chrono::milliseconds(40), 4));
+        QVERIFY(spinUntil([&] { return f.settled(); }));
         QCOMPARE(f.fake.count("GET", "/pairing/status"), asked);
         QCOMPARE(f.router()->location(), QString("/pairing"));
         QCOMPARE(await(f.container->secureStoreProvider()->deviceToken()),
