@@ -28,11 +28,7 @@ QString pathOf(const QString& location) {
 QString logged(const RouteMatch& match) {
     return match.matched ? match.pattern : QStringLiteral("(no route)");
 }
-} // namespace
 
-Router::Router(QObject* parent) : QObject(parent) {}
-
-namespace {
 QList<Router::Route>& routeTable() {
     static QList<Router::Route> table;
     return table;
@@ -48,6 +44,8 @@ bool missing(const QUrl& page) {
     return page.scheme() == QLatin1String("qrc") && !QFile::exists(QLatin1Char(':') + page.path());
 }
 } // namespace
+
+Router::Router(QObject* parent) : QObject(parent) {}
 
 void Router::addRoute(const Route& route) {
     QList<Route>& table = routeTable();
