@@ -11,6 +11,7 @@
 // Figures only; nothing here passes or fails.
 
 #include "app/Launcher.h"
+#include "app/QmlPlugins.h"
 #include "ui/controls/CachingNetworkFactory.h"
 #include "ui/screen/browse/RecordListModel.h"
 #include "ui/shell/ServiceContainer.h"
@@ -34,16 +35,10 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <vector>
-
-Q_IMPORT_QML_PLUGIN(Solvane_ShellPlugin)
-Q_IMPORT_QML_PLUGIN(Solvane_ControlsPlugin)
-Q_IMPORT_QML_PLUGIN(Solvane_FeaturesPlugin)
-Q_IMPORT_QML_PLUGIN(Solvane_PlayerPlugin)
 
 using namespace solvane;
 
@@ -203,7 +198,7 @@ int main(int argc, char** argv) {
     engine.setNetworkAccessManagerFactory(&imageCache);
     QQmlComponent component(&engine);
     component.setData(
-        "import QtQuick\nimport Solvane.Features\nimport Solvane.Screen\n"
+        "import QtQuick\nimport Solvane.Controls\nimport Solvane.Screen\n"
         "CatalogueView { width: 1388; height: 800; columns: 8\n"
         "  cellHeight: (Math.floor(1376 / 8) - 12) * 1.5 + 64\n"
         "  delegate: Item { id: cell; required property string title; required property string poster\n"

@@ -1,6 +1,6 @@
 #include "app/Launcher.h"
 
-#include "features/FeatureModule.h"
+#include "app/Features.h"
 #include "ui/controls/CachingNetworkFactory.h"
 #include "ui/shell/PlatformFacilities.h"
 #include "ui/shell/ServiceContainer.h"
@@ -29,7 +29,7 @@ void prepareProcess() {
     // here too, for anything that still imports the generic module.
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     initialisePlatformFacilities();
-    registerFeatureDialogKinds();
+    registerFeatures();
 }
 
 MainWindow::MainWindow(ServiceContainer* container)

@@ -1,5 +1,6 @@
 #include "app/AppLinks.h"
 #include "app/Launcher.h"
+#include "app/QmlPlugins.h"
 #include "app/SingleInstance.h"
 #include "lib/player/LibMpv.h"
 #include "lib/player/MpvVideoItem.h"
@@ -12,16 +13,9 @@
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QQuickWindow>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <atomic>
 #include <memory>
-
-Q_IMPORT_QML_PLUGIN(Solvane_AppPlugin)
-Q_IMPORT_QML_PLUGIN(Solvane_ShellPlugin)
-Q_IMPORT_QML_PLUGIN(Solvane_ControlsPlugin)
-Q_IMPORT_QML_PLUGIN(Solvane_FeaturesPlugin)
-Q_IMPORT_QML_PLUGIN(Solvane_PlayerPlugin)
 
 Q_LOGGING_CATEGORY(lcStartup, "solvane.startup")
 

@@ -1,5 +1,8 @@
+#include "app/Features.h"
 #include "lib/core/database/AppDatabase.h"
 #include "lib/core/database/SecureStore.h"
+#include "ui/screen/DialogRequest.h"
+#include "ui/screen/FeatureRegistration.h"
 #include "ui/shell/ObservableValue.h"
 #include "ui/shell/Router.h"
 #include "ui/shell/ServiceContainer.h"
@@ -12,6 +15,7 @@
 #include "TestHelpers.h"
 #include "lib/core/sync/SyncEngine.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -35,6 +39,12 @@ private:
     }
 
 private slots:
+    // The program's rows, as the launcher registers them; a second registration changes nothing.
+    void initTestCase() {
+        registerFeatures();
+        registerFeatures();
+    }
+
     void routeTable_data() {
         QTest::addColumn<QString>("location");
         QTest::addColumn<QString>("screen");
@@ -118,15 +128,40 @@ private slots:
         Router router;
         QSignalSpy pushed(&router, &Router::pagePushed);
         router.go("/home");
-        router.pushView("series/SeriesDetailScreen.qml", QVariantMap{{"seriesId", 7}});
+        router.pushView("SeriesDetailScreen", QVariantMap{{"seriesId", 7}});
         QCOMPARE(router.depth(), 2);
         QCOMPARE(router.location(), QString("/home"));
         QCOMPARE(router.screen(), QString("SeriesDetailScreen"));
-        QCOMPARE(pushed.last().at(0).toUrl(), QUrl("qrc:/Solvane/Features/series/SeriesDetailScreen.qml"));
+        QCOMPARE(pushed.last().at(0).toUrl(),
+                 QUrl("qrc:/Solvane/Features/SeriesDetail/SeriesDetailScreen.qml"));
         QCOMPARE(pushed.last().at(1).toMap().value("extra").toMap().value("seriesId").toInt(), 7);
         QVERIFY(router.back());
         QCOMPARE(router.depth(), 1);
         QCOMPARE(router.screen(), QString("HomeShell"));
+
+        router.pushView("NoSuchScreen");
+        QVERIFY(pushed.last().at(0).toUrl().toString().endsWith("NotFoundPage.qml"));
+    }
+
+    // Every view a feature names is in the resources: no route shows the placeholder, each
+    // home tab and each dialog kind of a feature's own has its view.
+    void everyRegisteredViewExists() {
+        QCOMPARE(Router::routes().size(), 13);
+        for (const Router::Route& route : Router::routes()) {
+            const RouteMatch m = Router::match(QString(route.pattern).replace(":token", "t"));
+            QCOMPARE(Router::pageFor(m), route.page);
+        }
+        QStringList tabs;
+        for (const HomeTab& tab : FeatureRegistration::homeTabs()) {
+            tabs << tab.key;
+            QVERIFY2(QFile::exists(":" + tab.source.path()), qPrintable(tab.key));
+        }
+        QCOMPARE(tabs, (QStringList{"home", "live_tv", "movies", "series"}));
+        for (const char* kind : {"maintenance", "update", "movie", "seriesSyncPending", "seriesDetail",
+                                 "notification", "programme", "stylePicker", "languagePicker"}) {
+            const QUrl view = DialogRequest::viewFor(kind);
+            QVERIFY2(view.scheme() == "qrc" && QFile::exists(":" + view.path()), kind);
+        }
     }
 
     void textScaleIsClamped_data() {

@@ -15,6 +15,8 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -321,6 +323,52 @@ private slots:
         Translations::instance()->use(QStringLiteral("ar"));
         m_engine->retranslate();
         QCOMPARE(label->property("text").toString(), arabic);
+    }
+
+    // The views that several features show draw from the style alone, without the shell, in
+    // the display language's digits; any warning (a name the style does not have) fails.
+    void sharedFeatureViewsNeedOnlyTheStyle_data() {
+        QTest::addColumn<QByteArray>("qml");
+        QTest::addColumn<QString>("shown"); // the object whose `text` is checked, "" for none
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QString>("arabic");
+        QTest::newRow("unread badge")
+            << QByteArray("UnreadBadge { objectName: \"badge\"; count: 150 }") << "badge"
+            << "99+" << QString::fromUtf8("\u0669\u0669+");
+        QTest::newRow("movie card")
+            << QByteArray("MovieCard { title: \"Heat\"; poster: \"\"; year: 1995; rating: 7 }")
+            << "ratingText"
+            << "7.0" << QString::fromUtf8("\u0667\u066b\u0660");
+        QTest::newRow("series card") << QByteArray("SeriesCard { title: \"Dark\"; poster: \"\"; year: 2017 }")
+                                     << ""
+                                     << ""
+                                     << "";
+        QTest::newRow("brand mark") << QByteArray("BrandMark {}") << ""
+                                    << ""
+                                    << "";
+        QTest::newRow("line glyph") << QByteArray("LineGlyph { shape: \"bell\" }") << ""
+                                    << ""
+                                    << "";
+    }
+    void sharedFeatureViewsNeedOnlyTheStyle() {
+        QFETCH(QByteArray, qml);
+        QFETCH(QString, shown);
+        QFETCH(QString, english);
+        QFETCH(QString, arabic);
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+        auto root = create("Item { " + qml + " }");
+        QVERIFY(root);
+        if (shown.isEmpty()) {
+            return;
+        }
+        QObject* text = root->findChild<QObject*>(shown);
+        QVERIFY(text);
+        QCOMPARE(text->property("text").toString(), english);
+        // As the program changes language: the strings of the new one take the old one's place.
+        AppStrings inArabic(QLocale(QStringLiteral("ar")));
+        Style::instance()->setStrings(&inArabic);
+        const auto restore = qScopeGuard([this] { Style::instance()->setStrings(m_strings.get()); });
+        QCOMPARE(text->property("text").toString(), arabic);
     }
 
     // In Arabic every shared control reads from the right: what leads it (an icon, a title)

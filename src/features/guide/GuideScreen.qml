@@ -3,7 +3,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Solvane.Shell
-import Solvane.Features
+import Solvane.Features.Guide
 import Solvane.Screen
 import Solvane.Controls
 

@@ -4,6 +4,7 @@
 #include "features/notifications/NotificationsController.h"
 #include "lib/core/util/Async.h"
 #include "lib/services/ProfilesRepository.h"
+#include "ui/screen/FeatureRegistration.h"
 #include "ui/shell/ObservableValue.h"
 #include "ui/shell/Router.h"
 #include "ui/shell/ServiceContainer.h"
@@ -16,31 +17,6 @@ Q_LOGGING_CATEGORY(lcHome, "solvane.home")
 
 namespace solvane {
 
-namespace {
-struct Tab {
-    const char* key;
-    const char* icon;
-    const char* qmlFile;
-};
-
-// A tab whose view is not written yet has no file and shows a placeholder; a file named
-// here must exist (a test checks it).
-constexpr Tab tabTable[] = {
-    {"home", "home", "home/HomeTab.qml"},
-    {"live_tv", "live_tv", "live_tv/LiveTvScreen.qml"},
-    {"movies", "movie", "movies/MoviesScreen.qml"},
-    {"series", "series", "series/SeriesScreen.qml"},
-};
-} // namespace
-
-QStringList HomeShellController::tabFiles() {
-    QStringList files;
-    for (const Tab& tab : tabTable) {
-        files.append(QString::fromLatin1(tab.qmlFile));
-    }
-    return files;
-}
-
 HomeShellController::HomeShellController(QObject* parent)
     : HomeShellController(ServiceContainer::current(), parent) {}
 
@@ -48,31 +24,22 @@ HomeShellController::HomeShellController(ServiceContainer* container, QObject* p
     : ScreenController(container, parent) {}
 
 void HomeShellController::setCurrentTab(int index) {
-    if (index < 0 || index >= int(std::size(tabTable)) || index == m_currentTab) {
+    if (index < 0 || index >= int(FeatureRegistration::homeTabs().size()) || index == m_currentTab) {
         return;
     }
     m_currentTab = index;
     emit currentTabChanged();
 }
 
-QUrl HomeShellController::tabSource(const QString& qmlFile) {
-    if (qmlFile.isEmpty()) {
-        return {};
-    }
-    const QString resource = QStringLiteral("/Solvane/Features/") + qmlFile;
-    if (!QFile::exists(QLatin1Char(':') + resource)) {
-        return {};
-    }
-    return QUrl(QStringLiteral("qrc:") + resource);
-}
-
 QVariantList HomeShellController::tabs() const {
     QVariantList list;
-    for (const Tab& tab : tabTable) {
+    for (const HomeTab& tab : FeatureRegistration::homeTabs()) {
+        // A view that is not in the resources shows the placeholder, as one not written yet.
+        const bool present = tab.source.isEmpty() || QFile::exists(QLatin1Char(':') + tab.source.path());
         QVariantMap entry;
-        entry.insert(QStringLiteral("key"), QString::fromLatin1(tab.key));
-        entry.insert(QStringLiteral("icon"), QString::fromLatin1(tab.icon));
-        entry.insert(QStringLiteral("source"), tabSource(QString::fromLatin1(tab.qmlFile)));
+        entry.insert(QStringLiteral("key"), tab.key);
+        entry.insert(QStringLiteral("icon"), tab.icon);
+        entry.insert(QStringLiteral("source"), present ? tab.source : QUrl());
         list.append(entry);
     }
     return list;

@@ -2,7 +2,6 @@
 
 #include "ui/screen/ScreenController.h"
 
-#include <QUrl>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -33,12 +32,9 @@ public:
     int currentTab() const { return m_currentTab; }
     void setCurrentTab(int index);
 
-    // The four tabs in order: {key, icon, source}; `source` is empty while that tab's
-    // screen does not exist yet (the view shows a placeholder).
+    // The tabs the features registered, in order: {key, icon, source}; `source` is empty
+    // while that tab's screen does not exist yet (the view shows a placeholder).
     QVariantList tabs() const;
-    static QUrl tabSource(const QString& qmlFile);
-    // The view file of each tab inside the features module ("" for a tab not built yet).
-    static QStringList tabFiles();
 
     // Runs once, after the shell's first frame.
     Q_INVOKABLE void start();

@@ -4,7 +4,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Solvane.Shell
-import Solvane.Features
+import Solvane.Features.Home
 import Solvane.Screen
 import Solvane.Controls
 

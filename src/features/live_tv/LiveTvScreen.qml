@@ -5,7 +5,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Solvane.Shell
 import Solvane.Controls
-import Solvane.Features
+import Solvane.Features.LiveTv
 import Solvane.Screen
 
 // The live TV tab. Everything it shows comes from LiveTvController; this file only lays it out.

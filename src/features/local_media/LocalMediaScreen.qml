@@ -3,7 +3,7 @@ import QtQuick.Controls.Basic
 import QtQuick.Dialogs
 import QtQuick.Layouts
 import Solvane.Shell
-import Solvane.Features
+import Solvane.Features.LocalMedia
 import Solvane.Screen
 import Solvane.Controls
 

@@ -4,7 +4,7 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Solvane.Shell
 import Solvane.Controls
-import Solvane.Features
+import Solvane.Features.Movies
 import Solvane.Screen
 
 // The movies tab. Everything it shows comes from MoviesController; this file lays it out.

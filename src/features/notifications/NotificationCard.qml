@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Solvane.Shell
-import Solvane.Features
+import Solvane.Features.Notifications
 import Solvane.Controls
 
 // One notification: its type's icon in a tinted circle, the title (bolder and with a dot

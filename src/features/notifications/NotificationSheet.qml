@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Solvane.Shell
-import Solvane.Features
+import Solvane.Features.Notifications
 import Solvane.Screen
 import Solvane.Controls
 

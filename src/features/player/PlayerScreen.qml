@@ -5,7 +5,7 @@ import QtQuick.Layouts
 import QtQuick.Window
 import Solvane.Shell
 import Solvane.Controls
-import Solvane.Features
+import Solvane.Features.Player
 import Solvane.Player
 import Solvane.Screen
 

@@ -4,7 +4,7 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Solvane.Shell
-import Solvane.Features
+import Solvane.Features.Profiles
 import Solvane.Screen
 import Solvane.Controls
 

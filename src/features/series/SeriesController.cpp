@@ -80,7 +80,7 @@ QCoro::Task<> SeriesController::openSeriesAt(int row) {
     extra.insert(QStringLiteral("seriesId"), *series.id);
     extra.insert(QStringLiteral("title"), series.title);
     extra.insert(QStringLiteral("poster"), series.poster.value_or(QString()));
-    router()->pushView(QStringLiteral("series_detail/SeriesDetailScreen.qml"), extra);
+    router()->pushView(QStringLiteral("SeriesDetailScreen"), extra);
 }
 
 void SeriesController::openSeries(int row) {

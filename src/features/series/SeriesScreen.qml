@@ -4,7 +4,7 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Solvane.Shell
 import Solvane.Controls
-import Solvane.Features
+import Solvane.Features.Series
 import Solvane.Screen
 
 // The series tab. Everything it shows comes from SeriesController; this file lays it out.

@@ -3,7 +3,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Solvane.Shell
-import Solvane.Features
+import Solvane.Features.Updates
 import Solvane.Screen
 import Solvane.Controls
 

@@ -1,6 +1,7 @@
 #include "ui/shell/Router.h"
 
 #include <QFile>
+#include <QHash>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcRouter, "solvane.router")
@@ -8,7 +9,6 @@ Q_LOGGING_CATEGORY(lcRouter, "solvane.router")
 namespace solvane {
 
 namespace {
-const QString featuresRoot = QStringLiteral("/Solvane/Features/");
 const QString appRoot = QStringLiteral("qrc:/Solvane/Shell/qml/");
 
 // Splits "/a/b?x=1#f" into its path segments; the query and fragment are not routing's business.
@@ -28,27 +28,42 @@ QString pathOf(const QString& location) {
 QString logged(const RouteMatch& match) {
     return match.matched ? match.pattern : QStringLiteral("(no route)");
 }
+
+QList<Router::Route>& routeTable() {
+    static QList<Router::Route> table;
+    return table;
+}
+
+QHash<QString, QUrl>& viewTable() {
+    static QHash<QString, QUrl> views;
+    return views;
+}
+
+// A view in the resources that is not there (a file renamed without its registration).
+bool missing(const QUrl& page) {
+    return page.scheme() == QLatin1String("qrc") && !QFile::exists(QLatin1Char(':') + page.path());
+}
 } // namespace
 
 Router::Router(QObject* parent) : QObject(parent) {}
 
+void Router::addRoute(const Route& route) {
+    QList<Route>& table = routeTable();
+    for (Route& row : table) {
+        if (row.pattern == route.pattern) {
+            row = route;
+            return;
+        }
+    }
+    table.append(route);
+}
+
 const QList<Router::Route>& Router::routes() {
-    static const QList<Route> table = {
-        {"/", "BootstrapScreen", "auth/BootstrapScreen.qml"},
-        {"/welcome", "WelcomeScreen", "auth/WelcomeScreen.qml"},
-        {"/home", "HomeShell", "home/HomeShell.qml"},
-        {"/profiles", "ProfilesScreen", "profiles/ProfilesScreen.qml"},
-        {"/profiles/add", "AddProfileScreen", "profiles/AddProfileScreen.qml"},
-        {"/player", "PlayerScreen", "player/PlayerScreen.qml"},
-        {"/guide", "GuideScreen", "guide/GuideScreen.qml"},
-        {"/pairing", "TvPairingScreen", "pairing/TvPairingScreen.qml"},
-        {"/pair/:token", "MobilePairScreen", "pairing/MobilePairScreen.qml"},
-        {"/settings", "SettingsScreen", "settings/SettingsScreen.qml"},
-        {"/search", "SearchScreen", "search/SearchScreen.qml"},
-        {"/local", "LocalMediaScreen", "local_media/LocalMediaScreen.qml"},
-        {"/notifications", "NotificationsScreen", "notifications/NotificationsScreen.qml"},
-    };
-    return table;
+    return routeTable();
+}
+
+void Router::addView(const QString& name, const QUrl& page) {
+    viewTable().insert(name, page);
 }
 
 RouteMatch Router::match(const QString& location) {
@@ -91,12 +106,11 @@ QUrl Router::pageFor(const RouteMatch& match) {
         return QUrl(appRoot + QStringLiteral("NotFoundPage.qml"));
     }
     for (const Route& route : routes()) {
-        if (route.pattern == match.pattern && !route.qmlFile.isEmpty()) {
-            const QString resource = featuresRoot + route.qmlFile;
-            if (QFile::exists(QLatin1Char(':') + resource)) {
-                return QUrl(QStringLiteral("qrc:") + resource);
+        if (route.pattern == match.pattern && !route.page.isEmpty()) {
+            if (!missing(route.page)) {
+                return route.page;
             }
-            qCWarning(lcRouter) << "the view of" << route.pattern << "is missing:" << route.qmlFile;
+            qCWarning(lcRouter) << "the view of" << route.pattern << "is missing:" << route.page;
         }
     }
     return QUrl(appRoot + QStringLiteral("PlaceholderPage.qml"));
@@ -134,20 +148,26 @@ void Router::push(const QString& location, const QVariant& extra) {
     emit stackChanged();
 }
 
-void Router::pushView(const QString& qmlFile, const QVariant& extra) {
+void Router::pushView(const QString& name, const QVariant& extra) {
     Entry entry;
     entry.match.matched = true;
     entry.match.location = location();
     entry.match.path = pathOf(entry.match.location);
-    entry.match.screen = qmlFile.section(QLatin1Char('/'), -1).section(QLatin1Char('.'), 0, 0);
+    entry.match.screen = name;
     entry.extra = extra;
-    qCDebug(lcRouter) << "push view" << qmlFile;
+    qCDebug(lcRouter) << "push view" << name;
     m_stack.append(entry);
     QVariantMap properties;
     if (extra.isValid()) {
         properties.insert(QStringLiteral("extra"), extra);
     }
-    emit pagePushed(QUrl(QStringLiteral("qrc:") + featuresRoot + qmlFile), properties);
+    QUrl page = viewTable().value(name);
+    if (page.isEmpty() || missing(page)) {
+        qCWarning(lcRouter) << "no view registered as" << name;
+        page = QUrl(appRoot + QStringLiteral("NotFoundPage.qml"));
+        properties.insert(QStringLiteral("location"), name);
+    }
+    emit pagePushed(page, properties);
     emit stackChanged();
 }
 

@@ -18,9 +18,10 @@ struct RouteMatch {
     QVariantMap params; // path parameters, e.g. {"token": "abc"}
 };
 
-// The program's twelve locations and the stack of pages shown. Going to a location
-// replaces the whole stack; pushing puts it on top so that back returns to the page below.
-// The QML StackView mirrors this stack through the signals below.
+// The program's locations and the stack of pages shown. Going to a location replaces the
+// whole stack; pushing puts it on top so that back returns to the page below. The QML
+// StackView mirrors this stack through the signals below. The rows of the route table come
+// from the features, each registering its own at start-up (FeatureRegistration).
 class Router : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -32,7 +33,7 @@ public:
     struct Route {
         QString pattern;
         QString screen;
-        QString qmlFile; // inside the features module, e.g. "auth/BootstrapScreen.qml"; "" while not built
+        QUrl page; // the view, e.g. qrc:/Solvane/Features/Auth/BootstrapScreen.qml; empty while not built
     };
 
     struct Entry {
@@ -42,7 +43,11 @@ public:
 
     explicit Router(QObject* parent = nullptr);
 
+    // Adds a row to the route table, or replaces the one with the same pattern.
+    static void addRoute(const Route& route);
     static const QList<Route>& routes();
+    // Names a page that has no location of its own, for pushView().
+    static void addView(const QString& name, const QUrl& page);
     static RouteMatch match(const QString& location);
     // The page that shows a match: the screen's QML file, a placeholder for screens not
     // built yet, or the page for an unmatched location.
@@ -52,9 +57,9 @@ public:
     Q_INVOKABLE void go(const QString& location, const QVariant& extra = {});
     Q_INVOKABLE void push(const QString& location, const QVariant& extra = {});
     // Puts a page that has no location of its own on top (a series' detail, opened from its
-    // grid), keeping the location of the page below; back returns to it. `qmlFile` is inside
-    // the features module, e.g. "series/SeriesDetailScreen.qml"; the page gets `extra`.
-    Q_INVOKABLE void pushView(const QString& qmlFile, const QVariant& extra = {});
+    // grid), keeping the location of the page below; back returns to it. `name` is the one the
+    // page was registered under (addView), e.g. "SeriesDetailScreen"; the page gets `extra`.
+    Q_INVOKABLE void pushView(const QString& name, const QVariant& extra = {});
     // Returns false when there is no page below to go back to.
     Q_INVOKABLE bool back();
 

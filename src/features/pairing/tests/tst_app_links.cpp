@@ -1,4 +1,5 @@
 #include "app/AppLinks.h"
+#include "app/Features.h"
 #include "app/SingleInstance.h"
 #include "ui/shell/Router.h"
 
@@ -26,6 +27,7 @@ private slots:
     void initTestCase() {
         QVERIFY(m_runtime.isValid());
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
+        registerFeatures();
     }
 
     void locationFor_data() {

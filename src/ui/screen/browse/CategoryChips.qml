@@ -1,9 +1,8 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
-import Solvane.Shell
-import Solvane.Screen
 import Solvane.Controls
+import Solvane.Screen
 
 // A horizontal strip of choice chips over a CategoryChoice: "All" first, then one chip per
 // category. A chip is checked when it is the chosen one; a chosen category that has left the

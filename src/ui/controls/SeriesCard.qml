@@ -1,8 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
-import Solvane.Shell
-import Solvane.Controls
+import Solvane.Style
 
 // One series as a poster card: the poster filling the space above the title (or
 // "Untitled") and the year. Reused wherever series are listed:
@@ -53,20 +52,20 @@ Item {
             textFormat: Text.PlainText
             elide: Text.ElideRight
             maximumLineCount: 1
-            color: App.theme.textColor
-            font.pixelSize: Math.round(13 * App.textScale)
+            color: Style.theme.textColor
+            font.pixelSize: Math.round(13 * Style.textScale)
             font.weight: Font.DemiBold
         }
         Text {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignLeft
             visible: card.hasYear
-            text: card.hasYear ? App.strings.number(card.year) : ""
+            text: card.hasYear ? Style.strings.number(card.year) : ""
             textFormat: Text.PlainText
             maximumLineCount: 1
-            color: App.theme.textColor
+            color: Style.theme.textColor
             opacity: 0.6
-            font.pixelSize: Math.round(12 * App.textScale)
+            font.pixelSize: Math.round(12 * Style.textScale)
         }
     }
 

@@ -1,8 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
-import Solvane.Shell
-import Solvane.Controls
+import Solvane.Style
 
 // One movie as a poster tile: the 2:3 poster with its rating (bottom-left) and favourite
 // heart (top-right), the title and the year below. Reused wherever movies are listed:
@@ -61,7 +60,7 @@ Item {
                 }
                 Text {
                     objectName: "ratingText"
-                    text: card.hasRating ? App.strings.decimal(card.rating, 1) : ""
+                    text: card.hasRating ? Style.strings.decimal(card.rating, 1) : ""
                     textFormat: Text.PlainText
                     color: "white"
                     font.pixelSize: 12
@@ -83,7 +82,7 @@ Item {
             Text {
                 anchors.centerIn: parent
                 text: "\u2665"
-                color: App.theme.primary
+                color: Style.theme.primary
                 font.pixelSize: 14
             }
         }
@@ -104,21 +103,21 @@ Item {
             textFormat: Text.PlainText
             elide: Text.ElideRight
             maximumLineCount: 1
-            color: App.theme.textColor
-            font.pixelSize: Math.round(13 * App.textScale)
+            color: Style.theme.textColor
+            font.pixelSize: Math.round(13 * Style.textScale)
             font.weight: Font.DemiBold
         }
         Text {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignLeft
             visible: card.hasYear
-            text: card.hasYear ? App.strings.number(card.year) : ""
+            text: card.hasYear ? Style.strings.number(card.year) : ""
             textFormat: Text.PlainText
             elide: Text.ElideRight
             maximumLineCount: 1
-            color: App.theme.textColor
+            color: Style.theme.textColor
             opacity: 0.6
-            font.pixelSize: Math.round(12 * App.textScale)
+            font.pixelSize: Math.round(12 * Style.textScale)
         }
     }
 

@@ -1,6 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import Solvane.Shell
+import Solvane.Style
 
 // The product's mark: a rounded square in the primary-to-secondary gradient with a white
 // play triangle, optionally glowing in the primary colour. Not interactive.
@@ -62,7 +62,7 @@ Item {
                 width: glowArea.width + 2 * spread
                 height: glowArea.height + 2 * spread
                 radius: Math.min(tile.radius + 1.3 * spread, width / 2)
-                color: Qt.rgba(App.theme.primary.r, App.theme.primary.g, App.theme.primary.b,
+                color: Qt.rgba(Style.theme.primary.r, Style.theme.primary.g, Style.theme.primary.b,
                                glowArea.ringAlphas[index])
             }
         }
@@ -74,8 +74,8 @@ Item {
         radius: mark.radius
         gradient: Gradient {
             orientation: Gradient.Horizontal
-            GradientStop { position: 0; color: App.theme.primary }
-            GradientStop { position: 1; color: App.theme.secondary }
+            GradientStop { position: 0; color: Style.theme.primary }
+            GradientStop { position: 1; color: Style.theme.secondary }
         }
     }
     // The play triangle, drawn rather than taken from a font so it sits optically centred.

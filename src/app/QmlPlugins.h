@@ -1,0 +1,26 @@
+#pragma once
+
+// The program's QML modules are linked statically: a program that shows the window imports
+// their plugins once, from one of its source files, by including this header there.
+
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Solvane_AppPlugin)
+Q_IMPORT_QML_PLUGIN(Solvane_ShellPlugin)
+Q_IMPORT_QML_PLUGIN(Solvane_ControlsPlugin)
+Q_IMPORT_QML_PLUGIN(Solvane_PlayerPlugin)
+Q_IMPORT_QML_PLUGIN(Solvane_Features_AuthPlugin)
+Q_IMPORT_QML_PLUGIN(Solvane_Features_GuidePlugin)
+Q_IMPORT_QML_PLUGIN(Solvane_Features_HomePlugin)
+Q_IMPORT_QML_PLUGIN(Solvane_Features_LiveTvPlugin)
+Q_IMPORT_QML_PLUGIN(Solvane_Features_LocalMediaPlugin)
+Q_IMPORT_QML_PLUGIN(Solvane_Features_MoviesPlugin)
+Q_IMPORT_QML_PLUGIN(Solvane_Features_NotificationsPlugin)
+Q_IMPORT_QML_PLUGIN(Solvane_Features_PairingPlugin)
+Q_IMPORT_QML_PLUGIN(Solvane_Features_PlayerPlugin)
+Q_IMPORT_QML_PLUGIN(Solvane_Features_ProfilesPlugin)
+Q_IMPORT_QML_PLUGIN(Solvane_Features_SearchPlugin)
+Q_IMPORT_QML_PLUGIN(Solvane_Features_SeriesPlugin)
+Q_IMPORT_QML_PLUGIN(Solvane_Features_SeriesDetailPlugin)
+Q_IMPORT_QML_PLUGIN(Solvane_Features_SettingsPlugin)
+Q_IMPORT_QML_PLUGIN(Solvane_Features_UpdatesPlugin)

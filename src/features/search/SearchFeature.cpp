@@ -1,0 +1,12 @@
+#include "features/search/SearchFeature.h"
+
+#include "ui/screen/FeatureRegistration.h"
+
+namespace solvane {
+
+void registerSearchFeature() {
+    FeatureRegistration(QStringLiteral("Solvane.Features.Search"))
+        .route(QStringLiteral("/search"), QStringLiteral("SearchScreen"), QStringLiteral("SearchScreen.qml"));
+}
+
+} // namespace solvane
