@@ -3,12 +3,10 @@
 #include "lib/core/util/Async.h"
 #include "lib/services/ContentRepository.h"
 #include "ui/screen/DialogRequest.h"
-#include "ui/shell/ObservableValue.h"
 #include "ui/shell/Router.h"
 #include "ui/shell/ServiceContainer.h"
 
 #include <QCoreApplication>
-#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -27,19 +25,13 @@ template <typename T> QList<T> firstHits(QList<T> items) {
 SearchController::SearchController(QObject* parent) : SearchController(ServiceContainer::current(), parent) {}
 
 SearchController::SearchController(ServiceContainer* container, QObject* parent)
-    : ScreenController(container, parent),
+    : ProfileScreenController(container, parent),
       m_search(new DebouncedSearch(container->options().timings.searchDebounce, this)),
       m_channels(new RecordListModel<ChannelModel>(this)), m_movies(new RecordListModel<MovieModel>(this)),
       m_series(new RecordListModel<SeriesModel>(this)) {
     // Typing settles after the debounce; Enter runs the query again even when unchanged.
     connect(m_search, &DebouncedSearch::queryChanged, this,
             [this] { runDetached(this, runSearch(m_search->query()), "Searching"); });
-    m_activeProfile = container->activeProfileProvider();
-    connect(m_activeProfile, &ObservableString::valueChanged, this, [this](const QString& value) {
-        if (m_started) {
-            applyProfile(value.isEmpty() ? std::nullopt : std::optional<QString>(value));
-        }
-    });
 }
 
 SearchController::~SearchController() = default;
@@ -85,31 +77,11 @@ int SearchController::columnsFor(qreal width, qreal maxTileWidth) {
     return std::max(1, int(std::ceil((width + tileSpacing) / (maxTileWidth + tileSpacing))));
 }
 
-void SearchController::componentComplete() {
-    QTimer::singleShot(0, this, &SearchController::start);
-}
-
-void SearchController::start() {
-    if (m_started) {
-        return;
-    }
-    m_started = true;
-    const QString value = m_activeProfile ? m_activeProfile->value() : QString();
-    applyProfile(value.isEmpty() ? std::nullopt : std::optional<QString>(value));
-}
-
-void SearchController::applyProfile(const std::optional<QString>& uuid) {
-    if (m_initialised && uuid == m_profile) {
-        return;
-    }
-    m_initialised = true;
-    m_profile = uuid;
+void SearchController::resetForProfile() {
     // Another profile's hits must not stay tappable, nor a search made for it land.
     ++m_generation;
     m_search->reset();
     resetResults();
-    emit profileChanged();
-    emit stateChanged();
 }
 
 void SearchController::resetResults() {
@@ -159,7 +131,7 @@ QCoro::Task<> SearchController::runSearch(QString query) {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self || generation != m_generation || m_profile != uuid) {
+    if (!self || generation != m_generation || !isProfile(uuid)) {
         co_return;
     }
     m_loading = false;
@@ -231,10 +203,6 @@ void SearchController::openSeries(int row) {
         request->setDetail(QStringLiteral("year"), *series.year);
     }
     present(request);
-}
-
-void SearchController::manageProfiles() {
-    router()->push(QStringLiteral("/profiles"));
 }
 
 } // namespace solvane
