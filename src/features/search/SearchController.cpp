@@ -7,9 +7,12 @@
 #include "ui/shell/ServiceContainer.h"
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
 
 #include <algorithm>
 #include <cmath>
+
+Q_LOGGING_CATEGORY(lcSearch, "solvane.search")
 
 namespace solvane {
 
@@ -137,7 +140,7 @@ QCoro::Task<> SearchController::runSearch(QString query) {
     m_loading = false;
     if (failure) {
         // The hits of the kinds that did answer are not shown alone.
-        m_errorText = solvane::errorText(failure);
+        m_errorText = solvane::errorText(lcSearch(), "Searching", failure);
     } else {
         m_channels->replace(firstHits(std::move(channels->items)));
         m_movies->replace(firstHits(std::move(movies->items)));
