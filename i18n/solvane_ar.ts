@@ -91,6 +91,10 @@
         <source>Unknown error</source>
         <translation>خطأ غير معروف</translation>
     </message>
+    <message>
+        <source>The service&apos;s answer could not be read.</source>
+        <translation>تعذّرت قراءة ردّ الخدمة.</translation>
+    </message>
 </context>
 <context>
     <name>BootstrapScreen</name>
@@ -717,13 +721,6 @@
     <message>
         <source>Back</source>
         <translation>رجوع</translation>
-    </message>
-</context>
-<context>
-    <name>PagedListModel</name>
-    <message>
-        <source>Unknown error</source>
-        <translation>خطأ غير معروف</translation>
     </message>
 </context>
 <context>

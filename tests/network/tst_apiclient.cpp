@@ -2,13 +2,16 @@
 #include "TestHelpers.h"
 
 #include "lib/core/localization/Translations.h"
+#include "lib/core/models/Json.h"
 #include "lib/core/network/ApiClient.h"
 #include "lib/core/network/Endpoints.h"
 #include "lib/core/sync/Connectivity.h"
 #include "lib/core/sync/SyncEngine.h"
+#include "lib/core/util/Async.h"
 #include "lib/services/ContentRepository.h"
 
 #include <QJsonArray>
+#include <QLoggingCategory>
 #include <QTcpSocket>
 #include <QTest>
 
@@ -19,6 +22,8 @@
 
 using namespace solvane;
 using namespace solvane::test;
+
+Q_LOGGING_CATEGORY(lcTest, "solvane.test")
 
 namespace {
 const QString kNetworkMessage = QStringLiteral("No internet connection. Please check your network.");
@@ -77,6 +82,8 @@ private slots:
     void plainHttpOnlyForLoopback();
     void failureSentencesInArabic_data();
     void failureSentencesInArabic();
+    void failuresReadByAPerson_data();
+    void failuresReadByAPerson();
     void cleanup() { Translations::instance()->use(QStringLiteral("en")); }
 };
 
@@ -476,6 +483,64 @@ void TestApiClient::failureSentencesInArabic() {
     } catch (const ApiFailure& failure) {
         QCOMPARE(failure.message(), message);
     }
+}
+
+// What an error view and a message bar show of a failure: its sentence in the display
+// language, as the service sent it when it is the service's own. The code and the debug form
+// go to the log only.
+void TestApiClient::failuresReadByAPerson_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("barShows");
+    QTest::addColumn<QString>("logged");
+    const QString offline = QStringLiteral("لا يوجد اتصال بالإنترنت. يُرجى التحقق من الشبكة.");
+    QTest::newRow("no connection, in Arabic")
+        << "ar"
+        << "network" << offline << offline
+        << QStringLiteral("Loading failed: ApiFailure(NETWORK, %1)").arg(offline);
+    QTest::newRow("the service's own words") << "ar"
+                                             << "service"
+                                             << "Profile not found."
+                                             << "Profile not found."
+                                             << "Loading failed: ApiFailure(NOT_FOUND, Profile not found.)";
+    QTest::newRow("an answer of the wrong shape, in Arabic")
+        << "ar"
+        << "format" << QStringLiteral("تعذّرت قراءة ردّ الخدمة.") << "Could not load."
+        << "Loading failed: items: expected a list";
+    QTest::newRow("a plain error") << "en"
+                                   << "plain"
+                                   << "The program is closing."
+                                   << "Could not load."
+                                   << "Loading failed: The program is closing.";
+    QTest::newRow("nothing known") << "en"
+                                   << "none"
+                                   << "Unknown error"
+                                   << "Could not load."
+                                   << "Loading failed: unknown error";
+}
+
+void TestApiClient::failuresReadByAPerson() {
+    QFETCH(QString, language);
+    QFETCH(QString, kind);
+    QFETCH(QString, shown);
+    QFETCH(QString, barShows);
+    QFETCH(QString, logged);
+    Translations::instance()->use(language);
+    std::exception_ptr failure;
+    if (kind == "network") {
+        failure = std::make_exception_ptr(ApiFailure::network());
+    } else if (kind == "service") {
+        failure = std::make_exception_ptr(ApiFailure("NOT_FOUND", "Profile not found.", 404, true));
+    } else if (kind == "format") {
+        failure = std::make_exception_ptr(FormatError("items: expected a list"));
+    } else if (kind == "plain") {
+        failure = std::make_exception_ptr(std::runtime_error("The program is closing."));
+    }
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(logged));
+    QCOMPARE(errorText(lcTest(), "Loading", failure), shown);
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(logged));
+    QCOMPARE(failureMessage(lcTest(), "Loading", failure, "Could not load."), barShows);
 }
 
 QTEST_GUILESS_MAIN(TestApiClient)

@@ -239,8 +239,6 @@ void TestRtlLayout::initTestCase() {
            << "/media/music/a very long folder name/"
            << "Family list"
            << "The service is down for maintenance tonight."
-           // An error view shows a service failure in its text form, with the service's code.
-           << "ApiFailure(UNAVAILABLE, "
            // A profile's kind as the service names it, a pairing code, an address typed to
            // the window, the operator's pairing page, a file's folder.
            << "xtream"

@@ -9,10 +9,13 @@
 
 #include <QCoreApplication>
 #include <QLocale>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
+
+Q_LOGGING_CATEGORY(lcGuide, "solvane.guide")
 
 namespace solvane {
 
@@ -274,12 +277,12 @@ QCoro::Task<> GuideController::loadWindow(QStringList refs) {
             }
             m_channels->annotationsChanged(changed, {ProgrammesRole, HasProgrammesRole});
         } else {
-            reportUnhandled("Loading the programme guide", failure);
-            setErrorText(errorText(failure));
+            setErrorText(solvane::errorText(lcGuide(), "Loading the programme guide", failure));
             if (hasProgrammes()) {
-                showMessage(failureMessage(
-                    failure, QCoreApplication::translate("GuideController",
-                                                         "The programme guide could not be loaded.")));
+                showMessage(
+                    failureMessage(lcGuide(), "Loading the programme guide", failure,
+                                   QCoreApplication::translate("GuideController",
+                                                               "The programme guide could not be loaded.")));
             }
         }
         emit guideStateChanged();

@@ -5,12 +5,10 @@
 #include "lib/core/sync/SyncEngine.h"
 #include "lib/core/util/Async.h"
 #include "lib/services/ContentRepository.h"
-#include "ui/shell/ObservableValue.h"
 #include "ui/shell/Router.h"
 #include "ui/shell/ServiceContainer.h"
 
 #include <QCoreApplication>
-#include <QTimer>
 
 #include <algorithm>
 #include <initializer_list>
@@ -128,7 +126,8 @@ HomeTabController::HomeTabController(QObject* parent)
     : HomeTabController(ServiceContainer::current(), parent) {}
 
 HomeTabController::HomeTabController(ServiceContainer* container, QObject* parent)
-    : ScreenController(container, parent), m_continue(new RecordListModel<ContinueWatchingModel>(this)),
+    : ProfileScreenController(container, parent),
+      m_continue(new RecordListModel<ContinueWatchingModel>(this)),
       m_recent(new RecordListModel<MediaRef>(this)), m_favorites(new RecordListModel<MediaRef>(this)),
       m_live(new RecordListModel<ChannelModel>(this)), m_movies(new RecordListModel<MovieModel>(this)),
       m_series(new RecordListModel<SeriesModel>(this)) {
@@ -140,12 +139,6 @@ HomeTabController::HomeTabController(ServiceContainer* container, QObject* paren
     Translations::refreshRowsOnChange(m_continue);
     Translations::refreshRowsOnChange(m_recent);
     Translations::refreshRowsOnChange(m_favorites);
-    m_activeProfile = container->activeProfileProvider();
-    connect(m_activeProfile, &ObservableString::valueChanged, this, [this](const QString& value) {
-        if (m_started) {
-            applyProfile(value.isEmpty() ? std::nullopt : std::optional<QString>(value));
-        }
-    });
     connect(container->syncEngineProvider(), &SyncEngine::flushFinished, this,
             [this](bool pushed, bool) { onFlushFinished(pushed); });
 }
@@ -180,26 +173,7 @@ QString HomeTabController::placeholderFor(const QString& type) {
     return QStringLiteral("movie");
 }
 
-void HomeTabController::componentComplete() {
-    // After the first frame, as a tab that appears.
-    QTimer::singleShot(0, this, &HomeTabController::start);
-}
-
-void HomeTabController::start() {
-    if (m_started) {
-        return;
-    }
-    m_started = true;
-    const QString value = m_activeProfile ? m_activeProfile->value() : QString();
-    applyProfile(value.isEmpty() ? std::nullopt : std::optional<QString>(value));
-}
-
-void HomeTabController::applyProfile(const std::optional<QString>& uuid) {
-    if (m_initialised && uuid == m_profile) {
-        return;
-    }
-    m_initialised = true;
-    m_profile = uuid;
+void HomeTabController::resetForProfile() {
     m_playedStale = false;
     // The old profile's cards go at once: none of them may stay tappable.
     m_continue->reset();
@@ -209,7 +183,9 @@ void HomeTabController::applyProfile(const std::optional<QString>& uuid) {
     m_movies->reset();
     m_series->reset();
     m_firstLoad = m_profile.has_value();
-    emit profileChanged();
+}
+
+void HomeTabController::loadForProfile() {
     if (m_profile) {
         pointRowsAt(*m_profile);
         runDetached(this, reloadAll(), "Loading the home rows");
@@ -219,9 +195,7 @@ void HomeTabController::applyProfile(const std::optional<QString>& uuid) {
 
 void HomeTabController::pointRowsAt(const QString& uuid) {
     ContentRepository* repository = container()->contentRepositoryProvider();
-    const auto stillCurrent = [self = QPointer<HomeTabController>(this), uuid] {
-        return self && self->m_profile == uuid;
-    };
+    const auto stillCurrent = stillFor(uuid);
     m_continue->setSource([repository, uuid](int) { return wholeList(repository->continueWatching(uuid)); },
                           stillCurrent);
     m_recent->setSource([repository, uuid](int) { return mediaRefs(repository->recentlyPlayed(uuid)); },
@@ -283,7 +257,7 @@ void HomeTabController::setShown(bool shown) {
     }
     m_shown = shown;
     emit shownChanged();
-    if (!m_started || !m_profile) {
+    if (!started() || !m_profile) {
         return;
     }
     if (!shown) {
@@ -418,10 +392,6 @@ void HomeTabController::seeAll(const QString& kind) {
     if (kind == QLatin1String("live") || kind == QLatin1String("movie") || kind == QLatin1String("series")) {
         router()->push(QStringLiteral("/search?kind=") + kind);
     }
-}
-
-void HomeTabController::manageProfiles() {
-    router()->push(QStringLiteral("/profiles"));
 }
 
 } // namespace solvane

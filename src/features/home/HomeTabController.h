@@ -1,19 +1,15 @@
 #pragma once
 
 #include "lib/core/models/CatalogModels.h"
-#include "ui/screen/ScreenController.h"
+#include "ui/screen/ProfileScreenController.h"
 #include "ui/screen/browse/RecordListModel.h"
 
 #include <QJsonObject>
-#include <QPointer>
-#include <QQmlParserStatus>
 
 #include <chrono>
 #include <optional>
 
 namespace solvane {
-
-class ObservableString;
 
 // What a recently-played or favourite record points at. The service's records are not
 // uniform (older clients synced `type`/`kind`, some carry only `id`), so each field is the
@@ -52,12 +48,9 @@ template <> struct RecordRoles<ContinueWatchingModel> {
 // failed disappears. The tab as a whole shows the rows, the empty library view, or an error
 // view when nothing could be shown because rows failed (an unreachable service must not be
 // reported as an empty library).
-class HomeTabController : public ScreenController, public QQmlParserStatus {
+class HomeTabController : public ProfileScreenController {
     Q_OBJECT
-    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
-    Q_PROPERTY(bool hasProfile READ hasProfile NOTIFY profileChanged)
-    Q_PROPERTY(QString profile READ profile NOTIFY profileChanged)
     Q_PROPERTY(solvane::PagedListModel* continueWatching READ continueWatching CONSTANT)
     Q_PROPERTY(solvane::PagedListModel* recentlyPlayed READ recentlyPlayed CONSTANT)
     Q_PROPERTY(solvane::PagedListModel* favorites READ favorites CONSTANT)
@@ -76,8 +69,6 @@ public:
     explicit HomeTabController(ServiceContainer* container, QObject* parent = nullptr);
     ~HomeTabController() override;
 
-    bool hasProfile() const { return m_profile.has_value(); }
-    QString profile() const { return m_profile.value_or(QString()); }
     RecordListModel<ContinueWatchingModel>* continueWatching() const { return m_continue; }
     RecordListModel<MediaRef>* recentlyPlayed() const { return m_recent; }
     RecordListModel<MediaRef>* favorites() const { return m_favorites; }
@@ -100,11 +91,6 @@ public:
     // The title of something played that has none of its own.
     static QString playingTitle();
 
-    void classBegin() override {}
-    void componentComplete() override;
-
-    // Takes over the active profile; runs after the first frame and on every change.
-    Q_INVOKABLE void start();
     // Pull to refresh, the empty view's "Refresh" and the error view's "Retry".
     Q_INVOKABLE void refresh();
     Q_INVOKABLE void openContinue(int row);
@@ -115,10 +101,8 @@ public:
     Q_INVOKABLE void openSeries(int row);
     // "See all" of the live, movies and series rows: kind is "live", "movie" or "series".
     Q_INVOKABLE void seeAll(const QString& kind);
-    Q_INVOKABLE void manageProfiles();
 
     // The steps behind the invokables, awaitable for tests.
-    void applyProfile(const std::optional<QString>& uuid);
     // Every row again; rows keep their cards until their new list arrives.
     QCoro::Task<> reloadAll();
     // Continue watching and recently played again (after playback).
@@ -129,12 +113,15 @@ public:
                   const QString& title, std::chrono::seconds startAt = std::chrono::seconds(0));
 
 signals:
-    void profileChanged();
     void viewChanged();
     void busyChanged();
     void shownChanged();
     // A refresh finished (the pull indicator goes).
     void refreshFinished();
+
+protected:
+    void resetForProfile() override;
+    void loadForProfile() override;
 
 private:
     QList<PagedListModel*> rows() const;
@@ -142,14 +129,12 @@ private:
     void updateView();
     void onFlushFinished(bool pushed);
 
-    QPointer<ObservableString> m_activeProfile;
     RecordListModel<ContinueWatchingModel>* m_continue;
     RecordListModel<MediaRef>* m_recent;
     RecordListModel<MediaRef>* m_favorites;
     RecordListModel<ChannelModel>* m_live;
     RecordListModel<MovieModel>* m_movies;
     RecordListModel<SeriesModel>* m_series;
-    std::optional<QString> m_profile;
     View m_view = NoProfile;
     QString m_errorText;
     bool m_busy = false;
@@ -158,8 +143,6 @@ private:
     bool m_shown = false;
     // The tab was left since the played rows last reloaded after a sync push.
     bool m_playedStale = false;
-    bool m_initialised = false;
-    bool m_started = false;
 };
 
 } // namespace solvane

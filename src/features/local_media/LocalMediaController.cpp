@@ -6,6 +6,9 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcLocalMedia, "solvane.localmedia")
 
 namespace solvane {
 
@@ -59,9 +62,10 @@ QCoro::Task<> LocalMediaController::pickFile() {
                 play(item);
             }
         }
-    } catch (const std::exception& error) {
+    } catch (...) {
         if (self) {
-            showMessage(openFailedText(QString::fromUtf8(error.what())));
+            showMessage(openFailedText(
+                solvane::errorText(lcLocalMedia(), "Opening a file", std::current_exception())));
         }
     }
     if (self) {

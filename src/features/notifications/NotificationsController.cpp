@@ -8,6 +8,9 @@
 #include "ui/shell/ServiceContainer.h"
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcNotifications, "solvane.notifications")
 
 namespace solvane {
 
@@ -66,7 +69,7 @@ QCoro::Task<> NotificationsController::load() {
     }
     if (failure) {
         m_status = Error;
-        m_errorText = solvane::errorText(failure);
+        m_errorText = solvane::errorText(lcNotifications(), "Loading notifications", failure);
     } else {
         m_model->assign(std::move(items));
         m_status = Ready;
@@ -92,7 +95,7 @@ QCoro::Task<> NotificationsController::reload() {
     emit refreshingChanged();
     if (failure) {
         showMessage(QCoreApplication::translate("NotificationsController", "Could not refresh: %1")
-                        .arg(solvane::errorText(failure)));
+                        .arg(solvane::errorText(lcNotifications(), "Refreshing notifications", failure)));
         co_return;
     }
     m_model->assign(std::move(items));
@@ -134,7 +137,8 @@ QCoro::Task<> NotificationsController::markRead(int row) {
         if (self) {
             m_model->setRead(rowOf(item), false);
             showMessage(QCoreApplication::translate("NotificationsController", "Could not mark as read: %1")
-                            .arg(solvane::errorText(std::current_exception())));
+                            .arg(solvane::errorText(lcNotifications(), "Marking a notification read",
+                                                    std::current_exception())));
         }
     }
 }
@@ -169,12 +173,14 @@ QCoro::Task<> NotificationsController::markAll() {
         }
     }
     if (failed == 1) {
-        showMessage(QCoreApplication::translate("NotificationsController", "Could not mark as read: %1")
-                        .arg(solvane::errorText(lastFailure)));
+        showMessage(
+            QCoreApplication::translate("NotificationsController", "Could not mark as read: %1")
+                .arg(solvane::errorText(lcNotifications(), "Marking a notification read", lastFailure)));
     } else if (failed > 1) {
-        showMessage(QCoreApplication::translate("NotificationsController",
-                                                "Could not mark %n notifications as read: %1", "", failed)
-                        .arg(solvane::errorText(lastFailure)));
+        showMessage(
+            QCoreApplication::translate("NotificationsController",
+                                        "Could not mark %n notifications as read: %1", "", failed)
+                .arg(solvane::errorText(lcNotifications(), "Marking notifications read", lastFailure)));
     }
 }
 

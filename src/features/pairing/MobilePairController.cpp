@@ -134,10 +134,11 @@ QCoro::Task<> MobilePairController::load() {
         }
         answer = co_await container()->pairingRepositoryProvider()->approve(m_token);
     } catch (const ApiFailure& failure) {
+        qCWarning(lcPhonePairing).noquote() << "Approving a pairing failed:" << failure.toString();
         error = failure.message();
     } catch (...) {
         qCWarning(lcPhonePairing).noquote()
-            << "Pairing details unreadable:" << errorText(std::current_exception());
+            << "Pairing details unreadable:" << debugText(std::current_exception());
         unreadable = true;
     }
     if (!self || generation != m_generation) {
@@ -214,7 +215,8 @@ QCoro::Task<> MobilePairController::connectTv() {
         }
     } catch (...) {
         if (self) {
-            showMessage(failureMessage(std::current_exception(), connectFailedText()));
+            showMessage(failureMessage(lcPhonePairing(), "Connecting the TV", std::current_exception(),
+                                       connectFailedText()));
         }
     }
     if (self) {

@@ -120,7 +120,7 @@ QCoro::Task<> TvPairingController::createPairing() {
         answer = co_await container()->pairingRepositoryProvider()->create();
     } catch (...) {
         qCWarning(lcTvPairing).noquote()
-            << "Could not start a pairing:" << errorText(std::current_exception());
+            << "Could not start a pairing:" << debugText(std::current_exception());
     }
     if (!self) {
         co_return;
@@ -168,7 +168,7 @@ QCoro::Task<> TvPairingController::check() {
     } catch (...) {
         // Asked again at the next tick of the poll timer.
         if (self) {
-            qCInfo(lcTvPairing).noquote() << "Pairing check failed:" << errorText(std::current_exception());
+            qCInfo(lcTvPairing).noquote() << "Pairing check failed:" << debugText(std::current_exception());
         }
         co_return;
     }

@@ -201,9 +201,10 @@ void PlayerController::start() {
     m_volumeTimer.setInterval(m_timings.overlayHide);
     try {
         m_engine = m_services->createEngine();
-    } catch (const std::exception& e) {
-        setErrorText(QCoreApplication::translate("PlayerController", "Failed to start playback: %1")
-                         .arg(QString::fromUtf8(e.what())));
+    } catch (const std::exception&) {
+        setErrorText(
+            QCoreApplication::translate("PlayerController", "Failed to start playback: %1")
+                .arg(solvane::errorText(lcPlayerScreen(), "Starting the player", std::current_exception())));
         return;
     }
     MediaPlayerEngine* engine = m_engine.get();
@@ -376,10 +377,14 @@ QCoro::Task<> PlayerController::startPlayback() {
             m_progressTimer.start();
         }
         scheduleHide();
-    } catch (const std::exception& e) {
+    } catch (const std::exception&) {
         if (!superseded()) {
+            // A stream's address carries the account's credentials: out of the log and the screen.
+            const std::exception_ptr failure = std::current_exception();
+            qCWarning(lcPlayerScreen).noquote()
+                << "Starting playback failed:" << stream_address::redactUrls(debugText(failure));
             setErrorText(QCoreApplication::translate("PlayerController", "Failed to start playback: %1")
-                             .arg(stream_address::redactUrls(QString::fromUtf8(e.what()))));
+                             .arg(stream_address::redactUrls(readableText(failure))));
         }
     }
 }

@@ -110,11 +110,12 @@ QCoro::Task<> AddProfileController::submit(bool testOnly) {
             created = true;
             outcome = tr("Profile added — importing your playlist in the background.");
         }
-    } catch (const ApiFailure& failure) {
-        outcome = failure.message();
-    } catch (const std::exception& error) {
-        qCWarning(lcAddProfile) << "adding a profile failed:" << error.what();
-        outcome = tr("Could not add profile: %1").arg(QString::fromUtf8(error.what()));
+    } catch (const ApiFailure&) {
+        // The service's own sentence says what was wrong with the source.
+        outcome = solvane::errorText(lcAddProfile(), "Adding a profile", std::current_exception());
+    } catch (...) {
+        outcome = tr("Could not add profile: %1")
+                      .arg(solvane::errorText(lcAddProfile(), "Adding a profile", std::current_exception()));
     }
     if (!self) {
         co_return;

@@ -18,15 +18,6 @@ QString ProfilesController::refreshingText() {
     return tr("Refreshing playlist in the background…");
 }
 
-namespace {
-QString textOf(const std::exception& error) {
-    if (const auto* failure = dynamic_cast<const ApiFailure*>(&error)) {
-        return failure->message();
-    }
-    return QString::fromUtf8(error.what());
-}
-} // namespace
-
 ProfilesController::ProfilesController(QObject* parent)
     : ProfilesController(ServiceContainer::current(), parent) {}
 
@@ -56,9 +47,8 @@ QCoro::Task<> ProfilesController::loadProfiles() {
     QString error;
     try {
         list = co_await container()->profilesRepositoryProvider()->list();
-    } catch (const std::exception& failure) {
-        // The error view shows the failure's text form.
-        error = QString::fromUtf8(failure.what());
+    } catch (...) {
+        error = solvane::errorText(lcProfiles(), "Loading the profiles", std::current_exception());
     }
     if (!self) {
         co_return;
@@ -107,10 +97,9 @@ void ProfilesController::remove(const QString& uuid) {
     runDetached(this, removeProfile(uuid), "Deleting a profile");
 }
 
-void ProfilesController::fail(const std::exception& error, const char* action) {
-    qCWarning(lcProfiles) << action << "failed:" << error.what();
+void ProfilesController::fail(const std::exception_ptr& error, const char* action) {
     // Shown rather than lost: the card stays as it was and the list is not queried again.
-    showMessage(textOf(error));
+    showMessage(solvane::errorText(lcProfiles(), action, error));
 }
 
 QCoro::Task<> ProfilesController::refreshProfile(QString uuid) {
@@ -120,9 +109,9 @@ QCoro::Task<> ProfilesController::refreshProfile(QString uuid) {
         if (self) {
             showMessage(refreshingText());
         }
-    } catch (const std::exception& error) {
+    } catch (const std::exception&) {
         if (self) {
-            fail(error, "refresh");
+            fail(std::current_exception(), "Refreshing a profile");
         }
     }
 }
@@ -134,9 +123,9 @@ QCoro::Task<> ProfilesController::makeDefault(QString uuid) {
         if (self) {
             invalidate();
         }
-    } catch (const std::exception& error) {
+    } catch (const std::exception&) {
         if (self) {
-            fail(error, "set default");
+            fail(std::current_exception(), "Choosing the default");
         }
     }
 }
@@ -167,9 +156,9 @@ QCoro::Task<> ProfilesController::removeProfile(QString uuid) {
         if (self) {
             invalidate();
         }
-    } catch (const std::exception& error) {
+    } catch (const std::exception&) {
         if (self) {
-            fail(error, "delete");
+            fail(std::current_exception(), "Deleting a profile");
         }
     }
 }

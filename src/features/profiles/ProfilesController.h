@@ -57,7 +57,7 @@ signals:
     void stateChanged();
 
 private:
-    void fail(const std::exception& error, const char* action);
+    void fail(const std::exception_ptr& error, const char* action);
 
     ProfileListModel* m_model;
     State m_state = Loading;

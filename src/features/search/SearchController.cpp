@@ -3,15 +3,16 @@
 #include "lib/core/util/Async.h"
 #include "lib/services/ContentRepository.h"
 #include "ui/screen/DialogRequest.h"
-#include "ui/shell/ObservableValue.h"
 #include "ui/shell/Router.h"
 #include "ui/shell/ServiceContainer.h"
 
 #include <QCoreApplication>
-#include <QTimer>
+#include <QLoggingCategory>
 
 #include <algorithm>
 #include <cmath>
+
+Q_LOGGING_CATEGORY(lcSearch, "solvane.search")
 
 namespace solvane {
 
@@ -27,19 +28,13 @@ template <typename T> QList<T> firstHits(QList<T> items) {
 SearchController::SearchController(QObject* parent) : SearchController(ServiceContainer::current(), parent) {}
 
 SearchController::SearchController(ServiceContainer* container, QObject* parent)
-    : ScreenController(container, parent),
+    : ProfileScreenController(container, parent),
       m_search(new DebouncedSearch(container->options().timings.searchDebounce, this)),
       m_channels(new RecordListModel<ChannelModel>(this)), m_movies(new RecordListModel<MovieModel>(this)),
       m_series(new RecordListModel<SeriesModel>(this)) {
     // Typing settles after the debounce; Enter runs the query again even when unchanged.
     connect(m_search, &DebouncedSearch::queryChanged, this,
             [this] { runDetached(this, runSearch(m_search->query()), "Searching"); });
-    m_activeProfile = container->activeProfileProvider();
-    connect(m_activeProfile, &ObservableString::valueChanged, this, [this](const QString& value) {
-        if (m_started) {
-            applyProfile(value.isEmpty() ? std::nullopt : std::optional<QString>(value));
-        }
-    });
 }
 
 SearchController::~SearchController() = default;
@@ -85,31 +80,11 @@ int SearchController::columnsFor(qreal width, qreal maxTileWidth) {
     return std::max(1, int(std::ceil((width + tileSpacing) / (maxTileWidth + tileSpacing))));
 }
 
-void SearchController::componentComplete() {
-    QTimer::singleShot(0, this, &SearchController::start);
-}
-
-void SearchController::start() {
-    if (m_started) {
-        return;
-    }
-    m_started = true;
-    const QString value = m_activeProfile ? m_activeProfile->value() : QString();
-    applyProfile(value.isEmpty() ? std::nullopt : std::optional<QString>(value));
-}
-
-void SearchController::applyProfile(const std::optional<QString>& uuid) {
-    if (m_initialised && uuid == m_profile) {
-        return;
-    }
-    m_initialised = true;
-    m_profile = uuid;
+void SearchController::resetForProfile() {
     // Another profile's hits must not stay tappable, nor a search made for it land.
     ++m_generation;
     m_search->reset();
     resetResults();
-    emit profileChanged();
-    emit stateChanged();
 }
 
 void SearchController::resetResults() {
@@ -159,13 +134,13 @@ QCoro::Task<> SearchController::runSearch(QString query) {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self || generation != m_generation || m_profile != uuid) {
+    if (!self || generation != m_generation || !isProfile(uuid)) {
         co_return;
     }
     m_loading = false;
     if (failure) {
         // The hits of the kinds that did answer are not shown alone.
-        m_errorText = solvane::errorText(failure);
+        m_errorText = solvane::errorText(lcSearch(), "Searching", failure);
     } else {
         m_channels->replace(firstHits(std::move(channels->items)));
         m_movies->replace(firstHits(std::move(movies->items)));
@@ -231,10 +206,6 @@ void SearchController::openSeries(int row) {
         request->setDetail(QStringLiteral("year"), *series.year);
     }
     present(request);
-}
-
-void SearchController::manageProfiles() {
-    router()->push(QStringLiteral("/profiles"));
 }
 
 } // namespace solvane

@@ -1,28 +1,21 @@
 #pragma once
 
 #include "lib/core/models/CatalogModels.h"
-#include "ui/screen/ScreenController.h"
+#include "ui/screen/ProfileScreenController.h"
 #include "ui/screen/browse/DebouncedSearch.h"
 #include "ui/screen/browse/RecordListModel.h"
-
-#include <QPointer>
-#include <QQmlParserStatus>
 
 #include <optional>
 
 namespace solvane {
 
-class ObservableString;
-
 // The search page: one query over the active profile's live channels, movies and series at
 // once, up to 20 hits of each kind, and the way from a hit into the player or the series
 // sheet. Overlapping searches are settled by a generation counter: only the newest search's
 // outcome is applied, and an empty query drops whatever is still running.
-class SearchController : public ScreenController, public QQmlParserStatus {
+class SearchController : public ProfileScreenController {
     Q_OBJECT
-    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
-    Q_PROPERTY(bool hasProfile READ hasProfile NOTIFY profileChanged)
     Q_PROPERTY(solvane::DebouncedSearch* search READ search CONSTANT)
     Q_PROPERTY(solvane::PagedListModel* channels READ channels CONSTANT)
     Q_PROPERTY(solvane::PagedListModel* movies READ movies CONSTANT)
@@ -45,7 +38,6 @@ public:
     explicit SearchController(ServiceContainer* container, QObject* parent = nullptr);
     ~SearchController() override;
 
-    bool hasProfile() const { return m_profile.has_value(); }
     DebouncedSearch* search() const { return m_search; }
     RecordListModel<ChannelModel>* channels() const { return m_channels; }
     RecordListModel<MovieModel>* movies() const { return m_movies; }
@@ -62,45 +54,36 @@ public:
     // How many columns a grid of `width` needs so that no tile is wider than `maxTileWidth`.
     Q_INVOKABLE static int columnsFor(qreal width, qreal maxTileWidth);
 
-    void classBegin() override {}
-    void componentComplete() override;
-
-    Q_INVOKABLE void start();
     // The error view's "Retry": the shown query again.
     Q_INVOKABLE void retry();
     Q_INVOKABLE void openChannel(int row);
     Q_INVOKABLE void openMovie(int row);
     Q_INVOKABLE void openSeries(int row);
-    Q_INVOKABLE void manageProfiles();
 
-    void applyProfile(const std::optional<QString>& uuid);
     // Runs a search for `query` (trimmed by the caller); the empty query goes back to the
     // introduction. Awaitable for tests.
     QCoro::Task<> runSearch(QString query);
 
 protected:
     void retranslate() override { emit stateChanged(); }
+    void resetForProfile() override;
+    void loadForProfile() override { emit stateChanged(); }
 
 signals:
-    void profileChanged();
     void stateChanged();
 
 private:
     void resetResults();
 
-    QPointer<ObservableString> m_activeProfile;
     DebouncedSearch* m_search;
     RecordListModel<ChannelModel>* m_channels;
     RecordListModel<MovieModel>* m_movies;
     RecordListModel<SeriesModel>* m_series;
-    std::optional<QString> m_profile;
     int m_generation = 0;
     QString m_appliedQuery;
     bool m_loading = false;
     bool m_searched = false;
     QString m_errorText;
-    bool m_initialised = false;
-    bool m_started = false;
 };
 
 } // namespace solvane

@@ -9,10 +9,13 @@
 #include "ui/shell/ServiceContainer.h"
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
+
+Q_LOGGING_CATEGORY(lcSeriesDetail, "solvane.series")
 
 namespace solvane {
 
@@ -111,7 +114,7 @@ QCoro::Task<> SeriesDetailController::load() {
     try {
         detail = co_await container()->contentRepositoryProvider()->seriesDetail(*m_seriesId);
     } catch (...) {
-        error = solvane::errorText(std::current_exception());
+        error = solvane::errorText(lcSeriesDetail(), "Loading a series", std::current_exception());
     }
     if (!self) {
         co_return;

@@ -6,8 +6,11 @@
 #include "ui/shell/Router.h"
 #include "ui/shell/ServiceContainer.h"
 
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QTimer>
+
+Q_LOGGING_CATEGORY(lcSeriesSheet, "solvane.series")
 
 namespace solvane {
 
@@ -72,7 +75,7 @@ QCoro::Task<> SeriesDetailSheetController::load() {
     try {
         detail = co_await container()->contentRepositoryProvider()->seriesDetail(*m_seriesId);
     } catch (...) {
-        error = solvane::errorText(std::current_exception());
+        error = solvane::errorText(lcSeriesSheet(), "Loading a series", std::current_exception());
     }
     QHash<QString, EpisodeProgress> progress;
     if (detail && !m_profileUuid.isEmpty() && self) {

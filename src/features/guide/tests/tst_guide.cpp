@@ -272,7 +272,7 @@ private slots:
         m_fake->on("GET", "/profiles/p1/epg", FakeResponse::error(503, "UNAVAILABLE", "Guide sleeps"));
         auto c = startedOn("p1");
         QVERIFY(spinUntil([&] { return c->guideFailed(); }));
-        QVERIFY(c->guideErrorText().contains("Guide sleeps"));
+        QCOMPARE(c->guideErrorText(), QString("Guide sleeps"));
         QCOMPARE(c->channels()->count(), 20);
         QVERIFY(!c->guideEmpty());
 

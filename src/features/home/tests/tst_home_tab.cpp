@@ -1,6 +1,7 @@
 #include "ScreenFixture.h"
 
 #include "features/home/HomeTabController.h"
+#include "lib/core/localization/Translations.h"
 
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -76,6 +77,8 @@ QVariantMap playerArgs(ScreenFixture& f) {
 class TestHomeTab : public QObject {
     Q_OBJECT
 private slots:
+    // A test that stops half-way through in Arabic leaves the others in English.
+    void cleanup() { Translations::instance()->use("en"); }
     void mediaReferences_data();
     void mediaReferences();
     void continueProgress_data();
@@ -291,14 +294,16 @@ void TestHomeTab::emptyLibraryAndFailures() {
     f.fake.on("GET", "/profiles/p1/movies", FakeResponse::error(503, "UNAVAILABLE", "Service is down"));
     await(home.reloadAll());
     QCOMPARE(home.view(), HomeTabController::Error);
-    QVERIFY(home.errorText().contains("Service is down"));
+    // The service's words as it sent them, without its code.
+    QCOMPARE(home.errorText(), QString("Service is down"));
 
-    // Offline: every row fails.
+    // Offline: every row fails, and the error view says so in the display language.
     const quint16 port = f.fake.port();
     f.fake.stop();
+    Translations::instance()->use("ar");
     await(home.reloadAll());
     QCOMPARE(home.view(), HomeTabController::Error);
-    QVERIFY(!home.errorText().isEmpty());
+    QCOMPARE(home.errorText(), QString("لا يوجد اتصال بالإنترنت. يُرجى التحقق من الشبكة."));
 
     // Back online, Retry shows the rows.
     QVERIFY(f.fake.start(port));

@@ -162,7 +162,7 @@ private slots:
         ScreenRecorder recorder(&screen);
         await(screen.load());
         QCOMPARE(screen.status(), NotificationsController::Error);
-        QVERIFY(!screen.errorText().isEmpty());
+        QCOMPARE(screen.errorText(), QString("Broken"));
 
         f.fake.on("GET", "/notifications", FakeResponse::ok(QJsonArray{note(1, "one", 1600000000)}));
         await(screen.load());
@@ -173,7 +173,7 @@ private slots:
         await(screen.reload());
         QCOMPARE(titles(screen.items()), QStringList{"one"});
         QCOMPARE(recorder.messages.size(), 1);
-        QVERIFY(recorder.messages.first().startsWith("Could not refresh: "));
+        QCOMPARE(recorder.messages, QStringList{"Could not refresh: Broken"});
     }
 
     // Opening marks read at once and on the service (id as text sent as a number); an

@@ -1,6 +1,7 @@
 #include "TestHelpers.h"
 #include "features/player/PlayerController.h"
 #include "lib/core/localization/Translations.h"
+#include "lib/core/network/ApiFailure.h"
 
 #include <QCoro/QCoroSignal>
 #include <QElapsedTimer>
@@ -135,7 +136,7 @@ public:
             }
         }
         if (resolveFailure) {
-            throw std::runtime_error(resolveFailure->toStdString());
+            throw ApiFailure(QString::fromLatin1(ApiFailure::networkCode), *resolveFailure);
         }
         if (itemType == "channel") {
             co_return channelStream(itemRef);
@@ -408,8 +409,7 @@ void PlayerControllerTest::startFailures_data() {
     QTest::newRow("service has no stream") << movieArgs() << ""
                                            << "" << 0 << "No playable source for this item.";
     QTest::newRow("resolve fails") << movieArgs() << ""
-                                   << "ApiFailure(NETWORK, No connection)" << 0
-                                   << "Failed to start playback: ApiFailure(NETWORK, No connection)";
+                                   << "No connection" << 0 << "Failed to start playback: No connection";
     QTest::newRow("service hands out a local file")
         << movieArgs() << "/etc/passwd"
         << "" << 0 << "Failed to start playback: unsupported stream address";

@@ -204,7 +204,7 @@ void TestProfilesScreen::errorViewAndRetry() {
     ProfilesScreen s(f);
     s.open();
     QCOMPARE(s.controller->state(), ProfilesController::Error);
-    QCOMPARE(s.controller->errorText(), QStringLiteral("ApiFailure(SERVER_ERROR, Try later.)"));
+    QCOMPARE(s.controller->errorText(), QStringLiteral("Try later."));
 
     f.fake.on("GET", "/profiles", FakeResponse::ok(QJsonArray{profile("a", "A")}).delayed(200));
     s.controller->invalidate();

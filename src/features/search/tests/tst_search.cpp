@@ -146,7 +146,7 @@ void TestSearch::anyFailureShowsTheErrorAndRetries() {
     f.fake.on("GET", "/profiles/p1/series", FakeResponse::error(500, "SERVER_ERROR", "Search is resting"));
     await(c.runSearch("news"));
     QCOMPARE(c.state(), SearchController::Error);
-    QVERIFY(c.errorText().contains("Search is resting"));
+    QCOMPARE(c.errorText(), QString("Search is resting"));
 
     scriptSearch(f.fake, 2, 2, 2);
     c.retry();

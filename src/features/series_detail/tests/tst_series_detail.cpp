@@ -262,7 +262,7 @@ private slots:
                    FakeResponse::error(502, "SOURCE_UNAVAILABLE", "The panel did not answer."));
         auto c = opened();
         QVERIFY(c->hasError());
-        QCOMPARE(c->errorText(), QString("ApiFailure(SOURCE_UNAVAILABLE, The panel did not answer.)"));
+        QCOMPARE(c->errorText(), QString("The panel did not answer."));
         f->fake.on("GET", "/series/7", FakeResponse::ok(detailAnswer()));
         await(c->load());
         QVERIFY(!c->hasError());
@@ -329,7 +329,7 @@ private slots:
         failed->setDetails(openedWith());
         failed->start();
         QVERIFY(spinUntil([&] { return !failed->loading(); }));
-        QCOMPARE(failed->errorText(), QString("ApiFailure(NOT_FOUND, This series does not exist.)"));
+        QCOMPARE(failed->errorText(), QString("This series does not exist."));
     }
 };
 

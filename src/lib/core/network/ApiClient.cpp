@@ -322,10 +322,9 @@ QCoro::Task<QJsonValue> ApiClient::send(QByteArray verb, QString path, Query que
             isConnectionFailure(response.error)) {
             throw failureWithoutAnswer(response);
         }
+        // Qt's own words (a TLS detail, a proxy's) are logged above; they are not in the display language.
         throw ApiFailure(QString::fromLatin1(ApiFailure::networkCode),
-                         response.errorText.isEmpty()
-                             ? QCoreApplication::translate("ApiClient", "Request failed.")
-                             : response.errorText);
+                         QCoreApplication::translate("ApiClient", "Request failed."));
     }
     if (response.status < 500 && succeeded(response.body)) {
         co_return response.body.toObject().value(QStringLiteral("data"));

@@ -1,5 +1,6 @@
 #include "lib/core/util/Async.h"
 
+#include "lib/core/models/Json.h"
 #include "lib/core/network/ApiFailure.h"
 
 #include <QCoreApplication>
@@ -11,9 +12,19 @@ Q_LOGGING_CATEGORY(lcAsync, "solvane.async")
 
 namespace solvane {
 
-QString errorText(const std::exception_ptr& error) {
+namespace {
+QString unknownError() {
+    return QCoreApplication::translate("Async", "Unknown error");
+}
+
+void logFailure(const QLoggingCategory& log, const char* what, const std::exception_ptr& error) {
+    qCWarning(log).noquote() << what << "failed:" << debugText(error);
+}
+} // namespace
+
+QString debugText(const std::exception_ptr& error) {
     if (!error) {
-        return QCoreApplication::translate("Async", "Unknown error");
+        return QStringLiteral("unknown error");
     }
     try {
         std::rethrow_exception(error);
@@ -22,24 +33,52 @@ QString errorText(const std::exception_ptr& error) {
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());
     } catch (...) {
-        return QCoreApplication::translate("Async", "Unknown error");
+        return QStringLiteral("unknown error");
     }
 }
 
-QString failureMessage(const std::exception_ptr& error, const QString& fallback) {
+QString errorText(const QLoggingCategory& log, const char* what, const std::exception_ptr& error) {
+    logFailure(log, what, error);
+    return readableText(error);
+}
+
+QString readableText(const std::exception_ptr& error) {
+    if (!error) {
+        return unknownError();
+    }
+    try {
+        std::rethrow_exception(error);
+    } catch (const ApiFailure& failure) {
+        return failure.message().isEmpty() ? unknownError() : failure.message();
+    } catch (const FormatError&) {
+        // What did not fit is for the log; the person only needs to know the answer was unusable.
+        return QCoreApplication::translate("Async", "The service's answer could not be read.");
+    } catch (const std::exception& e) {
+        const QString message = QString::fromUtf8(e.what());
+        return message.isEmpty() ? unknownError() : message;
+    } catch (...) {
+        return unknownError();
+    }
+}
+
+QString failureMessage(const QLoggingCategory& log, const char* what, const std::exception_ptr& error,
+                       const QString& fallback) {
+    logFailure(log, what, error);
     try {
         if (error) {
             std::rethrow_exception(error);
         }
     } catch (const ApiFailure& failure) {
-        return failure.message();
+        if (!failure.message().isEmpty()) {
+            return failure.message();
+        }
     } catch (...) {
     }
     return fallback;
 }
 
 void reportUnhandled(const char* what, const std::exception_ptr& error) {
-    qCWarning(lcAsync).noquote() << what << "failed:" << errorText(error);
+    logFailure(lcAsync(), what, error);
 }
 
 namespace {

@@ -2,22 +2,12 @@
 
 #include "lib/core/sync/SyncEngine.h"
 #include "lib/core/util/Async.h"
-#include "ui/shell/ObservableValue.h"
-#include "ui/shell/Router.h"
 #include "ui/shell/ServiceContainer.h"
-
-#include <QTimer>
 
 namespace solvane {
 
-namespace {
-std::optional<QString> profileFrom(const QString& value) {
-    return value.isEmpty() ? std::nullopt : std::optional<QString>(value);
-}
-} // namespace
-
 CatalogueController::CatalogueController(ServiceContainer* container, Setup setup, QObject* parent)
-    : ScreenController(container, parent), m_setup(std::move(setup)),
+    : ProfileScreenController(container, parent), m_setup(std::move(setup)),
       m_categories(new CategoryChoice(m_setup.allLabel, this)),
       m_search(new DebouncedSearch(m_setup.searchDebounce, this)) {
     if (!m_setup.favoriteType.isEmpty()) {
@@ -28,12 +18,6 @@ CatalogueController::CatalogueController(ServiceContainer* container, Setup setu
         runDetached(this, loadFirstPage(), m_setup.loadingRecords);
     });
     connect(m_categories, &CategoryChoice::selectionChanged, this, &CatalogueController::filterChanged);
-    m_activeProfile = container->activeProfileProvider();
-    connect(m_activeProfile, &ObservableString::valueChanged, this, [this](const QString& value) {
-        if (m_started) {
-            applyProfile(profileFrom(value));
-        }
-    });
 }
 
 CatalogueController::~CatalogueController() = default;
@@ -42,55 +26,42 @@ ContentRepository* CatalogueController::content() const {
     return container()->contentRepositoryProvider();
 }
 
-void CatalogueController::componentComplete() {
-    QTimer::singleShot(0, this, &CatalogueController::start);
-}
-
-void CatalogueController::start() {
-    if (m_started) {
-        return;
-    }
-    m_started = true;
-    applyProfile(profileFrom(m_activeProfile ? m_activeProfile->value() : QString()));
-}
-
-void CatalogueController::applyProfile(const std::optional<QString>& uuid) {
-    if (m_initialised && uuid == m_profile) {
-        return;
-    }
-    if (!uuid && m_setup.keepRowsWithoutProfile) {
+void CatalogueController::resetForProfile() {
+    if (!m_profile && m_setup.keepRowsWithoutProfile) {
         // The prompt covers the rows; the same profile coming back finds them again.
-        m_initialised = true;
-        m_profile.reset();
-        emit profileChanged();
+        m_keptRows = false;
         return;
     }
-    const bool sameRows =
-        uuid && m_setup.keepRowsWithoutProfile && m_records && m_records->loaded() && m_boundProfile == *uuid;
-    m_initialised = true;
-    m_profile = uuid;
-    if (!sameRows) {
-        m_boundProfile = uuid.value_or(QString());
-        // The old profile's rows, marks and categories go at once: none may stay tappable.
-        if (m_setup.keepFiltersAcrossProfiles) {
-            m_categories->setCategories({});
-        } else {
-            m_categories->reset();
-            m_search->reset();
-        }
-        if (m_favorites) {
-            m_favorites->clear();
-        }
-        forgetProfileData();
-        if (m_resetRecords) {
-            m_resetRecords();
-        }
+    m_keptRows = m_profile && m_setup.keepRowsWithoutProfile && m_records && m_records->loaded() &&
+                 m_boundProfile == *m_profile;
+    if (m_keptRows) {
+        return;
     }
-    emit profileChanged();
+    m_boundProfile = m_profile.value_or(QString());
+    // The old profile's rows, marks and categories go at once: none may stay tappable.
+    if (m_setup.keepFiltersAcrossProfiles) {
+        m_categories->setCategories({});
+    } else {
+        m_categories->reset();
+        m_search->reset();
+    }
+    if (m_favorites) {
+        m_favorites->clear();
+    }
+    forgetProfileData();
+    if (m_resetRecords) {
+        m_resetRecords();
+    }
+}
+
+void CatalogueController::loadForProfile() {
+    if (!m_profile && m_setup.keepRowsWithoutProfile) {
+        return;
+    }
     if (!m_setup.keepFiltersAcrossProfiles) {
         emit filterChanged();
     }
-    if (sameRows || !m_profile) {
+    if (m_keptRows || !m_profile) {
         return;
     }
     const QString current = *m_profile;
@@ -114,7 +85,7 @@ QCoro::Task<> CatalogueController::loadCategories(QString uuid) {
         // The previous categories stay; the rows say what went wrong.
         reportUnhandled(what, std::current_exception());
     }
-    if (!self || m_profile != uuid) {
+    if (!self || !isProfile(uuid)) {
         co_return;
     }
     if (loaded) {
@@ -135,7 +106,7 @@ QCoro::Task<> CatalogueController::loadFavorites(QString uuid) {
         // Hearts start empty; a tap still stores the change.
         reportUnhandled("Loading favourites", std::current_exception());
     }
-    if (self && records && m_profile == uuid) {
+    if (self && records && isProfile(uuid)) {
         m_favorites->replaceFrom(*records);
     }
 }
@@ -220,10 +191,6 @@ QCoro::Task<> CatalogueController::flipFavorite(QString ref, std::optional<QStri
     };
     QCoro::Task<> toggle = m_favorites->toggle(ref, std::move(add), std::move(remove));
     co_await std::move(toggle);
-}
-
-void CatalogueController::manageProfiles() {
-    router()->push(QStringLiteral("/profiles"));
 }
 
 } // namespace solvane

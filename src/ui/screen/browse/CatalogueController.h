@@ -1,14 +1,13 @@
 #pragma once
 
 #include "lib/services/ContentRepository.h"
-#include "ui/screen/ScreenController.h"
+#include "ui/screen/ProfileScreenController.h"
 #include "ui/screen/browse/CategoryChoice.h"
 #include "ui/screen/browse/DebouncedSearch.h"
 #include "ui/screen/browse/FavoriteSet.h"
 #include "ui/screen/browse/RecordListModel.h"
 
 #include <QPointer>
-#include <QQmlParserStatus>
 
 #include <chrono>
 #include <functional>
@@ -16,18 +15,13 @@
 
 namespace solvane {
 
-class ObservableString;
-
 // What the browsing tabs (live TV, movies, series) share: they follow the active profile
 // from their first frame on, list its records page by page in a RecordListModel narrowed
 // by one category and a debounced search, keep the favourite marks of one item type, and
 // refresh on a pull. A tab adds its own filter texts, its extra state and what a tap does.
-class CatalogueController : public ScreenController, public QQmlParserStatus {
+class CatalogueController : public ProfileScreenController {
     Q_OBJECT
-    Q_INTERFACES(QQmlParserStatus)
     QML_ANONYMOUS
-    Q_PROPERTY(bool hasProfile READ hasProfile NOTIFY profileChanged)
-    Q_PROPERTY(QString profile READ profile NOTIFY profileChanged)
     Q_PROPERTY(solvane::CategoryChoice* categories READ categories CONSTANT)
     Q_PROPERTY(solvane::DebouncedSearch* search READ search CONSTANT)
 public:
@@ -56,27 +50,17 @@ public:
     CatalogueController(ServiceContainer* container, Setup setup, QObject* parent = nullptr);
     ~CatalogueController() override;
 
-    bool hasProfile() const { return m_profile.has_value(); }
-    QString profile() const { return m_profile.value_or(QString()); }
     CategoryChoice* categories() const { return m_categories; }
     DebouncedSearch* search() const { return m_search; }
     // Null when the tab keeps no favourites.
     FavoriteSet* favorites() const { return m_favorites; }
 
-    void classBegin() override {}
-    // After the first frame, as a tab that appears.
-    void componentComplete() override;
-
-    // Takes over the active profile; runs after the first frame and follows every change.
-    Q_INVOKABLE void start();
     // Row 0 of the category model is all categories.
     Q_INVOKABLE void selectCategoryRow(int row);
     // Pull to refresh; refreshFinished() follows.
     Q_INVOKABLE void refreshAll();
-    Q_INVOKABLE void manageProfiles();
 
     // The steps behind the invokables, awaitable for tests.
-    void applyProfile(const std::optional<QString>& uuid);
     void selectCategory(const std::optional<QString>& id);
     QCoro::Task<> loadCategories(QString uuid);
     QCoro::Task<> loadFavorites(QString uuid);
@@ -87,7 +71,6 @@ public:
     virtual QCoro::Task<> reloadAll();
 
 signals:
-    void profileChanged();
     // The search or the category changed, or went back to none with a new profile.
     void filterChanged();
     void refreshFinished();
@@ -110,13 +93,14 @@ protected:
             ContentRepository* repository = content();
             model->setSource([repository, fetch, uuid,
                               filter](int page) { return (repository->*fetch)(uuid, page, filter); },
-                             [self = QPointer<CatalogueController>(this), uuid] {
-                                 return self && self->m_profile == uuid;
-                             });
+                             stillFor(uuid));
         };
     }
 
     ContentRepository* content() const;
+
+    void resetForProfile() override;
+    void loadForProfile() override;
 
     // The optimistic heart: flips at once, stores the change, flips back if storing fails.
     QCoro::Task<> flipFavorite(QString ref, std::optional<QString> image, QString title);
@@ -131,11 +115,8 @@ protected:
     // The rows of the current query again; they stay if the refresh fails.
     QCoro::Task<> reloadRecords();
 
-    std::optional<QString> m_profile;
-
 private:
     Setup m_setup;
-    QPointer<ObservableString> m_activeProfile;
     CategoryChoice* m_categories;
     DebouncedSearch* m_search;
     FavoriteSet* m_favorites = nullptr;
@@ -145,8 +126,8 @@ private:
     std::function<void(const QString&, const CatalogFilter&)> m_pointRecords;
     // The profile whose rows the model holds (kept while no profile is active).
     QString m_boundProfile;
-    bool m_initialised = false;
-    bool m_started = false;
+    // The profile came back to the rows the model still holds: nothing to load again.
+    bool m_keptRows = false;
 };
 
 } // namespace solvane

@@ -1,8 +1,11 @@
 #include "ui/screen/browse/PagedListModel.h"
 
 #include "lib/core/localization/Translations.h"
+#include "lib/core/util/Async.h"
 
-#include <QCoreApplication>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcBrowse, "solvane.browse")
 
 namespace solvane {
 
@@ -21,8 +24,7 @@ QString PagedListModel::errorText() const {
     if (!m_failed) {
         return QString();
     }
-    return m_errorText.isEmpty() ? QCoreApplication::translate("PagedListModel", "Unknown error")
-                                 : m_errorText;
+    return readableText(m_failure);
 }
 
 bool PagedListModel::canFetchMore(const QModelIndex& parent) const {
@@ -52,7 +54,7 @@ int PagedListModel::beginFirstPage() {
     m_loadingMore = false;
     m_moreFailed = false;
     m_failed = false;
-    m_errorText.clear();
+    m_failure = nullptr;
     emit stateChanged();
     return m_generation;
 }
@@ -72,10 +74,11 @@ void PagedListModel::firstPageArrived(int lastPage) {
     emit stateChanged();
 }
 
-void PagedListModel::firstPageFailed(const QString& error) {
+void PagedListModel::firstPageFailed(const std::exception_ptr& failure) {
     m_loading = false;
     m_failed = true;
-    m_errorText = error;
+    m_failure = failure;
+    qCWarning(lcBrowse).noquote() << "Loading a list failed:" << debugText(failure);
     if (!m_loaded) {
         // Rows of another query must not stay, nor be paged on from.
         m_page = 1;
@@ -107,7 +110,7 @@ void PagedListModel::restart(bool keepRows) {
     m_page = 1;
     m_lastPage = 1;
     m_failed = false;
-    m_errorText.clear();
+    m_failure = nullptr;
     if (!keepRows) {
         clearRows();
     }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include <exception>
+
 namespace solvane {
 
 // The paging state every browsed list shares, spoken through Qt's own protocol: a view
@@ -72,7 +74,8 @@ protected:
     bool isCurrent(int generation) const { return generation == m_generation; }
     void firstPageArrived(int lastPage);
     // Keeps the rows only when they are of this query (a refresh).
-    void firstPageFailed(const QString& error);
+    // Its words in the display language; its code and debug form go to the log.
+    void firstPageFailed(const std::exception_ptr& failure);
     void nextPageArrived(int page, int lastPage);
     void nextPageFailed();
     // A new query (keepRows) or a new owner (not): answers of earlier loads are dropped.
@@ -88,7 +91,8 @@ private:
     bool m_loaded = false;
     bool m_moreFailed = false;
     bool m_failed = false;
-    QString m_errorText;
+    // Kept rather than its words, so that they follow a change of language.
+    std::exception_ptr m_failure;
 };
 
 } // namespace solvane

@@ -139,7 +139,7 @@ public:
                 update(std::move(result->items));
             }
         } else {
-            firstPageFailed(solvane::errorText(failure));
+            firstPageFailed(failure);
         }
     }
 
