@@ -369,6 +369,8 @@ private:
     Response m_response;
     std::optional<Answer> m_answer;
     std::optional<http::response<http::empty_body>> m_continue;
+    bool m_continuing = false;
+    bool m_answerKeepAlive = false;
     qint64 m_drained = 0;
     std::array<char, 16 * 1024> m_scratch{};
 };
@@ -557,8 +559,8 @@ void Session::onRead(beast::error_code ec) {
     if (!m_headerSeen && m_parser->is_header_done()) {
         m_headerSeen = true;
         onHeader();
-        if (m_closed || phase() == Phase::Handling) {
-            return;
+        if (m_closed || phase() != Phase::Body) {
+            return; // refused
         }
     }
     if (m_parser->is_done()) {
@@ -597,10 +599,16 @@ void Session::onHeader() {
     }
     if (!m_parser->is_done() && beast::iequals(h[http::field::expect], "100-continue")) {
         m_continue.emplace(http::status::continue_, h.version());
+        m_continuing = true;
         http::async_write(m_socket, *m_continue,
                           [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                              self->m_continuing = false;
                               if (ec) {
                                   self->close();
+                                  return;
+                              }
+                              if (self->m_answer) {
+                                  self->write(self->m_answerKeepAlive); // the answer was ready first
                               }
                           });
     }
@@ -742,6 +750,11 @@ void Session::drain() {
 
 void Session::write(bool keepAlive) {
     setPhase(Phase::Writing);
+    if (m_continuing) {
+        // One write at a time: this one follows the interim answer.
+        m_answerKeepAlive = keepAlive;
+        return;
+    }
     http::async_write(m_socket, *m_answer,
                       [self = shared_from_this(), keepAlive](beast::error_code ec, std::size_t) {
                           self->m_answer.reset();
