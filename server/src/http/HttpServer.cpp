@@ -370,6 +370,7 @@ private:
     std::optional<Answer> m_answer;
     std::optional<http::response<http::empty_body>> m_continue;
     bool m_continuing = false;
+    QHostAddress m_peer;
     bool m_answerKeepAlive = false;
     qint64 m_drained = 0;
     std::array<char, 16 * 1024> m_scratch{};
@@ -448,6 +449,10 @@ void Session::start() {
     m_worker->add(this);
     beast::error_code ec;
     m_socket.set_option(tcp::no_delay(true), ec);
+    const tcp::endpoint peer = m_socket.remote_endpoint(ec);
+    if (!ec) {
+        m_peer = toQt(peer.address());
+    }
     setPhase(Phase::Idle);
     readRequest();
 }
@@ -650,11 +655,7 @@ void Session::handle() {
             req.headers.append({QByteArray(f.name_string().data(), qsizetype(f.name_string().size())),
                                 QByteArray(f.value().data(), qsizetype(f.value().size()))});
         }
-        beast::error_code ec;
-        const tcp::endpoint peer = m_socket.remote_endpoint(ec);
-        if (!ec) {
-            req.peer = toQt(peer.address());
-        }
+        req.peer = m_peer;
         if (m_shared->router->isSlow(req.method, req.path)) {
             // Waits on a source: runs on the slow pool; the answer comes back to
             // this connection's worker, and its next request waits for it.
