@@ -3,6 +3,8 @@
 // every answer carries, clients counted per IPv6 /64, and a stop within its deadline.
 #include "ServerTestKit.h"
 
+#include "http/ConnectionTable.h"
+
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -269,6 +271,62 @@ private slots:
         }
         qInfo("flood: %d of 6 probes answered; %d flood connections let go", answered, flood.closed());
         QCOMPARE(answered, 6);
+    }
+
+    // Which connection a newcomer gets when the table is full: of an address holding
+    // more, the oldest idle one, else the one slowest to send its request; never one
+    // being handled; nobody past their fair share or the per-address cap.
+    void connectionsGivenUp() {
+        using P = ConnectionPhase;
+        std::vector<std::string> closed;
+        std::vector<std::shared_ptr<ConnectionSlot>> held;
+        auto open = [&](ConnectionTable& t, const std::string& key, P phase, qint64 since,
+                        const std::string& name) {
+            std::function<void()> shed;
+            auto slot = t.admit(key, &shed);
+            if (shed) {
+                shed();
+            }
+            if (slot) {
+                slot->set(phase, since);
+                t.attach(slot, [&closed, name] { closed.push_back(name); });
+                held.push_back(slot);
+            }
+            return slot != nullptr;
+        };
+        ConnectionTable t(4, 0);
+        QVERIFY(open(t, "A", P::Idle, 100, "a-idle-new"));
+        QVERIFY(open(t, "A", P::Idle, 50, "a-idle-old"));
+        QVERIFY(open(t, "A", P::Body, 10, "a-slow-body"));
+        QVERIFY(open(t, "B", P::Handling, 0, "b-handling"));
+        QVERIFY(t.underPressure());
+        QVERIFY(open(t, "C", P::Idle, 200, "c"));
+        QCOMPARE(closed, std::vector<std::string>{"a-idle-old"});
+        QVERIFY(!open(t, "C", P::Idle, 200, "c-again")); // C holds its share (4 slots, 3 addresses)
+        QVERIFY(open(t, "D", P::Idle, 200, "d"));
+        QCOMPARE(closed.back(), std::string("a-idle-new"));
+        QVERIFY(!open(t, "E", P::Idle, 200, "e")); // every address holds one: nobody holds more
+        QCOMPARE(t.total(), 4);
+
+        closed.clear();
+        ConnectionTable slow(2, 0);
+        QVERIFY(open(slow, "A", P::Body, 30, "a-body"));
+        QVERIFY(open(slow, "A", P::Headers, 20, "a-headers"));
+        QVERIFY(open(slow, "B", P::Idle, 0, "b"));
+        QCOMPARE(closed, std::vector<std::string>{"a-headers"});
+
+        closed.clear();
+        ConnectionTable busy(2, 0);
+        QVERIFY(open(busy, "A", P::Handling, 0, "a1"));
+        QVERIFY(open(busy, "A", P::Writing, 0, "a2"));
+        QVERIFY(!open(busy, "B", P::Idle, 0, "b"));
+        QVERIFY(closed.empty());
+
+        ConnectionTable capped(10, 2);
+        QVERIFY(open(capped, "A", P::Idle, 0, "a1"));
+        QVERIFY(open(capped, "A", P::Idle, 0, "a2"));
+        QVERIFY(!open(capped, "A", P::Idle, 0, "a3"));
+        QVERIFY(open(capped, "B", P::Idle, 0, "b1"));
     }
 
     // Rate limits count an IPv6 client per /64 (one host has the whole /64 to pick

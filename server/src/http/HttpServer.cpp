@@ -11,6 +11,8 @@
 
 #include "http/HttpServer.h"
 
+#include "http/ConnectionTable.h"
+
 #include "store/Db.h"
 
 #include <QElapsedTimer>
@@ -148,134 +150,10 @@ int fitToFileLimit(int wanted, int workers) {
     return int(qBound<qint64>(16, qMin<qint64>(qint64(wanted), room), qint64(wanted)));
 }
 
-// Draining: refused; what the client still sends is read and dropped for a
-// moment, so that it gets to read the answer before the connection goes.
-enum class Phase : int { Idle, Headers, Body, Handling, Writing, Draining };
+using Phase = ConnectionPhase;
+using Slot = ConnectionSlot;
 
 class Session;
-
-// One open connection as the connection table sees it. Phase and since are written
-// by the connection's worker and read by the acceptor when it picks one to shed.
-struct Slot {
-    std::string key;
-    std::atomic<int> phase{int(Phase::Idle)};
-    std::atomic<qint64> since{nowMs()};
-    net::io_context* context = nullptr;
-    std::weak_ptr<Session> session; // under the table's mutex
-    bool counted = true;            // under the table's mutex; false once shed
-};
-
-// Open connections, in total and per address key, with the policy of who gets a
-// slot when they are all taken.
-class ConnectionTable {
-public:
-    ConnectionTable(int maxTotal, int maxPerAddress) : m_maxTotal(maxTotal), m_maxPerAddress(maxPerAddress) {}
-
-    // A slot for a newcomer from `key`, or null (refused). When full, the newcomer
-    // may take the slot of another address's connection: `shed` gets that one.
-    std::shared_ptr<Slot> admit(const std::string& key, std::shared_ptr<Slot>* shed) {
-        std::lock_guard lock(m_mutex);
-        auto it = m_perKey.find(key);
-        const int mine = it == m_perKey.end() ? 0 : it->second;
-        if (m_maxPerAddress > 0 && mine >= m_maxPerAddress) {
-            return nullptr;
-        }
-        if (m_total >= m_maxTotal) {
-            // Full. A fair share is the cap divided among the addresses, the newcomer's
-            // included; one below it takes a slot from an address holding more.
-            const size_t addresses = m_perKey.size() + (mine == 0 ? 1 : 0);
-            const int share = qMax(1, int(size_t(m_maxTotal) / qMax<size_t>(1, addresses)));
-            if (mine >= share) {
-                return nullptr;
-            }
-            std::shared_ptr<Slot> victim = pickVictim(mine);
-            if (!victim) {
-                return nullptr;
-            }
-            forget(*victim);
-            *shed = victim;
-        }
-        auto slot = std::make_shared<Slot>();
-        slot->key = key;
-        ++m_perKey[key];
-        ++m_total;
-        m_totalSeen.store(m_total, std::memory_order_relaxed);
-        m_slots.insert(slot);
-        return slot;
-    }
-
-    void attach(const std::shared_ptr<Slot>& slot, std::weak_ptr<Session> session) {
-        std::lock_guard lock(m_mutex);
-        slot->session = std::move(session);
-    }
-    std::weak_ptr<Session> sessionOf(const std::shared_ptr<Slot>& slot) const {
-        std::lock_guard lock(m_mutex);
-        return slot->session;
-    }
-
-    void release(const std::shared_ptr<Slot>& slot) {
-        std::lock_guard lock(m_mutex);
-        if (slot->counted) {
-            forget(*slot);
-        }
-        m_slots.erase(slot);
-    }
-
-    int total() const { return m_totalSeen.load(std::memory_order_relaxed); }
-    // Three quarters full: idle and slow clients get much shorter time-outs.
-    bool underPressure() const { return total() * 4 >= m_maxTotal * 3; }
-
-private:
-    // The connection to give up: of an address holding more than `mine` + 1, the
-    // oldest idle one, or else the one slowest to send its request. Connections
-    // whose request is being handled or answered are never taken.
-    std::shared_ptr<Slot> pickVictim(int mine) {
-        std::shared_ptr<Slot> best;
-        int bestRank = 0;
-        qint64 bestSince = 0;
-        for (const std::shared_ptr<Slot>& s : m_slots) {
-            if (!s->counted) {
-                continue;
-            }
-            const Phase p = Phase(s->phase.load(std::memory_order_relaxed));
-            const int rank = (p == Phase::Idle || p == Phase::Draining)  ? 2
-                             : (p == Phase::Headers || p == Phase::Body) ? 1
-                                                                         : 0;
-            if (rank == 0) {
-                continue;
-            }
-            auto it = m_perKey.find(s->key);
-            if (it == m_perKey.end() || it->second <= mine + 1) {
-                continue;
-            }
-            const qint64 since = s->since.load(std::memory_order_relaxed);
-            if (!best || rank > bestRank || (rank == bestRank && since < bestSince)) {
-                best = s;
-                bestRank = rank;
-                bestSince = since;
-            }
-        }
-        return best;
-    }
-
-    void forget(Slot& s) {
-        s.counted = false;
-        --m_total;
-        m_totalSeen.store(m_total, std::memory_order_relaxed);
-        auto it = m_perKey.find(s.key);
-        if (it != m_perKey.end() && --it->second <= 0) {
-            m_perKey.erase(it);
-        }
-    }
-
-    mutable std::mutex m_mutex;
-    const int m_maxTotal;
-    const int m_maxPerAddress;
-    int m_total = 0;
-    std::atomic<int> m_totalSeen{0};
-    std::unordered_map<std::string, int> m_perKey;
-    std::unordered_set<std::shared_ptr<Slot>> m_slots;
-};
 
 // Requests that wait on a source, on a bounded pool of their own.
 class SlowPool {
@@ -341,11 +219,8 @@ public:
     void stopping();
 
 private:
-    Phase phase() const { return Phase(m_slot->phase.load(std::memory_order_relaxed)); }
-    void setPhase(Phase p) {
-        m_slot->phase.store(int(p), std::memory_order_relaxed);
-        m_slot->since.store(nowMs(), std::memory_order_relaxed);
-    }
+    Phase phase() const { return m_slot->current(); }
+    void setPhase(Phase p) { m_slot->set(p, nowMs()); }
     void readRequest();
     void onRead(beast::error_code ec);
     void onHeader();
@@ -823,25 +698,30 @@ struct HttpServer::Impl {
         if (ec) {
             return;
         }
-        std::shared_ptr<Slot> shed;
+        std::function<void()> shed;
         std::shared_ptr<Slot> slot = shared.table.admit(endpointKey(peer), &shed);
         if (shed) {
-            // Given up for the newcomer: closed on its own worker.
-            net::post(*shed->context, [victim = shared.table.sessionOf(shed)] {
-                if (auto s = victim.lock()) {
-                    s->close();
-                }
-            });
+            shed();
         }
         if (!slot) {
             refuseBusy(std::move(socket));
             return;
         }
-        slot->context = &w->context();
+        slot->set(Phase::Idle, nowMs());
         net::post(w->context(), [this, w, slot, socket = std::move(socket)]() mutable {
             auto session = std::make_shared<Session>(std::move(socket), w, &shared, slot);
-            shared.table.attach(slot, session);
-            session->start();
+            // Given up for a newcomer: closed on its own worker.
+            const bool kept = shared.table.attach(
+                slot, [context = &w->context(), victim = std::weak_ptr<Session>(session)] {
+                    net::post(*context, [victim] {
+                        if (auto s = victim.lock()) {
+                            s->close();
+                        }
+                    });
+                });
+            if (kept) {
+                session->start();
+            } // else given up before it started: the socket closes with the session
         });
     }
 
