@@ -7,6 +7,7 @@
 #include "config/ServerConfig.h"
 #include "service/ServerApp.h"
 #include "store/Db.h"
+#include "util/Shutdown.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -14,10 +15,12 @@
 #include <QLoggingCategory>
 #include <QSocketNotifier>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace solvane::server;
@@ -43,7 +46,7 @@ int main(int argc, char* argv[]) {
     qSetMessagePattern(
         QStringLiteral("%{time yyyy-MM-ddThh:mm:ss.zzz} %{if-warning}W %{endif}%{if-critical}E %{endif}"
                        "%{category}: %{message}"));
-    QLoggingCategory::setFilterRules(QStringLiteral("solvane.*.info=true\nqt.httpserver.debug=false"));
+    QLoggingCategory::setFilterRules(QStringLiteral("solvane.*.info=true"));
 
     ServerConfig config;
     QString command, error;
@@ -128,6 +131,15 @@ int main(int argc, char* argv[]) {
             char c;
             [[maybe_unused]] auto n = ::read(g_signalPipe[0], &c, 1);
             qInfo("stopping");
+            // Slow work (fetches waiting on a source) gives up now; whatever still
+            // runs after the deadline is left, as if the process had been killed:
+            // every committed write is in the database already, nothing half-done is.
+            shutdown::request();
+            std::thread([] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(4500));
+                std::fputs("solvane-server: stopping took too long; leaving now\n", stderr);
+                ::_exit(0);
+            }).detach();
             QCoreApplication::quit();
         });
         std::signal(SIGINT, onSignal);

@@ -1,5 +1,7 @@
 #include "fetch/Fetcher.h"
 
+#include "util/Shutdown.h"
+
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QHostInfo>
@@ -285,6 +287,14 @@ bool Fetcher::get(const QUrl& startUrl, const std::function<bool(QByteArrayView)
             }
         });
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        // The process is stopping (util/Shutdown.h): no fetch holds it up.
+        QTimer stopping;
+        QObject::connect(&stopping, &QTimer::timeout, &loop, [&] {
+            if (shutdown::requested()) {
+                abortWith(QStringLiteral("The server is stopping."));
+            }
+        });
+        stopping.start(50);
         idle.start(m_policy.idleTimeoutMs);
         total.start(int(qMin<qint64>(left, INT_MAX)));
         if (!reply->isFinished()) {

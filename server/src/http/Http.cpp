@@ -37,7 +37,8 @@ ApiError notFound(const QString& what) {
     return ApiError(404, QStringLiteral("NOT_FOUND"), what);
 }
 ApiError unauthorized() {
-    return ApiError(401, QStringLiteral("UNAUTHORIZED"), QStringLiteral("Your session is not valid. Please sign in again."));
+    return ApiError(401, QStringLiteral("UNAUTHORIZED"),
+                    QStringLiteral("Your session is not valid. Please sign in again."));
 }
 ApiError validation(const QString& message, const QJsonObject& fields) {
     QJsonObject details;
@@ -53,6 +54,22 @@ ApiError conflict(const QString& code, const QString& message) {
     return ApiError(409, code, message);
 }
 } // namespace errors
+
+QString addressKey(const QHostAddress& address) {
+    bool isV4 = false;
+    const quint32 v4 = address.toIPv4Address(&isV4);
+    if (isV4) {
+        return QHostAddress(v4).toString();
+    }
+    if (address.protocol() != QAbstractSocket::IPv6Protocol) {
+        return address.toString();
+    }
+    Q_IPV6ADDR a = address.toIPv6Address();
+    for (int i = 8; i < 16; ++i) {
+        a[i] = 0;
+    }
+    return QHostAddress(a).toString() + QStringLiteral("/64");
+}
 
 Response ok(const QJsonValue& data, const QJsonObject& meta) {
     QJsonObject env;

@@ -23,8 +23,8 @@ struct Caller {
 
 struct Request {
     QByteArray method;
-    QString path;              // below the API base, e.g. "/profiles/abc"
-    QStringList params;        // values of the ":name" segments, in order
+    QString path;       // below the API base, e.g. "/profiles/abc"
+    QStringList params; // values of the ":name" segments, in order
     QUrlQuery query;
     QByteArray body;
     QList<QPair<QByteArray, QByteArray>> headers;
@@ -63,6 +63,11 @@ ApiError validation(const QString& message, const QJsonObject& fields = {});
 ApiError badRequest(const QString& message);
 ApiError conflict(const QString& code, const QString& message);
 } // namespace errors
+
+// The client a connection cap or a rate limit counts: an IPv4 address, or the /64
+// an IPv6 address is in (one host usually has a whole /64 to pick from); an
+// IPv4-mapped IPv6 address counts as IPv4. Text, e.g. "203.0.113.7" or "2001:db8:1:2::/64".
+QString addressKey(const QHostAddress& address);
 
 Response ok(const QJsonValue& data, const QJsonObject& meta = {});
 Response fail(int status, const QString& code, const QString& message, const QJsonObject& details = {});

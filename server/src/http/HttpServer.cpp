@@ -1,37 +1,51 @@
+// Boost first: Asio and Beast use names that Qt's keyword macros would replace.
+#include <utility>
+
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http.hpp>
+
 #include "http/HttpServer.h"
+
+#include "http/ConnectionTable.h"
 
 #include "store/Db.h"
 
-#include <QAbstractHttpServer>
 #include <QElapsedTimer>
-#include <QHttpServerRequest>
-#include <QHttpServerResponder>
 #include <QLoggingCategory>
-#include <QMetaEnum>
-#include <QTcpSocket>
-#include <QThread>
-#include <QTimer>
-
-#include <QHash>
-#include <QPointer>
-#include <QSet>
 #include <QThreadPool>
+#include <QUrl>
 
+#include <array>
 #include <atomic>
+#include <chrono>
 #include <deque>
-#include <memory>
+#include <functional>
 #include <mutex>
+#include <optional>
+#include <thread>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcRequests, "solvane.server.requests")
 
 namespace solvane::server {
+
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace http = boost::beast::http;
+using tcp = net::ip::tcp;
 
 namespace {
 
@@ -42,227 +56,42 @@ QString loggedPath(const QString& path) {
     return path.startsWith(pairPrefix) ? pairPrefix + QStringLiteral("…") : path;
 }
 
-QtMessageHandler g_previousHandler = nullptr;
-
-// Worker threads hand sockets to the HTTP machinery through servers that never
-// listen themselves, and Qt warns about that for every worker and connection.
-// Nothing else is dropped.
-void filterMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (type == QtWarningMsg &&
-        ((context.category && qstrcmp(context.category, "qt.httpserver") == 0 &&
-          message.endsWith(QLatin1String("is not listening."))) ||
-         message == QLatin1String("QTcpServer::nextPendingConnection() called while not listening"))) {
-        return;
-    }
-    g_previousHandler(type, context, message);
-}
-
 qint64 nowMs() {
-    static QElapsedTimer clock = [] {
-        QElapsedTimer t;
-        t.start();
-        return t;
-    }();
-    return clock.elapsed();
+    static const auto start = std::chrono::steady_clock::now();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+        .count();
 }
-
-// An answer that is written in request order: answers of slow requests finish
-// later, and the ones after them on the same connection wait for them.
-struct PendingAnswer {
-    bool ready = false;
-    QByteArray bytes;
-};
-
-} // namespace
-
-// Open connections, in total and per client address. Shared by the acceptor
-// (acquire) and the workers (release, when a socket goes).
-class ConnectionLimiter {
-public:
-    ConnectionLimiter(int maxTotal, int maxPerAddress)
-        : m_maxTotal(maxTotal), m_maxPerAddress(maxPerAddress) {}
-    bool acquire(const QByteArray& key) {
-        std::lock_guard lock(m_mutex);
-        if (m_total >= m_maxTotal) {
-            return false;
-        }
-        int& n = m_perAddress[key];
-        if (m_maxPerAddress > 0 && n >= m_maxPerAddress) {
-            if (n == 0) {
-                m_perAddress.remove(key);
-            }
-            return false;
-        }
-        ++n;
-        ++m_total;
-        return true;
-    }
-    void release(const QByteArray& key) {
-        std::lock_guard lock(m_mutex);
-        --m_total;
-        auto it = m_perAddress.find(key);
-        if (it != m_perAddress.end() && --it.value() <= 0) {
-            m_perAddress.erase(it);
-        }
-    }
-    int total() const {
-        std::lock_guard lock(m_mutex);
-        return m_total;
-    }
-    int maxTotal() const { return m_maxTotal; }
-    // Three quarters full: idle and slow clients get much shorter time-outs.
-    bool underPressure() const { return total() * 4 >= m_maxTotal * 3; }
-
-private:
-    mutable std::mutex m_mutex;
-    int m_maxTotal;
-    int m_maxPerAddress;
-    int m_total = 0;
-    QHash<QByteArray, int> m_perAddress;
-};
-
-namespace {
 
 // Acknowledges what has arrived at once instead of after the kernel's delayed-ACK timer.
 // Clients that send a request's headers and body in separate writes with Nagle's algorithm
 // on (Qt's HTTP client does) hold the body back until this acknowledgement comes; left to
 // the timer, every POST waits about 40 ms.
-void acknowledgeNow(qintptr fd) {
+void acknowledgeNow(tcp::socket& s) {
     const int on = 1;
-    ::setsockopt(int(fd), IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+    ::setsockopt(s.native_handle(), IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
 }
 
-// Tracks one connection: what it is doing since when (for the time-outs), what
-// it sends between two answered requests (so that a client cannot make the
-// parser buffer an unbounded body), and answers waiting for a slow one.
-class GuardedSocket : public QTcpSocket {
-public:
-    enum class Phase { Idle, Headers, Body, Handling };
-    GuardedSocket(QObject* parent, std::shared_ptr<ConnectionLimiter> limiter, QByteArray key)
-        : QTcpSocket(parent), limiter(std::move(limiter)), key(std::move(key)) {}
-    ~GuardedSocket() override { limiter->release(key); }
-
-    std::shared_ptr<ConnectionLimiter> limiter;
-    QByteArray key;
-    qint64 received = 0;
-    bool rejected = false;
-    Phase phase = Phase::Idle;
-    qint64 since = nowMs();
-    bool answeredOnce = false;
-    qint64 headerBytes = 0;
-    QByteArray tail; // last bytes seen, to find the end of the headers across chunks
-    std::deque<std::shared_ptr<PendingAnswer>> answers;
-};
-
-// Stands in for a listening server: the acceptor thread hands sockets over
-// and the HTTP machinery of this worker picks them up from here.
-class Feeder : public QTcpServer {
-public:
-    using QTcpServer::QTcpServer;
-    void adopt(QTcpSocket* socket) {
-        addPendingConnection(socket); // also signals the HTTP machinery
+// The key connections are counted by: IPv4 address, or the /64 of an IPv6 one.
+std::string endpointKey(const tcp::endpoint& e) {
+    const net::ip::address a = e.address();
+    if (a.is_v4()) {
+        const auto b = a.to_v4().to_bytes();
+        return std::string(reinterpret_cast<const char*>(b.data()), b.size());
     }
-};
-
-QByteArray methodName(QHttpServerRequest::Method m) {
-    switch (m) {
-    case QHttpServerRequest::Method::Get:
-        return "GET";
-    case QHttpServerRequest::Method::Post:
-        return "POST";
-    case QHttpServerRequest::Method::Put:
-        return "PUT";
-    case QHttpServerRequest::Method::Delete:
-        return "DELETE";
-    case QHttpServerRequest::Method::Patch:
-        return "PATCH";
-    case QHttpServerRequest::Method::Head:
-        return "HEAD";
-    case QHttpServerRequest::Method::Options:
-        return "OPTIONS";
-    default:
-        return "OTHER";
+    const net::ip::address_v6 v6 = a.to_v6();
+    const auto b = v6.to_bytes();
+    if (v6.is_v4_mapped()) {
+        return std::string(reinterpret_cast<const char*>(b.data()) + 12, 4);
     }
+    return std::string(reinterpret_cast<const char*>(b.data()), 8);
 }
 
-QByteArray rawEnvelope(int status, const char* reason, const Response& r) {
-    QByteArray out = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\n";
-    out += "Content-Type: application/json\r\nConnection: close\r\nContent-Length: " +
-           QByteArray::number(r.body.size()) + "\r\n\r\n" + r.body;
-    return out;
-}
-
-const char* reasonPhrase(int status) {
-    switch (status) {
-    case 200:
-        return "OK";
-    case 201:
-        return "Created";
-    case 204:
-        return "No Content";
-    case 400:
-        return "Bad Request";
-    case 401:
-        return "Unauthorized";
-    case 403:
-        return "Forbidden";
-    case 404:
-        return "Not Found";
-    case 405:
-        return "Method Not Allowed";
-    case 408:
-        return "Request Timeout";
-    case 409:
-        return "Conflict";
-    case 413:
-        return "Payload Too Large";
-    case 421:
-        return "Misdirected Request";
-    case 422:
-        return "Unprocessable Entity";
-    case 429:
-        return "Too Many Requests";
-    case 500:
-        return "Internal Server Error";
-    case 502:
-        return "Bad Gateway";
-    case 503:
-        return "Service Unavailable";
-    default:
-        return "Status";
+QHostAddress toQt(const net::ip::address& a) {
+    if (a.is_v4()) {
+        return QHostAddress(a.to_v4().to_uint());
     }
-}
-
-QByteArray rawAnswer(const Response& r, bool head) {
-    QByteArray out = "HTTP/1.1 " + QByteArray::number(r.status) + ' ' + reasonPhrase(r.status) + "\r\n";
-    out += "Content-Type: " + r.contentType +
-           "\r\nCache-Control: no-store\r\nContent-Length: " + QByteArray::number(r.body.size()) + "\r\n\r\n";
-    if (!head) {
-        out += r.body;
-    }
-    return out;
-}
-
-// Client address of an accepted socket, as bytes (IPv4-mapped IPv6 counts as IPv4).
-QByteArray peerKey(qintptr fd) {
-    sockaddr_storage ss{};
-    socklen_t len = sizeof(ss);
-    if (::getpeername(int(fd), reinterpret_cast<sockaddr*>(&ss), &len) != 0) {
-        return QByteArray("?");
-    }
-    if (ss.ss_family == AF_INET) {
-        const auto* a = reinterpret_cast<const sockaddr_in*>(&ss);
-        return QByteArray(reinterpret_cast<const char*>(&a->sin_addr), 4);
-    }
-    if (ss.ss_family == AF_INET6) {
-        const auto* a = reinterpret_cast<const sockaddr_in6*>(&ss);
-        const auto* b = reinterpret_cast<const char*>(&a->sin6_addr);
-        if (IN6_IS_ADDR_V4MAPPED(&a->sin6_addr)) {
-            return QByteArray(b + 12, 4);
-        }
-        return QByteArray(b, 16);
-    }
-    return QByteArray("?");
+    auto b = a.to_v6().to_bytes();
+    return QHostAddress(b.data());
 }
 
 // True when `host` (a Host header without port) may address this server.
@@ -299,9 +128,35 @@ bool hostAllowed(const QByteArray& hostHeader, const HttpOptions& o) {
     return false;
 }
 
-} // namespace
+// Raises the soft file limit to the hard one and returns what connections may
+// use of it: the rest is kept for the database, outbound fetches and threads.
+int fitToFileLimit(int wanted, int workers) {
+    rlimit rl{};
+    if (::getrlimit(RLIMIT_NOFILE, &rl) != 0) {
+        return wanted;
+    }
+    if (rl.rlim_cur < rl.rlim_max) {
+        rlimit raised = rl;
+        raised.rlim_cur = rl.rlim_max;
+        if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) {
+            rl = raised;
+        }
+    }
+    if (rl.rlim_cur == RLIM_INFINITY) {
+        return wanted;
+    }
+    const qint64 reserve = 128 + 4 * qint64(workers);
+    const qint64 room = qint64(rl.rlim_cur) - reserve;
+    return int(qBound<qint64>(16, qMin<qint64>(qint64(wanted), room), qint64(wanted)));
+}
 
-class HttpServer::SlowPool {
+using Phase = ConnectionPhase;
+using Slot = ConnectionSlot;
+
+class Session;
+
+// Requests that wait on a source, on a bounded pool of their own.
+class SlowPool {
 public:
     SlowPool(int workers, int queue) : m_limit(qMax(1, workers) + qMax(0, queue)) {
         m_pool.setMaxThreadCount(qMax(1, workers));
@@ -329,363 +184,580 @@ private:
     int m_limit;
 };
 
-class WorkerHttp : public QAbstractHttpServer {
+struct Shared {
+    const Router* router;
+    HttpOptions options;
+    ConnectionTable table;
+    SlowPool slow;
+    std::atomic<bool> stopping{false};
+    Shared(const Router* r, HttpOptions o)
+        : router(r), options(std::move(o)), table(options.maxConnections, options.maxConnectionsPerAddress),
+          slow(options.slowWorkers, options.slowQueue) {}
+};
+
+class Worker;
+
+using RequestParser = http::request_parser<http::string_body>;
+using Answer = http::response<http::span_body<const char>>;
+
+// One connection on one worker: Beast reads each request and writes each answer;
+// requests on a connection are handled one after another (pipelined ones wait in
+// the read buffer).
+class Session : public std::enable_shared_from_this<Session> {
 public:
-    WorkerHttp(const Router* router, const HttpOptions& options, HttpServer::SlowPool* slow,
-               std::shared_ptr<ConnectionLimiter> limiter)
-        : m_router(router), m_options(options), m_slow(slow), m_limiter(std::move(limiter)) {
-        m_feeder = new Feeder(this);
-        bind(m_feeder);
-        m_sweep = new QTimer(this);
-        m_sweep->setInterval(250);
-        connect(m_sweep, &QTimer::timeout, this, [this] { sweep(); });
+    Session(tcp::socket socket, Worker* worker, Shared* shared, std::shared_ptr<Slot> slot)
+        : m_socket(std::move(socket)), m_worker(worker), m_shared(shared), m_slot(std::move(slot)) {}
+    ~Session();
+
+    void start();
+    // The sweep: closes the connection when it has been in its phase too long.
+    void checkTime(qint64 now, bool pressure);
+    // Given up for a newcomer, or the server stops.
+    void close();
+    // The server stops: connections not in the middle of a request go now, the
+    // others after their answer.
+    void stopping();
+
+private:
+    Phase phase() const { return m_slot->current(); }
+    void setPhase(Phase p) { m_slot->set(p, nowMs()); }
+    void readRequest();
+    void onRead(beast::error_code ec);
+    void onHeader();
+    void handle();
+    void answer(Response res, bool head, bool keepAlive, const QByteArray& method, const QString& path,
+                qint64 startedNs);
+    void refuse(int status, const QString& code, const QString& message);
+    void write(bool keepAlive);
+    void drain();
+
+    tcp::socket m_socket;
+    Worker* m_worker;
+    Shared* m_shared;
+    std::shared_ptr<Slot> m_slot;
+    beast::flat_buffer m_buffer;
+    std::optional<RequestParser> m_parser;
+    bool m_answeredOnce = false;
+    bool m_timedOut = false;
+    bool m_closed = false;
+    bool m_headerSeen = false;
+    Response m_response;
+    std::optional<Answer> m_answer;
+    std::optional<http::response<http::empty_body>> m_continue;
+    bool m_continuing = false;
+    QHostAddress m_peer;
+    bool m_answerKeepAlive = false;
+    qint64 m_drained = 0;
+    std::array<char, 16 * 1024> m_scratch{};
+};
+
+// One event loop on one thread, with the connections it serves.
+class Worker {
+public:
+    Worker(Shared* shared, int index)
+        : m_shared(shared), m_index(index), m_work(net::make_work_guard(m_context)), m_sweep(m_context) {}
+
+    net::io_context& context() { return m_context; }
+
+    void run() {
+        scheduleSweep();
+        m_context.run();
+        // Runs on the worker thread as it ends, so its database connections close there.
+        Db::closeThreadConnections();
     }
 
-    void adopt(qintptr fd, const QByteArray& key) {
-        if (!m_sweep->isActive()) {
-            m_sweep->start();
-        }
-        auto* socket = new GuardedSocket(m_feeder, m_limiter, key);
-        if (!socket->setSocketDescriptor(fd)) {
-            ::close(int(fd));
-            delete socket;
-            return;
-        }
-        m_sockets.insert(socket);
-        connect(socket, &QObject::destroyed, this, [this, socket] { m_sockets.remove(socket); });
-        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        const qint64 limit = m_options.maxBodyBytes + m_options.maxHeaderBytes;
-        // Connected before the parser's own slot, so it sees every chunk first.
-        const qint64 maxBody = m_options.maxBodyBytes;
-        const qint64 maxHeader = m_options.maxHeaderBytes;
-        connect(socket, &QTcpSocket::readyRead, socket, [socket, limit, maxBody, maxHeader] {
-            acknowledgeNow(socket->socketDescriptor());
-            if (socket->rejected) {
-                socket->readAll();
-                return;
-            }
-            const qint64 available = socket->bytesAvailable();
-            if (available <= 0) {
-                return;
-            }
-            using Phase = GuardedSocket::Phase;
-            if (socket->phase == Phase::Idle) {
-                socket->phase = Phase::Headers;
-                socket->since = nowMs();
-                socket->headerBytes = 0;
-                socket->tail.clear();
-            }
-            bool headersTooLarge = false;
-            if (socket->phase == Phase::Headers) {
-                const QByteArray chunk = socket->tail + socket->peek(qMin<qint64>(available, maxHeader + 4));
-                const qsizetype end = chunk.indexOf("\r\n\r\n");
-                if (end >= 0) {
-                    socket->phase = Phase::Body;
-                    socket->since = nowMs();
-                } else {
-                    socket->headerBytes += available;
-                    headersTooLarge = socket->headerBytes > maxHeader;
-                    socket->tail = chunk.right(3);
-                }
-            }
-            // At the start of a request, an announced body over the limit is refused
-            // before any of it is read.
-            bool tooLarge = false;
-            if (socket->received == 0) {
-                const QByteArray head = socket->peek(16 * 1024).toLower();
-                const qsizetype cl = head.indexOf("\r\ncontent-length:");
-                const qsizetype end = head.indexOf("\r\n\r\n");
-                if (cl >= 0 && (end < 0 || cl < end)) {
-                    const qsizetype eol = head.indexOf("\r\n", cl + 2);
-                    tooLarge =
-                        head.mid(cl + 17, eol < 0 ? -1 : eol - cl - 17).trimmed().toLongLong() > maxBody;
-                }
-            }
-            socket->received += available;
-            if (headersTooLarge || tooLarge || socket->received > limit) {
-                socket->rejected = true;
-                socket->readAll();
-                socket->write(headersTooLarge
-                                  ? rawEnvelope(431, "Request Header Fields Too Large",
-                                                fail(431, QStringLiteral("HEADERS_TOO_LARGE"),
-                                                     QStringLiteral("The request headers are too large.")))
-                                  : rawEnvelope(413, "Payload Too Large",
-                                                fail(413, QStringLiteral("PAYLOAD_TOO_LARGE"),
-                                                     QStringLiteral("The request body is too large."))));
-                socket->flush();
-                // Give the client a moment to read the answer while we discard the
-                // rest of its upload, then drop the connection.
-                socket->phase = Phase::Handling;
-                QTimer::singleShot(10000, socket, [socket] { socket->abort(); });
-            }
-        });
-        m_feeder->adopt(socket);
-    }
+    void add(Session* s) { m_sessions.insert(s); }
+    void remove(Session* s) { m_sessions.erase(s); }
 
-protected:
-    // Closes connections past their time-out. Under pressure (three quarters of
-    // the connection cap in use) idle and slow clients get a few seconds only.
-    void sweep() {
-        const qint64 now = nowMs();
-        const bool pressure = m_limiter->underPressure();
-        QList<GuardedSocket*> expired;
-        for (GuardedSocket* s : std::as_const(m_sockets)) {
-            qint64 allowed = -1;
-            switch (s->phase) {
-            case GuardedSocket::Phase::Idle:
-                allowed = s->answeredOnce ? m_options.idleTimeoutMs : m_options.headerTimeoutMs;
-                if (pressure) {
-                    allowed = qMin<qint64>(allowed, 1000);
-                }
-                break;
-            case GuardedSocket::Phase::Headers:
-                allowed = pressure ? qMin(m_options.headerTimeoutMs, 3000) : m_options.headerTimeoutMs;
-                break;
-            case GuardedSocket::Phase::Body:
-                allowed = m_options.bodyTimeoutMs;
-                break;
-            case GuardedSocket::Phase::Handling:
-                if (s->bytesToWrite() > m_options.maxUnsentBytes) {
-                    allowed = 0; // a client that does not read its answers
-                }
-                break;
-            }
-            if (allowed >= 0 && now - s->since > allowed) {
-                expired.append(s);
-            }
+    void stopping() {
+        std::vector<std::shared_ptr<Session>> all;
+        for (Session* s : m_sessions) {
+            all.push_back(s->shared_from_this());
         }
-        for (GuardedSocket* s : std::as_const(expired)) {
-            if (s->phase == GuardedSocket::Phase::Headers || s->phase == GuardedSocket::Phase::Body) {
-                s->write(rawEnvelope(408, "Request Timeout",
-                                     fail(408, QStringLiteral("REQUEST_TIMEOUT"),
-                                          QStringLiteral("The request took too long to arrive."))));
-                s->flush();
-            }
-            s->abort();
+        for (const auto& s : all) {
+            s->stopping();
         }
     }
 
-    bool handleRequest(const QHttpServerRequest& hreq, QTcpSocket* socket) override {
-        QElapsedTimer timer;
-        timer.start();
-        auto* guarded = static_cast<GuardedSocket*>(socket);
-        if (guarded->rejected) {
-            return true;
-        }
-        guarded->received = 0;
-        guarded->phase = GuardedSocket::Phase::Handling;
-        guarded->since = nowMs();
-
-        Request req;
-        req.method = methodName(hreq.method());
-        const QUrl url = hreq.url();
-        const QString fullPath = url.path(QUrl::FullyEncoded);
-        const bool head = req.method == "HEAD";
-        Response res;
-        bool deferred = false;
-        if (!hostAllowed(hreq.value("Host"), m_options)) {
-            res = fail(421, QStringLiteral("HOST_NOT_ALLOWED"),
-                       QStringLiteral("This server does not answer to that host name."));
-        } else if (fullPath == QLatin1String("/healthz")) {
-            res = ok(QJsonObject{{QStringLiteral("status"), QStringLiteral("ok")}});
-        } else if (fullPath != m_options.apiBase &&
-                   !fullPath.startsWith(m_options.apiBase + QLatin1Char('/'))) {
-            res = fail(404, QStringLiteral("NOT_FOUND"), QStringLiteral("No such endpoint."));
-        } else if (hreq.body().size() > m_options.maxBodyBytes) {
-            res = fail(413, QStringLiteral("PAYLOAD_TOO_LARGE"),
-                       QStringLiteral("The request body is too large."));
-        } else {
-            req.path = fullPath.mid(m_options.apiBase.size());
-            req.query = QUrlQuery(url);
-            req.body = hreq.body();
-            req.headers = hreq.headers();
-            req.peer = hreq.remoteAddress();
-            if (m_router->isSlow(req.method, req.path)) {
-                // Waits on a source: runs on the slow pool; the answer is written
-                // here once it is ready, in request order.
-                auto slot = std::make_shared<PendingAnswer>();
-                QPointer<GuardedSocket> target(guarded);
-                const Router* router = m_router;
-                const bool log = m_options.requestLog;
-                const QByteArray method = req.method;
-                const bool queued = m_slow->trySubmit(
-                    [this, router, req, slot, target, head, log, method, fullPath, timer]() mutable {
-                        const Response r = router->dispatch(req);
-                        QMetaObject::invokeMethod(
-                            this,
-                            [this, r, slot, target, head, log, method, fullPath, timer] {
-                                slot->bytes = rawAnswer(r, head);
-                                slot->ready = true;
-                                if (target) {
-                                    flushAnswers(target);
-                                }
-                                if (log) {
-                                    qCInfo(lcRequests).noquote()
-                                        << method << loggedPath(fullPath) << r.status
-                                        << QString::number(double(timer.nsecsElapsed()) / 1e6, 'f', 2) +
-                                               QStringLiteral("ms");
-                                }
-                            },
-                            Qt::QueuedConnection);
-                    });
-                if (queued) {
-                    guarded->answers.push_back(slot);
-                    deferred = true;
-                } else {
-                    res = fail(503, QStringLiteral("BUSY"),
-                               QStringLiteral("The server is busy with other sources; try again shortly."));
-                }
-            } else {
-                res = m_router->dispatch(req);
-            }
-        }
-        if (deferred) {
-            return true;
-        }
-        if (!guarded->answers.empty()) {
-            // Behind a slow answer on the same connection.
-            auto slot = std::make_shared<PendingAnswer>();
-            slot->bytes = rawAnswer(res, head);
-            slot->ready = true;
-            guarded->answers.push_back(slot);
-            flushAnswers(guarded);
-        } else {
-            auto responder = makeResponder(hreq, socket);
-            const auto status = static_cast<QHttpServerResponder::StatusCode>(res.status);
-            if (head) {
-                responder.write({{"Content-Type", res.contentType},
-                                 {"Content-Length", QByteArray::number(res.body.size())}},
-                                status);
-            } else {
-                responder.write(res.body, {{"Content-Type", res.contentType}, {"Cache-Control", "no-store"}},
-                                status);
-            }
-            finishedAnswer(guarded);
-        }
-        if (m_options.requestLog) {
-            // The path only, without a pairing link's token: queries and that link carry secrets.
-            qCInfo(lcRequests).noquote()
-                << req.method << loggedPath(fullPath) << res.status
-                << QString::number(double(timer.nsecsElapsed()) / 1e6, 'f', 2) + QStringLiteral("ms");
-        }
-        return true;
-    }
-
-    void missingHandler(const QHttpServerRequest& hreq, QTcpSocket* socket) override {
-        auto responder = makeResponder(hreq, socket);
-        const Response res = fail(404, QStringLiteral("NOT_FOUND"), QStringLiteral("No such endpoint."));
-        responder.write(res.body, {{"Content-Type", res.contentType}},
-                        QHttpServerResponder::StatusCode::NotFound);
+    void finish() {
+        m_sweep.cancel();
+        m_work.reset();
+        m_context.stop();
     }
 
 private:
-    void finishedAnswer(GuardedSocket* s) {
-        if (s->answers.empty() && s->phase == GuardedSocket::Phase::Handling && !s->rejected) {
-            s->phase = GuardedSocket::Phase::Idle;
-            s->since = nowMs();
-            s->answeredOnce = true;
-        }
+    void scheduleSweep() {
+        m_sweep.expires_after(std::chrono::milliseconds(250));
+        m_sweep.async_wait([this](beast::error_code ec) {
+            if (ec) {
+                return;
+            }
+            const qint64 now = nowMs();
+            const bool pressure = m_shared->table.underPressure();
+            std::vector<std::shared_ptr<Session>> all;
+            all.reserve(m_sessions.size());
+            for (Session* s : m_sessions) {
+                all.push_back(s->shared_from_this());
+            }
+            for (const auto& s : all) {
+                s->checkTime(now, pressure);
+            }
+            scheduleSweep();
+        });
     }
 
-    void flushAnswers(GuardedSocket* s) {
-        while (!s->answers.empty() && s->answers.front()->ready) {
-            s->write(s->answers.front()->bytes);
-            s->answers.pop_front();
-        }
-        finishedAnswer(s);
-    }
-
-    const Router* m_router;
-    HttpOptions m_options;
-    HttpServer::SlowPool* m_slow;
-    std::shared_ptr<ConnectionLimiter> m_limiter;
-    Feeder* m_feeder = nullptr;
-    QTimer* m_sweep = nullptr;
-    QSet<GuardedSocket*> m_sockets;
+    Shared* m_shared;
+    [[maybe_unused]] int m_index;
+    // Before the loop: sessions that the loop's destruction ends remove themselves here.
+    std::unordered_set<Session*> m_sessions;
+    net::io_context m_context{1};
+    net::executor_work_guard<net::io_context::executor_type> m_work;
+    net::steady_timer m_sweep;
 };
 
-class HttpServer::Acceptor : public QTcpServer {
-public:
-    explicit Acceptor(HttpServer* owner) : m_owner(owner) {
-        // Out of file descriptors (or another accept failure): Qt stops
-        // accepting; start again shortly instead of going deaf for good.
-        connect(this, &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError) {
-            QTimer::singleShot(100, this, [this] {
-                if (isListening()) {
-                    resumeAccepting();
-                }
+Session::~Session() {
+    m_worker->remove(this);
+    m_shared->table.release(m_slot);
+}
+
+void Session::start() {
+    m_worker->add(this);
+    beast::error_code ec;
+    m_socket.set_option(tcp::no_delay(true), ec);
+    const tcp::endpoint peer = m_socket.remote_endpoint(ec);
+    if (!ec) {
+        m_peer = toQt(peer.address());
+    }
+    setPhase(Phase::Idle);
+    readRequest();
+}
+
+void Session::close() {
+    if (m_closed) {
+        return;
+    }
+    m_closed = true;
+    beast::error_code ec;
+    m_socket.shutdown(tcp::socket::shutdown_both, ec);
+    m_socket.close(ec);
+}
+
+void Session::stopping() {
+    const Phase p = phase();
+    if (p == Phase::Idle || p == Phase::Headers || p == Phase::Body || p == Phase::Draining) {
+        close();
+    }
+}
+
+void Session::checkTime(qint64 now, bool pressure) {
+    if (m_closed) {
+        return;
+    }
+    const HttpOptions& o = m_shared->options;
+    qint64 allowed = -1;
+    switch (phase()) {
+    case Phase::Idle:
+        allowed = m_answeredOnce ? o.idleTimeoutMs : o.headerTimeoutMs;
+        if (pressure) {
+            allowed = qMin<qint64>(allowed, 1000);
+        }
+        break;
+    case Phase::Headers:
+        allowed = pressure ? qMin(o.headerTimeoutMs, 3000) : o.headerTimeoutMs;
+        break;
+    case Phase::Body:
+        allowed = pressure ? qMin(o.bodyTimeoutMs, 5000) : o.bodyTimeoutMs;
+        break;
+    case Phase::Handling:
+        break;
+    case Phase::Writing:
+        allowed = pressure ? qMin(o.writeTimeoutMs, 10000) : o.writeTimeoutMs;
+        break;
+    case Phase::Draining:
+        allowed = pressure ? 500 : 5000;
+        break;
+    }
+    if (allowed < 0 || now - m_slot->since.load(std::memory_order_relaxed) <= allowed) {
+        return;
+    }
+    if (phase() == Phase::Headers || phase() == Phase::Body) {
+        // The pending read ends with operation_aborted and answers 408.
+        m_timedOut = true;
+        beast::error_code ec;
+        m_socket.cancel(ec);
+    } else {
+        close();
+    }
+}
+
+void Session::readRequest() {
+    if (m_closed) {
+        return;
+    }
+    if (m_shared->stopping.load()) {
+        close();
+        return;
+    }
+    m_parser.emplace();
+    m_parser->header_limit(
+        std::uint32_t(qBound<qint64>(1024, m_shared->options.maxHeaderBytes, qint64(1) << 24)));
+    m_parser->body_limit(std::uint64_t(qMax<qint64>(0, m_shared->options.maxBodyBytes)));
+    m_headerSeen = false;
+    http::async_read_some(
+        m_socket, m_buffer, *m_parser,
+        [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onRead(ec); });
+}
+
+void Session::onRead(beast::error_code ec) {
+    if (m_closed) {
+        return;
+    }
+    acknowledgeNow(m_socket);
+    if (ec) {
+        if (ec == net::error::operation_aborted && m_timedOut) {
+            refuse(408, QStringLiteral("REQUEST_TIMEOUT"),
+                   QStringLiteral("The request took too long to arrive."));
+        } else if (ec == http::error::header_limit) {
+            refuse(431, QStringLiteral("HEADERS_TOO_LARGE"),
+                   QStringLiteral("The request headers are too large."));
+        } else if (ec == http::error::body_limit) {
+            refuse(413, QStringLiteral("PAYLOAD_TOO_LARGE"),
+                   QStringLiteral("The request body is too large."));
+        } else if (ec.category() == http::make_error_code(http::error::bad_version).category() &&
+                   ec != http::error::end_of_stream && ec != http::error::partial_message) {
+            // Conflicting lengths, a length with chunked, a malformed chunk, a bad
+            // request line or header: nothing after it can be framed safely.
+            refuse(400, QStringLiteral("BAD_REQUEST"), QStringLiteral("The request is not valid HTTP/1.1."));
+        } else {
+            close();
+        }
+        return;
+    }
+    if (phase() == Phase::Idle && m_parser->got_some()) {
+        setPhase(Phase::Headers);
+    }
+    if (!m_headerSeen && m_parser->is_header_done()) {
+        m_headerSeen = true;
+        onHeader();
+        if (m_closed || phase() != Phase::Body) {
+            return; // refused
+        }
+    }
+    if (m_parser->is_done()) {
+        handle();
+        return;
+    }
+    http::async_read_some(
+        m_socket, m_buffer, *m_parser,
+        [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onRead(ec); });
+}
+
+void Session::onHeader() {
+    setPhase(Phase::Body);
+    const auto& h = m_parser->get();
+    // An upgrade we do not speak: answering it and reading on would take the
+    // client's next bytes (another protocol's) for HTTP.
+    if (h.find(http::field::upgrade) != h.end()) {
+        refuse(400, QStringLiteral("BAD_REQUEST"),
+               QStringLiteral("This server does not upgrade connections."));
+        return;
+    }
+    // Chunked is the only transfer coding a request may have here; the parser
+    // frames any other by Content-Length or not at all.
+    int codings = 0;
+    const auto [first, last] = h.equal_range(http::field::transfer_encoding);
+    for (auto it = first; it != last; ++it) {
+        ++codings;
+        if (!beast::iequals(it->value(), "chunked")) {
+            codings = 99;
+        }
+    }
+    if (codings > 1) {
+        refuse(400, QStringLiteral("BAD_REQUEST"),
+               QStringLiteral("The request's transfer coding is not supported."));
+        return;
+    }
+    if (!m_parser->is_done() && beast::iequals(h[http::field::expect], "100-continue")) {
+        m_continue.emplace(http::status::continue_, h.version());
+        m_continuing = true;
+        http::async_write(m_socket, *m_continue,
+                          [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                              self->m_continuing = false;
+                              if (ec) {
+                                  self->close();
+                                  return;
+                              }
+                              if (self->m_answer) {
+                                  self->write(self->m_answerKeepAlive); // the answer was ready first
+                              }
+                          });
+    }
+}
+
+void Session::handle() {
+    QElapsedTimer timer;
+    timer.start();
+    setPhase(Phase::Handling);
+    const HttpOptions& o = m_shared->options;
+    auto& msg = m_parser->get();
+    const bool keepAlive = msg.keep_alive() && !m_shared->stopping.load();
+
+    Request req;
+    const beast::string_view m = msg.method_string();
+    req.method = QByteArray(m.data(), qsizetype(m.size()));
+    const beast::string_view target = msg.target();
+    const QByteArray rawTarget(target.data(), qsizetype(target.size()));
+    const QUrl url = QUrl::fromEncoded(rawTarget);
+    const QString fullPath = url.path(QUrl::FullyEncoded);
+    const bool head = req.method == "HEAD";
+    Response res;
+    const auto host = msg.find(http::field::host);
+    const QByteArray hostValue =
+        host == msg.end() ? QByteArray() : QByteArray(host->value().data(), qsizetype(host->value().size()));
+    if (!hostAllowed(hostValue, o)) {
+        res = fail(421, QStringLiteral("HOST_NOT_ALLOWED"),
+                   QStringLiteral("This server does not answer to that host name."));
+    } else if (fullPath == QLatin1String("/healthz")) {
+        res = ok(QJsonObject{{QStringLiteral("status"), QStringLiteral("ok")}});
+    } else if (fullPath != o.apiBase && !fullPath.startsWith(o.apiBase + QLatin1Char('/'))) {
+        res = fail(404, QStringLiteral("NOT_FOUND"), QStringLiteral("No such endpoint."));
+    } else {
+        req.path = fullPath.mid(o.apiBase.size());
+        req.query = QUrlQuery(url);
+        req.body = QByteArray(msg.body().data(), qsizetype(msg.body().size()));
+        req.headers.reserve(16);
+        for (const auto& f : msg) {
+            req.headers.append({QByteArray(f.name_string().data(), qsizetype(f.name_string().size())),
+                                QByteArray(f.value().data(), qsizetype(f.value().size()))});
+        }
+        req.peer = m_peer;
+        if (m_shared->router->isSlow(req.method, req.path)) {
+            // Waits on a source: runs on the slow pool; the answer comes back to
+            // this connection's worker, and its next request waits for it.
+            net::io_context* context = &m_worker->context();
+            const Router* router = m_shared->router;
+            const bool queued = m_shared->slow.trySubmit([self = shared_from_this(), context, router, req,
+                                                          head, keepAlive, fullPath, timer]() mutable {
+                Response r = router->dispatch(req);
+                net::post(*context, [self = std::move(self), r = std::move(r), head, keepAlive,
+                                     method = req.method, fullPath, timer]() mutable {
+                    self->answer(std::move(r), head, keepAlive, method, fullPath, timer.nsecsElapsed());
+                });
             });
-        });
-    }
-
-protected:
-    void incomingConnection(qintptr fd) override {
-        const QByteArray key = peerKey(fd);
-        if (!m_owner->m_limiter->acquire(key)) {
-            static const QByteArray busy = rawEnvelope(
-                503, "Service Unavailable",
-                fail(503, QStringLiteral("TOO_MANY_CONNECTIONS"), QStringLiteral("Too many connections.")));
-            [[maybe_unused]] const auto n =
-                ::send(int(fd), busy.constData(), size_t(busy.size()), MSG_DONTWAIT | MSG_NOSIGNAL);
-            ::close(int(fd));
-            return;
-        }
-        WorkerHttp* w = m_owner->m_workers[m_owner->m_next++ % m_owner->m_workers.size()];
-        QMetaObject::invokeMethod(
-            w, [w, fd, key] { w->adopt(fd, key); }, Qt::QueuedConnection);
-    }
-
-private:
-    HttpServer* m_owner;
-};
-
-namespace {
-
-// Raises the soft file limit to the hard one and returns what connections may
-// use of it: the rest is kept for the database, outbound fetches and threads.
-int fitToFileLimit(int wanted, int workers) {
-    rlimit rl{};
-    if (::getrlimit(RLIMIT_NOFILE, &rl) != 0) {
-        return wanted;
-    }
-    if (rl.rlim_cur < rl.rlim_max) {
-        rlimit raised = rl;
-        raised.rlim_cur = rl.rlim_max;
-        if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) {
-            rl = raised;
+            if (queued) {
+                return;
+            }
+            res = fail(503, QStringLiteral("BUSY"),
+                       QStringLiteral("The server is busy with other sources; try again shortly."));
+        } else {
+            res = m_shared->router->dispatch(req);
         }
     }
-    if (rl.rlim_cur == RLIM_INFINITY) {
-        return wanted;
+    answer(std::move(res), head, keepAlive, req.method, fullPath, timer.nsecsElapsed());
+}
+
+void Session::answer(Response res, bool head, bool keepAlive, const QByteArray& method, const QString& path,
+                     qint64 elapsedNs) {
+    if (m_shared->options.requestLog) {
+        // The path only, without a pairing link's token: queries and that link carry secrets.
+        qCInfo(lcRequests).noquote() << method << loggedPath(path) << res.status
+                                     << QString::number(double(elapsedNs) / 1e6, 'f', 2) +
+                                            QStringLiteral("ms");
     }
-    const qint64 reserve = 128 + 4 * qint64(workers);
-    const qint64 room = qint64(rl.rlim_cur) - reserve;
-    return int(qBound<qint64>(16, qMin<qint64>(qint64(wanted), room), qint64(wanted)));
+    if (m_closed) {
+        return;
+    }
+    m_response = std::move(res);
+    const unsigned version = m_parser ? m_parser->get().version() : 11;
+    m_answer.emplace(http::int_to_status(unsigned(m_response.status)), version);
+    Answer& a = *m_answer;
+    if (a.result() == http::status::unknown) {
+        a.result(unsigned(m_response.status));
+    }
+    a.set(http::field::content_type,
+          beast::string_view(m_response.contentType.constData(), size_t(m_response.contentType.size())));
+    a.set(http::field::cache_control, "no-store");
+    a.set("X-Content-Type-Options", "nosniff");
+    if (m_response.contentType.startsWith("text/html")) {
+        a.set("Content-Security-Policy", "frame-ancestors 'none'");
+    }
+    if (head) {
+        a.content_length(std::uint64_t(m_response.body.size()));
+    } else {
+        a.body() = http::span_body<const char>::value_type(m_response.body.constData(),
+                                                           size_t(m_response.body.size()));
+        a.content_length(std::uint64_t(m_response.body.size()));
+    }
+    a.keep_alive(keepAlive);
+    write(keepAlive);
+}
+
+void Session::refuse(int status, const QString& code, const QString& message) {
+    if (m_closed) {
+        return;
+    }
+    m_response = fail(status, code, message);
+    m_answer.emplace(http::int_to_status(unsigned(status)), 11);
+    Answer& a = *m_answer;
+    a.set(http::field::content_type, "application/json");
+    a.set(http::field::cache_control, "no-store");
+    a.set("X-Content-Type-Options", "nosniff");
+    a.body() =
+        http::span_body<const char>::value_type(m_response.body.constData(), size_t(m_response.body.size()));
+    a.content_length(std::uint64_t(m_response.body.size()));
+    a.keep_alive(false);
+    // The rest of what the client sends is read only to be dropped: no request
+    // after this one on this connection is taken.
+    write(false);
+}
+
+void Session::drain() {
+    setPhase(Phase::Draining);
+    m_socket.async_read_some(net::buffer(m_scratch),
+                             [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+                                 self->m_drained += qint64(n);
+                                 if (ec || self->m_closed || self->m_drained > 64 * 1024 * 1024) {
+                                     self->close();
+                                     return;
+                                 }
+                                 self->drain();
+                             });
+}
+
+void Session::write(bool keepAlive) {
+    setPhase(Phase::Writing);
+    if (m_continuing) {
+        // One write at a time: this one follows the interim answer.
+        m_answerKeepAlive = keepAlive;
+        return;
+    }
+    http::async_write(m_socket, *m_answer,
+                      [self = shared_from_this(), keepAlive](beast::error_code ec, std::size_t) {
+                          self->m_answer.reset();
+                          if (ec || !keepAlive) {
+                              if (!ec) {
+                                  beast::error_code ignored;
+                                  self->m_socket.shutdown(tcp::socket::shutdown_send, ignored);
+                                  // Closing with unread bytes would reset the connection
+                                  // and could take the answer with it.
+                                  self->drain();
+                                  return;
+                              }
+                              self->close();
+                              return;
+                          }
+                          self->m_answeredOnce = true;
+                          self->m_timedOut = false;
+                          self->setPhase(Phase::Idle);
+                          self->readRequest();
+                      });
 }
 
 } // namespace
 
-HttpServer::HttpServer(const Router* router, HttpOptions options, QObject* parent)
-    : QObject(parent), m_router(router), m_options(std::move(options)) {
-    static std::once_flag filterInstalled;
-    std::call_once(filterInstalled, [] { g_previousHandler = qInstallMessageHandler(filterMessages); });
-    const int n = qMax(1, m_options.workers);
-    m_options.maxConnections = fitToFileLimit(qMax(1, m_options.maxConnections), n);
-    m_limiter =
-        std::make_shared<ConnectionLimiter>(m_options.maxConnections, m_options.maxConnectionsPerAddress);
-    m_acceptor = std::make_unique<Acceptor>(this);
-    m_slow = std::make_unique<SlowPool>(m_options.slowWorkers, m_options.slowQueue);
+struct HttpServer::Impl {
+    Shared shared;
+    net::io_context acceptContext{1};
+    std::optional<tcp::acceptor> acceptor;
+    std::thread acceptThread;
+    std::vector<std::unique_ptr<Worker>> workers;
+    std::vector<std::thread> threads;
+    size_t next = 0;
+    quint16 port = 0;
+    bool stopped = false;
+    net::executor_work_guard<net::io_context::executor_type> acceptWork{net::make_work_guard(acceptContext)};
+
+    Impl(const Router* router, HttpOptions options) : shared(router, std::move(options)) {}
+
+    void accept() {
+        Worker* w = workers[next++ % workers.size()].get();
+        acceptor->async_accept(w->context(), [this, w](beast::error_code ec, tcp::socket socket) {
+            if (ec == net::error::operation_aborted || !acceptor->is_open()) {
+                return;
+            }
+            if (ec) {
+                // Out of file descriptors (or another accept failure): try again
+                // shortly instead of going deaf for good.
+                auto timer =
+                    std::make_shared<net::steady_timer>(acceptContext, std::chrono::milliseconds(100));
+                timer->async_wait([this, timer](beast::error_code) {
+                    if (acceptor->is_open()) {
+                        accept();
+                    }
+                });
+                return;
+            }
+            admit(std::move(socket), w);
+            accept();
+        });
+    }
+
+    void admit(tcp::socket socket, Worker* w) {
+        beast::error_code ec;
+        const tcp::endpoint peer = socket.remote_endpoint(ec);
+        if (ec) {
+            return;
+        }
+        std::function<void()> shed;
+        std::shared_ptr<Slot> slot = shared.table.admit(endpointKey(peer), &shed);
+        if (shed) {
+            shed();
+        }
+        if (!slot) {
+            refuseBusy(std::move(socket));
+            return;
+        }
+        slot->set(Phase::Idle, nowMs());
+        net::post(w->context(), [this, w, slot, socket = std::move(socket)]() mutable {
+            auto session = std::make_shared<Session>(std::move(socket), w, &shared, slot);
+            // Given up for a newcomer: closed on its own worker.
+            const bool kept = shared.table.attach(
+                slot, [context = &w->context(), victim = std::weak_ptr<Session>(session)] {
+                    net::post(*context, [victim] {
+                        if (auto s = victim.lock()) {
+                            s->close();
+                        }
+                    });
+                });
+            if (kept) {
+                session->start();
+            } // else given up before it started: the socket closes with the session
+        });
+    }
+
+    // No slot: a 503 written by Beast without waiting for the client, then closed.
+    static void refuseBusy(tcp::socket socket) {
+        static const Response body =
+            fail(503, QStringLiteral("TOO_MANY_CONNECTIONS"), QStringLiteral("Too many connections."));
+        http::response<http::span_body<const char>> a(http::status::service_unavailable, 11);
+        a.set(http::field::content_type, "application/json");
+        a.set("X-Content-Type-Options", "nosniff");
+        a.keep_alive(false);
+        a.body() = http::span_body<const char>::value_type(body.body.constData(), size_t(body.body.size()));
+        a.content_length(std::uint64_t(body.body.size()));
+        beast::error_code ec;
+        socket.non_blocking(true, ec);
+        http::serializer<false, http::span_body<const char>> sr(a);
+        http::write(socket, sr, ec); // a full send buffer: the client gets a reset, as it would anyway
+        socket.shutdown(tcp::socket::shutdown_both, ec);
+        socket.close(ec);
+    }
+};
+
+HttpServer::HttpServer(const Router* router, HttpOptions options, QObject* parent) : QObject(parent) {
+    const int n = qMax(1, options.workers);
+    options.maxConnections = fitToFileLimit(qMax(1, options.maxConnections), n);
+    d = std::make_unique<Impl>(router, std::move(options));
     for (int i = 0; i < n; ++i) {
-        auto* thread = new QThread;
-        thread->setObjectName(QStringLiteral("http-%1").arg(i));
-        auto* worker = new WorkerHttp(m_router, m_options, m_slow.get(), m_limiter);
-        worker->moveToThread(thread);
-        // Runs on the worker thread as it ends, so its database connections close there.
-        connect(
-            thread, &QThread::finished, thread, [] { Db::closeThreadConnections(); }, Qt::DirectConnection);
-        thread->start();
-        m_threads.push_back(thread);
-        m_workers.push_back(worker);
+        d->workers.push_back(std::make_unique<Worker>(&d->shared, i));
+    }
+    for (int i = 0; i < n; ++i) {
+        Worker* w = d->workers[size_t(i)].get();
+        d->threads.emplace_back([w, i] {
+            const std::string name = "http-" + std::to_string(i);
+            pthread_setname_np(pthread_self(), name.c_str());
+            w->run();
+        });
     }
 }
 
@@ -694,41 +766,96 @@ HttpServer::~HttpServer() {
 }
 
 bool HttpServer::listen(const QHostAddress& address, quint16 port, QString* error) {
-    if (!m_acceptor->listen(address, port)) {
-        *error = m_acceptor->errorString();
+    beast::error_code ec;
+    const net::ip::address a = net::ip::make_address(address.toString().toStdString(), ec);
+    if (ec) {
+        *error = QStringLiteral("Not an address: %1").arg(address.toString());
         return false;
     }
-    return true;
+    tcp::endpoint endpoint(a, port);
+    tcp::acceptor acceptor(d->acceptContext);
+    acceptor.open(endpoint.protocol(), ec);
+    if (!ec) {
+        acceptor.set_option(net::socket_base::reuse_address(true), ec);
+    }
+    if (!ec) {
+        acceptor.bind(endpoint, ec);
+    }
+    if (!ec) {
+        acceptor.listen(net::socket_base::max_listen_connections, ec);
+    }
+    if (!ec) {
+        d->port = acceptor.local_endpoint().port();
+        d->acceptor.emplace(std::move(acceptor));
+        d->accept();
+        d->acceptThread = std::thread([this] {
+            pthread_setname_np(pthread_self(), "http-accept");
+            d->acceptContext.run();
+        });
+        return true;
+    }
+    *error = QString::fromStdString(ec.message());
+    return false;
 }
 
 quint16 HttpServer::port() const {
-    return m_acceptor->serverPort();
+    return d->port;
 }
 
 int HttpServer::openConnections() const {
-    return m_limiter->total();
+    return d->shared.table.total();
 }
 
 int HttpServer::effectiveMaxConnections() const {
-    return m_options.maxConnections;
+    return d->shared.options.maxConnections;
 }
 
 void HttpServer::stop() {
-    m_acceptor->close();
-    // Slow requests still running post their answers to the workers; let them end first.
-    if (m_slow) {
-        m_slow->waitForDone();
+    if (!d || d->stopped) {
+        return;
     }
-    for (size_t i = 0; i < m_threads.size(); ++i) {
-        WorkerHttp* w = m_workers[i];
-        QMetaObject::invokeMethod(
-            w, [w] { delete w; }, Qt::BlockingQueuedConnection);
-        m_threads[i]->quit();
-        m_threads[i]->wait();
-        delete m_threads[i];
+    d->stopped = true;
+    d->shared.stopping.store(true);
+    // No more connections.
+    if (d->acceptor) {
+        net::post(d->acceptContext, [this] {
+            beast::error_code ec;
+            d->acceptor->close(ec);
+        });
     }
-    m_threads.clear();
-    m_workers.clear();
+    d->acceptWork.reset();
+    if (d->acceptThread.joinable()) {
+        d->acceptThread.join();
+    }
+    // Connections waiting for or sending a request go now; those being handled
+    // get their answer (with Connection: close) within the grace time.
+    for (auto& w : d->workers) {
+        Worker* worker = w.get();
+        net::post(worker->context(), [worker] { worker->stopping(); });
+    }
+    QElapsedTimer grace;
+    grace.start();
+    while (d->shared.table.total() > 0 && grace.elapsed() < d->shared.options.stopGraceMs) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    for (auto& w : d->workers) {
+        w->finish();
+    }
+    for (std::thread& t : d->threads) {
+        t.join();
+    }
+    d->threads.clear();
+    // Slow requests still running post their answers to the workers' loops, which
+    // are no longer run; they end on their own (a fetch gives up when the process
+    // stops, see util/Shutdown.h). Their sessions go with the loops.
+    d->shared.slow.waitForDone();
+    for (auto& w : d->workers) {
+        w->context().restart();
+        w->context().poll(); // runs what the slow requests posted: their sessions close
+    }
+    d->workers.clear();
+    // Sessions destroyed here release database connections of this thread only if
+    // handlers ran on it; the workers' own closed on their threads.
 }
 
 } // namespace solvane::server

@@ -5,16 +5,10 @@
 #include <QHostAddress>
 #include <QObject>
 #include <QStringList>
-#include <QTcpServer>
 
 #include <memory>
-#include <vector>
-
-class QThread;
 
 namespace solvane::server {
-
-class WorkerHttp;
 
 struct HttpOptions {
     int workers = 2;
@@ -22,26 +16,32 @@ struct HttpOptions {
     bool requestLog = true;
     QString apiBase = QStringLiteral("/api/v2");
 
-    int maxConnections = 1024;         // further ones are closed at once
-    int maxConnectionsPerAddress = 64; // 0: no limit
+    // At the cap a newcomer whose address holds less than its fair share (the cap
+    // divided among the addresses connected) takes the slot of the oldest idle, or
+    // else the slowest, connection of an address holding more; otherwise 503.
+    int maxConnections = 1024;
+    int maxConnectionsPerAddress = 64; // IPv6 per /64; 0: no limit
     int idleTimeoutMs = 60000;
     int headerTimeoutMs = 10000;
     int bodyTimeoutMs = 60000;
+    // An answer the client does not read is dropped after this long.
+    int writeTimeoutMs = 60000;
     qint64 maxHeaderBytes = 64 * 1024;
-    qint64 maxUnsentBytes = 8 << 20; // answers a client does not read
     // Host header values accepted besides IP literals and "localhost"; empty
     // list with anyHost false: only those.
     QStringList allowedHosts;
     bool anyHost = false;
     int slowWorkers = 4;
     int slowQueue = 32;
+    // stop() lets requests being handled finish for this long, then closes everything.
+    int stopGraceMs = 2000;
 };
 
-class ConnectionLimiter;
-
-// Accepts connections on one thread and hands each socket to one of several
-// worker threads, each running its own HTTP parser and handlers. Handlers may
-// therefore run in parallel; they must only share thread-safe state.
+// HTTP/1.1 is Boost.Beast's: it parses requests (keep-alive, pipelining, chunked
+// bodies, limits on headers and bodies) and writes every answer. This class adds
+// the policy: one thread accepts and hands each connection to one of several
+// worker threads (an Asio event loop each); handlers run there, or on the slow
+// pool for routes that wait on a source. Handlers must only share thread-safe state.
 class HttpServer : public QObject {
     Q_OBJECT
 public:
@@ -50,24 +50,18 @@ public:
 
     bool listen(const QHostAddress& address, quint16 port, QString* error);
     quint16 port() const;
+    // Stops accepting, abandons requests still arriving, gives those being handled
+    // stopGraceMs to finish and closes every connection.
     void stop();
     // Connections open right now (tests, logs).
     int openConnections() const;
     // The connection cap after fitting it to the process's file limit.
     int effectiveMaxConnections() const;
 
-    class SlowPool;
+    struct Impl;
 
 private:
-    class Acceptor;
-    const Router* m_router;
-    HttpOptions m_options;
-    std::shared_ptr<ConnectionLimiter> m_limiter;
-    std::unique_ptr<Acceptor> m_acceptor;
-    std::unique_ptr<SlowPool> m_slow;
-    std::vector<QThread*> m_threads;
-    std::vector<WorkerHttp*> m_workers;
-    size_t m_next = 0;
+    std::unique_ptr<Impl> d;
 };
 
 } // namespace solvane::server

@@ -29,11 +29,12 @@ QString Service::clientAddress(const Request& req) const {
             const QString last = QString::fromLatin1(xff.split(',').last()).trimmed();
             QHostAddress a;
             if (a.setAddress(last)) {
-                return a.toString();
+                return addressKey(a);
             }
         }
     }
-    return req.peer.toString();
+    // IPv6 per /64 (http/Http.h): one host cannot walk around a limit through its own /64.
+    return addressKey(req.peer);
 }
 
 void Service::rateLimit(const QString& key, int perMinute) {

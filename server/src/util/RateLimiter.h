@@ -8,7 +8,8 @@
 namespace solvane::server {
 
 // Counts events per key in one-minute windows (thread-safe). Keys are small
-// strings such as "register:203.0.113.7" or "validate:42"; the table is
+// strings such as "register:203.0.113.7", "register:2001:db8:1:2::/64" (clients
+// by http/Http.h's addressKey: IPv6 per /64) or "validate:42"; the table is
 // cleared of old windows as it grows, so a flood of keys cannot fill memory.
 //
 // On PostgreSQL the windows are rows of the shared database instead, so that

@@ -1,7 +1,8 @@
-// The HTTP request path: raw bytes sent to a real in-process server (its
-// connection guard, Host check, router and handlers), followed by a health
-// check on the same connection. The server must never crash and must keep
-// answering fresh connections.
+// The HTTP request path: raw bytes sent to a real in-process server (Beast's
+// parser, the connection table, Host check, router and handlers). The server must
+// never crash and must keep answering fresh connections; every answer says
+// nosniff, and an answer that closes the connection is the last thing sent on it
+// (nothing the client sent after a refused request runs as a request of its own).
 #include "service/ServerApp.h"
 #include "store/Db.h"
 
@@ -13,6 +14,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 using namespace solvane::server;
 
@@ -71,12 +73,49 @@ QByteArray exchange(quint16 port, const QByteArray& data, int quietMs) {
     return got;
 }
 
+// The first answer in `got` (after any interim 1xx ones): its head, lower-cased, and
+// where its body ends; false when it is not all there.
+bool firstAnswer(const QByteArray& got, QByteArray* head, qsizetype* end) {
+    qsizetype at = 0;
+    for (;;) {
+        const qsizetype headEnd = got.indexOf("\r\n\r\n", at);
+        if (headEnd < 0) {
+            return false;
+        }
+        *head = got.mid(at, headEnd + 2 - at).toLower();
+        if (!head->startsWith("http/1.1 1")) {
+            const qsizetype cl = head->indexOf("\r\ncontent-length:");
+            if (cl < 0) {
+                return false;
+            }
+            const qsizetype eol = head->indexOf("\r\n", cl + 2);
+            const qint64 length = head->mid(cl + 17, eol - cl - 17).trimmed().toLongLong();
+            *end = headEnd + 4 + length;
+            return *end <= got.size();
+        }
+        at = headEnd + 4;
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     Fixture& f = fixture();
     const quint16 port = f.server->port();
-    exchange(port, QByteArray(reinterpret_cast<const char*>(bytes), qsizetype(size)), 15);
+    const QByteArray got =
+        exchange(port, QByteArray(reinterpret_cast<const char*>(bytes), qsizetype(size)), 15);
+    QByteArray head;
+    qsizetype end = 0;
+    if (firstAnswer(got, &head, &end)) {
+        if (!head.contains("\r\nx-content-type-options: nosniff\r\n")) {
+            std::abort();
+        }
+        // HEAD answers carry a length but no body: what follows is not checked then.
+        const bool headRequest = size >= 5 && std::memcmp(bytes, "HEAD ", 5) == 0;
+        if (head.contains("\r\nconnection: close\r\n") && !headRequest && got.size() > end) {
+            std::abort(); // something was answered after the answer that closes
+        }
+    }
     static unsigned n = 0;
     if (++n % 256 == 0) {
         // Still serving after everything so far.
