@@ -12,6 +12,7 @@
 
 #include "app/Launcher.h"
 #include "features/player/PlayerController.h"
+#include "ui/screen/ScreenController.h"
 #include "ui/shell/ObservableValue.h"
 #include "ui/shell/Router.h"
 #include "ui/shell/ServiceContainer.h"
@@ -54,7 +55,7 @@ private:
         auto* page = stack ? stack->property("currentItem").value<QQuickItem*>() : nullptr;
         return page ? page->findChild<PlayerController*>() : nullptr;
     }
-    QVariantMap channelArgs(int index) const;
+    PlayerArgs channelArgs(int index) const;
     void shoot(const QString& name);
 
     QTemporaryDir m_dir;
@@ -113,16 +114,18 @@ bool TestPlayerKeys::waitForPlayback() {
            !player()->hasError();
 }
 
-QVariantMap TestPlayerKeys::channelArgs(int index) const {
+PlayerArgs TestPlayerKeys::channelArgs(int index) const {
     const QStringList names{"One", "Two", "Three"};
-    QVariantList channels;
+    PlayerArgs args;
     for (int i = 0; i < names.size(); ++i) {
-        channels << QVariantMap{{"ref", QString("c%1").arg(i)}, {"name", names[i]}};
+        args.channels.push_back({QString("c%1").arg(i), names[i], QString()});
     }
-    return {{"title", names[index]}, {"profileUuid", "p1"},
-            {"itemType", "channel"}, {"itemRef", QString("c%1").arg(index)},
-            {"startAt", 0},          {"channels", channels},
-            {"channelIndex", index}};
+    args.title = names[index];
+    args.profileUuid = QStringLiteral("p1");
+    args.itemType = ItemType::Channel;
+    args.itemRef = QString("c%1").arg(index);
+    args.channelIndex = index;
+    return args;
 }
 
 void TestPlayerKeys::shoot(const QString& name) {
@@ -130,7 +133,7 @@ void TestPlayerKeys::shoot(const QString& name) {
 }
 
 void TestPlayerKeys::channelKeys() {
-    m_client.container()->routerProvider()->push("/player", channelArgs(1));
+    ScreenController::openPlayer(m_client.container()->routerProvider(), channelArgs(1));
     QVERIFY(waitForPage("/player"));
     QVERIFY(waitForPlayback());
     QVERIFY(spinUntil([&] { return fullScreen(); })); // the player opens full screen
@@ -184,8 +187,11 @@ void TestPlayerKeys::channelKeys() {
 void TestPlayerKeys::fileKeysRightToLeft() {
     m_client.container()->localeProvider()->setValue("ar");
     QVERIFY(spinUntil([&] { return m_client.main()->app()->rightToLeft(); }));
-    m_client.container()->routerProvider()->push(
-        "/player", QVariantMap{{"title", "clip.ts"}, {"streamUrl", m_clip}, {"itemType", "movie"}});
+    PlayerArgs file;
+    file.title = QStringLiteral("clip.ts");
+    file.streamUrl = m_clip;
+    file.itemType = ItemType::Movie;
+    ScreenController::openPlayer(m_client.container()->routerProvider(), file);
     QVERIFY(waitForPage("/player"));
     QVERIFY(waitForPlayback());
     QVERIFY(spinUntil([&] { return player()->duration() > 0; }));

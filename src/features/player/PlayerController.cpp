@@ -18,21 +18,6 @@ Q_LOGGING_CATEGORY(lcPlayerScreen, "solvane.player.screen")
 namespace solvane {
 
 namespace {
-std::optional<QString> optionalText(const QVariantMap& map, const char* key) {
-    const QVariant v = map.value(QLatin1String(key));
-    if (!v.isValid() || v.isNull()) {
-        return std::nullopt;
-    }
-    return v.toString();
-}
-
-std::optional<int> optionalInt(const QVariantMap& map, const char* key) {
-    const QVariant v = map.value(QLatin1String(key));
-    bool ok = false;
-    const int n = v.toInt(&ok);
-    return v.isValid() && !v.isNull() && ok ? std::optional<int>(n) : std::nullopt;
-}
-
 // Progress reports outlive the screen (the last one is sent as it closes), so they hold
 // only the services and the values, never the controller.
 QCoro::Task<> sendProgress(std::shared_ptr<PlaybackServices> services, WatchProgress progress) {
@@ -92,31 +77,28 @@ void PlayerController::setExtra(const QVariantMap& extra) {
         return; // the screen plays what it was opened with
     }
     m_extra = extra;
-    m_args = argsFromMap(extra);
-    readChannelList(extra);
+    m_args = PlayerArgs::fromVariantMap(extra);
+    readChannelList();
     emit extraChanged();
     emit titleChanged();
     emit channelRefChanged();
 }
 
-void PlayerController::readChannelList(const QVariantMap& extra) {
+void PlayerController::readChannelList() {
     m_channels.clear();
     m_channelIndex = -1;
     if (!isLive() || !m_args.itemRef) {
         return;
     }
-    for (const QVariant& row : extra.value(QStringLiteral("channels")).toList()) {
-        const QVariantMap map = row.toMap();
-        Channel c{map.value(QStringLiteral("ref")).toString(), map.value(QStringLiteral("name")).toString(),
-                  map.value(QStringLiteral("logo")).toString()};
+    for (const PlayerChannel& row : std::as_const(m_args.channels)) {
+        Channel c{row.ref, row.name, row.logo};
         if (!c.ref.isEmpty()) {
             m_channels.push_back(std::move(c));
         }
     }
     // The index is a hint: the list must hold the channel that was asked for.
-    bool ok = false;
-    int index = extra.value(QStringLiteral("channelIndex")).toInt(&ok);
-    if (!ok || index < 0 || index >= m_channels.size() || m_channels.at(index).ref != *m_args.itemRef) {
+    int index = m_args.channelIndex;
+    if (index < 0 || index >= m_channels.size() || m_channels.at(index).ref != *m_args.itemRef) {
         const auto it = std::find_if(m_channels.cbegin(), m_channels.cend(),
                                      [&](const Channel& c) { return c.ref == *m_args.itemRef; });
         index = it == m_channels.cend() ? -1 : int(it - m_channels.cbegin());
@@ -152,23 +134,6 @@ void PlayerController::retranslate() {
     emit titleChanged();
     emit volumeChanged();
     emit programmesChanged();
-}
-
-PlayerArgs PlayerController::argsFromMap(const QVariantMap& map) {
-    PlayerArgs a;
-    a.title = map.value(QStringLiteral("title")).toString();
-    a.streamUrl = optionalText(map, "streamUrl");
-    a.profileUuid = optionalText(map, "profileUuid");
-    if (const auto type = optionalText(map, "itemType"); type && !type->isEmpty()) {
-        a.itemType = *type;
-    }
-    a.itemRef = optionalText(map, "itemRef");
-    a.poster = optionalText(map, "poster");
-    a.startAt = std::chrono::seconds(map.value(QStringLiteral("startAt")).toLongLong());
-    a.seriesRef = optionalText(map, "seriesRef");
-    a.season = optionalInt(map, "season");
-    a.episode = optionalInt(map, "episode");
-    return a;
 }
 
 QString PlayerController::formatTime(qint64 seconds) {
@@ -350,7 +315,8 @@ QCoro::Task<> PlayerController::startPlayback() {
         const bool fromService = url.isEmpty();
         if (fromService && m_args.profileUuid && m_args.itemRef) {
             auto services = m_services;
-            url = co_await services->resolveStream(*m_args.profileUuid, m_args.itemType, *m_args.itemRef);
+            url = co_await services->resolveStream(*m_args.profileUuid, itemTypeName(m_args.itemType),
+                                                   *m_args.itemRef);
             if (superseded()) {
                 co_return;
             }
@@ -403,7 +369,7 @@ void PlayerController::syncPosition() {
         return;
     }
     p.profileUuid = *m_args.profileUuid;
-    p.itemType = m_args.itemType;
+    p.itemType = itemTypeName(m_args.itemType);
     p.itemRef = *m_args.itemRef;
     p.seriesRef = m_args.seriesRef;
     p.season = m_args.season;

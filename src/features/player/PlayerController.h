@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/player/PlaybackServices.h"
-#include "lib/core/models/CatalogModels.h"
+#include "lib/core/models/PlayerArgs.h"
 #include "lib/player/MediaPlayerEngine.h"
 #include "lib/player/ScreenSaverInhibitor.h"
 #include "ui/screen/ScreenController.h"
@@ -74,12 +74,11 @@ public:
     QVariantMap extra() const { return m_extra; }
     void setExtra(const QVariantMap& extra);
     const PlayerArgs& args() const { return m_args; }
-    static PlayerArgs argsFromMap(const QVariantMap& map);
 
     QObject* engineObject() const { return m_engine.get(); }
     MediaPlayerEngine* engine() const { return m_engine.get(); }
     QString title() const { return m_args.title; }
-    bool isLive() const { return m_args.itemType == QLatin1String("channel"); }
+    bool isLive() const { return m_args.isLive(); }
     bool isStarted() const { return m_started; }
     QString errorText() const { return m_errorText; }
     bool hasError() const { return !m_errorText.isEmpty(); }
@@ -199,7 +198,7 @@ private:
         NextChannel
     };
     static KeyAction actionFor(int key, int modifiers);
-    void readChannelList(const QVariantMap& extra);
+    void readChannelList();
     void switchChannel(int step);
     void flashVolume();
     // Asks for the channel's now and next; an answer for an earlier request is dropped.
