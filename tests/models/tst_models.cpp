@@ -1,4 +1,5 @@
 #include "lib/core/models/CatalogModels.h"
+#include "lib/core/models/GuideModels.h"
 #include "lib/core/models/IptvProfileModel.h"
 #include "lib/core/models/Json.h"
 #include "lib/core/models/PlayerArgs.h"
@@ -53,6 +54,8 @@ private slots:
     void playerArgsTravelWhole();
     void playerArgsFromLooseMaps_data();
     void playerArgsFromLooseMaps();
+    void nowNextRollsOver_data();
+    void nowNextRollsOver();
 };
 
 void TestModels::textRules_data() {
@@ -363,6 +366,43 @@ void TestModels::playerArgsFromLooseMaps() {
     QTEST(args.needsStreamResolution(), "resolves");
     QVERIFY(!args.season && !args.episode && !args.itemRef);
     QCOMPARE(args.startAt.count(), 0);
+}
+
+namespace {
+QDateTime at(int hour, int minute) {
+    return QDateTime(QDate(2027, 1, 3), QTime(hour, minute), Qt::UTC);
+}
+ProgrammeModel show(const char* title, int fromHour, int fromMinute, int toHour, int toMinute) {
+    return ProgrammeModel{QString::fromLatin1(title), QString(), at(fromHour, fromMinute),
+                          at(toHour, toMinute)};
+}
+} // namespace
+
+// What shows as the clock moves, and when it changes again by itself.
+void TestModels::nowNextRollsOver_data() {
+    QTest::addColumn<QDateTime>("time");
+    QTest::addColumn<bool>("gap"); // the next programme starts 10 minutes after the first ends
+    QTest::addColumn<bool>("moved");
+    QTest::addColumn<QString>("shown"); // "now|next"
+    QTest::addColumn<QDateTime>("due");
+    QTest::newRow("during the first") << at(20, 10) << false << false << "News|Weather" << at(21, 0);
+    QTest::newRow("as it ends") << at(21, 0) << false << true << "Weather|" << at(21, 30);
+    QTest::newRow("in the gap") << at(21, 5) << true << true << "|Weather" << at(21, 10);
+    QTest::newRow("after the gap") << at(21, 15) << true << true << "Weather|" << at(21, 40);
+    QTest::newRow("both over") << at(22, 0) << false << true << "|" << QDateTime();
+}
+
+void TestModels::nowNextRollsOver() {
+    QFETCH(QDateTime, time);
+    QFETCH(bool, gap);
+    NowNextModel entry{QStringLiteral("c1"), show("News", 20, 0, 21, 0),
+                       gap ? show("Weather", 21, 10, 21, 40) : show("Weather", 21, 0, 21, 30)};
+    QTEST(entry.rollOverAt(time), "moved");
+    QTEST(QStringLiteral("%1|%2").arg(entry.now ? entry.now->title : QString(),
+                                      entry.next ? entry.next->title : QString()),
+          "shown");
+    QTEST(entry.nextChangeAt().value_or(QDateTime()), "due");
+    QVERIFY(!entry.rollOverAt(time)); // a second look at the same time moves nothing
 }
 
 QTEST_GUILESS_MAIN(TestModels)
