@@ -165,6 +165,8 @@ void TestPlayerKeys::channelKeys() {
     // A picker takes the keys while open; Escape closes it and they come back.
     QVERIFY(m_client.driver()->click("subtitleButton"));
     QVERIFY(m_client.driver()->waitFor("trackPicker"));
+    QVERIFY(m_client.driver()->waitFor("track_off"));
+    shoot("player-subtitles");
     press(Qt::Key_Escape);
     QVERIFY(spinUntil([&] { return !m_client.driver()->find("trackPicker"); }));
     QCOMPARE(m_client.container()->routerProvider()->location(), QString("/player"));
