@@ -1,7 +1,8 @@
 // The player screen's keys in the real window, against the scripted service: a channel of a
 // list of three switches in place with page down and plus/minus, the volume and mute keys
 // show the indicator, F and the two Escapes; a file plays and the arrows seek the same way
-// in a right-to-left layout; keys still reach the player after a track picker closed.
+// in a right-to-left layout; keys still reach the player after a track picker closed, dismissed
+// or with a track chosen.
 
 #include "FakeService.h"
 #include "LayoutCheck.h"
@@ -170,6 +171,13 @@ void TestPlayerKeys::channelKeys() {
     press(Qt::Key_Escape);
     QVERIFY(spinUntil([&] { return !m_client.driver()->find("trackPicker"); }));
     QCOMPARE(m_client.container()->routerProvider()->location(), QString("/player"));
+    // So do they after a track was chosen in it.
+    QVERIFY(m_client.driver()->click("subtitleButton"));
+    QVERIFY(m_client.driver()->waitFor("track_off"));
+    QVERIFY(m_client.driver()->click("track_off"));
+    QVERIFY(spinUntil([&] { return !m_client.driver()->find("trackPicker"); }));
+    press(Qt::Key_M);
+    QCOMPARE(textOf("volumeText"), QString("Volume 90%"));
     // A double click on the picture, away from the buttons, goes back to full screen.
     QTest::mouseDClick(m_client.window(), Qt::LeftButton, {},
                        QPoint(m_client.window()->width() / 4, m_client.window()->height() / 2));

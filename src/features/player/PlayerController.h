@@ -25,8 +25,9 @@
 namespace solvane {
 
 // The player screen: what PlayerScreen.qml lays out, and the one place its parts meet. It
-// mirrors the engine's state for the view, hides the controls, seeks, sets the volume and
-// full screen and keeps the screen awake; the rest is done by a part each:
+// mirrors the engine's playing, buffering and errors for the view, hides the controls, asks
+// for full screen and keeps the screen awake, and says which of its actions apply (no seeking
+// on a live channel, nothing once closed); the rest is done by a part each:
 //  - StreamStarter turns the arguments into a stream and opens it (again on retry or on
 //    another channel);
 //  - ProgressReporter reports watch progress of movies and episodes;
