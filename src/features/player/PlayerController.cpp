@@ -219,14 +219,6 @@ void PlayerController::playOrPause() {
     }
 }
 
-void PlayerController::rewind() {
-    seekBy(-10);
-}
-
-void PlayerController::forward() {
-    seekBy(30);
-}
-
 void PlayerController::seekBy(int seconds) {
     if (m_engine && !m_closed && !isLive()) {
         m_timeline.seekBy(seconds);
@@ -258,24 +250,12 @@ void PlayerController::setFullScreen(bool fullScreen) {
     }
 }
 
-void PlayerController::toggleFullScreen() {
-    setFullScreen(!m_fullScreen);
-}
-
 void PlayerController::escape() {
     if (m_fullScreen) {
         setFullScreen(false);
     } else {
         leave();
     }
-}
-
-void PlayerController::nextChannel() {
-    switchChannel(1);
-}
-
-void PlayerController::previousChannel() {
-    switchChannel(-1);
 }
 
 void PlayerController::switchChannel(int step) {

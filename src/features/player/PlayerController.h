@@ -143,19 +143,19 @@ public:
     // Shows the controls and starts their hide delay again (a key, a mouse move).
     Q_INVOKABLE void showControls();
     Q_INVOKABLE void playOrPause();
-    Q_INVOKABLE void rewind();
-    Q_INVOKABLE void forward();
+    Q_INVOKABLE void rewind() { seekBy(-10); }
+    Q_INVOKABLE void forward() { seekBy(30); }
     // Relative to where playback is, kept within the media; live channels do not seek.
     Q_INVOKABLE void seekBy(int seconds);
     Q_INVOKABLE void seekTo(int seconds);
     Q_INVOKABLE void changeVolume(int delta);
     Q_INVOKABLE void toggleMute();
-    Q_INVOKABLE void toggleFullScreen();
+    Q_INVOKABLE void toggleFullScreen() { setFullScreen(!m_fullScreen); }
     // Leaves full screen first; out of it, leaves the player.
     Q_INVOKABLE void escape();
     // The neighbours in the list the channel was opened from, wrapping around at its ends.
-    Q_INVOKABLE void nextChannel();
-    Q_INVOKABLE void previousChannel();
+    Q_INVOKABLE void nextChannel() { switchChannel(1); }
+    Q_INVOKABLE void previousChannel() { switchChannel(-1); }
 
     // Whether the player acts on this key (Qt::Key, Qt::KeyboardModifiers): such keys are
     // taken before the window's shortcuts see them (Escape).
