@@ -776,6 +776,14 @@
         <source>Off</source>
         <translation>إيقاف</translation>
     </message>
+    <message>
+        <source>Audio</source>
+        <translation>الصوت</translation>
+    </message>
+    <message>
+        <source>Subtitles</source>
+        <translation>الترجمة</translation>
+    </message>
 </context>
 <context>
     <name>PlayerScreen</name>

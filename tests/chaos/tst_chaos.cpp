@@ -142,8 +142,9 @@ private:
 class ChaosPlayback : public PlaybackServices {
 public:
     explicit ChaosPlayback(ServiceContainer* c) : m_container(c) {}
-    QCoro::Task<QString> resolveStream(QString profile, QString type, QString ref) override {
-        co_return co_await m_container->contentRepositoryProvider()->resolveStream(profile, type, ref);
+    QCoro::Task<QString> resolveStream(QString profile, ItemType type, QString ref) override {
+        co_return co_await m_container->contentRepositoryProvider()->resolveStream(profile,
+                                                                                   itemTypeName(type), ref);
     }
     QCoro::Task<NowNextModel> nowNext(QString profile, QString ref) override {
         const QStringList refs(ref);
@@ -292,8 +293,12 @@ void ChaosTest::player() {
         for (int round = 0; round < 4; ++round) {
             PlayerController screen;
             screen.setServices(std::make_shared<ChaosPlayback>(f.container.get()));
-            screen.setExtra(QVariantMap{
-                {"title", "A movie"}, {"profileUuid", "p1"}, {"itemType", "movie"}, {"itemRef", "42"}});
+            PlayerArgs movie;
+            movie.title = QStringLiteral("A movie");
+            movie.profileUuid = QStringLiteral("p1");
+            movie.itemType = ItemType::Movie;
+            movie.itemRef = QStringLiteral("42");
+            screen.setArgs(movie);
             screen.start();
             QVERIFY2(spinUntil([&] { return screen.isStarted() || screen.hasError(); }, 30000),
                      qPrintable(QStringLiteral("seed %1: the player neither played nor failed").arg(seed)));

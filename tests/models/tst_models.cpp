@@ -1,6 +1,8 @@
 #include "lib/core/models/CatalogModels.h"
+#include "lib/core/models/GuideModels.h"
 #include "lib/core/models/IptvProfileModel.h"
 #include "lib/core/models/Json.h"
+#include "lib/core/models/PlayerArgs.h"
 
 #include <QJsonDocument>
 #include <QTest>
@@ -47,6 +49,13 @@ private slots:
     void isoDates_data();
     void isoDates();
     void orderedWriter();
+    void itemTypeNames_data();
+    void itemTypeNames();
+    void playerArgsTravelWhole();
+    void playerArgsFromLooseMaps_data();
+    void playerArgsFromLooseMaps();
+    void nowNextRollsOver_data();
+    void nowNextRollsOver();
 };
 
 void TestModels::textRules_data() {
@@ -275,6 +284,125 @@ void TestModels::orderedWriter() {
     const QByteArray expected = "{\"z\":1,\"a\":null,\"q\":\"say \\\"hi\\\"\\n\\u0001\",\"o\":{\"k\":[1]}}";
     QCOMPARE(w.toJson(), expected);
     QVERIFY(QJsonDocument::fromJson(w.toJson()).isObject());
+}
+
+// The words are what the service and the local database store: they never change.
+void TestModels::itemTypeNames_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("type"); // -1: no type
+    QTest::newRow("channel") << "channel" << int(ItemType::Channel);
+    QTest::newRow("movie") << "movie" << int(ItemType::Movie);
+    QTest::newRow("episode") << "episode" << int(ItemType::Episode);
+    QTest::newRow("series") << "series" << int(ItemType::Series);
+    QTest::newRow("another case") << "Movie" << -1;
+    QTest::newRow("a word of another screen") << "live" << -1;
+    QTest::newRow("empty") << "" << -1;
+}
+
+void TestModels::itemTypeNames() {
+    QFETCH(QString, name);
+    QFETCH(int, type);
+    const std::optional<ItemType> parsed = itemTypeFromName(name);
+    QCOMPARE(parsed ? int(*parsed) : -1, type);
+    if (parsed) {
+        QCOMPARE(itemTypeName(*parsed), name);
+    }
+}
+
+void TestModels::playerArgsTravelWhole() {
+    PlayerArgs episode;
+    episode.title = QStringLiteral("Show • Pilot");
+    episode.profileUuid = QStringLiteral("p-1");
+    episode.itemType = ItemType::Episode;
+    episode.itemRef = QStringLiteral("301");
+    episode.poster = QStringLiteral("http://img/301.jpg");
+    episode.startAt = std::chrono::seconds(95);
+    episode.seriesRef = QStringLiteral("30");
+    episode.season = 1;
+    episode.episode = 0; // a number that is zero is still a number
+    QVERIFY(PlayerArgs::fromVariantMap(episode.toVariantMap()) == episode);
+
+    PlayerArgs channel;
+    channel.title = QStringLiteral("Two");
+    channel.profileUuid = QStringLiteral("p-1");
+    channel.itemRef = QStringLiteral("c1");
+    channel.channels = {{"c0", "One", "http://img/c0.png"}, {"c1", "Two", QString()}};
+    channel.channelIndex = 1;
+    const QVariantMap map = channel.toVariantMap();
+    QVERIFY(PlayerArgs::fromVariantMap(map) == channel);
+    // The route holds plain values, and the type by the word the service knows.
+    QCOMPARE(map.value("itemType").toString(), QString("channel"));
+    QCOMPARE(map.value("channels").toList().at(1).toMap().keys(), QStringList({"name", "ref"}));
+
+    PlayerArgs local;
+    local.title = QStringLiteral("clip.mkv");
+    local.streamUrl = QStringLiteral("/home/me/clip.mkv");
+    local.itemType = ItemType::Movie;
+    QCOMPARE(local.toVariantMap().keys(), QStringList({"itemType", "startAt", "streamUrl", "title"}));
+    QVERIFY(PlayerArgs::fromVariantMap(local.toVariantMap()) == local);
+}
+
+void TestModels::playerArgsFromLooseMaps_data() {
+    QTest::addColumn<QVariantMap>("map");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("channelIndex");
+    QTest::addColumn<bool>("resolves");
+    QTest::newRow("nothing: a channel from the service")
+        << QVariantMap{} << int(ItemType::Channel) << -1 << true;
+    QTest::newRow("an unknown type") << QVariantMap{{"itemType", "radio"}} << int(ItemType::Channel) << -1
+                                     << true;
+    QTest::newRow("an empty address")
+        << QVariantMap{{"streamUrl", ""}, {"itemType", "movie"}} << int(ItemType::Movie) << -1 << true;
+    QTest::newRow("an index that is no number")
+        << QVariantMap{{"channelIndex", "x"}, {"streamUrl", "http://a/b.ts"}} << int(ItemType::Channel) << -1
+        << false;
+}
+
+void TestModels::playerArgsFromLooseMaps() {
+    QFETCH(QVariantMap, map);
+    const PlayerArgs args = PlayerArgs::fromVariantMap(map);
+    QTEST(int(args.itemType), "type");
+    QTEST(args.channelIndex, "channelIndex");
+    QTEST(args.needsStreamResolution(), "resolves");
+    QVERIFY(!args.season && !args.episode && !args.itemRef);
+    QCOMPARE(args.startAt.count(), 0);
+}
+
+namespace {
+QDateTime at(int hour, int minute) {
+    return QDateTime(QDate(2027, 1, 3), QTime(hour, minute), Qt::UTC);
+}
+ProgrammeModel show(const char* title, int fromHour, int fromMinute, int toHour, int toMinute) {
+    return ProgrammeModel{QString::fromLatin1(title), QString(), at(fromHour, fromMinute),
+                          at(toHour, toMinute)};
+}
+} // namespace
+
+// What shows as the clock moves, and when it changes again by itself.
+void TestModels::nowNextRollsOver_data() {
+    QTest::addColumn<QDateTime>("time");
+    QTest::addColumn<bool>("gap"); // the next programme starts 10 minutes after the first ends
+    QTest::addColumn<bool>("moved");
+    QTest::addColumn<QString>("shown"); // "now|next"
+    QTest::addColumn<QDateTime>("due");
+    QTest::newRow("during the first") << at(20, 10) << false << false << "News|Weather" << at(21, 0);
+    QTest::newRow("as it ends") << at(21, 0) << false << true << "Weather|" << at(21, 30);
+    QTest::newRow("in the gap") << at(21, 5) << true << true << "|Weather" << at(21, 10);
+    QTest::newRow("after the gap") << at(21, 15) << true << true << "Weather|" << at(21, 40);
+    QTest::newRow("both over") << at(22, 0) << false << true << "|" << QDateTime();
+}
+
+void TestModels::nowNextRollsOver() {
+    QFETCH(QDateTime, time);
+    QFETCH(bool, gap);
+    NowNextModel entry{QStringLiteral("c1"), show("News", 20, 0, 21, 0),
+                       gap ? show("Weather", 21, 10, 21, 40) : show("Weather", 21, 0, 21, 30)};
+    QTEST(entry.rollOverAt(time), "moved");
+    QTEST(QStringLiteral("%1|%2").arg(entry.now ? entry.now->title : QString(),
+                                      entry.next ? entry.next->title : QString()),
+          "shown");
+    QTEST(entry.nextChangeAt().value_or(QDateTime()), "due");
+    QVERIFY(!entry.rollOverAt(time)); // a second look at the same time moves nothing
 }
 
 QTEST_GUILESS_MAIN(TestModels)

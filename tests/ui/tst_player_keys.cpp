@@ -1,7 +1,8 @@
 // The player screen's keys in the real window, against the scripted service: a channel of a
 // list of three switches in place with page down and plus/minus, the volume and mute keys
 // show the indicator, F and the two Escapes; a file plays and the arrows seek the same way
-// in a right-to-left layout; keys still reach the player after a track picker closed.
+// in a right-to-left layout; keys still reach the player after a track picker closed, dismissed
+// or with a track chosen.
 
 #include "FakeService.h"
 #include "LayoutCheck.h"
@@ -12,6 +13,7 @@
 
 #include "app/Launcher.h"
 #include "features/player/PlayerController.h"
+#include "ui/screen/ScreenController.h"
 #include "ui/shell/ObservableValue.h"
 #include "ui/shell/Router.h"
 #include "ui/shell/ServiceContainer.h"
@@ -54,7 +56,7 @@ private:
         auto* page = stack ? stack->property("currentItem").value<QQuickItem*>() : nullptr;
         return page ? page->findChild<PlayerController*>() : nullptr;
     }
-    QVariantMap channelArgs(int index) const;
+    PlayerArgs channelArgs(int index) const;
     void shoot(const QString& name);
 
     QTemporaryDir m_dir;
@@ -113,16 +115,18 @@ bool TestPlayerKeys::waitForPlayback() {
            !player()->hasError();
 }
 
-QVariantMap TestPlayerKeys::channelArgs(int index) const {
+PlayerArgs TestPlayerKeys::channelArgs(int index) const {
     const QStringList names{"One", "Two", "Three"};
-    QVariantList channels;
+    PlayerArgs args;
     for (int i = 0; i < names.size(); ++i) {
-        channels << QVariantMap{{"ref", QString("c%1").arg(i)}, {"name", names[i]}};
+        args.channels.push_back({QString("c%1").arg(i), names[i], QString()});
     }
-    return {{"title", names[index]}, {"profileUuid", "p1"},
-            {"itemType", "channel"}, {"itemRef", QString("c%1").arg(index)},
-            {"startAt", 0},          {"channels", channels},
-            {"channelIndex", index}};
+    args.title = names[index];
+    args.profileUuid = QStringLiteral("p1");
+    args.itemType = ItemType::Channel;
+    args.itemRef = QString("c%1").arg(index);
+    args.channelIndex = index;
+    return args;
 }
 
 void TestPlayerKeys::shoot(const QString& name) {
@@ -130,7 +134,7 @@ void TestPlayerKeys::shoot(const QString& name) {
 }
 
 void TestPlayerKeys::channelKeys() {
-    m_client.container()->routerProvider()->push("/player", channelArgs(1));
+    ScreenController::openPlayer(m_client.container()->routerProvider(), channelArgs(1));
     QVERIFY(waitForPage("/player"));
     QVERIFY(waitForPlayback());
     QVERIFY(spinUntil([&] { return fullScreen(); })); // the player opens full screen
@@ -162,9 +166,18 @@ void TestPlayerKeys::channelKeys() {
     // A picker takes the keys while open; Escape closes it and they come back.
     QVERIFY(m_client.driver()->click("subtitleButton"));
     QVERIFY(m_client.driver()->waitFor("trackPicker"));
+    QVERIFY(m_client.driver()->waitFor("track_off"));
+    shoot("player-subtitles");
     press(Qt::Key_Escape);
     QVERIFY(spinUntil([&] { return !m_client.driver()->find("trackPicker"); }));
     QCOMPARE(m_client.container()->routerProvider()->location(), QString("/player"));
+    // So do they after a track was chosen in it.
+    QVERIFY(m_client.driver()->click("subtitleButton"));
+    QVERIFY(m_client.driver()->waitFor("track_off"));
+    QVERIFY(m_client.driver()->click("track_off"));
+    QVERIFY(spinUntil([&] { return !m_client.driver()->find("trackPicker"); }));
+    press(Qt::Key_M);
+    QCOMPARE(textOf("volumeText"), QString("Volume 90%"));
     // A double click on the picture, away from the buttons, goes back to full screen.
     QTest::mouseDClick(m_client.window(), Qt::LeftButton, {},
                        QPoint(m_client.window()->width() / 4, m_client.window()->height() / 2));
@@ -184,8 +197,11 @@ void TestPlayerKeys::channelKeys() {
 void TestPlayerKeys::fileKeysRightToLeft() {
     m_client.container()->localeProvider()->setValue("ar");
     QVERIFY(spinUntil([&] { return m_client.main()->app()->rightToLeft(); }));
-    m_client.container()->routerProvider()->push(
-        "/player", QVariantMap{{"title", "clip.ts"}, {"streamUrl", m_clip}, {"itemType", "movie"}});
+    PlayerArgs file;
+    file.title = QStringLiteral("clip.ts");
+    file.streamUrl = m_clip;
+    file.itemType = ItemType::Movie;
+    ScreenController::openPlayer(m_client.container()->routerProvider(), file);
     QVERIFY(waitForPage("/player"));
     QVERIFY(waitForPlayback());
     QVERIFY(spinUntil([&] { return player()->duration() > 0; }));

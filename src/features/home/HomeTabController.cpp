@@ -2,6 +2,7 @@
 
 #include "lib/core/localization/Translations.h"
 #include "lib/core/models/Json.h"
+#include "lib/core/models/PlayerArgs.h"
 #include "lib/core/sync/SyncEngine.h"
 #include "lib/core/util/Async.h"
 #include "lib/services/ContentRepository.h"
@@ -164,11 +165,14 @@ QString HomeTabController::playingTitle() {
 }
 
 QString HomeTabController::placeholderFor(const QString& type) {
-    if (type == QLatin1String("channel")) {
+    switch (itemTypeFromName(type).value_or(ItemType::Movie)) {
+    case ItemType::Channel:
         return QStringLiteral("live_tv");
-    }
-    if (type == QLatin1String("series") || type == QLatin1String("episode")) {
+    case ItemType::Series:
+    case ItemType::Episode:
         return QStringLiteral("series");
+    case ItemType::Movie:
+        break;
     }
     return QStringLiteral("movie");
 }
@@ -326,24 +330,22 @@ void HomeTabController::openItem(const QString& ref, QString type, const std::op
     if (ref.isEmpty() || !m_profile) {
         return;
     }
-    if (type == QLatin1String("series")) {
+    // A saved item of a type this program does not know plays as a movie.
+    const ItemType itemType = itemTypeFromName(type).value_or(ItemType::Movie);
+    if (itemType == ItemType::Series) {
         router()->push(QStringLiteral("/search?kind=series"));
         return;
     }
-    if (type != QLatin1String("channel") && type != QLatin1String("movie") &&
-        type != QLatin1String("episode")) {
-        type = QStringLiteral("movie");
-    }
-    QVariantMap args;
-    args.insert(QStringLiteral("title"), title.isEmpty() ? playingTitle() : title);
-    args.insert(QStringLiteral("profileUuid"), *m_profile);
-    args.insert(QStringLiteral("itemType"), type);
-    args.insert(QStringLiteral("itemRef"), ref);
+    PlayerArgs args;
+    args.title = title.isEmpty() ? playingTitle() : title;
+    args.profileUuid = *m_profile;
+    args.itemType = itemType;
+    args.itemRef = ref;
     if (poster && !poster->isEmpty()) {
-        args.insert(QStringLiteral("poster"), *poster);
+        args.poster = *poster;
     }
-    args.insert(QStringLiteral("startAt"), qint64(startAt.count()));
-    router()->push(QStringLiteral("/player"), args);
+    args.startAt = startAt;
+    openPlayer(args);
 }
 
 void HomeTabController::openContinue(int row) {
@@ -371,14 +373,14 @@ void HomeTabController::openFavorite(int row) {
 void HomeTabController::openChannel(int row) {
     if (m_live->contains(row)) {
         const ChannelModel channel = m_live->at(row);
-        openItem(channel.externalId, QStringLiteral("channel"), channel.logo, channel.name);
+        openItem(channel.externalId, itemTypeName(ItemType::Channel), channel.logo, channel.name);
     }
 }
 
 void HomeTabController::openMovie(int row) {
     if (m_movies->contains(row)) {
         const MovieModel movie = m_movies->at(row);
-        openItem(movie.externalId, QStringLiteral("movie"), movie.poster, movie.title);
+        openItem(movie.externalId, itemTypeName(ItemType::Movie), movie.poster, movie.title);
     }
 }
 

@@ -1,34 +1,23 @@
 #include "features/live_tv/ChannelPlayback.h"
 
-#include "ui/shell/Router.h"
-
-#include <QVariantList>
+#include "ui/screen/ScreenController.h"
 
 namespace solvane::channel_playback {
 
-QVariantMap playerExtra(const QString& profileUuid, const QList<ChannelModel>& list, int row) {
+PlayerArgs playerArgs(const QString& profileUuid, const QList<ChannelModel>& list, int row) {
     const ChannelModel& channel = list.at(row);
-    QVariantMap args;
-    args.insert(QStringLiteral("title"), channel.name);
-    args.insert(QStringLiteral("profileUuid"), profileUuid);
-    args.insert(QStringLiteral("itemType"), QStringLiteral("channel"));
-    args.insert(QStringLiteral("itemRef"), channel.externalId);
-    if (channel.logo) {
-        args.insert(QStringLiteral("poster"), *channel.logo);
-    }
-    args.insert(QStringLiteral("startAt"), 0);
+    PlayerArgs args;
+    args.title = channel.name;
+    args.profileUuid = profileUuid;
+    args.itemType = ItemType::Channel;
+    args.itemRef = channel.externalId;
+    args.poster = channel.logo;
     // Plain values only: the player outlives the screen that opened it.
-    QVariantList channels;
-    channels.reserve(list.size());
+    args.channels.reserve(list.size());
     for (const ChannelModel& c : list) {
-        QVariantMap entry{{QStringLiteral("ref"), c.externalId}, {QStringLiteral("name"), c.name}};
-        if (c.logo && !c.logo->isEmpty()) {
-            entry.insert(QStringLiteral("logo"), *c.logo);
-        }
-        channels.push_back(entry);
+        args.channels.push_back({c.externalId, c.name, c.logo.value_or(QString())});
     }
-    args.insert(QStringLiteral("channels"), channels);
-    args.insert(QStringLiteral("channelIndex"), row);
+    args.channelIndex = row;
     return args;
 }
 
@@ -36,7 +25,7 @@ void play(Router* router, const QString& profileUuid, const QList<ChannelModel>&
     if (row < 0 || row >= list.size()) {
         return;
     }
-    router->push(QStringLiteral("/player"), playerExtra(profileUuid, list, row));
+    ScreenController::openPlayer(router, playerArgs(profileUuid, list, row));
 }
 
 } // namespace solvane::channel_playback

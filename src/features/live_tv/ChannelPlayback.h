@@ -1,9 +1,9 @@
 #pragma once
 
 #include "lib/core/models/CatalogModels.h"
+#include "lib/core/models/PlayerArgs.h"
 
 #include <QString>
-#include <QVariantMap>
 
 namespace solvane {
 
@@ -15,7 +15,7 @@ class Router;
 // to the neighbours without coming back.
 namespace channel_playback {
 
-QVariantMap playerExtra(const QString& profileUuid, const QList<ChannelModel>& list, int row);
+PlayerArgs playerArgs(const QString& profileUuid, const QList<ChannelModel>& list, int row);
 // Nothing happens when `row` is not in `list`.
 void play(Router* router, const QString& profileUuid, const QList<ChannelModel>& list, int row);
 

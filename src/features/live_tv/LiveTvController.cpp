@@ -2,6 +2,7 @@
 
 #include "features/live_tv/ChannelPlayback.h"
 #include "features/live_tv/NowNextBook.h"
+#include "lib/core/models/ItemType.h"
 #include "lib/core/util/Async.h"
 #include "ui/shell/Router.h"
 #include "ui/shell/ServiceContainer.h"
@@ -14,7 +15,7 @@
 namespace solvane {
 
 namespace {
-const QString channelType = QStringLiteral("channel");
+const QString channelType = itemTypeName(ItemType::Channel);
 
 CatalogueController::Setup liveTvSetup(ServiceContainer* container) {
     CatalogueController::Setup setup;

@@ -88,7 +88,7 @@ QCoro::Task<> NowNextBook::ask(QString profile, QStringList refs) {
         // The answer is in the order asked; its own name of the channel is only a check.
         const QString ref = asked.contains(entry.channel) ? entry.channel : asked.at(i);
         // A programme already over by our clock is not shown, nor asked about again.
-        rollOver(entry, time);
+        entry.rollOverAt(time);
         m_entries.insert(ref, std::move(entry));
         changedRefs.insert(ref);
     }
@@ -103,29 +103,12 @@ void NowNextBook::forget() {
     m_timer->stop();
 }
 
-bool NowNextBook::rollOver(NowNextModel& entry, const QDateTime& time) const {
-    bool moved = false;
-    if (entry.now && entry.now->hasEndedAt(time)) {
-        entry.now.reset();
-        moved = true;
-    }
-    if (!entry.now && entry.next && entry.next->start <= time) {
-        entry.now = entry.next;
-        entry.next.reset();
-        moved = true;
-        if (entry.now->hasEndedAt(time)) {
-            entry.now.reset();
-        }
-    }
-    return moved;
-}
-
 void NowNextBook::tick() {
     const QDateTime time = now();
     QSet<QString> moved;
     QStringList due;
     for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
-        if (rollOver(it.value(), time)) {
+        if (it.value().rollOverAt(time)) {
             moved.insert(it.key());
             if (!m_asking.contains(it.key())) {
                 due.append(it.key());

@@ -64,8 +64,6 @@ private:
     QDateTime now() const { return nowFrom(m_clock); }
     // Asks for exactly these channels, but for those already on their way.
     QCoro::Task<> ask(QString profile, QStringList refs);
-    // Ended programmes give way to the next; says whether `entry` changed.
-    bool rollOver(NowNextModel& entry, const QDateTime& time) const;
 
     ContentRepository* m_content;
     Clock m_clock;

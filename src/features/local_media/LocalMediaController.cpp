@@ -73,15 +73,17 @@ QCoro::Task<> LocalMediaController::pickFile() {
     }
 }
 
-QVariantMap LocalMediaController::playerArgs(const LocalMediaItem& item) {
-    return QVariantMap{{QStringLiteral("title"), item.name},
-                       {QStringLiteral("streamUrl"), item.path},
-                       {QStringLiteral("itemType"), QStringLiteral("movie")},
-                       {QStringLiteral("startAt"), 0}};
+PlayerArgs LocalMediaController::playerArgs(const LocalMediaItem& item) {
+    PlayerArgs args;
+    args.title = item.name;
+    args.streamUrl = item.path;
+    // Played like a movie that reports nowhere: there is no profile or reference to report to.
+    args.itemType = ItemType::Movie;
+    return args;
 }
 
 void LocalMediaController::play(const LocalMediaItem& item) {
-    router()->push(QStringLiteral("/player"), playerArgs(item));
+    openPlayer(playerArgs(item));
 }
 
 void LocalMediaController::playRecent(int row) {
@@ -136,7 +138,7 @@ bool LocalMediaController::openDroppedFile(ServiceContainer* container, const QU
     if (router->screen() == QLatin1String("PlayerScreen")) {
         router->back();
     }
-    router->push(QStringLiteral("/player"), playerArgs(item));
+    openPlayer(router, playerArgs(item));
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "features/local_media/FilePicker.h"
 #include "features/local_media/RecentLocalMedia.h"
+#include "lib/core/models/PlayerArgs.h"
 #include "ui/screen/ScreenController.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -44,7 +45,7 @@ public:
     QCoro::Task<> pickFile();
 
     // The player's arguments for a local file: from the start, no profile, no reference.
-    static QVariantMap playerArgs(const LocalMediaItem& item);
+    static PlayerArgs playerArgs(const LocalMediaItem& item);
     // A media file dropped on the window: kept in recents and played (in place of a player
     // that is already shown). False for anything else.
     static bool openDroppedFile(ServiceContainer* container, const QUrl& url);

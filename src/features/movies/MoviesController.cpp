@@ -1,6 +1,7 @@
 #include "features/movies/MoviesController.h"
 
 #include "features/movies/MovieSheet.h"
+#include "lib/core/models/PlayerArgs.h"
 #include "lib/core/util/Async.h"
 #include "ui/screen/DialogRequest.h"
 #include "ui/shell/Router.h"
@@ -14,7 +15,7 @@
 namespace solvane {
 
 namespace {
-const QString movieType = QStringLiteral("movie");
+const QString movieType = itemTypeName(ItemType::Movie);
 
 CatalogueController::Setup moviesSetup(ServiceContainer* container) {
     CatalogueController::Setup setup;
@@ -136,16 +137,14 @@ void MoviesController::openMovie(int row) {
 }
 
 void MoviesController::play(const MovieModel& movie, const QString& uuid) {
-    QVariantMap args;
-    args.insert(QStringLiteral("title"), movie.title);
-    args.insert(QStringLiteral("profileUuid"), uuid);
-    args.insert(QStringLiteral("itemType"), movieType);
-    args.insert(QStringLiteral("itemRef"), movie.externalId);
-    if (movie.poster) {
-        args.insert(QStringLiteral("poster"), *movie.poster);
-    }
-    args.insert(QStringLiteral("startAt"), resumeSeconds(movie.externalId));
-    router()->push(QStringLiteral("/player"), args);
+    PlayerArgs args;
+    args.title = movie.title;
+    args.profileUuid = uuid;
+    args.itemType = ItemType::Movie;
+    args.itemRef = movie.externalId;
+    args.poster = movie.poster;
+    args.startAt = std::chrono::seconds(resumeSeconds(movie.externalId));
+    openPlayer(args);
 }
 
 } // namespace solvane

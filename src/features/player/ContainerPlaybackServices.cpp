@@ -14,12 +14,12 @@ class ContainerPlaybackServices final : public PlaybackServices {
 public:
     explicit ContainerPlaybackServices(ServiceContainer* container) : m_container(container) {}
 
-    QCoro::Task<QString> resolveStream(QString profileUuid, QString itemType, QString itemRef) override {
+    QCoro::Task<QString> resolveStream(QString profileUuid, ItemType itemType, QString itemRef) override {
         if (!m_container) {
             throw std::runtime_error("the program is closing");
         }
-        co_return co_await m_container->contentRepositoryProvider()->resolveStream(profileUuid, itemType,
-                                                                                   itemRef);
+        co_return co_await m_container->contentRepositoryProvider()->resolveStream(
+            profileUuid, itemTypeName(itemType), itemRef);
     }
 
     QCoro::Task<NowNextModel> nowNext(QString profileUuid, QString channelRef) override {
@@ -42,8 +42,8 @@ public:
             co_return;
         }
         co_await m_container->syncEngineProvider()->updatePosition(
-            p.profileUuid, p.itemType, p.itemRef, p.positionSeconds, p.durationSeconds, p.seriesRef, p.season,
-            p.episode, p.title, p.poster);
+            p.profileUuid, itemTypeName(p.itemType), p.itemRef, p.positionSeconds, p.durationSeconds,
+            p.seriesRef, p.season, p.episode, p.title, p.poster);
     }
 
     std::unique_ptr<MediaPlayerEngine> createEngine() override {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lib/core/models/GuideModels.h"
+#include "lib/core/models/ItemType.h"
 #include "lib/core/util/Clock.h"
 #include "lib/core/util/Timings.h"
 #include "lib/player/MediaPlayerEngine.h"
@@ -16,7 +17,7 @@ namespace solvane {
 // One watch-progress report of a movie or an episode, in whole seconds.
 struct WatchProgress {
     QString profileUuid;
-    QString itemType;
+    ItemType itemType = ItemType::Movie;
     QString itemRef;
     qint64 positionSeconds = 0;
     qint64 durationSeconds = 0;
@@ -34,7 +35,7 @@ public:
     virtual ~PlaybackServices() = default;
 
     // Asks the service for the stream address of a catalogue item.
-    virtual QCoro::Task<QString> resolveStream(QString profileUuid, QString itemType, QString itemRef) = 0;
+    virtual QCoro::Task<QString> resolveStream(QString profileUuid, ItemType itemType, QString itemRef) = 0;
     // What a channel (its external id) shows now and next; either may be unknown.
     virtual QCoro::Task<NowNextModel> nowNext(QString profileUuid, QString channelRef) = 0;
     // Records the position locally and queues it for the service.

@@ -2,7 +2,7 @@
 
 #include "lib/core/localization/Translations.h"
 #include "lib/core/util/Async.h"
-#include "lib/player/StreamAddress.h"
+#include "ui/screen/DialogRequest.h"
 #include "ui/shell/Router.h"
 #include "ui/shell/ServiceContainer.h"
 
@@ -11,68 +11,28 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
-#include <cmath>
 
 Q_LOGGING_CATEGORY(lcPlayerScreen, "solvane.player.screen")
 
 namespace solvane {
 
-namespace {
-std::optional<QString> optionalText(const QVariantMap& map, const char* key) {
-    const QVariant v = map.value(QLatin1String(key));
-    if (!v.isValid() || v.isNull()) {
-        return std::nullopt;
-    }
-    return v.toString();
-}
-
-std::optional<int> optionalInt(const QVariantMap& map, const char* key) {
-    const QVariant v = map.value(QLatin1String(key));
-    bool ok = false;
-    const int n = v.toInt(&ok);
-    return v.isValid() && !v.isNull() && ok ? std::optional<int>(n) : std::nullopt;
-}
-
-// Progress reports outlive the screen (the last one is sent as it closes), so they hold
-// only the services and the values, never the controller.
-QCoro::Task<> sendProgress(std::shared_ptr<PlaybackServices> services, WatchProgress progress) {
-    try {
-        co_await services->updatePosition(std::move(progress));
-    } catch (const std::exception& e) {
-        qCDebug(lcPlayerScreen) << "progress report failed:" << e.what();
-    }
-}
-
-// The longest the programme timer sleeps at once; it checks the clock again then.
-constexpr qint64 maxProgrammeWaitMs = 60 * 60 * 1000;
-
-QVariantList toVariantList(const QList<TrackOption>& options) {
-    QVariantList out;
-    for (const auto& o : options) {
-        out.push_back(QVariantMap{{QStringLiteral("id"), o.id}, {QStringLiteral("label"), o.label}});
-    }
-    return out;
-}
-} // namespace
-
 PlayerController::PlayerController(QObject* parent) : ScreenController(ServiceContainer::current(), parent) {
-    m_progressTimer.setSingleShot(false);
     m_hideTimer.setSingleShot(true);
-    m_volumeTimer.setSingleShot(true);
-    m_programmeTimer.setSingleShot(true);
-    // One wake-up per programme: it is worth being on time for.
-    m_programmeTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_programmeTimer, &QTimer::timeout, this, &PlayerController::onProgrammeTimer);
-    connect(&m_volumeTimer, &QTimer::timeout, this, [this] {
-        m_volumeShown = false;
-        emit volumeShownChanged();
+    connect(&m_timeline, &Timeline::positionChanged, this, &PlayerController::positionChanged);
+    connect(&m_timeline, &Timeline::durationChanged, this, &PlayerController::durationChanged);
+    connect(&m_volume, &VolumeControl::changed, this, &PlayerController::volumeChanged);
+    connect(&m_volume, &VolumeControl::shownChanged, this, &PlayerController::volumeShownChanged);
+    connect(&m_volume, &VolumeControl::touched, this, &PlayerController::showControls);
+    connect(&m_tracks, &TrackPicker::chosen, this, [this](TracksModel::Kind kind, const TrackOption& option) {
+        kind == TracksModel::Kind::Audio ? chooseAudio(option) : chooseSubtitle(option);
     });
-    connect(&m_progressTimer, &QTimer::timeout, this, &PlayerController::syncPosition);
+    connect(&m_tracks, &TrackPicker::closed, this, &PlayerController::pickerClosed);
     connect(&m_hideTimer, &QTimer::timeout, this, [this] {
         if (m_playing) {
             setControlsVisible(false); // paused: the controls stay
         }
     });
+    connect(&m_nowNext, &NowNextTicker::changed, this, &PlayerController::programmesChanged);
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         connect(app, &QGuiApplication::applicationStateChanged, this,
                 &PlayerController::onApplicationStateChanged);
@@ -89,62 +49,32 @@ void PlayerController::setServices(std::shared_ptr<PlaybackServices> services) {
 
 void PlayerController::setExtra(const QVariantMap& extra) {
     if (m_opened) {
-        return; // the screen plays what it was opened with
+        return;
     }
     m_extra = extra;
-    m_args = argsFromMap(extra);
-    readChannelList(extra);
+    setArgs(PlayerArgs::fromVariantMap(extra));
+}
+
+void PlayerController::setArgs(const PlayerArgs& args) {
+    if (m_opened) {
+        return; // the screen plays what it was opened with
+    }
+    m_args = args;
+    m_ring = ChannelRing::of(args);
     emit extraChanged();
     emit titleChanged();
     emit channelRefChanged();
 }
 
-void PlayerController::readChannelList(const QVariantMap& extra) {
-    m_channels.clear();
-    m_channelIndex = -1;
-    if (!isLive() || !m_args.itemRef) {
-        return;
-    }
-    for (const QVariant& row : extra.value(QStringLiteral("channels")).toList()) {
-        const QVariantMap map = row.toMap();
-        Channel c{map.value(QStringLiteral("ref")).toString(), map.value(QStringLiteral("name")).toString(),
-                  map.value(QStringLiteral("logo")).toString()};
-        if (!c.ref.isEmpty()) {
-            m_channels.push_back(std::move(c));
-        }
-    }
-    // The index is a hint: the list must hold the channel that was asked for.
-    bool ok = false;
-    int index = extra.value(QStringLiteral("channelIndex")).toInt(&ok);
-    if (!ok || index < 0 || index >= m_channels.size() || m_channels.at(index).ref != *m_args.itemRef) {
-        const auto it = std::find_if(m_channels.cbegin(), m_channels.cend(),
-                                     [&](const Channel& c) { return c.ref == *m_args.itemRef; });
-        index = it == m_channels.cend() ? -1 : int(it - m_channels.cbegin());
-    }
-    if (index < 0) {
-        m_channels.clear();
-        return;
-    }
-    m_channelIndex = index;
-}
-
 QString PlayerController::heading() const {
-    if (!isLive() || m_channelIndex < 0) {
+    if (!isLive() || m_ring.index() < 0) {
         return m_args.title;
     }
     // The number in the display locale's digits, never grouped ("1284", not "1,284").
     const QLocale locale = Translations::locale();
     //: The player's heading of a channel: its number in the list, then its name.
     return QCoreApplication::translate("PlayerController", "%1 \u00B7 %2")
-        .arg(locale.toString(m_channelIndex + 1), m_args.title);
-}
-
-QString PlayerController::volumeText() const {
-    if (m_muted) {
-        return QCoreApplication::translate("PlayerController", "Muted");
-    }
-    return QCoreApplication::translate("PlayerController", "Volume %1%")
-        .arg(Translations::locale().toString(m_volume));
+        .arg(locale.toString(m_ring.index() + 1), m_args.title);
 }
 
 void PlayerController::retranslate() {
@@ -152,33 +82,6 @@ void PlayerController::retranslate() {
     emit titleChanged();
     emit volumeChanged();
     emit programmesChanged();
-}
-
-PlayerArgs PlayerController::argsFromMap(const QVariantMap& map) {
-    PlayerArgs a;
-    a.title = map.value(QStringLiteral("title")).toString();
-    a.streamUrl = optionalText(map, "streamUrl");
-    a.profileUuid = optionalText(map, "profileUuid");
-    if (const auto type = optionalText(map, "itemType"); type && !type->isEmpty()) {
-        a.itemType = *type;
-    }
-    a.itemRef = optionalText(map, "itemRef");
-    a.poster = optionalText(map, "poster");
-    a.startAt = std::chrono::seconds(map.value(QStringLiteral("startAt")).toLongLong());
-    a.seriesRef = optionalText(map, "seriesRef");
-    a.season = optionalInt(map, "season");
-    a.episode = optionalInt(map, "episode");
-    return a;
-}
-
-QString PlayerController::formatTime(qint64 seconds) {
-    seconds = std::max<qint64>(0, seconds);
-    const qint64 h = seconds / 3600;
-    const qint64 m = (seconds / 60) % 60;
-    const qint64 s = seconds % 60;
-    const QString ms =
-        QStringLiteral("%1:%2").arg(m, 2, 10, QLatin1Char('0')).arg(s, 2, 10, QLatin1Char('0'));
-    return h > 0 ? QString::number(h) + QLatin1Char(':') + ms : ms;
 }
 
 void PlayerController::start() {
@@ -195,10 +98,8 @@ void PlayerController::start() {
         return;
     }
     m_timings = m_services->timings();
-    m_clock = m_services->clock();
-    m_progressTimer.setInterval(m_timings.progressReport);
     m_hideTimer.setInterval(m_timings.overlayHide);
-    m_volumeTimer.setInterval(m_timings.overlayHide);
+    m_volume.setShowTime(m_timings.overlayHide);
     try {
         m_engine = m_services->createEngine();
     } catch (const std::exception&) {
@@ -209,24 +110,8 @@ void PlayerController::start() {
     }
     MediaPlayerEngine* engine = m_engine.get();
     engine->setLive(isLive());
-    engine->setVolume(m_volume);
-    engine->setMuted(m_muted);
-    connect(engine, &MediaPlayerEngine::positionChanged, this, [this](double seconds) {
-        m_lastPosition = seconds;
-        const int whole = int(std::floor(std::max(0.0, seconds)));
-        if (whole != m_position) {
-            m_position = whole;
-            emit positionChanged();
-        }
-    });
-    connect(engine, &MediaPlayerEngine::durationChanged, this, [this](double seconds) {
-        m_lastDuration = seconds;
-        const int whole = int(std::floor(std::max(0.0, seconds)));
-        if (whole != m_duration) {
-            m_duration = whole;
-            emit durationChanged();
-        }
-    });
+    m_volume.attach(engine);
+    m_timeline.attach(engine);
     connect(engine, &MediaPlayerEngine::playingChanged, this, [this](bool playing) {
         if (playing != m_playing) {
             m_playing = playing;
@@ -245,147 +130,30 @@ void PlayerController::start() {
         // Recoverable reports mean the engine is on it: the spinner shows, not an error.
         setErrorText(error.recoverable ? QString() : error.message);
     });
+    m_progress = std::make_unique<ProgressReporter>(m_services, m_timings.progressReport);
+    m_progress->follow(m_args, engine);
+    m_starter = std::make_unique<StreamStarter>(m_services, engine);
+    connect(m_starter.get(), &StreamStarter::started, this, &PlayerController::onStarted);
+    connect(m_starter.get(), &StreamStarter::failed, this, &PlayerController::setErrorText);
+    m_nowNext.setSource(m_services, m_services->clock());
     emit engineChanged();
-    runDetached(this, startPlayback(), "Starting playback");
-    requestProgrammes();
+    startPlayback();
+    followProgrammes();
 }
 
-QString PlayerController::nowTimeText() const {
-    if (!m_now) {
-        return {};
-    }
-    return m_now->timeRangeText();
+void PlayerController::startPlayback() {
+    m_starter->start(m_args);
 }
 
-void PlayerController::requestProgrammes() {
-    ++m_programmeRequest;
-    if (m_closed || !m_services || !isLive() || !m_args.profileUuid || !m_args.itemRef) {
-        return;
-    }
-    runDetached(this, loadProgrammes(), "Loading now and next");
+void PlayerController::onStarted() {
+    setStarted(true);
+    m_progress->start();
+    scheduleHide();
 }
 
-QCoro::Task<> PlayerController::loadProgrammes() {
-    QPointer<PlayerController> self(this);
-    const quint64 request = m_programmeRequest;
-    auto services = m_services;
-    std::optional<NowNextModel> answer;
-    try {
-        answer = co_await services->nowNext(*m_args.profileUuid, *m_args.itemRef);
-    } catch (const std::exception& e) {
-        // Nothing depends on it: the overlay goes on without a programme.
-        qCDebug(lcPlayerScreen) << "now and next failed:" << e.what();
-    }
-    // Another channel (or a later request for this one) has been asked for since.
-    if (!self || self->m_closed || self->m_programmeRequest != request || !answer) {
-        co_return;
-    }
-    setProgrammes(std::move(answer->now), std::move(answer->next));
-}
-
-void PlayerController::setProgrammes(std::optional<ProgrammeModel> now, std::optional<ProgrammeModel> next) {
-    m_now = std::move(now);
-    m_next = std::move(next);
-    rollOverProgrammes(); // one already over by our clock is not shown
-    emit programmesChanged();
-    scheduleProgrammeEnd();
-}
-
-bool PlayerController::rollOverProgrammes() {
-    const QDateTime time = nowFrom(m_clock);
-    bool moved = false;
-    if (m_now && m_now->hasEndedAt(time)) {
-        m_now.reset();
-        moved = true;
-    }
-    if (!m_now && m_next && m_next->start <= time) {
-        m_now = std::move(m_next);
-        m_next.reset();
-        moved = true;
-        if (m_now->hasEndedAt(time)) {
-            m_now.reset();
-        }
-    }
-    return moved;
-}
-
-void PlayerController::scheduleProgrammeEnd() {
-    m_programmeTimer.stop();
-    if (m_closed) {
-        return;
-    }
-    std::optional<QDateTime> due;
-    if (m_now) {
-        due = m_now->end;
-    } else if (m_next) {
-        due = m_next->start;
-    }
-    if (!due) {
-        return;
-    }
-    const qint64 wait = nowFrom(m_clock).msecsTo(*due);
-    m_programmeTimer.start(int(std::clamp<qint64>(wait, 0, maxProgrammeWaitMs)));
-}
-
-void PlayerController::onProgrammeTimer() {
-    if (m_closed) {
-        return;
-    }
-    if (!rollOverProgrammes()) {
-        scheduleProgrammeEnd(); // woke early, or after the longest sleep
-        return;
-    }
-    emit programmesChanged();
-    scheduleProgrammeEnd();
-    // What comes after: asked again, while the programme that began shows.
-    requestProgrammes();
-}
-
-QCoro::Task<> PlayerController::startPlayback() {
-    QPointer<PlayerController> self(this);
-    // A newer start (another channel, a retry) supersedes this one: its answers are dropped.
-    const quint64 playback = ++m_playback;
-    const auto superseded = [&] { return !self || self->m_closed || self->m_playback != playback; };
-    try {
-        QString url = m_args.streamUrl.value_or(QString());
-        const bool fromService = url.isEmpty();
-        if (fromService && m_args.profileUuid && m_args.itemRef) {
-            auto services = m_services;
-            url = co_await services->resolveStream(*m_args.profileUuid, m_args.itemType, *m_args.itemRef);
-            if (superseded()) {
-                co_return;
-            }
-            // What the service hands out must be a network stream, never something local.
-            if (!url.isEmpty() && !stream_address::isNetworkUrl(url)) {
-                throw PlaybackFailure(
-                    QCoreApplication::translate("PlayerController", "unsupported stream address"));
-            }
-        }
-        if (url.isEmpty()) {
-            setErrorText(
-                QCoreApplication::translate("PlayerController", "No playable source for this item."));
-            co_return;
-        }
-        const auto startAt =
-            m_args.startAt.count() > 0 ? std::optional<double>(double(m_args.startAt.count())) : std::nullopt;
-        co_await m_engine->open(url, startAt);
-        if (superseded()) {
-            co_return;
-        }
-        setStarted(true);
-        if (!isLive()) {
-            m_progressTimer.start();
-        }
-        scheduleHide();
-    } catch (const std::exception&) {
-        if (!superseded()) {
-            // A stream's address carries the account's credentials: out of the log and the screen.
-            const std::exception_ptr failure = std::current_exception();
-            qCWarning(lcPlayerScreen).noquote()
-                << "Starting playback failed:" << stream_address::redactUrls(debugText(failure));
-            setErrorText(QCoreApplication::translate("PlayerController", "Failed to start playback: %1")
-                             .arg(stream_address::redactUrls(readableText(failure))));
-        }
+void PlayerController::followProgrammes() {
+    if (isLive()) {
+        m_nowNext.follow(m_args.profileUuid.value_or(QString()), m_args.itemRef.value_or(QString()));
     }
 }
 
@@ -394,45 +162,28 @@ void PlayerController::retry() {
         return;
     }
     setErrorText({});
-    runDetached(this, startPlayback(), "Starting playback again");
-}
-
-void PlayerController::syncPosition() {
-    if (isLive() || !m_args.profileUuid || !m_args.itemRef || !m_engine || !m_services) {
-        return;
-    }
-    WatchProgress p;
-    p.positionSeconds = qint64(std::floor(std::max(0.0, m_engine->position())));
-    p.durationSeconds = qint64(std::floor(std::max(0.0, m_engine->duration())));
-    if (p.durationSeconds == 0) {
-        return;
-    }
-    p.profileUuid = *m_args.profileUuid;
-    p.itemType = m_args.itemType;
-    p.itemRef = *m_args.itemRef;
-    p.seriesRef = m_args.seriesRef;
-    p.season = m_args.season;
-    p.episode = m_args.episode;
-    p.title = m_args.title;
-    p.poster = m_args.poster;
-    runDetached(this, sendProgress(m_services, std::move(p)), "Reporting the position");
+    startPlayback();
 }
 
 void PlayerController::close() {
     if (m_closed) {
         return;
     }
-    m_progressTimer.stop();
     m_hideTimer.stop();
-    m_volumeTimer.stop();
-    m_programmeTimer.stop();
+    m_volume.stop();
+    m_nowNext.stop();
+    if (m_starter) {
+        m_starter->cancel();
+    }
     // The last report reads the engine's position, so it goes before the engine.
-    if (m_opened) {
-        syncPosition();
+    if (m_progress) {
+        m_progress->stop();
+        m_progress->report();
     }
     m_closed = true;
     m_inhibitor.setActive(false);
     if (m_engine) {
+        m_timeline.detach();
         disconnect(m_engine.get(), nullptr, this, nullptr);
         m_engine->dispose();
     }
@@ -470,71 +221,28 @@ void PlayerController::playOrPause() {
     }
 }
 
-void PlayerController::rewind() {
-    seekBy(-10);
-}
-
-void PlayerController::forward() {
-    seekBy(30);
-}
-
 void PlayerController::seekBy(int seconds) {
-    if (!m_engine || m_closed || isLive()) {
-        return;
+    if (m_engine && !m_closed && !isLive()) {
+        m_timeline.seekBy(seconds);
     }
-    double target = std::max(0.0, m_lastPosition + seconds);
-    if (m_lastDuration > 0) {
-        target = std::min(target, m_lastDuration);
-    }
-    m_engine->seek(target);
-    // Presses in quick succession add up even before the engine reports the new position.
-    m_lastPosition = target;
 }
 
 void PlayerController::seekTo(int seconds) {
     if (m_engine && !m_closed) {
-        m_engine->seek(std::max(0, seconds));
-        m_lastPosition = std::max(0, seconds);
+        m_timeline.seekTo(seconds);
     }
 }
 
 void PlayerController::changeVolume(int delta) {
-    if (!m_engine || m_closed) {
-        return;
+    if (m_engine && !m_closed) {
+        m_volume.change(delta);
     }
-    const int volume = std::clamp(m_volume + delta, 0, 100);
-    const bool changed = volume != m_volume || m_muted;
-    if (m_muted) {
-        m_muted = false; // turning it up or down means wanting to hear it
-        m_engine->setMuted(false);
-    }
-    if (volume != m_volume) {
-        m_volume = volume;
-        m_engine->setVolume(volume);
-    }
-    if (changed) {
-        emit volumeChanged();
-    }
-    flashVolume(); // at either end too, so the limit is seen
 }
 
 void PlayerController::toggleMute() {
-    if (!m_engine || m_closed) {
-        return;
+    if (m_engine && !m_closed) {
+        m_volume.toggleMute();
     }
-    m_muted = !m_muted;
-    m_engine->setMuted(m_muted);
-    emit volumeChanged();
-    flashVolume();
-}
-
-void PlayerController::flashVolume() {
-    if (!m_volumeShown) {
-        m_volumeShown = true;
-        emit volumeShownChanged();
-    }
-    m_volumeTimer.start();
-    showControls();
 }
 
 void PlayerController::setFullScreen(bool fullScreen) {
@@ -542,10 +250,6 @@ void PlayerController::setFullScreen(bool fullScreen) {
         m_fullScreen = fullScreen;
         emit fullScreenChanged();
     }
-}
-
-void PlayerController::toggleFullScreen() {
-    setFullScreen(!m_fullScreen);
 }
 
 void PlayerController::escape() {
@@ -556,77 +260,26 @@ void PlayerController::escape() {
     }
 }
 
-void PlayerController::nextChannel() {
-    switchChannel(1);
-}
-
-void PlayerController::previousChannel() {
-    switchChannel(-1);
-}
-
 void PlayerController::switchChannel(int step) {
     if (!canSwitchChannels() || !m_engine || m_closed) {
         return;
     }
-    const int count = int(m_channels.size());
-    m_channelIndex = ((m_channelIndex + step) % count + count) % count;
-    const Channel& channel = m_channels.at(m_channelIndex);
+    const PlayerChannel& channel = m_ring.step(step);
     m_args.title = channel.name;
     m_args.itemRef = channel.ref;
     m_args.poster = channel.logo.isEmpty() ? std::nullopt : std::optional<QString>(channel.logo);
     m_args.streamUrl.reset();
-    m_lastPosition = 0;
-    m_lastDuration = 0;
+    m_timeline.restart();
     setErrorText({});
     emit titleChanged();
     emit channelRefChanged();
-    // The earlier channel's programmes never show under the new name.
-    m_programmeTimer.stop();
-    if (m_now || m_next) {
-        m_now.reset();
-        m_next.reset();
-        emit programmesChanged();
-    }
     showControls(); // the new channel's name stays up a while
-    runDetached(this, startPlayback(), "Switching channels");
-    requestProgrammes();
-}
-
-PlayerController::KeyAction PlayerController::actionFor(int key, int modifiers) {
-    // Combinations belong to the window (Alt+Left is Back).
-    if (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
-        return KeyAction::None;
-    }
-    switch (key) {
-    case Qt::Key_Space:
-        return KeyAction::PlayPause;
-    case Qt::Key_Left:
-        return KeyAction::SeekBack;
-    case Qt::Key_Right:
-        return KeyAction::SeekForward;
-    case Qt::Key_Up:
-        return KeyAction::VolumeUp;
-    case Qt::Key_Down:
-        return KeyAction::VolumeDown;
-    case Qt::Key_M:
-        return KeyAction::Mute;
-    case Qt::Key_F:
-        return KeyAction::FullScreen;
-    case Qt::Key_Escape:
-        return KeyAction::Escape;
-    case Qt::Key_PageUp:
-    case Qt::Key_Minus:
-        return KeyAction::PreviousChannel;
-    case Qt::Key_PageDown:
-    case Qt::Key_Plus:
-        return KeyAction::NextChannel;
-    default:
-        return KeyAction::None;
-    }
+    startPlayback();
+    followProgrammes();
 }
 
 bool PlayerController::handlesKey(int key, int modifiers) const {
-    return actionFor(key, modifiers) != KeyAction::None;
+    return player_keys::actionFor(key, modifiers) != PlayerAction::None;
 }
 
 bool PlayerController::handleKey(int key, int modifiers) {
@@ -634,68 +287,71 @@ bool PlayerController::handleKey(int key, int modifiers) {
         return false;
     }
     showControls();
-    switch (actionFor(key, modifiers)) {
-    case KeyAction::None:
-        return false;
-    case KeyAction::PlayPause:
+    const PlayerAction action = player_keys::actionFor(key, modifiers);
+    act(action);
+    return action != PlayerAction::None;
+}
+
+void PlayerController::act(PlayerAction action) {
+    switch (action) {
+    case PlayerAction::None:
+        break;
+    case PlayerAction::PlayPause:
         playOrPause();
         break;
-    case KeyAction::SeekBack:
-        seekBy(-keySeekSeconds);
+    case PlayerAction::SeekBack:
+        seekBy(-player_keys::seekSeconds);
         break;
-    case KeyAction::SeekForward:
-        seekBy(keySeekSeconds);
+    case PlayerAction::SeekForward:
+        seekBy(player_keys::seekSeconds);
         break;
-    case KeyAction::VolumeUp:
-        changeVolume(volumeStep);
+    case PlayerAction::VolumeUp:
+        changeVolume(player_keys::volumeStep);
         break;
-    case KeyAction::VolumeDown:
-        changeVolume(-volumeStep);
+    case PlayerAction::VolumeDown:
+        changeVolume(-player_keys::volumeStep);
         break;
-    case KeyAction::Mute:
+    case PlayerAction::Mute:
         toggleMute();
         break;
-    case KeyAction::FullScreen:
+    case PlayerAction::FullScreen:
         toggleFullScreen();
         break;
-    case KeyAction::Escape:
+    case PlayerAction::Escape:
         escape();
         break;
-    case KeyAction::PreviousChannel:
+    case PlayerAction::PreviousChannel:
         previousChannel();
         break;
-    case KeyAction::NextChannel:
+    case PlayerAction::NextChannel:
         nextChannel();
         break;
     }
-    return true;
 }
 
-QVariantList PlayerController::audioOptions() const {
-    if (!m_engine) {
-        return {};
-    }
-    return toVariantList(m_engine->audioTracks());
-}
-
-QVariantList PlayerController::subtitleOptions() const {
-    QList<TrackOption> options{
-        {QStringLiteral("off"), QCoreApplication::translate("PlayerController", "Off")}};
-    if (m_engine) {
-        options += m_engine->subtitleTracks();
-    }
-    return toVariantList(options);
-}
-
-void PlayerController::chooseAudio(const QString& id, const QString& label) {
+void PlayerController::pickAudio() {
     if (m_engine && !m_closed) {
-        m_engine->setAudioTrack({id, label});
+        if (DialogRequest* sheet = m_tracks.audioSheet(*m_engine)) {
+            present(sheet);
+        }
     }
 }
 
-void PlayerController::chooseSubtitle(const QString& id, const QString& label) {
+void PlayerController::pickSubtitles() {
     if (m_engine && !m_closed) {
-        m_engine->setSubtitleTrack({id, label});
+        present(m_tracks.subtitleSheet(*m_engine));
+    }
+}
+
+void PlayerController::chooseAudio(const TrackOption& option) {
+    if (m_engine && !m_closed) {
+        m_engine->setAudioTrack(option);
+    }
+}
+
+void PlayerController::chooseSubtitle(const TrackOption& option) {
+    if (m_engine && !m_closed) {
+        m_engine->setSubtitleTrack(option);
     }
 }
 

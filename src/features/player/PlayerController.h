@@ -1,7 +1,15 @@
 #pragma once
 
+#include "features/player/ChannelRing.h"
+#include "features/player/NowNextTicker.h"
 #include "features/player/PlaybackServices.h"
-#include "lib/core/models/CatalogModels.h"
+#include "features/player/PlayerKeyMap.h"
+#include "features/player/ProgressReporter.h"
+#include "features/player/StreamStarter.h"
+#include "features/player/Timeline.h"
+#include "features/player/TrackPicker.h"
+#include "features/player/VolumeControl.h"
+#include "lib/core/models/PlayerArgs.h"
 #include "lib/player/MediaPlayerEngine.h"
 #include "lib/player/ScreenSaverInhibitor.h"
 #include "ui/screen/ScreenController.h"
@@ -9,7 +17,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
-#include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
@@ -17,16 +24,21 @@
 
 namespace solvane {
 
-// The player screen's state and rules: it turns the route's arguments into a stream,
-// plays it, reports watch progress of movies and episodes, hides its controls, seeks and
-// offers the track pickers. PlayerScreen.qml only lays this out. It reaches the rest of the
-// program only through PlaybackServices, so it needs no service container of its own.
-//
-// The keyboard is read here too (handleKey), so the view only forwards key presses. A
-// channel opened from a list ("channels": [{ref, name, logo}], "channelIndex" in the route's
-// map) can be switched to its neighbours in place, on the same engine. A channel shows what
-// it has on now and next under its name, asked again when it changes channel and when the
-// programme on now ends.
+// The player screen: what PlayerScreen.qml lays out, and the one place its parts meet. It
+// mirrors the engine's playing, buffering and errors for the view, hides the controls, asks
+// for full screen and keeps the screen awake, and says which of its actions apply (no seeking
+// on a live channel, nothing once closed); the rest is done by a part each:
+//  - StreamStarter turns the arguments into a stream and opens it (again on retry or on
+//    another channel);
+//  - ProgressReporter reports watch progress of movies and episodes;
+//  - ChannelRing is the list a channel was opened from, to switch through in place;
+//  - NowNextTicker keeps the channel's programme now and next;
+//  - the key map (PlayerKeyMap.h) says what each key does;
+//  - Timeline mirrors the position and length and seeks within them;
+//  - VolumeControl holds the volume, muting and its indicator;
+//  - TrackPicker fills the audio and subtitle pickers (TracksModel) and asks for their sheet.
+// It reaches the rest of the program only through PlaybackServices, so it needs no service
+// container of its own.
 class PlayerController : public ScreenController {
     Q_OBJECT
     QML_ELEMENT
@@ -64,6 +76,9 @@ class PlayerController : public ScreenController {
     Q_PROPERTY(int sliderMaximum READ sliderMaximum NOTIFY durationChanged)
     Q_PROPERTY(int sliderValue READ sliderValue NOTIFY positionChanged)
     Q_PROPERTY(bool keepAwake READ keepAwake NOTIFY keepAwakeChanged)
+    // The rows of the track pickers, filled from the engine when a picker opens.
+    Q_PROPERTY(solvane::TracksModel* audioTracks READ audioTracks CONSTANT)
+    Q_PROPERTY(solvane::TracksModel* subtitleTracks READ subtitleTracks CONSTANT)
 public:
     explicit PlayerController(QObject* parent = nullptr);
     ~PlayerController() override;
@@ -73,13 +88,14 @@ public:
 
     QVariantMap extra() const { return m_extra; }
     void setExtra(const QVariantMap& extra);
+    // What the screen plays; only before start().
+    void setArgs(const PlayerArgs& args);
     const PlayerArgs& args() const { return m_args; }
-    static PlayerArgs argsFromMap(const QVariantMap& map);
 
     QObject* engineObject() const { return m_engine.get(); }
     MediaPlayerEngine* engine() const { return m_engine.get(); }
     QString title() const { return m_args.title; }
-    bool isLive() const { return m_args.itemType == QLatin1String("channel"); }
+    bool isLive() const { return m_args.isLive(); }
     bool isStarted() const { return m_started; }
     QString errorText() const { return m_errorText; }
     bool hasError() const { return !m_errorText.isEmpty(); }
@@ -87,32 +103,31 @@ public:
     bool isPlaying() const { return m_playing; }
     bool isBuffering() const { return m_buffering; }
     bool showSpinner() const { return !m_started || m_buffering; }
-    int position() const { return m_position; }
-    int duration() const { return m_duration; }
-    QString positionText() const { return formatTime(m_position); }
-    QString durationText() const { return formatTime(m_duration); }
-    int sliderMaximum() const { return m_duration < 1 ? 1 : m_duration; }
-    int sliderValue() const { return m_duration < 1 ? 0 : std::clamp(m_position, 0, m_duration); }
+    int position() const { return m_timeline.position(); }
+    int duration() const { return m_timeline.duration(); }
+    QString positionText() const { return m_timeline.positionText(); }
+    QString durationText() const { return m_timeline.durationText(); }
+    int sliderMaximum() const { return m_timeline.sliderMaximum(); }
+    int sliderValue() const { return m_timeline.sliderValue(); }
     bool keepAwake() const { return m_inhibitor.isActive(); }
     QString heading() const;
     // The reference of the channel playing; empty for anything else.
     QString channelRef() const { return isLive() ? m_args.itemRef.value_or(QString()) : QString(); }
-    bool canSwitchChannels() const { return isLive() && m_channels.size() > 1; }
-    QString nowTitle() const { return m_now ? m_now->title : QString(); }
-    QString nowTimeText() const;
-    QString nextTitle() const { return m_next ? m_next->title : QString(); }
-    int volume() const { return m_volume; }
-    bool isMuted() const { return m_muted; }
-    QString volumeText() const;
-    bool volumeShown() const { return m_volumeShown; }
+    bool canSwitchChannels() const { return isLive() && m_ring.canStep(); }
+    QString nowTitle() const { return m_nowNext.now() ? m_nowNext.now()->title : QString(); }
+    QString nowTimeText() const { return m_nowNext.now() ? m_nowNext.now()->timeRangeText() : QString(); }
+    QString nextTitle() const { return m_nowNext.next() ? m_nowNext.next()->title : QString(); }
+    int volume() const { return m_volume.volume(); }
+    bool isMuted() const { return m_volume.isMuted(); }
+    QString volumeText() const { return m_volume.text(); }
+    bool volumeShown() const { return m_volume.isShown(); }
     bool isFullScreen() const { return m_fullScreen; }
     void setFullScreen(bool fullScreen);
 
-    static constexpr int keySeekSeconds = 10;
-    static constexpr int volumeStep = 5;
+    TracksModel* audioTracks() { return m_tracks.audio(); }
+    TracksModel* subtitleTracks() { return m_tracks.subtitles(); }
 
-    // "04:07", or "1:04:07" from one hour on.
-    static QString formatTime(qint64 seconds);
+    static QString formatTime(qint64 seconds) { return Timeline::formatTime(seconds); }
 
     // Creates the engine and starts playback; runs once.
     Q_INVOKABLE void start();
@@ -128,34 +143,33 @@ public:
     // Shows the controls and starts their hide delay again (a key, a mouse move).
     Q_INVOKABLE void showControls();
     Q_INVOKABLE void playOrPause();
-    Q_INVOKABLE void rewind();
-    Q_INVOKABLE void forward();
+    Q_INVOKABLE void rewind() { seekBy(-10); }
+    Q_INVOKABLE void forward() { seekBy(30); }
     // Relative to where playback is, kept within the media; live channels do not seek.
     Q_INVOKABLE void seekBy(int seconds);
     Q_INVOKABLE void seekTo(int seconds);
     Q_INVOKABLE void changeVolume(int delta);
     Q_INVOKABLE void toggleMute();
-    Q_INVOKABLE void toggleFullScreen();
+    Q_INVOKABLE void toggleFullScreen() { setFullScreen(!m_fullScreen); }
     // Leaves full screen first; out of it, leaves the player.
     Q_INVOKABLE void escape();
     // The neighbours in the list the channel was opened from, wrapping around at its ends.
-    Q_INVOKABLE void nextChannel();
-    Q_INVOKABLE void previousChannel();
+    Q_INVOKABLE void nextChannel() { switchChannel(1); }
+    Q_INVOKABLE void previousChannel() { switchChannel(-1); }
 
     // Whether the player acts on this key (Qt::Key, Qt::KeyboardModifiers): such keys are
     // taken before the window's shortcuts see them (Escape).
     Q_INVOKABLE bool handlesKey(int key, int modifiers) const;
-    // Every key shows the controls; returns whether it did something else as well. The
-    // arrows mean time and loudness, not directions on screen, so they are the same in a
-    // right-to-left layout.
+    // Every key shows the controls; returns whether it did something else as well.
     Q_INVOKABLE bool handleKey(int key, int modifiers);
 
-    // Picker rows as {id, label}. Audio is empty when the engine lists no tracks (no picker);
-    // subtitles always start with "Off".
-    Q_INVOKABLE QVariantList audioOptions() const;
-    Q_INVOKABLE QVariantList subtitleOptions() const;
-    Q_INVOKABLE void chooseAudio(const QString& id, const QString& label);
-    Q_INVOKABLE void chooseSubtitle(const QString& id, const QString& label);
+    // The track pickers: a sheet of the engine's tracks ("tracks" dialog, its `tracks` detail
+    // the model); a row chosen applies at once and closes it, dismissing it changes nothing.
+    // No audio picker opens while the engine lists no audio tracks.
+    Q_INVOKABLE void pickAudio();
+    Q_INVOKABLE void pickSubtitles();
+    void chooseAudio(const TrackOption& option);
+    void chooseSubtitle(const TrackOption& option);
 
 signals:
     void extraChanged();
@@ -175,44 +189,18 @@ signals:
     void positionChanged();
     void durationChanged();
     void keepAwakeChanged();
+    // A track picker has closed: the keys go back to the player.
+    void pickerClosed();
 
 protected:
     void retranslate() override;
 
 private:
-    struct Channel {
-        QString ref;
-        QString name;
-        QString logo;
-    };
-    enum class KeyAction {
-        None,
-        PlayPause,
-        SeekBack,
-        SeekForward,
-        VolumeUp,
-        VolumeDown,
-        Mute,
-        FullScreen,
-        Escape,
-        PreviousChannel,
-        NextChannel
-    };
-    static KeyAction actionFor(int key, int modifiers);
-    void readChannelList(const QVariantMap& extra);
+    void act(PlayerAction action);
     void switchChannel(int step);
-    void flashVolume();
-    // Asks for the channel's now and next; an answer for an earlier request is dropped.
-    void requestProgrammes();
-    QCoro::Task<> loadProgrammes();
-    void setProgrammes(std::optional<ProgrammeModel> now, std::optional<ProgrammeModel> next);
-    // An ended programme gives way to the next; says whether anything moved.
-    bool rollOverProgrammes();
-    // Wakes when the programme on now ends (or the next one starts, in a gap).
-    void scheduleProgrammeEnd();
-    void onProgrammeTimer();
-    QCoro::Task<> startPlayback();
-    void syncPosition();
+    void startPlayback();
+    void onStarted();
+    void followProgrammes();
     void scheduleHide();
     void setErrorText(const QString& text);
     void setControlsVisible(bool visible);
@@ -226,22 +214,15 @@ private:
     PlayerArgs m_args;
     std::unique_ptr<MediaPlayerEngine> m_engine;
     ScreenSaverInhibitor m_inhibitor;
-    QTimer m_progressTimer;
+    // Declared after the engine, so they go before it.
+    std::unique_ptr<StreamStarter> m_starter;
+    std::unique_ptr<ProgressReporter> m_progress;
+    ChannelRing m_ring;
+    NowNextTicker m_nowNext;
+    Timeline m_timeline;
+    VolumeControl m_volume;
+    TrackPicker m_tracks;
     QTimer m_hideTimer;
-    QTimer m_volumeTimer;
-    QTimer m_programmeTimer;
-    Clock m_clock;
-    std::optional<ProgrammeModel> m_now;
-    std::optional<ProgrammeModel> m_next;
-    // Bumped by every request for now and next.
-    quint64 m_programmeRequest = 0;
-    QList<Channel> m_channels;
-    int m_channelIndex = -1;
-    // Bumped by every start of playback: an answer for an older one is not acted on.
-    quint64 m_playback = 0;
-    int m_volume = 100;
-    bool m_muted = false;
-    bool m_volumeShown = false;
     bool m_fullScreen = true; // the player opens full screen
     QString m_errorText;
     bool m_opened = false;
@@ -250,10 +231,6 @@ private:
     bool m_controlsVisible = true;
     bool m_playing = true;
     bool m_buffering = true;
-    int m_position = 0;
-    int m_duration = 0;
-    double m_lastPosition = 0;
-    double m_lastDuration = 0;
 };
 
 } // namespace solvane

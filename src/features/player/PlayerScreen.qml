@@ -13,7 +13,7 @@ import Solvane.Screen
 Rectangle {
     id: screen
 
-    // The route's PlayerArgs as a map.
+    // The route's PlayerArgs, in the form PlayerArgs::toVariantMap() gives them.
     property var extra: ({})
     property int previousVisibility: Window.Windowed
     // Kept from the start: a page on its way out of the stack is no longer in its window.
@@ -36,14 +36,25 @@ Rectangle {
         extra: screen.extra
     }
 
+    // The track pickers are this screen's own sheets.
     ScreenHost {
         controller: controller
+        extraKinds: ({ "tracks": trackSheet })
+    }
+    Component {
+        id: trackSheet
+
+        TrackSheet {}
     }
 
     Connections {
         target: controller
         function onFullScreenChanged() {
             screen.applyFullScreen(controller.fullScreen)
+        }
+        // The sheet had the keys while open (Escape closes it); they go back to the player.
+        function onPickerClosed() {
+            screen.forceActiveFocus()
         }
     }
 
@@ -214,18 +225,14 @@ Rectangle {
                     Layout.alignment: Qt.AlignTop
                     glyph: "\u266B"
                     label: qsTr("Audio")
-                    onClicked: {
-                        const options = controller.audioOptions()
-                        if (options.length > 0)
-                            picker.openWith(qsTr("Audio"), options, false)
-                    }
+                    onClicked: controller.pickAudio()
                 }
                 PlayerButton {
                     objectName: "subtitleButton"
                     Layout.alignment: Qt.AlignTop
                     glyph: "CC"
                     label: qsTr("Subtitles")
-                    onClicked: picker.openWith(qsTr("Subtitles"), controller.subtitleOptions(), true)
+                    onClicked: controller.pickSubtitles()
                 }
             }
 
@@ -359,77 +366,6 @@ Rectangle {
                     textFormat: Text.PlainText
                     text: controller.durationText
                     color: "white"
-                }
-            }
-        }
-    }
-
-    // The track picker: a sheet from the bottom. Dismissing it changes nothing.
-    Popup {
-        id: picker
-        objectName: "trackPicker"
-        property string title
-        property var options: []
-        property bool subtitles: false
-
-        function openWith(title, options, subtitles) {
-            picker.title = title
-            picker.options = options
-            picker.subtitles = subtitles
-            picker.open()
-        }
-
-        parent: Overlay.overlay
-        modal: true
-        // It has the keys while open (Escape closes it), then they go back to the player.
-        focus: true
-        onClosed: screen.forceActiveFocus()
-        width: Math.min(screen.width, 560)
-        x: (screen.width - width) / 2
-        y: screen.height - height
-        height: Math.min(screen.height * 0.7, column.implicitHeight + 32)
-        padding: 16
-        background: Rectangle { color: App.theme.surface; radius: 16 }
-
-        ColumnLayout {
-            id: column
-            anchors.fill: parent
-            spacing: 4
-            Label {
-                textFormat: Text.PlainText
-                text: picker.title
-                font.pixelSize: 24
-                font.weight: Font.ExtraBold
-                color: App.theme.onSurface
-                Layout.bottomMargin: 8
-            }
-            ListView {
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                implicitHeight: contentHeight
-                clip: true
-                model: picker.options
-                delegate: ItemDelegate {
-                    id: option
-                    required property var modelData
-                    width: ListView.view.width
-                    text: modelData.label
-                    // Track titles come from the stream: plain text, never markup.
-                    contentItem: Text {
-                        textFormat: Text.PlainText
-                        text: option.text
-                        font: option.font
-                        color: App.theme.onSurface
-                        elide: Text.ElideRight
-                        verticalAlignment: Text.AlignVCenter
-                    }
-                    onClicked: {
-                        picker.close()
-                        if (picker.subtitles)
-                            controller.chooseSubtitle(modelData.id, modelData.label)
-                        else
-                            controller.chooseAudio(modelData.id, modelData.label)
-                    }
                 }
             }
         }

@@ -1,5 +1,6 @@
 #include "features/search/SearchController.h"
 
+#include "lib/core/models/PlayerArgs.h"
 #include "lib/core/util/Async.h"
 #include "lib/services/ContentRepository.h"
 #include "ui/screen/DialogRequest.h"
@@ -158,16 +159,13 @@ void SearchController::openChannel(int row) {
         return;
     }
     const ChannelModel& channel = m_channels->at(row);
-    QVariantMap args;
-    args.insert(QStringLiteral("title"), channel.name);
-    args.insert(QStringLiteral("profileUuid"), *m_profile);
-    args.insert(QStringLiteral("itemType"), QStringLiteral("channel"));
-    args.insert(QStringLiteral("itemRef"), channel.externalId);
-    if (channel.logo) {
-        args.insert(QStringLiteral("poster"), *channel.logo);
-    }
-    args.insert(QStringLiteral("startAt"), 0);
-    router()->push(QStringLiteral("/player"), args);
+    PlayerArgs args;
+    args.title = channel.name;
+    args.profileUuid = *m_profile;
+    args.itemType = ItemType::Channel;
+    args.itemRef = channel.externalId;
+    args.poster = channel.logo;
+    openPlayer(args);
 }
 
 void SearchController::openMovie(int row) {
@@ -175,17 +173,15 @@ void SearchController::openMovie(int row) {
         return;
     }
     const MovieModel& movie = m_movies->at(row);
-    QVariantMap args;
-    args.insert(QStringLiteral("title"), movie.title);
-    args.insert(QStringLiteral("profileUuid"), *m_profile);
-    args.insert(QStringLiteral("itemType"), QStringLiteral("movie"));
-    args.insert(QStringLiteral("itemRef"), movie.externalId);
-    if (movie.poster) {
-        args.insert(QStringLiteral("poster"), *movie.poster);
-    }
+    PlayerArgs args;
+    args.title = movie.title;
+    args.profileUuid = *m_profile;
+    args.itemType = ItemType::Movie;
+    args.itemRef = movie.externalId;
+    args.poster = movie.poster;
     // A search hit starts from the beginning; continue watching is where resuming lives.
-    args.insert(QStringLiteral("startAt"), 0);
-    router()->push(QStringLiteral("/player"), args);
+    args.startAt = std::chrono::seconds(0);
+    openPlayer(args);
 }
 
 void SearchController::openSeries(int row) {

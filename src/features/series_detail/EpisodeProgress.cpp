@@ -1,6 +1,7 @@
 #include "features/series_detail/EpisodeProgress.h"
 
 #include "lib/core/database/AppDatabase.h"
+#include "lib/core/models/ItemType.h"
 #include "lib/core/sync/SyncEngine.h"
 #include "lib/core/util/Async.h"
 #include "lib/services/ContentRepository.h"
@@ -11,7 +12,7 @@
 namespace solvane {
 
 namespace {
-const QString episodeType = QStringLiteral("episode");
+const QString episodeType = itemTypeName(ItemType::Episode);
 } // namespace
 
 qint64 EpisodeProgress::resumeAt() const {

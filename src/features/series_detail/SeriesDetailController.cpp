@@ -23,7 +23,7 @@ using series_detail::EpisodeVM;
 using series_detail::SeasonVM;
 
 namespace {
-const QString seriesType = QStringLiteral("series");
+const QString seriesType = itemTypeName(ItemType::Series);
 
 std::optional<qint64> optionalId(const QVariant& v) {
     bool ok = false;
@@ -346,7 +346,7 @@ const EpisodeVM* SeriesDetailController::episodeAt(int row) const {
     return row >= 0 && row < list.size() ? &list.at(row) : nullptr;
 }
 
-std::optional<QVariantMap> SeriesDetailController::playerArgsFor(int row) const {
+std::optional<PlayerArgs> SeriesDetailController::playerArgsFor(int row) const {
     const EpisodeVM* e = episodeAt(row);
     if (!e || e->id.isEmpty()) {
         return std::nullopt;
@@ -360,27 +360,23 @@ std::optional<QVariantMap> SeriesDetailController::playerArgsFor(int row) const 
             parts.append(part);
         }
     }
-    QVariantMap args;
-    args.insert(QStringLiteral("title"), parts.isEmpty() ? m_title : parts.join(QStringLiteral(" • ")));
-    args.insert(QStringLiteral("profileUuid"), m_profileUuid);
-    args.insert(QStringLiteral("itemType"), QStringLiteral("episode"));
-    args.insert(QStringLiteral("itemRef"), e->id);
+    PlayerArgs args;
+    args.title = parts.isEmpty() ? m_title : parts.join(QStringLiteral(" • "));
+    args.profileUuid = m_profileUuid;
+    args.itemType = ItemType::Episode;
+    args.itemRef = e->id;
     const QString poster = e->image.value_or(m_poster);
     if (!poster.isEmpty()) {
-        args.insert(QStringLiteral("poster"), poster);
+        args.poster = poster;
     }
     // An episode stopped halfway starts where it stopped.
     const auto progress = m_progress.constFind(e->id);
-    args.insert(QStringLiteral("startAt"), progress == m_progress.constEnd() ? 0 : progress->resumeAt());
+    args.startAt = std::chrono::seconds(progress == m_progress.constEnd() ? 0 : progress->resumeAt());
     if (!m_externalId.isEmpty()) {
-        args.insert(QStringLiteral("seriesRef"), m_externalId);
+        args.seriesRef = m_externalId;
     }
-    if (e->season) {
-        args.insert(QStringLiteral("season"), *e->season);
-    }
-    if (e->number) {
-        args.insert(QStringLiteral("episode"), *e->number);
-    }
+    args.season = e->season;
+    args.episode = e->number;
     return args;
 }
 
@@ -388,12 +384,12 @@ void SeriesDetailController::play(int row) {
     if (!episodeAt(row)) {
         return;
     }
-    const std::optional<QVariantMap> args = playerArgsFor(row);
+    const std::optional<PlayerArgs> args = playerArgsFor(row);
     if (!args) {
         showMessage(noSourceMessage());
         return;
     }
-    router()->push(QStringLiteral("/player"), *args);
+    openPlayer(*args);
 }
 
 } // namespace solvane

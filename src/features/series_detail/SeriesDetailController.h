@@ -3,6 +3,7 @@
 #include "features/series_detail/EpisodeListModel.h"
 #include "features/series_detail/EpisodeProgress.h"
 #include "features/series_detail/SeriesDetailReader.h"
+#include "lib/core/models/PlayerArgs.h"
 #include "ui/screen/ScreenController.h"
 
 #include <QHash>
@@ -83,7 +84,7 @@ public:
     QCoro::Task<> toggleFavoriteNow();
     // The player's arguments for an episode of the selected season; nothing when it has no
     // reference.
-    std::optional<QVariantMap> playerArgsFor(int row) const;
+    std::optional<PlayerArgs> playerArgsFor(int row) const;
 
 signals:
     void extraChanged();

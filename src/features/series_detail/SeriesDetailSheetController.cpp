@@ -131,43 +131,38 @@ void SeriesDetailSheetController::showEpisodes() {
     m_episodes->setRows(std::move(rows));
 }
 
-std::optional<QVariantMap> SeriesDetailSheetController::playerArgsFor(int row) const {
+std::optional<PlayerArgs> SeriesDetailSheetController::playerArgsFor(int row) const {
     if (row < 0 || row >= m_list.size()) {
         return std::nullopt;
     }
     const Episode& e = m_list.at(row);
-    QVariantMap args;
-    args.insert(QStringLiteral("title"),
-                e.title.isEmpty() ? m_title : m_title + QStringLiteral(" — ") + e.title);
-    args.insert(QStringLiteral("profileUuid"), m_profileUuid);
-    args.insert(QStringLiteral("itemType"), QStringLiteral("episode"));
-    args.insert(QStringLiteral("itemRef"), e.id);
+    PlayerArgs args;
+    args.title = e.title.isEmpty() ? m_title : m_title + QStringLiteral(" — ") + e.title;
+    args.profileUuid = m_profileUuid;
+    args.itemType = ItemType::Episode;
+    args.itemRef = e.id;
     const QString poster = e.image && !e.image->isEmpty() ? *e.image : m_poster;
     if (!poster.isEmpty()) {
-        args.insert(QStringLiteral("poster"), poster);
+        args.poster = poster;
     }
     // An episode stopped halfway starts where it stopped.
     const auto progress = m_progress.constFind(e.id);
-    args.insert(QStringLiteral("startAt"), progress == m_progress.constEnd() ? 0 : progress->resumeAt());
+    args.startAt = std::chrono::seconds(progress == m_progress.constEnd() ? 0 : progress->resumeAt());
     if (!m_externalId.isEmpty()) {
-        args.insert(QStringLiteral("seriesRef"), m_externalId);
+        args.seriesRef = m_externalId;
     }
-    if (e.season) {
-        args.insert(QStringLiteral("season"), *e.season);
-    }
-    if (e.number) {
-        args.insert(QStringLiteral("episode"), *e.number);
-    }
+    args.season = e.season;
+    args.episode = e.number;
     return args;
 }
 
 void SeriesDetailSheetController::play(int row) {
-    const std::optional<QVariantMap> args = playerArgsFor(row);
+    const std::optional<PlayerArgs> args = playerArgsFor(row);
     if (!args) {
         return;
     }
     emit closeRequested();
-    router()->push(QStringLiteral("/player"), *args);
+    openPlayer(*args);
 }
 
 } // namespace solvane

@@ -3,6 +3,7 @@
 #include "features/series_detail/EpisodeListModel.h"
 #include "features/series_detail/EpisodeProgress.h"
 #include "features/series_detail/SeriesDetailReader.h"
+#include "lib/core/models/PlayerArgs.h"
 #include "ui/screen/ScreenController.h"
 
 #include <QHash>
@@ -55,7 +56,7 @@ public:
     Q_INVOKABLE void play(int row);
 
     QCoro::Task<> load();
-    std::optional<QVariantMap> playerArgsFor(int row) const;
+    std::optional<PlayerArgs> playerArgsFor(int row) const;
 
 signals:
     void detailsChanged();

@@ -1,7 +1,9 @@
 #include "ui/screen/ScreenController.h"
 
 #include "lib/core/localization/Translations.h"
+#include "lib/core/models/PlayerArgs.h"
 #include "ui/screen/DialogRequest.h"
+#include "ui/shell/Router.h"
 #include "ui/shell/ServiceContainer.h"
 
 #include <QCoro/QCoroSignal>
@@ -17,6 +19,16 @@ ScreenController::ScreenController(ServiceContainer* container, QObject* parent)
 
 Router* ScreenController::router() const {
     return m_container ? m_container->routerProvider() : nullptr;
+}
+
+void ScreenController::openPlayer(const PlayerArgs& args) {
+    openPlayer(router(), args);
+}
+
+void ScreenController::openPlayer(Router* router, const PlayerArgs& args) {
+    if (router) {
+        router->push(QStringLiteral("/player"), args.toVariantMap());
+    }
 }
 
 void ScreenController::showMessage(const QString& text) {

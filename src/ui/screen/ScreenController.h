@@ -10,6 +10,7 @@ namespace solvane {
 
 class DialogRequest;
 class Router;
+struct PlayerArgs;
 class ServiceContainer;
 
 // What every screen's controller has in common: the services it works with, and the two
@@ -33,6 +34,11 @@ public:
     // Null only for screens built without a container.
     ServiceContainer* container() const { return m_container; }
     Router* router() const;
+
+    // Opens the player over this screen on `args`: the one way any screen starts playback.
+    void openPlayer(const PlayerArgs& args);
+    // The same, for code that holds only the router (a dropped file, a list of channels).
+    static void openPlayer(Router* router, const PlayerArgs& args);
 
     // Shows `text` in the window's message bar (dropped when the screen has closed).
     void showMessage(const QString& text);

@@ -335,12 +335,12 @@ private slots:
         Router* router = m_container->routerProvider();
         QCOMPARE(router->location(), QString("/player"));
         // The same arguments as live TV's tiles give: this channel, and the rows to switch through.
-        const QVariantMap extra = router->stack().last().extra.toMap();
-        QCOMPARE(extra, channel_playback::playerExtra("p1", c->channels()->items(), 3));
-        QCOMPARE(extra.value("itemRef").toString(), QString("p1-p1-3"));
-        QCOMPARE(extra.value("title").toString(), QString("p1-p1 3"));
-        QCOMPARE(extra.value("channelIndex").toInt(), 3);
-        QCOMPARE(extra.value("channels").toList().size(), c->channels()->rowCount());
+        const PlayerArgs args = PlayerArgs::fromVariantMap(router->stack().last().extra.toMap());
+        QVERIFY(args == channel_playback::playerArgs("p1", c->channels()->items(), 3));
+        QCOMPARE(args.itemRef, std::optional<QString>("p1-p1-3"));
+        QCOMPARE(args.title, QString("p1-p1 3"));
+        QCOMPARE(args.channelIndex, 3);
+        QCOMPARE(args.channels.size(), c->channels()->rowCount());
     }
 
     void lateGuideForAnotherProfileIsDropped() {

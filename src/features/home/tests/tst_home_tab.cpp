@@ -2,6 +2,7 @@
 
 #include "features/home/HomeTabController.h"
 #include "lib/core/localization/Translations.h"
+#include "lib/core/models/PlayerArgs.h"
 
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -68,8 +69,8 @@ bool settled(HomeTabController& home) {
     return true;
 }
 
-QVariantMap playerArgs(ScreenFixture& f) {
-    return f.router()->stack().last().extra.toMap();
+PlayerArgs playerArgs(ScreenFixture& f) {
+    return PlayerArgs::fromVariantMap(f.router()->stack().last().extra.toMap());
 }
 
 } // namespace
@@ -159,13 +160,13 @@ void TestHomeTab::mediaReferences() {
     }
     QCOMPARE(f.router()->location(), location);
     if (location == "/player") {
-        const QVariantMap args = playerArgs(f);
-        QCOMPARE(args.value("itemType").toString(), type);
-        QCOMPARE(args.value("itemRef").toString(), ref);
-        QCOMPARE(args.value("title").toString(), title);
-        QCOMPARE(args.value("profileUuid").toString(), QString("p1"));
-        QCOMPARE(args.value("startAt").toInt(), 0);
-        QVERIFY(!args.contains("streamUrl"));
+        const PlayerArgs args = playerArgs(f);
+        QCOMPARE(itemTypeName(args.itemType), type);
+        QCOMPARE(args.itemRef, std::optional<QString>(ref));
+        QCOMPARE(args.title, title);
+        QCOMPARE(args.profileUuid, std::optional<QString>("p1"));
+        QCOMPARE(args.startAt.count(), 0);
+        QVERIFY(args.needsStreamResolution());
     }
 }
 
@@ -219,13 +220,13 @@ void TestHomeTab::continueCardsResume() {
 
     home.openContinue(0);
     QCOMPARE(f.router()->location(), QString("/player"));
-    QVariantMap args = playerArgs(f);
-    QCOMPARE(args.value("itemType").toString(), QString("episode"));
-    QCOMPARE(args.value("itemRef").toString(), QString("e9"));
-    QCOMPARE(args.value("startAt").toInt(), 300);
-    QCOMPARE(args.value("title").toString(), QString("Playing"));
-    QCOMPARE(args.value("poster").toString(), QString("p.jpg"));
-    QVERIFY(!args.contains("seriesRef"));
+    const PlayerArgs args = playerArgs(f);
+    QCOMPARE(args.itemType, ItemType::Episode);
+    QCOMPARE(args.itemRef, std::optional<QString>("e9"));
+    QCOMPARE(args.startAt.count(), 300);
+    QCOMPARE(args.title, QString("Playing"));
+    QCOMPARE(args.poster, std::optional<QString>("p.jpg"));
+    QVERIFY(!args.seriesRef);
 
     f.router()->back();
     home.openContinue(1);

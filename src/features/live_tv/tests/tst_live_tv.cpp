@@ -3,6 +3,7 @@
 #include "lib/core/network/ApiClient.h"
 
 #include "lib/core/database/AppDatabase.h"
+#include "lib/core/models/PlayerArgs.h"
 #include "lib/core/sync/SyncEngine.h"
 #include "lib/core/util/Async.h"
 #include "ui/shell/ObservableValue.h"
@@ -288,23 +289,17 @@ private slots:
         c->play(3);
         Router* router = m_container->routerProvider();
         QCOMPARE(router->location(), QString("/player"));
-        const QVariantMap args = router->stack().last().extra.toMap();
-        QCOMPARE(args.value("itemType").toString(), QString("channel"));
-        QCOMPARE(args.value("itemRef").toString(), QString("p1-p1-3"));
-        QCOMPARE(args.value("profileUuid").toString(), QString("p1"));
-        QCOMPARE(args.value("startAt").toInt(), 0);
-        QVERIFY(!args.contains("streamUrl"));
+        const PlayerArgs args = PlayerArgs::fromVariantMap(router->stack().last().extra.toMap());
+        QCOMPARE(args.itemType, ItemType::Channel);
+        QCOMPARE(args.itemRef, std::optional<QString>("p1-p1-3"));
+        QCOMPARE(args.profileUuid, std::optional<QString>("p1"));
+        QCOMPARE(args.startAt.count(), 0);
+        QVERIFY(args.needsStreamResolution());
         // The loaded rows go along, so the player can switch channels in place.
-        const QVariantList channels = args.value("channels").toList();
-        QCOMPARE(channels.size(), c->channels()->count());
-        QCOMPARE(args.value("channelIndex").toInt(), 3);
-        const QVariantMap played = channels.at(3).toMap();
-        QCOMPARE(played.value("ref").toString(), QString("p1-p1-3"));
-        QCOMPARE(played.value("name").toString(), QString("p1-p1 3"));
-        QVERIFY(!played.contains("logo")); // the service gave an empty one
-        for (const QVariant& row : channels) {
-            QCOMPARE(row.toMap().keys(), QStringList({"name", "ref"})); // plain values only
-        }
+        QCOMPARE(args.channels.size(), c->channels()->count());
+        QCOMPARE(args.channelIndex, 3);
+        // The service gave an empty logo.
+        QCOMPARE(args.channels.at(3), (PlayerChannel{"p1-p1-3", "p1-p1 3", QString()}));
     }
 
     // One request per page of channels; the tiles then move with the clock alone, and a

@@ -147,12 +147,12 @@ private slots:
                                   {PickedFile{"/media/b.ogg", QString()}}};
         await(screen.pickFile());
         QCOMPARE(f.router()->location(), QString("/player"));
-        const QVariantMap args = f.router()->stack().last().extra.toMap();
-        QCOMPARE(args.value("title").toString(), QString("a.mp4"));
-        QCOMPARE(args.value("streamUrl").toString(), QString("/media/a.mp4"));
-        QCOMPARE(args.value("itemType").toString(), QString("movie"));
-        QCOMPARE(args.value("startAt").toInt(), 0);
-        QVERIFY(!args.contains("profileUuid") && !args.contains("itemRef"));
+        const PlayerArgs args = PlayerArgs::fromVariantMap(f.router()->stack().last().extra.toMap());
+        QCOMPARE(args.title, QString("a.mp4"));
+        QCOMPARE(args.streamUrl, std::optional<QString>("/media/a.mp4"));
+        QCOMPARE(args.itemType, ItemType::Movie);
+        QCOMPARE(args.startAt.count(), 0);
+        QVERIFY(!args.profileUuid && !args.itemRef);
         f.router()->back();
 
         await(screen.pickFile()); // cancelled

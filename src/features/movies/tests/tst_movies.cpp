@@ -4,6 +4,7 @@
 #include "lib/core/sync/SyncEngine.h"
 
 #include "lib/core/database/AppDatabase.h"
+#include "lib/core/models/PlayerArgs.h"
 #include "lib/core/util/Async.h"
 #include "ui/screen/DialogRequest.h"
 #include "ui/shell/ObservableValue.h"
@@ -245,13 +246,13 @@ private slots:
             sheet->accept();
             Router* router = m_container->routerProvider();
             QVERIFY(spinUntil([&] { return router->location() == "/player"; }));
-            const QVariantMap args = router->stack().last().extra.toMap();
-            QCOMPARE(args.value("itemType").toString(), QString("movie"));
-            QCOMPARE(args.value("itemRef").toString(), QString("p1-p1-%1").arg(expected.row));
-            QCOMPARE(args.value("profileUuid").toString(), QString("p1"));
-            QCOMPARE(args.value("title").toString(), QString("p1-p1 %1").arg(expected.row));
-            QCOMPARE(args.value("startAt").toInt(), expected.startAt);
-            QVERIFY(!args.contains("streamUrl"));
+            const PlayerArgs args = PlayerArgs::fromVariantMap(router->stack().last().extra.toMap());
+            QCOMPARE(args.itemType, ItemType::Movie);
+            QCOMPARE(args.itemRef, std::optional<QString>(QString("p1-p1-%1").arg(expected.row)));
+            QCOMPARE(args.profileUuid, std::optional<QString>("p1"));
+            QCOMPARE(args.title, QString("p1-p1 %1").arg(expected.row));
+            QCOMPARE(args.startAt.count(), expected.startAt);
+            QVERIFY(args.needsStreamResolution());
         }
     }
 

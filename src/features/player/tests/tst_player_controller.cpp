@@ -3,6 +3,9 @@
 #include "lib/core/localization/Translations.h"
 #include "lib/core/network/ApiFailure.h"
 
+#include "ui/screen/DialogRequest.h"
+
+#include <QAbstractItemModelTester>
 #include <QCoro/QCoroSignal>
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -12,6 +15,8 @@ using namespace solvane;
 using namespace std::chrono_literals;
 using solvane::test::outlastPeriods;
 using solvane::test::spinUntil;
+
+Q_DECLARE_METATYPE(PlayerArgs)
 
 namespace {
 
@@ -125,8 +130,8 @@ public:
         t.overlayHide = 60ms;
     }
 
-    QCoro::Task<QString> resolveStream(QString, QString itemType, QString itemRef) override {
-        resolved << itemType + "/" + itemRef;
+    QCoro::Task<QString> resolveStream(QString, ItemType itemType, QString itemRef) override {
+        resolved << itemTypeName(itemType) + "/" + itemRef;
         const Ended end{ended};
         if (gate->held.contains(itemRef)) {
             auto g = gate; // the services may be gone by the time it opens
@@ -138,7 +143,7 @@ public:
         if (resolveFailure) {
             throw ApiFailure(QString::fromLatin1(ApiFailure::networkCode), *resolveFailure);
         }
-        if (itemType == "channel") {
+        if (itemType == ItemType::Channel) {
             co_return channelStream(itemRef);
         }
         co_return QString(streamForItems); // a copy: co_return would move the member out
@@ -186,23 +191,30 @@ public:
     }
 };
 
-QVariantMap movieArgs() {
-    return {{"title", "Big Buck"}, {"profileUuid", "p-1"},          {"itemType", "movie"},
-            {"itemRef", "42"},     {"poster", "http://img/42.jpg"}, {"startAt", 0}};
+PlayerArgs movieArgs() {
+    PlayerArgs a;
+    a.title = QStringLiteral("Big Buck");
+    a.profileUuid = QStringLiteral("p-1");
+    a.itemType = ItemType::Movie;
+    a.itemRef = QStringLiteral("42");
+    a.poster = QStringLiteral("http://img/42.jpg");
+    return a;
 }
 
 // A channel opened from a list of three, at `index`.
-QVariantMap channelArgs(int index) {
+PlayerArgs channelArgs(int index) {
     const QStringList refs{"c0", "c1", "c2"};
     const QStringList names{"One", "Two", "Three"};
-    QVariantList channels;
+    PlayerArgs a;
     for (int i = 0; i < refs.size(); ++i) {
-        channels << QVariantMap{
-            {"ref", refs[i]}, {"name", names[i]}, {"logo", "http://img/" + refs[i] + ".png"}};
+        a.channels.push_back({refs[i], names[i], "http://img/" + refs[i] + ".png"});
     }
-    return {{"title", names[index]},  {"profileUuid", "p-1"}, {"itemType", "channel"},
-            {"itemRef", refs[index]}, {"startAt", 0},         {"channels", channels},
-            {"channelIndex", index}};
+    a.title = names[index];
+    a.profileUuid = QStringLiteral("p-1");
+    a.itemType = ItemType::Channel;
+    a.itemRef = refs[index];
+    a.channelIndex = index;
+    return a;
 }
 
 // Programme times are written in local time, as the overlay shows them.
@@ -219,6 +231,14 @@ NowNextModel nowNextOf(const QString& ref, std::optional<ProgrammeModel> now,
     return NowNextModel{ref, std::move(now), std::move(next)};
 }
 
+QStringList labelsOf(const TracksModel& model) {
+    QStringList labels;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        labels << model.data(model.index(row), TracksModel::LabelRole).toString();
+    }
+    return labels;
+}
+
 // What the overlay shows of the guide, in one line.
 QString programmesOf(const PlayerController& c) {
     return QStringLiteral("now=%1 (%2) next=%3").arg(c.nowTitle(), c.nowTimeText(), c.nextTitle());
@@ -228,12 +248,12 @@ struct Screen {
     std::shared_ptr<FakeServices> services = std::make_shared<FakeServices>();
     std::unique_ptr<PlayerController> controller = std::make_unique<PlayerController>();
 
-    explicit Screen(const QVariantMap& args, const std::function<void(FakeServices&)>& prepare = {}) {
+    explicit Screen(const PlayerArgs& args, const std::function<void(FakeServices&)>& prepare = {}) {
         if (prepare) {
             prepare(*services);
         }
         controller->setServices(services);
-        controller->setExtra(args);
+        controller->setArgs(args);
         controller->start();
     }
     FakeEngine& engine() { return *services->engine; }
@@ -263,6 +283,7 @@ private slots:
     void timeTexts();
     void controlsHideOnlyWhilePlaying();
     void pickers();
+    void tracksModel();
     void closeReleasesTheEngine();
     void keys_data();
     void keys();
@@ -274,6 +295,8 @@ private slots:
     void lateAnswerForAnEarlierChannel();
     void noChannelSwitching_data();
     void noChannelSwitching();
+    void channelRing_data();
+    void channelRing();
     void nowAndNext_data();
     void nowAndNext();
     void nowAndNextFollowTheChannel();
@@ -316,7 +339,7 @@ void PlayerControllerTest::closingEarlyReportsOnce() {
     QCOMPARE(r.positionSeconds, 5);
     QCOMPARE(r.durationSeconds, 5400);
     QCOMPARE(r.profileUuid, QStringLiteral("p-1"));
-    QCOMPARE(r.itemType, QStringLiteral("movie"));
+    QCOMPARE(r.itemType, ItemType::Movie);
     QCOMPARE(r.itemRef, QStringLiteral("42"));
     QCOMPARE(r.title, std::optional<QString>("Big Buck"));
     QCOMPARE(r.poster, std::optional<QString>("http://img/42.jpg"));
@@ -326,11 +349,11 @@ void PlayerControllerTest::closingEarlyReportsOnce() {
 }
 
 void PlayerControllerTest::reportsPeriodicallyAndOnClose() {
-    QVariantMap args = movieArgs();
-    args["itemType"] = "episode";
-    args["seriesRef"] = "s-9";
-    args["season"] = 2;
-    args["episode"] = 5;
+    PlayerArgs args = movieArgs();
+    args.itemType = ItemType::Episode;
+    args.seriesRef = QStringLiteral("s-9");
+    args.season = 2;
+    args.episode = 5;
     Screen s(args);
     QVERIFY(s.started());
     // The position the engine has reached when each period ends.
@@ -348,19 +371,26 @@ void PlayerControllerTest::reportsPeriodicallyAndOnClose() {
 }
 
 void PlayerControllerTest::nothingReported_data() {
-    QTest::addColumn<QVariantMap>("args");
+    QTest::addColumn<PlayerArgs>("args");
     QTest::addColumn<double>("duration");
     QTest::addColumn<bool>("live");
 
-    QVariantMap channel{{"title", "News"}, {"profileUuid", "p-1"}, {"itemType", "channel"}, {"itemRef", "7"}};
+    PlayerArgs channel;
+    channel.title = QStringLiteral("News");
+    channel.profileUuid = QStringLiteral("p-1");
+    channel.itemType = ItemType::Channel;
+    channel.itemRef = QStringLiteral("7");
     QTest::newRow("channel") << channel << 0.0 << true;
-    QVariantMap local{{"title", "clip.mkv"}, {"streamUrl", "/home/me/clip.mkv"}, {"itemType", "movie"}};
+    PlayerArgs local;
+    local.title = QStringLiteral("clip.mkv");
+    local.streamUrl = QStringLiteral("/home/me/clip.mkv");
+    local.itemType = ItemType::Movie;
     QTest::newRow("local file") << local << 600.0 << false;
     QTest::newRow("movie of unknown length") << movieArgs() << 0.0 << false;
 }
 
 void PlayerControllerTest::nothingReported() {
-    QFETCH(QVariantMap, args);
+    QFETCH(PlayerArgs, args);
     QFETCH(double, duration);
     QFETCH(bool, live);
     Screen s(args);
@@ -371,7 +401,7 @@ void PlayerControllerTest::nothingReported() {
     QVERIFY(outlastPeriods(s.services->t.progressReport, 2));
     s.controller->close();
     QVERIFY(s.services->reports.isEmpty());
-    if (!args.contains("profileUuid")) {
+    if (!args.profileUuid) {
         QVERIFY(s.services->resolved.isEmpty()); // played without asking the service
         QCOMPARE(s.engine().opens.first().address, QStringLiteral("/home/me/clip.mkv"));
     }
@@ -388,22 +418,22 @@ void PlayerControllerTest::startPosition_data() {
 void PlayerControllerTest::startPosition() {
     QFETCH(int, startAt);
     QFETCH(std::optional<double>, expected);
-    QVariantMap args = movieArgs();
-    args["startAt"] = startAt;
+    PlayerArgs args = movieArgs();
+    args.startAt = std::chrono::seconds(startAt);
     Screen s(args);
     QVERIFY(s.started());
     QCOMPARE(s.engine().opens.first().startAt, expected);
 }
 
 void PlayerControllerTest::startFailures_data() {
-    QTest::addColumn<QVariantMap>("args");
+    QTest::addColumn<PlayerArgs>("args");
     QTest::addColumn<QString>("resolvedUrl");
     QTest::addColumn<QString>("resolveFailure");
     QTest::addColumn<int>("failingOpens");
     QTest::addColumn<QString>("error");
 
-    QVariantMap noRef = movieArgs();
-    noRef.remove("itemRef");
+    PlayerArgs noRef = movieArgs();
+    noRef.itemRef.reset();
     QTest::newRow("nothing to play") << noRef << ""
                                      << "" << 0 << "No playable source for this item.";
     QTest::newRow("service has no stream") << movieArgs() << ""
@@ -418,7 +448,7 @@ void PlayerControllerTest::startFailures_data() {
 }
 
 void PlayerControllerTest::startFailures() {
-    QFETCH(QVariantMap, args);
+    QFETCH(PlayerArgs, args);
     QFETCH(QString, resolvedUrl);
     QFETCH(QString, resolveFailure);
     QFETCH(int, failingOpens);
@@ -432,7 +462,7 @@ void PlayerControllerTest::startFailures() {
     }
     PlayerController controller;
     controller.setServices(services);
-    controller.setExtra(args);
+    controller.setArgs(args);
     controller.start();
     QVERIFY(spinUntil([&] { return controller.hasError(); }));
     QCOMPARE(controller.errorText(), error);
@@ -535,23 +565,67 @@ void PlayerControllerTest::controlsHideOnlyWhilePlaying() {
     QVERIFY(s.controller->controlsVisible());
 }
 
+// A picker is a sheet of the engine's tracks: a row chosen applies at once and closes it, a
+// dismissed sheet changes nothing, and no audio sheet opens while there are no audio tracks.
 void PlayerControllerTest::pickers() {
     Screen s(movieArgs());
     QVERIFY(s.started());
-    QVERIFY(s.controller->audioOptions().isEmpty()); // no picker without tracks
+    QList<DialogRequest*> sheets;
+    connect(s.controller.get(), &ScreenController::dialogRequested, this,
+            [&](DialogRequest* request) { sheets << request; });
+    QSignalSpy closed(s.controller.get(), &PlayerController::pickerClosed);
+    s.controller->pickAudio();
+    QVERIFY(sheets.isEmpty());
+
     s.engine().audio = {{"auto", "auto"}, {"no", "no"}, {"1", "eng"}, {"2", "Commentary"}};
     s.engine().subs = {{"auto", "auto"}, {"no", "no"}, {"1", "fre"}};
-    QCOMPARE(s.controller->audioOptions().size(), 4);
-    const QVariantList subs = s.controller->subtitleOptions();
-    QStringList labels;
-    for (const auto& row : subs) {
-        labels << row.toMap().value("label").toString();
-    }
-    QCOMPARE(labels, (QStringList{"Off", "auto", "no", "fre"}));
-    QCOMPARE(subs.first().toMap().value("id").toString(), QStringLiteral("off"));
-    s.controller->chooseSubtitle("off", "Off");
-    s.controller->chooseAudio("2", "Commentary");
+    s.controller->pickSubtitles();
+    QCOMPARE(sheets.size(), 1);
+    QCOMPARE(sheets.last()->kind(), QStringLiteral("tracks"));
+    QCOMPARE(sheets.last()->title(), QStringLiteral("Subtitles"));
+    QCOMPARE(sheets.last()->details().value("tracks").value<QObject*>(), s.controller->subtitleTracks());
+    QCOMPARE(labelsOf(*s.controller->subtitleTracks()), (QStringList{"Off", "auto", "no", "fre"}));
+    sheets.last()->trigger("off");
+    QVERIFY(!sheets.last()->isOpen());
+
+    s.controller->pickAudio();
+    QCOMPARE(sheets.last()->title(), QStringLiteral("Audio"));
+    QCOMPARE(labelsOf(*s.controller->audioTracks()), (QStringList{"auto", "no", "eng", "Commentary"}));
+    sheets.last()->trigger("2");
+    s.controller->pickAudio();
+    sheets.last()->reject(); // dismissed
+    s.controller->pickSubtitles();
+    sheets.last()->trigger("7"); // a track gone meanwhile: the sheet closes, nothing is chosen
     QCOMPARE(s.engine().selected, (QList<QPair<QString, QString>>{{"sub", "off"}, {"audio", "2"}}));
+    QCOMPARE(closed.size(), 4);
+}
+
+// The rows follow the engine's list as a whole, and "Off" the display language.
+void PlayerControllerTest::tracksModel() {
+    TracksModel subtitles(TracksModel::Kind::Subtitles);
+    QAbstractItemModelTester tester(&subtitles, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy counts(&subtitles, &TracksModel::countChanged);
+    QCOMPARE(labelsOf(subtitles), QStringList{"Off"});
+    subtitles.setTracks({{"1", "eng"}, {"2", "ara"}});
+    QCOMPARE(labelsOf(subtitles), (QStringList{"Off", "eng", "ara"}));
+    QCOMPARE(subtitles.data(subtitles.index(2), TracksModel::IdRole).toString(), QStringLiteral("2"));
+    QCOMPARE(subtitles.option("1"), std::optional<TrackOption>({"1", "eng"}));
+    QCOMPARE(subtitles.option("9"), std::nullopt);
+    subtitles.setTracks({{"1", "eng"}, {"2", "ara"}}); // the same list: nothing moves
+    QCOMPARE(counts.size(), 1);
+
+    QSignalSpy changes(&subtitles, &QAbstractItemModel::dataChanged);
+    Translations::instance()->use(QStringLiteral("ar"));
+    QCOMPARE(changes.size(), 1);
+    QCOMPARE(labelsOf(subtitles).first(), QStringLiteral("إيقاف"));
+
+    TracksModel audio(TracksModel::Kind::Audio);
+    QAbstractItemModelTester audioTester(&audio, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QCOMPARE(audio.count(), 0);
+    audio.setTracks({{"1", "eng"}});
+    QCOMPARE(labelsOf(audio), QStringList{"eng"});
+    audio.setTracks({});
+    QCOMPARE(audio.rowCount(), 0);
 }
 
 void PlayerControllerTest::closeReleasesTheEngine() {
@@ -749,31 +823,31 @@ void PlayerControllerTest::lateAnswerForAnEarlierChannel() {
 }
 
 void PlayerControllerTest::noChannelSwitching_data() {
-    QTest::addColumn<QVariantMap>("args");
+    QTest::addColumn<PlayerArgs>("args");
     QTest::addColumn<QString>("heading");
     QTest::addColumn<QString>("channelRef");
 
-    QVariantMap movie = movieArgs();
-    movie["channels"] = channelArgs(0)["channels"];
-    movie["channelIndex"] = 0;
+    PlayerArgs movie = movieArgs();
+    movie.channels = channelArgs(0).channels;
+    movie.channelIndex = 0;
     QTest::newRow("a movie, even given a list") << movie << "Big Buck"
                                                 << "";
-    QVariantMap alone = channelArgs(1);
-    alone.remove("channels");
+    PlayerArgs alone = channelArgs(1);
+    alone.channels.clear();
     QTest::newRow("a channel without a list") << alone << "Two"
                                               << "c1";
-    QVariantMap elsewhere = channelArgs(1);
-    elsewhere["itemRef"] = "c9";
+    PlayerArgs elsewhere = channelArgs(1);
+    elsewhere.itemRef = QStringLiteral("c9");
     QTest::newRow("a list without the channel") << elsewhere << "Two"
                                                 << "c9";
-    QVariantMap single = channelArgs(0);
-    single["channels"] = QVariantList{channelArgs(0)["channels"].toList().first()};
+    PlayerArgs single = channelArgs(0);
+    single.channels = {channelArgs(0).channels.first()};
     QTest::newRow("a list of one") << single << "1 \u00B7 One"
                                    << "c0";
 }
 
 void PlayerControllerTest::noChannelSwitching() {
-    QFETCH(QVariantMap, args);
+    QFETCH(PlayerArgs, args);
     QFETCH(QString, heading);
     QFETCH(QString, channelRef);
     Screen s(args);
@@ -788,8 +862,48 @@ void PlayerControllerTest::noChannelSwitching() {
     QCOMPARE(s.controller->channelRef(), channelRef);
 }
 
+// The ring is placed by the channel asked for, whatever the index says, and steps round.
+void PlayerControllerTest::channelRing_data() {
+    QTest::addColumn<PlayerArgs>("args");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QStringList>("steps"); // +1, +1, -1, -1, -1 from there
+
+    QTest::newRow("at its index") << channelArgs(1) << 3 << 1 << QStringList{"c2", "c0", "c2", "c1", "c0"};
+    PlayerArgs stale = channelArgs(2);
+    stale.channelIndex = 0;
+    QTest::newRow("an index that points elsewhere")
+        << stale << 3 << 2 << QStringList{"c0", "c1", "c0", "c2", "c1"};
+    PlayerArgs gap = channelArgs(2);
+    gap.channels.insert(0, PlayerChannel{QString(), "No reference", QString()});
+    gap.channelIndex = 3;
+    QTest::newRow("a row without a reference is left out")
+        << gap << 3 << 2 << QStringList{"c0", "c1", "c0", "c2", "c1"};
+    PlayerArgs missing = channelArgs(0);
+    missing.itemRef = QStringLiteral("c9");
+    QTest::newRow("a list without the channel") << missing << 0 << -1 << QStringList{};
+    PlayerArgs movie = movieArgs();
+    movie.channels = channelArgs(0).channels;
+    QTest::newRow("not a channel") << movie << 0 << -1 << QStringList{};
+}
+
+void PlayerControllerTest::channelRing() {
+    QFETCH(PlayerArgs, args);
+    QFETCH(QStringList, steps);
+    ChannelRing ring = ChannelRing::of(args);
+    QTEST(ring.size(), "size");
+    QTEST(ring.index(), "index");
+    QStringList walked;
+    if (ring.canStep()) {
+        for (int by : {1, 1, -1, -1, -1}) {
+            walked << ring.step(by).ref;
+        }
+    }
+    QCOMPARE(walked, steps);
+}
+
 void PlayerControllerTest::nowAndNext_data() {
-    QTest::addColumn<QVariantMap>("args");
+    QTest::addColumn<PlayerArgs>("args");
     QTest::addColumn<QList<NowNextModel>>("answers"); // for c0
     QTest::addColumn<bool>("fails");
     QTest::addColumn<QDateTime>("clock");
@@ -812,20 +926,20 @@ void PlayerControllerTest::nowAndNext_data() {
     QTest::newRow("now already over by our clock") << channelArgs(0) << both << false << localAt(21, 35) << c0
                                                    << "now=Weather (21:30 \u2013 21:45) next=";
     QTest::newRow("both over") << channelArgs(0) << both << false << localAt(22, 0) << c0 << "now= () next=";
-    QVariantMap alone = channelArgs(0);
-    alone.remove("channels");
+    PlayerArgs alone = channelArgs(0);
+    alone.channels.clear();
     QTest::newRow("a channel without a list")
         << alone << both << false << during << c0 << "now=Morning News (20:00 \u2013 21:30) next=Weather";
-    QVariantMap noProfile = channelArgs(0);
-    noProfile.remove("profileUuid");
-    noProfile["streamUrl"] = "http://127.0.0.1:9/live/c0.ts";
+    PlayerArgs noProfile = channelArgs(0);
+    noProfile.profileUuid.reset();
+    noProfile.streamUrl = QStringLiteral("http://127.0.0.1:9/live/c0.ts");
     QTest::newRow("a channel of no profile")
         << noProfile << both << false << during << QStringList{} << "now= () next=";
     QTest::newRow("a movie") << movieArgs() << both << false << during << QStringList{} << "now= () next=";
 }
 
 void PlayerControllerTest::nowAndNext() {
-    QFETCH(QVariantMap, args);
+    QFETCH(PlayerArgs, args);
     QFETCH(QList<NowNextModel>, answers);
     QFETCH(bool, fails);
     QFETCH(QDateTime, clock);
@@ -849,7 +963,7 @@ void PlayerControllerTest::nowAndNextFollowTheChannel() {
     const auto at = [](const QString& title) { return programme(title, localAt(20, 0), localAt(21, 0)); };
     Screen s(channelArgs(0), [&](FakeServices& f) {
         f.clockFn = [] { return localAt(20, 30); };
-        for (const QString& ref : {"c0", "c1", "c2"}) {
+        for (const QString ref : {"c0", "c1", "c2"}) {
             f.programmes[ref] = {nowNextOf(ref, at("Now on " + ref), at("Next on " + ref))};
         }
     });
@@ -907,12 +1021,10 @@ void PlayerControllerTest::nowAndNextWhenTheProgrammeEnds() {
 // The heading, the volume and "Off" are composed on read, so a change of language reaches
 // the screen at once; numbers take the language's digits and are never grouped.
 void PlayerControllerTest::textsFollowTheLanguage() {
-    QVariantMap args = channelArgs(1);
-    QVariantList channels = args.value("channels").toList();
-    while (channels.size() < 1300) {
-        channels << QVariantMap{{"ref", QStringLiteral("x%1").arg(channels.size())}, {"name", "More"}};
+    PlayerArgs args = channelArgs(1);
+    while (args.channels.size() < 1300) {
+        args.channels.push_back({QStringLiteral("x%1").arg(args.channels.size()), "More", QString()});
     }
-    args.insert("channels", channels);
     Screen s(args);
     QVERIFY(s.started());
     s.controller->handleKey(Qt::Key_Down, Qt::NoModifier);
@@ -926,8 +1038,8 @@ void PlayerControllerTest::textsFollowTheLanguage() {
     QCOMPARE(volumes.size(), 1);
     QCOMPARE(s.controller->heading(), QStringLiteral("\u200F\u0662 \u00B7 Two"));
     QCOMPARE(s.controller->volumeText(), QStringLiteral("مستوى الصوت ٩٥٪"));
-    QCOMPARE(s.controller->subtitleOptions().first().toMap().value("label").toString(),
-             QStringLiteral("إيقاف"));
+    s.controller->pickSubtitles();
+    QCOMPARE(labelsOf(*s.controller->subtitleTracks()).first(), QStringLiteral("إيقاف"));
     s.controller->toggleMute();
     QCOMPARE(s.controller->volumeText(), QStringLiteral("الصوت مكتوم"));
 

@@ -1,6 +1,7 @@
 #include "ScreenFixture.h"
 
 #include "features/search/SearchController.h"
+#include "lib/core/models/PlayerArgs.h"
 
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -173,19 +174,19 @@ void TestSearch::hitsOpenThePlayerOrTheSeriesSheet() {
 
     c.openChannel(0);
     QCOMPARE(f.router()->location(), QString("/player"));
-    QVariantMap args = f.router()->stack().last().extra.toMap();
-    QCOMPARE(args.value("itemType").toString(), QString("channel"));
-    QCOMPARE(args.value("itemRef").toString(), QString("c1"));
-    QCOMPARE(args.value("poster").toString(), QString("n.png"));
+    PlayerArgs args = PlayerArgs::fromVariantMap(f.router()->stack().last().extra.toMap());
+    QCOMPARE(args.itemType, ItemType::Channel);
+    QCOMPARE(args.itemRef, std::optional<QString>("c1"));
+    QCOMPARE(args.poster, std::optional<QString>("n.png"));
     f.router()->back();
 
     c.openMovie(0);
-    args = f.router()->stack().last().extra.toMap();
-    QCOMPARE(args.value("itemType").toString(), QString("movie"));
-    QCOMPARE(args.value("itemRef").toString(), QString("m1"));
-    QCOMPARE(args.value("title").toString(), QString("Film"));
-    QCOMPARE(args.value("startAt").toInt(), 0); // a search hit never resumes
-    QCOMPARE(args.value("profileUuid").toString(), QString("p1"));
+    args = PlayerArgs::fromVariantMap(f.router()->stack().last().extra.toMap());
+    QCOMPARE(args.itemType, ItemType::Movie);
+    QCOMPARE(args.itemRef, std::optional<QString>("m1"));
+    QCOMPARE(args.title, QString("Film"));
+    QCOMPARE(args.startAt.count(), 0); // a search hit never resumes
+    QCOMPARE(args.profileUuid, std::optional<QString>("p1"));
     f.router()->back();
 
     c.openSeries(0);

@@ -76,7 +76,9 @@ class SeriesDetailTest : public QObject {
         return c;
     }
 
-    QVariantMap lastPush() const { return f->router()->stack().last().extra.toMap(); }
+    PlayerArgs lastPush() const {
+        return PlayerArgs::fromVariantMap(f->router()->stack().last().extra.toMap());
+    }
 
 private slots:
     void init() {
@@ -148,22 +150,22 @@ private slots:
         auto c = opened();
         c->play(0);
         QCOMPARE(f->router()->location(), QString("/player"));
-        QVariantMap args = lastPush();
-        QCOMPARE(args.value("title").toString(), QString("Show • Pilot"));
-        QCOMPARE(args.value("profileUuid").toString(), QString("p1"));
-        QCOMPARE(args.value("itemType").toString(), QString("episode"));
-        QCOMPARE(args.value("itemRef").toString(), QString("301"));
-        QCOMPARE(args.value("poster").toString(), QString("http://img/301.jpg"));
-        QCOMPARE(args.value("seriesRef").toString(), QString("30"));
-        QCOMPARE(args.value("season").toInt(), 1);
-        QCOMPARE(args.value("episode").toInt(), 1);
-        QCOMPARE(args.value("startAt").toInt(), 0);
-        QVERIFY(!args.contains("streamUrl"));
+        const PlayerArgs args = lastPush();
+        QCOMPARE(args.title, QString("Show • Pilot"));
+        QCOMPARE(args.profileUuid, std::optional<QString>("p1"));
+        QCOMPARE(args.itemType, ItemType::Episode);
+        QCOMPARE(args.itemRef, std::optional<QString>("301"));
+        QCOMPARE(args.poster, std::optional<QString>("http://img/301.jpg"));
+        QCOMPARE(args.seriesRef, std::optional<QString>("30"));
+        QCOMPARE(args.season, std::optional<int>(1));
+        QCOMPARE(args.episode, std::optional<int>(1));
+        QCOMPARE(args.startAt.count(), 0);
+        QVERIFY(args.needsStreamResolution());
 
         const auto second = c->playerArgsFor(1); // no title, no still
         QVERIFY(second);
-        QCOMPARE(second->value("title").toString(), QString("Show • E2"));
-        QCOMPARE(second->value("poster").toString(), QString("http://img/show.jpg"));
+        QCOMPARE(second->title, QString("Show • E2"));
+        QCOMPARE(second->poster, std::optional<QString>("http://img/show.jpg"));
     }
 
     void episodeWithoutReferenceShowsTheMessage() {
@@ -240,11 +242,11 @@ private slots:
                                                  {"progress_percent", 50.0}}});
         auto c = opened();
         QVERIFY(spinUntil([&] { return c->episodes()->rows()[0].progress > 0; }));
-        QCOMPARE(c->playerArgsFor(0)->value("startAt").toInt(), 95);
+        QCOMPARE(c->playerArgsFor(0)->startAt.count(), 95);
         QCOMPARE(c->episodes()->rows()[0].progress, 0.095);
-        QCOMPARE(c->playerArgsFor(1)->value("startAt").toInt(), 0); // finished: from the start
+        QCOMPARE(c->playerArgsFor(1)->startAt.count(), 0); // finished: from the start
         c->selectSeason(1);
-        QCOMPARE(c->playerArgsFor(0)->value("startAt").toInt(), 0); // a movie numbered alike
+        QCOMPARE(c->playerArgsFor(0)->startAt.count(), 0); // a movie numbered alike
         QCOMPARE(c->episodes()->rows()[0].progress, -1.0);
 
         // What the player just stored on this device is newer than the service's copy.
@@ -252,7 +254,7 @@ private slots:
         await(f->container->syncEngineProvider()->updatePosition("p1", "episode", "301", 400, 1000,
                                                                  QString("30"), 1, 1));
         await(c->loadProgress());
-        QCOMPARE(c->playerArgsFor(0)->value("startAt").toInt(), 400);
+        QCOMPARE(c->playerArgsFor(0)->startAt.count(), 400);
         QCOMPARE(c->episodes()->rows()[0].progress, 0.4);
     }
 
@@ -305,11 +307,11 @@ private slots:
         QSignalSpy close(s.get(), &SeriesDetailSheetController::closeRequested);
         s->play(0);
         QCOMPARE(close.size(), 1);
-        QVariantMap args = lastPush();
-        QCOMPARE(args.value("title").toString(), QString("Show — Pilot"));
-        QCOMPARE(args.value("itemRef").toString(), QString("301"));
-        QCOMPARE(args.value("seriesRef").toString(), QString("30"));
-        QCOMPARE(s->playerArgsFor(1)->value("title").toString(), QString("Show")); // empty episode title
+        const PlayerArgs args = lastPush();
+        QCOMPARE(args.title, QString("Show — Pilot"));
+        QCOMPARE(args.itemRef, std::optional<QString>("301"));
+        QCOMPARE(args.seriesRef, std::optional<QString>("30"));
+        QCOMPARE(s->playerArgsFor(1)->title, QString("Show")); // empty episode title
 
         Translations::instance()->use(QStringLiteral("ar"));
         QCOMPARE(s->episodes()->rows().first().subtitle, QString("الموسم ١ · الحلقة ١"));

@@ -68,20 +68,4 @@ template <typename T> struct Page {
     int lastPage = 1;
 };
 
-// What the player route is opened with.
-struct PlayerArgs {
-    QString title;
-    std::optional<QString> streamUrl; // absent or empty: ask the service
-    std::optional<QString> profileUuid;
-    QString itemType = QStringLiteral("channel");
-    std::optional<QString> itemRef;
-    std::optional<QString> poster;
-    std::chrono::seconds startAt{0}; // zero or less: from the beginning
-    std::optional<QString> seriesRef;
-    std::optional<int> season;
-    std::optional<int> episode;
-
-    bool needsStreamResolution() const { return !streamUrl || streamUrl->isEmpty(); }
-};
-
 } // namespace solvane

@@ -53,6 +53,33 @@ std::optional<ProgrammeModel> ProgrammeModel::optionalFromJson(const QJsonValue&
     return fromJson(json::requireObject(value, u"programme"));
 }
 
+bool NowNextModel::rollOverAt(const QDateTime& time) {
+    bool moved = false;
+    if (now && now->hasEndedAt(time)) {
+        now.reset();
+        moved = true;
+    }
+    if (!now && next && next->start <= time) {
+        now = std::move(next);
+        next.reset();
+        moved = true;
+        if (now->hasEndedAt(time)) {
+            now.reset();
+        }
+    }
+    return moved;
+}
+
+std::optional<QDateTime> NowNextModel::nextChangeAt() const {
+    if (now) {
+        return now->end;
+    }
+    if (next) {
+        return next->start;
+    }
+    return std::nullopt;
+}
+
 NowNextModel NowNextModel::fromJson(const QJsonObject& json) {
     return {json::textOrEmpty(json.value(QStringLiteral("channel"))),
             ProgrammeModel::optionalFromJson(json.value(QStringLiteral("now"))),

@@ -38,6 +38,15 @@ struct NowNextModel {
     std::optional<ProgrammeModel> now;
     std::optional<ProgrammeModel> next;
 
+    // What shows at `time`: a programme that has ended goes, and the next one takes its place
+    // once it has begun (unless it is over too). Says whether anything moved. Every view that
+    // shows now and next keeps it current through this, as time passes and when an answer
+    // arrives (the service's clock may be behind ours).
+    bool rollOverAt(const QDateTime& time);
+    // When what shows changes by itself: the end of the programme on now, else the start of
+    // the next; nothing when neither is known.
+    std::optional<QDateTime> nextChangeAt() const;
+
     static NowNextModel fromJson(const QJsonObject& json);
 };
 

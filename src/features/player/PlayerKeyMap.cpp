@@ -1,0 +1,37 @@
+#include "features/player/PlayerKeyMap.h"
+
+#include <Qt>
+
+namespace solvane::player_keys {
+
+namespace {
+struct Binding {
+    int key;
+    PlayerAction action;
+};
+// Page up/down are the remote-control way to change channels, minus/plus the keyboard's
+// (with or without the keypad or shift).
+constexpr Binding bindings[] = {
+    {Qt::Key_Space, PlayerAction::PlayPause},        {Qt::Key_Left, PlayerAction::SeekBack},
+    {Qt::Key_Right, PlayerAction::SeekForward},      {Qt::Key_Up, PlayerAction::VolumeUp},
+    {Qt::Key_Down, PlayerAction::VolumeDown},        {Qt::Key_M, PlayerAction::Mute},
+    {Qt::Key_F, PlayerAction::FullScreen},           {Qt::Key_Escape, PlayerAction::Escape},
+    {Qt::Key_PageUp, PlayerAction::PreviousChannel}, {Qt::Key_Minus, PlayerAction::PreviousChannel},
+    {Qt::Key_PageDown, PlayerAction::NextChannel},   {Qt::Key_Plus, PlayerAction::NextChannel},
+};
+} // namespace
+
+PlayerAction actionFor(int key, int modifiers) {
+    // Combinations belong to the window (Alt+Left is Back).
+    if (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
+        return PlayerAction::None;
+    }
+    for (const Binding& b : bindings) {
+        if (b.key == key) {
+            return b.action;
+        }
+    }
+    return PlayerAction::None;
+}
+
+} // namespace solvane::player_keys
