@@ -127,10 +127,10 @@ private slots:
 
     void cleanup() {
         Translations::instance()->use(QStringLiteral("en"));
+        // What the test's controllers still asked is answered while the fake still answers: a
+        // request caught by the fake's stop would only end at the client's transfer time-out.
+        QVERIFY(spinUntil([&] { return requestsSettled(m_container->apiClientProvider()); }, 60000));
         m_fake->stop();
-        QVERIFY(spinUntil([&] {
-            return requestsSettled(m_container->apiClientProvider());
-        })); // what was still asked has failed
         m_container.reset();
         m_fake.reset();
     }
