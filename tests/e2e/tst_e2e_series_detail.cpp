@@ -229,8 +229,9 @@ private:
         QCOMPARE(m_driver->textOf("seriesSummary"), QString("2 seasons • 4 episodes"));
 
         // The second chip: season 2.
+        // The chips are laid out after the summary's text is set: wait for both.
+        QVERIFY(spinUntil([&] { return m_client.shown("seasonChip").size() == 2; }, 30000));
         const QList<QQuickItem*> chips = m_client.shown("seasonChip");
-        QCOMPARE(chips.size(), 2);
         QVERIFY(m_driver->click(chips[1]));
         QVERIFY(spinUntil([&] { return m_driver->textOf("episodeTitle") == "Return"; }));
         if (!shot.isEmpty()) {

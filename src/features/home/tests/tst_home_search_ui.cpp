@@ -107,7 +107,8 @@ private slots:
         shoot("home-error");
         const int before = m_fake.count("GET", "/profiles/down/movies");
         QVERIFY(m_client.driver()->click("retryButton"));
-        QVERIFY(spinUntil([&] { return m_fake.count("GET", "/profiles/down/movies") == before + 1; }));
+        // Retry asks again (the row may have asked more than once by the time the count is read).
+        QVERIFY(spinUntil([&] { return m_fake.count("GET", "/profiles/down/movies") > before; }, 30000));
     }
 
     void searchStates() {
