@@ -113,11 +113,23 @@ private slots:
 
     void cleanup() { f.reset(); }
 
-    void columnsAndResumeTexts() {
-        const QList<QPair<qreal, int>> widths{{400, 2}, {532, 3}, {1200, 6}, {1388, 8}, {3000, 8}, {100, 2}};
-        for (const auto& [width, columns] : widths) {
-            QCOMPARE(MoviesController::columnsFor(width), columns);
-        }
+    void columnsFollowTheWidth_data() {
+        QTest::addColumn<qreal>("width");
+        QTest::addColumn<int>("columns");
+        QTest::addRow("400") << qreal(400) << 2;
+        QTest::addRow("532") << qreal(532) << 3;
+        QTest::addRow("1200") << qreal(1200) << 6;
+        QTest::addRow("1388") << qreal(1388) << 8;
+        QTest::addRow("3000") << qreal(3000) << 8;
+        QTest::addRow("100") << qreal(100) << 2;
+    }
+    void columnsFollowTheWidth() {
+        QFETCH(qreal, width);
+        QFETCH(int, columns);
+        QCOMPARE(MoviesController::columnsFor(width), columns);
+    }
+
+    void resumeTexts() {
         QCOMPARE(movie_sheet::formatDuration(307), QString("05:07"));
         QCOMPARE(movie_sheet::formatDuration(3725), QString("1:02:05"));
         QCOMPARE(movie_sheet::formatDuration(0), QString("00:00"));

@@ -92,11 +92,19 @@ private slots:
         Translations::instance()->use(QStringLiteral("en"));
     }
 
+    void columnsFollowTheWidth_data() {
+        QTest::addColumn<qreal>("width");
+        QTest::addColumn<int>("columns");
+        QTest::addRow("339") << qreal(339) << 2;
+        QTest::addRow("510") << qreal(510) << 3;
+        QTest::addRow("1360") << qreal(1360) << 8;
+        QTest::addRow("5000") << qreal(5000) << 8;
+        QTest::addRow("100") << qreal(100) << 2;
+    }
     void columnsFollowTheWidth() {
-        const QList<QPair<qreal, int>> widths{{339, 2}, {510, 3}, {1360, 8}, {5000, 8}, {100, 2}};
-        for (const auto& [width, columns] : widths) {
-            QCOMPARE(SeriesController::columnsFor(width), columns);
-        }
+        QFETCH(qreal, width);
+        QFETCH(int, columns);
+        QCOMPARE(SeriesController::columnsFor(width), columns);
     }
 
     // A series the service cannot open yet shows the sync-pending sheet and asks nothing;
