@@ -27,7 +27,8 @@
 namespace solvane::test {
 
 struct ScreenFixture {
-    ScreenFixture() {
+    // `adjust` sets what a test needs beyond these options (its clock, its timings).
+    explicit ScreenFixture(const std::function<void(ContainerOptions&)>& adjust = {}) {
         QVERIFY2(dir.isValid(), "temporary folder");
         QVERIFY2(fake.start(), "fake service could not listen");
         ContainerOptions options;
@@ -36,6 +37,9 @@ struct ScreenFixture {
         options.timings = fastTimings();
         options.keyStore = TokenProtector::KeyStore::FileOnly;
         options.themeAnimationMs = 0;
+        if (adjust) {
+            adjust(options);
+        }
         container = std::make_unique<ServiceContainer>(options);
     }
     ~ScreenFixture() {

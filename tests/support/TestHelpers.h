@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractItemModelTester>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -82,6 +83,12 @@ inline bool outlastPeriods(std::chrono::milliseconds period, int times) {
 inline bool requestsSettled(const QObject* client) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return client->findChildren<QNetworkReply*>().isEmpty();
+}
+
+// Qt's model checker on `model` for as long as the model lives: every insert, removal, move,
+// reset and data change it makes is checked against Qt's rules, failing the running test.
+inline void checkModel(QAbstractItemModel* model) {
+    new QAbstractItemModelTester(model, QAbstractItemModelTester::FailureReportingMode::QtTest, model);
 }
 
 } // namespace solvane::test

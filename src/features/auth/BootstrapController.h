@@ -13,7 +13,7 @@ namespace solvane {
 // The first page: brings the installation into a usable state (version facts, device
 // registration, remote configuration, the update and maintenance gate, a sync flush) and
 // then goes to "/welcome" when the user has no IPTV profile, else to "/home".
-class BootstrapController : public ScreenController {
+class BootstrapController : public solvane::ScreenController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString status READ status NOTIFY stateChanged)

@@ -8,7 +8,7 @@ namespace solvane {
 
 // The ways in for a user without an IPTV profile: add one, sign a TV in by phone (TV
 // devices only), or skip to the home shell.
-class WelcomeController : public ScreenController {
+class WelcomeController : public solvane::ScreenController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool showPairing READ showPairing CONSTANT)

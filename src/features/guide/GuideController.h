@@ -17,7 +17,7 @@ namespace solvane {
 // category live TV had chosen), and a window of time across that scrolls in half hours.
 // Programmes are fetched in fixed three-hour blocks, so a window that moves asks only for
 // the blocks it has not seen; rows carry the window's programmes as `programmes`.
-class GuideController : public CatalogueController {
+class GuideController : public solvane::CatalogueController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QVariantMap extra READ extra WRITE setExtra NOTIFY extraChanged)

@@ -10,7 +10,7 @@ namespace solvane {
 // The main screen: four catalogue tabs kept alive together, the ways to search, local
 // media, notifications and settings, and the choice of the default IPTV profile when none
 // is active yet.
-class HomeShellController : public ScreenController {
+class HomeShellController : public solvane::ScreenController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(int currentTab READ currentTab WRITE setCurrentTab NOTIFY currentTabChanged)

@@ -48,7 +48,7 @@ template <> struct RecordRoles<ContinueWatchingModel> {
 // failed disappears. The tab as a whole shows the rows, the empty library view, or an error
 // view when nothing could be shown because rows failed (an unreachable service must not be
 // reported as an empty library).
-class HomeTabController : public ProfileScreenController {
+class HomeTabController : public solvane::ProfileScreenController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(solvane::PagedListModel* continueWatching READ continueWatching CONSTANT)

@@ -13,7 +13,7 @@ class NowNextBook;
 // the channel model itself (`channels.loading`, `channels.hasError`...). Each page of
 // channels that arrives is asked its programmes now and next in one request; the rows carry
 // them as `nowTitle`, `nowProgress`, `nextTitle` and `hasNow`.
-class LiveTvController : public CatalogueController {
+class LiveTvController : public solvane::CatalogueController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(solvane::PagedListModel* channels READ channels CONSTANT)

@@ -44,9 +44,9 @@ std::unique_ptr<FilePicker> FilePicker::create() {
 }
 
 QStringList FilePicker::mediaPatterns() {
-    return {"*.mp4", "*.mkv", "*.webm", "*.avi", "*.mov",  "*.m4v",  "*.mpg", "*.mpeg",
-            "*.ts",  "*.wmv", "*.flv",  "*.mp3", "*.aac",  "*.flac", "*.wav", "*.ogg",
-            "*.oga", "*.m4a", "*.opus", "*.wma", "*.aiff", "*.aif"};
+    return QStringLiteral("*.mp4 *.mkv *.webm *.avi *.mov *.m4v *.mpg *.mpeg *.ts *.wmv *.flv *.mp3 "
+                          "*.aac *.flac *.wav *.ogg *.oga *.m4a *.opus *.wma *.aiff *.aif")
+        .split(QLatin1Char(' '));
 }
 
 PickedFile FilePicker::fromUrl(const QUrl& url) {

@@ -11,7 +11,7 @@ namespace solvane {
 
 // Plays files from this computer in the player screen, picked in the desktop's file dialog
 // or replayed from the recents list. Local files never report watch progress.
-class LocalMediaController : public ScreenController {
+class LocalMediaController : public solvane::ScreenController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool picking READ picking NOTIFY pickingChanged)

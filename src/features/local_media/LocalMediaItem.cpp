@@ -19,8 +19,8 @@ LocalMediaItem LocalMediaItem::fromJson(const QJsonObject& json) {
 }
 
 bool LocalMediaItem::isAudio() const {
-    static const QStringList audio = {"mp3", "aac",  "flac", "wav",  "ogg",  "oga",
-                                      "m4a", "opus", "wma",  "alac", "aiff", "aif"};
+    static const QStringList audio =
+        QStringLiteral("mp3 aac flac wav ogg oga m4a opus wma alac aiff aif").split(QLatin1Char(' '));
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     return dot >= 0 && audio.contains(name.mid(dot + 1).toLower());
 }

@@ -12,7 +12,7 @@ class DialogRequest;
 // The movies tab: the active profile's movies as a poster grid, page by page, narrowed by a
 // category and a search, with favourite hearts, resume points and a details sheet that plays
 // or resumes a movie. Paging state lives on the movie model itself (`movies.loading`...).
-class MoviesController : public CatalogueController {
+class MoviesController : public solvane::CatalogueController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(solvane::PagedListModel* movies READ movies CONSTANT)

@@ -11,7 +11,7 @@ namespace solvane {
 // The account's notifications: fetched when the screen opens (and on pull or retry), read
 // one by one when opened or all at once. Read flags live only in the fetched objects; the
 // service's values replace them at every fetch.
-class NotificationsController : public ScreenController {
+class NotificationsController : public solvane::ScreenController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(Status status READ status NOTIFY statusChanged)

@@ -33,7 +33,7 @@ private:
 // The approving side of TV pairing, opened by the link the TV shows. This device approves
 // with the token it already holds (every device belongs to an account), shows the TV's
 // name, lets the user choose the profile the TV should use, and confirms.
-class MobilePairController : public ScreenController {
+class MobilePairController : public solvane::ScreenController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString token READ token WRITE setToken NOTIFY tokenChanged)

@@ -20,7 +20,7 @@ namespace solvane {
 // Every pairing gets a generation number; answers that arrive for an earlier pairing (a
 // check still on its way when "Generate New QR" was pressed) are dropped, so they can neither
 // expire nor complete the pairing on screen.
-class TvPairingController : public ScreenController {
+class TvPairingController : public solvane::ScreenController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString code READ code NOTIFY pairingChanged)

@@ -39,7 +39,7 @@ namespace solvane {
 //  - TrackPicker fills the audio and subtitle pickers (TracksModel) and asks for their sheet.
 // It reaches the rest of the program only through PlaybackServices, so it needs no service
 // container of its own.
-class PlayerController : public ScreenController {
+class PlayerController : public solvane::ScreenController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QVariantMap extra READ extra WRITE setExtra NOTIFY extraChanged)

@@ -10,7 +10,7 @@ namespace solvane {
 // A new IPTV source: an Xtream Codes account or an M3U playlist URL. "Test connection" has
 // the service validate it; "Save & Import" validates and then creates the profile, after
 // which the screen closes. The inputs of the tab not shown keep their text but are not sent.
-class AddProfileController : public ScreenController {
+class AddProfileController : public solvane::ScreenController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(int tab READ tab WRITE setTab NOTIFY tabChanged)

@@ -11,7 +11,7 @@ namespace solvane {
 // when the screen opens and again whenever it is invalidated (after an action, or when the
 // add profile page above it closes); while it reloads the previous content stays, and only
 // the first query shows the loading view.
-class ProfilesController : public ScreenController {
+class ProfilesController : public solvane::ScreenController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(State state READ state NOTIFY stateChanged)

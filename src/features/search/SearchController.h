@@ -13,7 +13,7 @@ namespace solvane {
 // once, up to 20 hits of each kind, and the way from a hit into the player or the series
 // sheet. Overlapping searches are settled by a generation counter: only the newest search's
 // outcome is applied, and an empty query drops whatever is still running.
-class SearchController : public ProfileScreenController {
+class SearchController : public solvane::ProfileScreenController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(solvane::DebouncedSearch* search READ search CONSTANT)

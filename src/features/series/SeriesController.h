@@ -8,7 +8,7 @@ namespace solvane {
 // search and a category strip. A series the service knows by its catalogue id opens its
 // detail screen; one it does not yet know opens a sheet saying its seasons come with the
 // library's full sync. Every new query starts from an empty grid (its loading view shows).
-class SeriesController : public CatalogueController {
+class SeriesController : public solvane::CatalogueController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(solvane::PagedListModel* series READ series CONSTANT)

@@ -19,7 +19,7 @@ namespace solvane {
 // favourite heart and the way into the player. Opened on top of the series grid with
 // {profileUuid, seriesId, title, poster} (and, when the opener knows them, externalId and
 // year; otherwise they come with the detail).
-class SeriesDetailController : public ScreenController, public QQmlParserStatus {
+class SeriesDetailController : public solvane::ScreenController, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT

@@ -18,7 +18,7 @@ namespace solvane {
 // Shown for a DialogRequest of kind "seriesDetail" whose details are {profileUuid, seriesId,
 // title, poster} (and, when known, externalId and year). Without a usable id there is
 // nothing to ask for and the sheet says so.
-class SeriesDetailSheetController : public ScreenController, public QQmlParserStatus {
+class SeriesDetailSheetController : public solvane::ScreenController, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT

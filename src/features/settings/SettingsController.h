@@ -14,7 +14,7 @@ class ThemeController;
 
 // Preferences and links: style and accent, display language, signing in or out, the
 // update check, and the operator's legal and support pages.
-class SettingsController : public ScreenController {
+class SettingsController : public solvane::ScreenController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString versionText READ versionText NOTIFY versionTextChanged)

@@ -16,7 +16,7 @@ class ObservableString;
 // building the page, then follows every change: the old profile's state goes at once, so
 // nothing of it stays tappable, and the new one's is loaded. Answers that arrive for a
 // profile that is no longer the screen's are dropped (stillFor(), isProfile()).
-class ProfileScreenController : public ScreenController, public QQmlParserStatus {
+class ProfileScreenController : public solvane::ScreenController, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
     QML_ANONYMOUS

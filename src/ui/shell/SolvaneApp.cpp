@@ -100,10 +100,10 @@ void SolvaneApp::setTextScale(qreal systemScale) {
     }
 }
 
-QObject* SolvaneApp::theme() const {
+ThemeData* SolvaneApp::theme() const {
     return m_theme;
 }
-QObject* SolvaneApp::strings() const {
+AppStrings* SolvaneApp::strings() const {
     return m_strings;
 }
 Router* SolvaneApp::router() const {

@@ -9,16 +9,17 @@
 
 #include <QCoro/QCoroTask>
 
+#include "lib/core/localization/AppStrings.h"
+#include "ui/style/ThemeData.h"
+
 class QQmlEngine;
 class QJSEngine;
 
 namespace solvane {
 
-class AppStrings;
 class ObservableString;
 class Router;
 class ServiceContainer;
-class ThemeData;
 
 // The root object that QML sees as the singleton `App`: the effective style, the strings
 // of the chosen language, text scale, layout direction, the route table, the active
@@ -27,8 +28,8 @@ class SolvaneApp : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(App)
     QML_SINGLETON
-    Q_PROPERTY(QObject* theme READ theme CONSTANT)
-    Q_PROPERTY(QObject* strings READ strings NOTIFY languageChanged)
+    Q_PROPERTY(solvane::ThemeData* theme READ theme CONSTANT)
+    Q_PROPERTY(solvane::AppStrings* strings READ strings NOTIFY languageChanged)
     Q_PROPERTY(QString language READ language NOTIFY languageChanged)
     Q_PROPERTY(bool rightToLeft READ rightToLeft NOTIFY languageChanged)
     Q_PROPERTY(qreal textScale READ textScale NOTIFY textScaleChanged)
@@ -50,8 +51,8 @@ public:
     // The scale the desktop asks for: its logical DPI against the 96 DPI baseline.
     static qreal systemTextScale();
 
-    QObject* theme() const;
-    QObject* strings() const;
+    ThemeData* theme() const;
+    AppStrings* strings() const;
     QString language() const { return m_language; }
     bool rightToLeft() const;
     qreal textScale() const { return m_textScale; }

@@ -16,14 +16,14 @@ Style* Style::create(QQmlEngine*, QJSEngine*) {
     return instance();
 }
 
-void Style::setTheme(QObject* theme) {
+void Style::setTheme(ThemeData* theme) {
     if (m_theme != theme) {
         m_theme = theme;
         emit themeChanged();
     }
 }
 
-void Style::setStrings(QObject* strings) {
+void Style::setStrings(AppStrings* strings) {
     if (m_strings != strings) {
         m_strings = strings;
         emit stringsChanged();
@@ -38,17 +38,17 @@ void Style::setTextScale(qreal scale) {
 }
 
 QString Style::language() const {
-    auto* strings = qobject_cast<AppStrings*>(m_strings);
+    auto* strings = m_strings.data();
     return strings ? strings->language() : QStringLiteral("en");
 }
 
 bool Style::rightToLeft() const {
-    auto* strings = qobject_cast<AppStrings*>(m_strings);
+    auto* strings = m_strings.data();
     return strings && strings->isRightToLeft();
 }
 
 QString Style::t(const QString& key) const {
-    auto* strings = qobject_cast<AppStrings*>(m_strings);
+    auto* strings = m_strings.data();
     return strings ? strings->t(key) : AppStrings().t(key);
 }
 

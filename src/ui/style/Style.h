@@ -3,12 +3,23 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QtQml/qqml.h>
 #include <QtQml/qqmlregistration.h>
+
+#include "lib/core/localization/AppStrings.h"
+#include "ui/style/ThemeData.h"
 
 class QQmlEngine;
 class QJSEngine;
 
 namespace solvane {
+
+// The strings object as QML sees it (its class lives below the QML layers).
+struct AppStringsForeign {
+    Q_GADGET
+    QML_FOREIGN(solvane::AppStrings)
+    QML_ANONYMOUS
+};
 
 // What the shared views read of the program's look: the effective theme, the strings of
 // the chosen language, the text scale and the reading direction. The shell keeps it up to
@@ -18,8 +29,8 @@ class Style : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    Q_PROPERTY(QObject* theme READ theme NOTIFY themeChanged)
-    Q_PROPERTY(QObject* strings READ strings NOTIFY stringsChanged)
+    Q_PROPERTY(solvane::ThemeData* theme READ theme NOTIFY themeChanged)
+    Q_PROPERTY(solvane::AppStrings* strings READ strings NOTIFY stringsChanged)
     Q_PROPERTY(QString language READ language NOTIFY stringsChanged)
     Q_PROPERTY(bool rightToLeft READ rightToLeft NOTIFY stringsChanged)
     Q_PROPERTY(qreal textScale READ textScale NOTIFY textScaleChanged)
@@ -27,12 +38,12 @@ public:
     static Style* instance();
     static Style* create(QQmlEngine*, QJSEngine*);
 
-    void setTheme(QObject* theme);
-    void setStrings(QObject* strings);
+    void setTheme(ThemeData* theme);
+    void setStrings(AppStrings* strings);
     void setTextScale(qreal scale);
 
-    QObject* theme() const { return m_theme; }
-    QObject* strings() const { return m_strings; }
+    ThemeData* theme() const { return m_theme; }
+    AppStrings* strings() const { return m_strings; }
     QString language() const;
     bool rightToLeft() const;
     qreal textScale() const { return m_textScale; }
@@ -47,8 +58,8 @@ signals:
 private:
     Style() = default;
 
-    QPointer<QObject> m_theme;
-    QPointer<QObject> m_strings;
+    QPointer<ThemeData> m_theme;
+    QPointer<AppStrings> m_strings;
     qreal m_textScale = 1.0;
 };
 

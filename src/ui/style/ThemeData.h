@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 class QVariantAnimation;
 
@@ -19,6 +20,7 @@ class ThemeController;
 // controls draw with) blends from the old style to the new one over the animation time.
 class ThemeData : public QObject {
     Q_OBJECT
+    QML_ANONYMOUS
 
     // The effective style (switches at once).
     Q_PROPERTY(QString key READ key NOTIFY styleChanged)

@@ -11,12 +11,12 @@
 #include "ui/shell/ServiceContainer.h"
 
 #include "FakeService.h"
+#include "ScreenFixture.h"
 #include "TestHelpers.h"
 
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace solvane;
@@ -57,24 +57,21 @@ class LiveTvTest : public QObject {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
-    int m_runs = 0;
     QDateTime m_now = at(6, 10);
-    std::unique_ptr<FakeService> m_fake;
-    std::unique_ptr<ServiceContainer> m_container;
+    std::unique_ptr<ScreenFixture> f;
 
     // A service with one profile "p1" holding a page of channels, two categories and one
     // favourite channel.
     void scriptProfile(const QByteArray& uuid, int lastPage = 1) {
-        m_fake->on("GET", "/profiles/" + uuid + "/channels", [uuid, lastPage](const RecordedRequest& r) {
+        f->fake.on("GET", "/profiles/" + uuid + "/channels", [uuid, lastPage](const RecordedRequest& r) {
             const int page = r.queryValue("page").value_or("1").toInt();
             return FakeResponse::ok(channelsNamed(QString::fromUtf8(uuid) + "-p" + QString::number(page), 50),
                                     pagination(lastPage));
         });
-        m_fake->on("GET", "/profiles/" + uuid + "/categories",
+        f->fake.on("GET", "/profiles/" + uuid + "/categories",
                    FakeResponse::ok(QJsonArray{QJsonObject{{"external_id", "news"}, {"name", "News"}},
                                                QJsonObject{{"external_id", "sport"}, {"name", "Sport"}}}));
-        m_fake->on("GET", "/profiles/" + uuid + "/favorites",
+        f->fake.on("GET", "/profiles/" + uuid + "/favorites",
                    FakeResponse::ok(QJsonArray{
                        QJsonObject{{"item_type", "channel"}, {"item_ref", QString::fromUtf8(uuid) + "-p1-0"}},
                        QJsonObject{{"item_type", "movie"}, {"item_ref", "m1"}}}));
@@ -83,7 +80,7 @@ private:
     // Every channel but the second of each page shows half-hour programmes titled
     // "<prefix> HH:MM" around the test's clock; the second has no guide.
     void scriptGuide(const QByteArray& uuid, const QString& prefix, int delayMs = 0) {
-        m_fake->on(
+        f->fake.on(
             "GET", "/profiles/" + uuid + "/epg/now-next", [this, prefix, delayMs](const RecordedRequest& r) {
                 QDateTime slot = m_now;
                 slot.setTime(QTime(slot.time().hour(), slot.time().minute() / 30 * 30));
@@ -100,7 +97,7 @@ private:
     }
 
     int nowNextQueries(const QByteArray& uuid) {
-        return m_fake->count("GET", "/profiles/" + uuid + "/epg/now-next");
+        return f->fake.count("GET", "/profiles/" + uuid + "/epg/now-next");
     }
 
     static QVariant rowValue(LiveTvController* c, int row, int role) {
@@ -108,8 +105,9 @@ private:
     }
 
     std::unique_ptr<LiveTvController> startedOn(const QString& profile) {
-        m_container->activeProfileProvider()->setValue(profile);
-        auto controller = std::make_unique<LiveTvController>(m_container.get());
+        f->container->activeProfileProvider()->setValue(profile);
+        auto controller = std::make_unique<LiveTvController>(f->container.get());
+        checkModel(controller->categories());
         controller->start();
         LiveTvController* c = controller.get();
         if (!spinUntil([c] { return !c->channels()->loading() && c->channels()->count() > 0; })) {
@@ -119,39 +117,29 @@ private:
     }
 
     int channelQueries(const QByteArray& uuid) {
-        return m_fake->count("GET", "/profiles/" + uuid + "/channels");
+        return f->fake.count("GET", "/profiles/" + uuid + "/channels");
     }
 
 private slots:
     void init() {
-        m_fake = std::make_unique<FakeService>();
-        QVERIFY(m_fake->start());
-        ContainerOptions options;
-        options.databasePath = m_dir.filePath(QString("run%1/solvane.sqlite").arg(++m_runs));
-        options.apiBaseUrl = m_fake->baseUrl();
-        options.keyStore = TokenProtector::KeyStore::FileOnly;
-        options.timings.searchDebounce = std::chrono::milliseconds(60);
-        options.timings.guideTick = std::chrono::milliseconds(20);
         m_now = at(6, 10);
-        options.clock = [this] { return m_now; };
-        m_container = std::make_unique<ServiceContainer>(options);
-        m_fake->on("POST", "/sync", FakeResponse::ok(QJsonObject{{"version", 1}}));
-        m_fake->on("GET", "/sync", FakeResponse::ok(QJsonObject{}, QJsonObject{{"version", 1}}));
+        f = std::make_unique<ScreenFixture>([this](ContainerOptions& options) {
+            options.timings.searchDebounce = std::chrono::milliseconds(60);
+            options.timings.guideTick = std::chrono::milliseconds(20);
+            options.clock = [this] { return m_now; };
+        });
+        f->fake.on("POST", "/sync", FakeResponse::ok(QJsonObject{{"version", 1}}));
+        f->fake.on("GET", "/sync", FakeResponse::ok(QJsonObject{}, QJsonObject{{"version", 1}}));
         scriptProfile("p1");
         scriptGuide("p1", "p1");
     }
 
     void cleanup() {
-        // A sync flush started by a favourite ends before the services it runs on go.
-        m_fake->stop();
-        if (m_container->createdServices().contains(QStringLiteral("syncEngine"))) {
-            spinUntil([this] { return !m_container->syncEngineProvider()->isBusy(); });
-        }
-        QVERIFY(spinUntil([&] {
-            return requestsSettled(m_container->apiClientProvider());
-        })); // what was still asked has failed
-        m_container.reset();
-        m_fake.reset();
+        // What was still asked fails once the service stops; the fixture then lets a sync
+        // flush started by a favourite end before the services it runs on go.
+        f->fake.stop();
+        QVERIFY(spinUntil([&] { return f->settled(); }));
+        f.reset();
     }
 
     void columnsFollowTheWidth_data() {
@@ -185,24 +173,24 @@ private slots:
 
     void searchIsDebouncedAndTrimmed() {
         auto c = startedOn("p1");
-        m_fake->clearRequests();
+        f->fake.clearRequests();
         for (const char* typed : {"n", "ne", "new", "news"}) {
             c->search()->setText(typed);
         }
         QVERIFY(spinUntil([&] { return channelQueries("p1") == 1 && !c->channels()->loading(); }));
-        QCOMPARE(m_fake->requests("GET", "/profiles/p1/channels").first().queryValue("search"),
+        QCOMPARE(f->fake.requests("GET", "/profiles/p1/channels").first().queryValue("search"),
                  std::optional<QString>("news"));
         // A trailing blank leaves the trimmed query as it was: no new request.
         c->search()->setText("news ");
         QVERIFY(spinUntil(
-            [&] { return !c->search()->pending() && requestsSettled(m_container->apiClientProvider()); }));
+            [&] { return !c->search()->pending() && requestsSettled(f->container->apiClientProvider()); }));
         QCOMPARE(channelQueries("p1"), 1);
         // Clearing sends the empty query once; clearing an empty field sends nothing.
         c->search()->clear();
         QVERIFY(spinUntil([&] { return channelQueries("p1") == 2; }));
         c->search()->clear();
         QVERIFY(spinUntil(
-            [&] { return !c->search()->pending() && requestsSettled(m_container->apiClientProvider()); }));
+            [&] { return !c->search()->pending() && requestsSettled(f->container->apiClientProvider()); }));
         QCOMPARE(channelQueries("p1"), 2);
     }
 
@@ -213,12 +201,12 @@ private slots:
         QVERIFY(spinUntil([&] { return !c->channels()->loading() && channelQueries("p1") == 2; }));
         QCOMPARE(c->categories()->selectedRow(), 2);
         // The reloaded list no longer has "sport".
-        m_fake->on("GET", "/profiles/p1/categories",
+        f->fake.on("GET", "/profiles/p1/categories",
                    FakeResponse::ok(QJsonArray{QJsonObject{{"external_id", "news"}, {"name", "News"}}}));
         await(c->reloadAll());
         QCOMPARE(c->categories()->categoryCount(), 1);
         QCOMPARE(c->categories()->selectedRow(), 0); // the drop-down shows "All Channels"
-        QCOMPARE(m_fake->requests("GET", "/profiles/p1/channels").last().queryValue("category"),
+        QCOMPARE(f->fake.requests("GET", "/profiles/p1/channels").last().queryValue("category"),
                  std::optional<QString>("sport"));
     }
 
@@ -236,7 +224,7 @@ private slots:
         QCOMPARE(reset.size(), 0);
         QVERIFY(!c->channels()->canFetchMore()); // page 2 of 2: no further query
         c->channels()->fetchMore();
-        QVERIFY(spinUntil([&] { return requestsSettled(m_container->apiClientProvider()); }));
+        QVERIFY(spinUntil([&] { return requestsSettled(f->container->apiClientProvider()); }));
         QCOMPARE(channelQueries("p1"), 2);
     }
 
@@ -245,7 +233,7 @@ private slots:
     void failedSearchShowsTheErrorNotOldChannels() {
         scriptProfile("p1", 3);
         auto c = startedOn("p1");
-        m_fake->on("GET", "/profiles/p1/channels",
+        f->fake.on("GET", "/profiles/p1/channels",
                    FakeResponse::error(500, "SERVER_ERROR", "Down for a moment"));
         c->search()->setText("news");
         QVERIFY(spinUntil([&] { return c->channels()->hasError(); }));
@@ -256,15 +244,15 @@ private slots:
     void lateAnswerForAnotherProfileIsDropped() {
         auto c = startedOn("p1");
         scriptProfile("p2");
-        m_fake->on("GET", "/profiles/p1/channels",
+        f->fake.on("GET", "/profiles/p1/channels",
                    FakeResponse::ok(channelsNamed("late", 5), pagination(1)).delayed(400));
         const int asked = channelQueries("p1");
         runDetached(nullptr, c->loadFirstPage(), "a slow first page for p1");
         QVERIFY(spinUntil([&] { return channelQueries("p1") > asked; })); // out before the switch
-        m_container->activeProfileProvider()->setValue("p2");
+        f->container->activeProfileProvider()->setValue("p2");
         QVERIFY(spinUntil([&] { return !c->channels()->loading() && c->channels()->count() == 50; }));
         QVERIFY(spinUntil(
-            [&] { return requestsSettled(m_container->apiClientProvider()); })); // p1's answer came and went
+            [&] { return requestsSettled(f->container->apiClientProvider()); })); // p1's answer came and went
         QCOMPARE(c->profile(), QString("p2"));
         QCOMPARE(c->channels()->at(0).externalId, QString("p2-p1-0"));
     }
@@ -272,22 +260,22 @@ private slots:
     void favouriteChangesOfflineStayAndFailedWritesRevert() {
         auto c = startedOn("p1");
         QVERIFY(spinUntil([&] { return c->favorites()->contains("p1-p1-0"); }));
-        m_fake->stop(); // offline: the sync engine keeps the change queued
+        f->fake.stop(); // offline: the sync engine keeps the change queued
         await(c->toggleFavoriteAt(0));
         QVERIFY(!c->favorites()->contains("p1-p1-0"));
         QCOMPARE(c->channels()->data(c->channels()->index(0, 0), FavoriteRole).toBool(), false);
 
         // A local write that fails puts the mark back.
-        m_container->databaseProvider()->close();
+        f->container->databaseProvider()->close();
         await(c->toggleFavoriteAt(1));
         QVERIFY(!c->favorites()->contains("p1-p1-1"));
     }
 
     void playOpensThePlayerWithTheChannel() {
         auto c = startedOn("p1");
-        m_container->routerProvider()->go("/home");
+        f->container->routerProvider()->go("/home");
         c->play(3);
-        Router* router = m_container->routerProvider();
+        Router* router = f->container->routerProvider();
         QCOMPARE(router->location(), QString("/player"));
         const PlayerArgs args = PlayerArgs::fromVariantMap(router->stack().last().extra.toMap());
         QCOMPARE(args.itemType, ItemType::Channel);
@@ -309,7 +297,7 @@ private slots:
         QVERIFY(spinUntil([&] { return rowValue(c.get(), 0, NowNextBook::NowTitleRole) == "p1 06:00"; }));
         QCOMPARE(nowNextQueries("p1"), 1);
         const QStringList asked =
-            m_fake->requests("GET", "/profiles/p1/epg/now-next").first().queryList("channels");
+            f->fake.requests("GET", "/profiles/p1/epg/now-next").first().queryList("channels");
         QCOMPARE(asked.size(), 50);
         QCOMPARE(asked.first(), QString("p1-p1-0"));
         QCOMPARE(rowValue(c.get(), 0, NowNextBook::NextTitleRole).toString(), QString("p1 06:30"));
@@ -345,7 +333,7 @@ private slots:
         QCOMPARE(rowValue(c.get(), 0, NowNextBook::NowProgressRole).toDouble(), 1.0 / 30.0);
         // Only the channels whose programme ended are asked again.
         const QStringList again =
-            m_fake->requests("GET", "/profiles/p1/epg/now-next").last().queryList("channels");
+            f->fake.requests("GET", "/profiles/p1/epg/now-next").last().queryList("channels");
         QCOMPARE(again.size(), 49);
         QVERIFY(!again.contains("p1-p1-1"));
         QCOMPARE(c->channels()->count(), 50);
@@ -355,7 +343,7 @@ private slots:
     // as without it.
     void failedGuideLeavesTheChannelsAlone() {
         scriptProfile("p1", 2);
-        m_fake->on("GET", "/profiles/p1/epg/now-next",
+        f->fake.on("GET", "/profiles/p1/epg/now-next",
                    FakeResponse::error(502, "BAD_GATEWAY", "Guide is down"));
         auto c = startedOn("p1");
         QVERIFY(spinUntil([&] { return nowNextQueries("p1") == 1 && !c->nowNext()->isAsking("p1-p1-0"); }));
@@ -370,7 +358,7 @@ private slots:
         c->channels()->fetchMore();
         QVERIFY(spinUntil([&] { return c->channels()->count() == 100 && nowNextQueries("p1") == 2; }));
         const QStringList asked =
-            m_fake->requests("GET", "/profiles/p1/epg/now-next").last().queryList("channels");
+            f->fake.requests("GET", "/profiles/p1/epg/now-next").last().queryList("channels");
         QCOMPARE(asked.size(), 50);
         QCOMPARE(asked.first(), QString("p1-p2-0"));
         QVERIFY(spinUntil([&] { return rowValue(c.get(), 50, NowNextBook::NowTitleRole) == "p1 06:00"; }));
@@ -384,7 +372,7 @@ private slots:
         scriptGuide("p1", "fresh");
         await(c->reloadAll());
         QCOMPARE(nowNextQueries("p1"), 2);
-        QCOMPARE(m_fake->requests("GET", "/profiles/p1/epg/now-next").last().queryList("channels").size(),
+        QCOMPARE(f->fake.requests("GET", "/profiles/p1/epg/now-next").last().queryList("channels").size(),
                  50);
         QCOMPARE(rowValue(c.get(), 0, NowNextBook::NowTitleRole).toString(), QString("fresh 06:00"));
     }
@@ -395,10 +383,10 @@ private slots:
         scriptGuide("p2", "p2");
         auto c = startedOn("p1");
         QVERIFY(spinUntil([&] { return nowNextQueries("p1") == 1; }));
-        m_container->activeProfileProvider()->setValue("p2");
+        f->container->activeProfileProvider()->setValue("p2");
         QVERIFY(spinUntil([&] { return rowValue(c.get(), 0, NowNextBook::NowTitleRole) == "p2 06:00"; }));
         QVERIFY(spinUntil(
-            [&] { return requestsSettled(m_container->apiClientProvider()); })); // p1's answer came and went
+            [&] { return requestsSettled(f->container->apiClientProvider()); })); // p1's answer came and went
         QCOMPARE(c->channels()->at(0).externalId, QString("p2-p1-0"));
         QCOMPARE(rowValue(c.get(), 0, NowNextBook::NowTitleRole).toString(), QString("p2 06:00"));
         QVERIFY(!c->nowNext()->entry("p1-p1-0"));
@@ -435,7 +423,7 @@ private slots:
         QFETCH(QStringList, shownFirst);
         QFETCH(QStringList, shownLater);
         QFETCH(bool, askedAgain);
-        m_fake->on("GET", "/profiles/p1/epg/now-next", [now, next](const RecordedRequest& r) {
+        f->fake.on("GET", "/profiles/p1/epg/now-next", [now, next](const RecordedRequest& r) {
             QJsonArray data;
             for (const QString& ref : r.queryList("channels")) {
                 data.append(QJsonObject{{"channel", ref}, {"now", now}, {"next", next}});
@@ -443,7 +431,7 @@ private slots:
             return FakeResponse::ok(data);
         });
         NowNextBook book(
-            m_container->contentRepositoryProvider(), [this] { return m_now; }, std::chrono::hours(1));
+            f->container->contentRepositoryProvider(), [this] { return m_now; }, std::chrono::hours(1));
         const auto shown = [&] {
             return QStringList{book.value("c", NowNextBook::NowTitleRole).toString(),
                                book.value("c", NowNextBook::NextTitleRole).toString()};
@@ -463,17 +451,17 @@ private slots:
         QVERIFY(spinUntil([&] { return c->categories()->categoryCount() == 2; }));
         c->selectCategoryRow(2);
         c->openGuide();
-        Router* router = m_container->routerProvider();
+        Router* router = f->container->routerProvider();
         QCOMPARE(router->location(), QString("/guide"));
         QCOMPARE(router->stack().last().extra.toMap().value("category").toString(), QString("sport"));
     }
 
     void withoutProfileNothingLoads() {
-        auto controller = std::make_unique<LiveTvController>(m_container.get());
+        auto controller = std::make_unique<LiveTvController>(f->container.get());
         controller->start();
         QTest::qWait(50);
         QVERIFY(!controller->hasProfile());
-        QCOMPARE(m_fake->requests().size(), 0);
+        QCOMPARE(f->fake.requests().size(), 0);
     }
 };
 

@@ -97,6 +97,7 @@ private slots:
     void orderLimitAndPersistence() {
         ScreenFixture f;
         RecentLocalMedia* recents = RecentLocalMedia::of(f.container.get());
+        checkModel(recents);
         QCOMPARE(RecentLocalMedia::of(f.container.get()), recents);
         await(recents->whenLoaded());
         for (int i = 1; i <= 25; ++i) {
@@ -137,6 +138,7 @@ private slots:
         f.router()->go("/home");
         f.router()->push("/local");
         LocalMediaController screen(f.container.get());
+        checkModel(screen.recents());
         ScreenRecorder recorder(&screen);
         await(screen.recents()->whenLoaded());
 
@@ -174,6 +176,7 @@ private slots:
         f.router()->go("/home");
         f.router()->push("/local");
         LocalMediaController screen(f.container.get());
+        checkModel(screen.recents());
         ScreenRecorder recorder(&screen);
         await(screen.recents()->whenLoaded());
         const QString kept = makeFile(f.dir, "kept.mp4");
@@ -199,6 +202,7 @@ private slots:
         ScreenFixture f;
         f.router()->go("/home");
         LocalMediaController screen(f.container.get());
+        checkModel(screen.recents());
         await(screen.recents()->whenLoaded());
         const QString video = makeFile(f.dir, "clip.WEBM");
         const QString text = makeFile(f.dir, "notes.txt");

@@ -12,12 +12,12 @@
 #include "ui/shell/ServiceContainer.h"
 
 #include "FakeService.h"
+#include "ScreenFixture.h"
 #include "TestHelpers.h"
 
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace solvane;
@@ -47,29 +47,26 @@ class MoviesTest : public QObject {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
-    int m_runs = 0;
-    std::unique_ptr<FakeService> m_fake;
-    std::unique_ptr<ServiceContainer> m_container;
+    std::unique_ptr<ScreenFixture> f;
     QList<QPointer<DialogRequest>> m_sheets;
 
     // A profile with 20 movies a page ("<uuid>-p<page>-<n>"), two categories, one favourite
     // movie (the first) and resume points for the second (307 s) and third (0 s).
     void scriptProfile(const QByteArray& uuid, int lastPage = 1) {
-        m_fake->on("GET", "/profiles/" + uuid + "/movies", [uuid, lastPage](const RecordedRequest& r) {
+        f->fake.on("GET", "/profiles/" + uuid + "/movies", [uuid, lastPage](const RecordedRequest& r) {
             const int page = r.queryValue("page").value_or("1").toInt();
             return FakeResponse::ok(moviesNamed(QString::fromUtf8(uuid) + "-p" + QString::number(page), 20),
                                     pagination(lastPage));
         });
-        m_fake->on("GET", "/profiles/" + uuid + "/categories",
+        f->fake.on("GET", "/profiles/" + uuid + "/categories",
                    FakeResponse::ok(QJsonArray{QJsonObject{{"external_id", "drama"}, {"name", "Drama"}},
                                                QJsonObject{{"external_id", "comedy"}, {"name", "Comedy"}}}));
         const QString p = QString::fromUtf8(uuid);
-        m_fake->on(
+        f->fake.on(
             "GET", "/profiles/" + uuid + "/favorites",
             FakeResponse::ok(QJsonArray{QJsonObject{{"item_type", "movie"}, {"item_ref", p + "-p1-0"}},
                                         QJsonObject{{"item_type", "series"}, {"item_ref", p + "-p1-1"}}}));
-        m_fake->on(
+        f->fake.on(
             "GET", "/profiles/" + uuid + "/continue-watching",
             FakeResponse::ok(QJsonArray{
                 QJsonObject{{"item_type", "movie"}, {"item_ref", p + "-p1-1"}, {"position_seconds", 307}},
@@ -78,8 +75,9 @@ private:
     }
 
     std::unique_ptr<MoviesController> startedOn(const QString& profile) {
-        m_container->activeProfileProvider()->setValue(profile);
-        auto controller = std::make_unique<MoviesController>(m_container.get());
+        f->container->activeProfileProvider()->setValue(profile);
+        auto controller = std::make_unique<MoviesController>(f->container.get());
+        checkModel(controller->categories());
         connect(controller.get(), &ScreenController::dialogRequested, this,
                 [this](DialogRequest* request) { m_sheets.append(request); });
         controller->start();
@@ -90,7 +88,7 @@ private:
         return controller;
     }
 
-    int movieQueries(const QByteArray& uuid) { return m_fake->count("GET", "/profiles/" + uuid + "/movies"); }
+    int movieQueries(const QByteArray& uuid) { return f->fake.count("GET", "/profiles/" + uuid + "/movies"); }
 
     // Opens the sheet of `row` and returns it once shown.
     DialogRequest* sheetFor(MoviesController* c, int row) {
@@ -105,29 +103,33 @@ private:
 private slots:
     void init() {
         m_sheets.clear();
-        m_fake = std::make_unique<FakeService>();
-        QVERIFY(m_fake->start());
-        ContainerOptions options;
-        options.databasePath = m_dir.filePath(QString("run%1/solvane.sqlite").arg(++m_runs));
-        options.apiBaseUrl = m_fake->baseUrl();
-        options.keyStore = TokenProtector::KeyStore::FileOnly;
-        options.timings.searchDebounce = std::chrono::milliseconds(60);
-        m_container = std::make_unique<ServiceContainer>(options);
-        m_fake->on("POST", "/sync", FakeResponse::ok(QJsonObject{{"version", 1}}));
-        m_fake->on("GET", "/sync", FakeResponse::ok(QJsonObject{}, QJsonObject{{"version", 1}}));
+        f = std::make_unique<ScreenFixture>([](ContainerOptions& options) {
+            options.timings.searchDebounce = std::chrono::milliseconds(60);
+        });
+        f->fake.on("POST", "/sync", FakeResponse::ok(QJsonObject{{"version", 1}}));
+        f->fake.on("GET", "/sync", FakeResponse::ok(QJsonObject{}, QJsonObject{{"version", 1}}));
         scriptProfile("p1");
     }
 
-    void cleanup() {
-        m_container.reset();
-        m_fake.reset();
+    void cleanup() { f.reset(); }
+
+    void columnsFollowTheWidth_data() {
+        QTest::addColumn<qreal>("width");
+        QTest::addColumn<int>("columns");
+        QTest::addRow("400") << qreal(400) << 2;
+        QTest::addRow("532") << qreal(532) << 3;
+        QTest::addRow("1200") << qreal(1200) << 6;
+        QTest::addRow("1388") << qreal(1388) << 8;
+        QTest::addRow("3000") << qreal(3000) << 8;
+        QTest::addRow("100") << qreal(100) << 2;
+    }
+    void columnsFollowTheWidth() {
+        QFETCH(qreal, width);
+        QFETCH(int, columns);
+        QCOMPARE(MoviesController::columnsFor(width), columns);
     }
 
-    void columnsAndResumeTexts() {
-        const QList<QPair<qreal, int>> widths{{400, 2}, {532, 3}, {1200, 6}, {1388, 8}, {3000, 8}, {100, 2}};
-        for (const auto& [width, columns] : widths) {
-            QCOMPARE(MoviesController::columnsFor(width), columns);
-        }
+    void resumeTexts() {
         QCOMPARE(movie_sheet::formatDuration(307), QString("05:07"));
         QCOMPARE(movie_sheet::formatDuration(3725), QString("1:02:05"));
         QCOMPARE(movie_sheet::formatDuration(0), QString("00:00"));
@@ -148,23 +150,23 @@ private slots:
 
     void searchIsDebouncedAndTrimmed() {
         auto c = startedOn("p1");
-        m_fake->clearRequests();
+        f->fake.clearRequests();
         for (const char* typed : {"du", "dun", "dune"}) {
             c->search()->setText(typed);
         }
         QVERIFY(spinUntil([&] { return movieQueries("p1") == 1 && !c->movies()->loading(); }));
-        QCOMPARE(m_fake->requests("GET", "/profiles/p1/movies").first().queryValue("search"),
+        QCOMPARE(f->fake.requests("GET", "/profiles/p1/movies").first().queryValue("search"),
                  std::optional<QString>("dune"));
         c->search()->setText("dune ");
         QVERIFY(spinUntil(
-            [&] { return !c->search()->pending() && requestsSettled(m_container->apiClientProvider()); }));
+            [&] { return !c->search()->pending() && requestsSettled(f->container->apiClientProvider()); }));
         QCOMPARE(movieQueries("p1"), 1);
         c->search()->clear();
         QVERIFY(spinUntil([&] { return movieQueries("p1") == 2; }));
-        QVERIFY(!m_fake->requests("GET", "/profiles/p1/movies").last().queryValue("search"));
+        QVERIFY(!f->fake.requests("GET", "/profiles/p1/movies").last().queryValue("search"));
         c->search()->clear();
         QVERIFY(spinUntil(
-            [&] { return !c->search()->pending() && requestsSettled(m_container->apiClientProvider()); }));
+            [&] { return !c->search()->pending() && requestsSettled(f->container->apiClientProvider()); }));
         QCOMPARE(movieQueries("p1"), 2);
     }
 
@@ -176,16 +178,16 @@ private slots:
         c->selectCategoryRow(2); // Comedy
         QVERIFY(spinUntil([&] { return !c->movies()->loading() && movieQueries("p1") == 2; }));
         c->selectCategoryRow(2); // already chosen: no request
-        QVERIFY(spinUntil([&] { return requestsSettled(m_container->apiClientProvider()); }));
+        QVERIFY(spinUntil([&] { return requestsSettled(f->container->apiClientProvider()); }));
         QCOMPARE(movieQueries("p1"), 2);
-        m_fake->on("GET", "/profiles/p1/categories",
+        f->fake.on("GET", "/profiles/p1/categories",
                    FakeResponse::ok(QJsonArray{QJsonObject{{"external_id", "drama"}, {"name", "Drama"}}}));
         await(c->loadCategories("p1"));
         QCOMPARE(c->categories()->categoryCount(), 1);
         QCOMPARE(c->categories()->selectedIdText(), QString("comedy"));
         QCOMPARE(c->categories()->selectedRow(), 0);
         await(c->reloadAll());
-        QCOMPARE(m_fake->requests("GET", "/profiles/p1/movies").last().queryValue("category"),
+        QCOMPARE(f->fake.requests("GET", "/profiles/p1/movies").last().queryValue("category"),
                  std::optional<QString>("comedy"));
     }
 
@@ -196,33 +198,33 @@ private slots:
         QVERIFY(spinUntil(
             [&] { return c->favorites()->contains("p1-p1-0") && c->resumeSeconds("p1-p1-1") == 307; }));
         scriptProfile("p2");
-        m_fake->on("GET", "/profiles/p1/movies",
+        f->fake.on("GET", "/profiles/p1/movies",
                    FakeResponse::ok(moviesNamed("late", 5), pagination(1)).delayed(400));
         c->search()->setText("x");
         QVERIFY(spinUntil([&] { return c->movies()->loading(); }));
-        m_fake->on("GET", "/profiles/p2/movies", [](const RecordedRequest&) {
+        f->fake.on("GET", "/profiles/p2/movies", [](const RecordedRequest&) {
             return FakeResponse::ok(moviesNamed("p2-p1", 20), pagination(1)).delayed(150);
         });
-        m_container->activeProfileProvider()->setValue("p2");
+        f->container->activeProfileProvider()->setValue("p2");
         QCOMPARE(c->movies()->count(), 0);
         QVERIFY(!c->favorites()->contains("p1-p1-0"));
         QCOMPARE(c->resumeSeconds("p1-p1-1"), 0);
         QVERIFY(spinUntil([&] { return !c->movies()->loading() && c->movies()->count() == 20; }));
         QVERIFY(spinUntil(
-            [&] { return requestsSettled(m_container->apiClientProvider()); })); // p1's answer came and went
+            [&] { return requestsSettled(f->container->apiClientProvider()); })); // p1's answer came and went
         QCOMPARE(c->movies()->at(0).externalId, QString("p2-p1-0"));
         QCOMPARE(c->search()->text(), QString("x"));
-        QCOMPARE(m_fake->requests("GET", "/profiles/p2/movies").last().queryValue("search"),
+        QCOMPARE(f->fake.requests("GET", "/profiles/p2/movies").last().queryValue("search"),
                  std::optional<QString>("x"));
     }
 
     void noProfileKeepsTheLoadedMoviesForItsReturn() {
         auto c = startedOn("p1");
-        m_container->activeProfileProvider()->setValue(QString());
+        f->container->activeProfileProvider()->setValue(QString());
         QVERIFY(!c->hasProfile());
-        m_container->activeProfileProvider()->setValue("p1");
+        f->container->activeProfileProvider()->setValue("p1");
         QCOMPARE(c->movies()->count(), 20);
-        QVERIFY(spinUntil([&] { return requestsSettled(m_container->apiClientProvider()); }));
+        QVERIFY(spinUntil([&] { return requestsSettled(f->container->apiClientProvider()); }));
         QCOMPARE(movieQueries("p1"), 1);
     }
 
@@ -237,14 +239,14 @@ private slots:
              {Case{1, "Resume", "05:07", 307}, Case{2, "Play", "", 0}, Case{5, "Play", "", 0}}) {
             auto c = startedOn("p1");
             QVERIFY(spinUntil([&] { return c->resumeSeconds("p1-p1-1") == 307; }));
-            m_container->routerProvider()->go("/home");
+            f->container->routerProvider()->go("/home");
             DialogRequest* sheet = sheetFor(c.get(), expected.row);
             QVERIFY(sheet);
             QCOMPARE(sheet->kind(), QString("movie"));
             QCOMPARE(sheet->details().value("playLabel").toString(), expected.label);
             QCOMPARE(sheet->details().value("resumeText").toString(), expected.resumeText);
             sheet->accept();
-            Router* router = m_container->routerProvider();
+            Router* router = f->container->routerProvider();
             QVERIFY(spinUntil([&] { return router->location() == "/player"; }));
             const PlayerArgs args = PlayerArgs::fromVariantMap(router->stack().last().extra.toMap());
             QCOMPARE(args.itemType, ItemType::Movie);
@@ -261,7 +263,7 @@ private slots:
     void sheetFavouriteStaysOfflineAndRevertsWhenNotStored() {
         auto c = startedOn("p1");
         QVERIFY(spinUntil([&] { return c->favorites()->contains("p1-p1-0"); }));
-        m_fake->stop();
+        f->fake.stop();
         DialogRequest* sheet = sheetFor(c.get(), 0);
         QVERIFY(sheet);
         MovieSheetState* state = movie_sheet::state(sheet);
@@ -271,12 +273,12 @@ private slots:
         // The write has ended, and the push it started too (the service is gone): nothing left
         // that could flip the mark back.
         QVERIFY(spinUntil([&] {
-            return c->favorites()->writesUnderWay() == 0 && !m_container->syncEngineProvider()->isBusy();
+            return c->favorites()->writesUnderWay() == 0 && !f->container->syncEngineProvider()->isBusy();
         }));
         QVERIFY(!state->favorite());
         QVERIFY(!c->favorites()->contains("p1-p1-0"));
 
-        m_container->databaseProvider()->close();
+        f->container->databaseProvider()->close();
         QSignalSpy flips(state, &MovieSheetState::favoriteChanged);
         sheet->trigger("favorite");
         // On at once, then off again once the write has failed.
@@ -290,12 +292,12 @@ private slots:
     void sheetClosesWhenTheProfileChanges() {
         auto c = startedOn("p1");
         scriptProfile("p2");
-        m_container->routerProvider()->go("/home");
+        f->container->routerProvider()->go("/home");
         DialogRequest* sheet = sheetFor(c.get(), 1);
         QVERIFY(sheet);
-        m_container->activeProfileProvider()->setValue("p2");
+        f->container->activeProfileProvider()->setValue("p2");
         QVERIFY(!sheet->isOpen());
-        QCOMPARE(m_container->routerProvider()->location(), QString("/home"));
+        QCOMPARE(f->container->routerProvider()->location(), QString("/home"));
     }
 
     void nextPagesAppendUntilTheLast() {
@@ -310,9 +312,9 @@ private slots:
     }
 
     void failedFirstPageShowsTheError() {
-        m_fake->on("GET", "/profiles/p1/movies", FakeResponse::error(502, "BAD_GATEWAY", "Upstream down"));
-        m_container->activeProfileProvider()->setValue("p1");
-        MoviesController c(m_container.get());
+        f->fake.on("GET", "/profiles/p1/movies", FakeResponse::error(502, "BAD_GATEWAY", "Upstream down"));
+        f->container->activeProfileProvider()->setValue("p1");
+        MoviesController c(f->container.get());
         c.start();
         QVERIFY(spinUntil([&] { return c.movies()->hasError(); }));
         QCOMPARE(c.movies()->count(), 0);

@@ -123,6 +123,7 @@ private slots:
         ScreenFixture f;
         f.fake.on("GET", "/notifications", FakeResponse::ok(QJsonArray{note(1, "", 1600000000)}));
         NotificationsController screen(f.container.get());
+        checkModel(screen.items());
         await(screen.load());
         QCOMPARE(screen.items()->index(0).data(NotificationListModel::TitleRole).toString(),
                  QString("Notification"));
@@ -144,6 +145,7 @@ private slots:
                   FakeResponse::ok(QJsonArray{note(1, "old", 1600000000), 7, note(2, "undated", QJsonValue()),
                                               note(3, "new", "2030-01-01T00:00:00Z"), "text"}));
         NotificationsController screen(f.container.get());
+        checkModel(screen.items());
         await(screen.load());
         QCOMPARE(screen.status(), NotificationsController::Ready);
         QCOMPARE(titles(screen.items()), (QStringList{"new", "old", "undated"}));
@@ -159,6 +161,7 @@ private slots:
         ScreenFixture f;
         f.fake.on("GET", "/notifications", FakeResponse::error(500, "server_error", "Broken"));
         NotificationsController screen(f.container.get());
+        checkModel(screen.items());
         ScreenRecorder recorder(&screen);
         await(screen.load());
         QCOMPARE(screen.status(), NotificationsController::Error);
@@ -186,6 +189,7 @@ private slots:
         f.fake.on("POST", "/notifications/42/read", FakeResponse::ok());
         f.fake.on("POST", "/notifications/6/read", FakeResponse::error(500, "server_error", "Nope"));
         NotificationsController screen(f.container.get());
+        checkModel(screen.items());
         ScreenRecorder recorder(&screen);
         await(screen.load());
         QCOMPARE(screen.unreadCount(), 3);
@@ -224,6 +228,7 @@ private slots:
         f.fake.on("POST", "/notifications/2/read", FakeResponse::error(500, "server_error", "Nope"));
         f.fake.on("POST", "/notifications/4/read", FakeResponse::error(500, "server_error", "Nope"));
         NotificationsController screen(f.container.get());
+        checkModel(screen.items());
         ScreenRecorder recorder(&screen);
         await(screen.load());
         QCOMPARE(screen.unreadCount(), 3);

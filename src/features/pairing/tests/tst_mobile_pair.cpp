@@ -38,6 +38,7 @@ struct PhoneScreen {
         }
         controller = new MobilePairController(f.container.get());
         controller->setToken("tok-9");
+        checkModel(controller->profiles());
         screen = std::make_unique<ScreenRecorder>(controller);
     }
     ~PhoneScreen() { delete controller; }

@@ -29,6 +29,7 @@ struct ProfilesScreen {
         f.router()->go(QStringLiteral("/home"));
         f.router()->push(QStringLiteral("/profiles"));
         controller = new ProfilesController(f.container.get());
+        checkModel(controller->profiles());
         screen = std::make_unique<ScreenRecorder>(controller);
     }
     ~ProfilesScreen() { delete controller; }

@@ -8,12 +8,12 @@
 #include "ui/shell/ServiceContainer.h"
 
 #include "FakeService.h"
+#include "ScreenFixture.h"
 #include "TestHelpers.h"
 
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace solvane;
@@ -46,26 +46,24 @@ class SeriesTest : public QObject {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
-    int m_runs = 0;
-    std::unique_ptr<FakeService> m_fake;
-    std::unique_ptr<ServiceContainer> m_container;
+    std::unique_ptr<ScreenFixture> f;
     QList<QPointer<DialogRequest>> m_dialogs;
 
     void scriptProfile(const QByteArray& uuid, int lastPage = 1) {
-        m_fake->on("GET", "/profiles/" + uuid + "/series", [uuid, lastPage](const RecordedRequest& r) {
+        f->fake.on("GET", "/profiles/" + uuid + "/series", [uuid, lastPage](const RecordedRequest& r) {
             const int page = r.queryValue("page").value_or("1").toInt();
             return FakeResponse::ok(seriesNamed(QString::fromUtf8(uuid) + "-p" + QString::number(page), 10),
                                     pagination(lastPage));
         });
-        m_fake->on("GET", "/profiles/" + uuid + "/categories",
+        f->fake.on("GET", "/profiles/" + uuid + "/categories",
                    FakeResponse::ok(QJsonArray{QJsonObject{{"external_id", "kids"}, {"name", "Kids"}},
                                                QJsonObject{{"external_id", "crime"}, {"name", ""}}}));
     }
 
     std::unique_ptr<SeriesController> startedOn(const QString& profile) {
-        m_container->activeProfileProvider()->setValue(profile);
-        auto controller = std::make_unique<SeriesController>(m_container.get());
+        f->container->activeProfileProvider()->setValue(profile);
+        auto controller = std::make_unique<SeriesController>(f->container.get());
+        checkModel(controller->categories());
         connect(controller.get(), &ScreenController::dialogRequested, this,
                 [this](DialogRequest* request) { m_dialogs.append(request); });
         controller->start();
@@ -77,53 +75,55 @@ private:
     }
 
     int seriesQueries(const QByteArray& uuid) {
-        return m_fake->count("GET", "/profiles/" + uuid + "/series");
+        return f->fake.count("GET", "/profiles/" + uuid + "/series");
     }
 
 private slots:
     void init() {
         m_dialogs.clear();
-        m_fake = std::make_unique<FakeService>();
-        QVERIFY(m_fake->start());
-        ContainerOptions options;
-        options.databasePath = m_dir.filePath(QString("run%1/solvane.sqlite").arg(++m_runs));
-        options.apiBaseUrl = m_fake->baseUrl();
-        options.keyStore = TokenProtector::KeyStore::FileOnly;
-        options.timings.seriesSearchDebounce = std::chrono::milliseconds(60);
-        m_container = std::make_unique<ServiceContainer>(options);
+        f = std::make_unique<ScreenFixture>([](ContainerOptions& options) {
+            options.timings.seriesSearchDebounce = std::chrono::milliseconds(60);
+        });
         scriptProfile("p1");
     }
 
     void cleanup() {
-        m_container.reset();
-        m_fake.reset();
+        f.reset();
         Translations::instance()->use(QStringLiteral("en"));
     }
 
+    void columnsFollowTheWidth_data() {
+        QTest::addColumn<qreal>("width");
+        QTest::addColumn<int>("columns");
+        QTest::addRow("339") << qreal(339) << 2;
+        QTest::addRow("510") << qreal(510) << 3;
+        QTest::addRow("1360") << qreal(1360) << 8;
+        QTest::addRow("5000") << qreal(5000) << 8;
+        QTest::addRow("100") << qreal(100) << 2;
+    }
     void columnsFollowTheWidth() {
-        const QList<QPair<qreal, int>> widths{{339, 2}, {510, 3}, {1360, 8}, {5000, 8}, {100, 2}};
-        for (const auto& [width, columns] : widths) {
-            QCOMPARE(SeriesController::columnsFor(width), columns);
-        }
+        QFETCH(qreal, width);
+        QFETCH(int, columns);
+        QCOMPARE(SeriesController::columnsFor(width), columns);
     }
 
     // A series the service cannot open yet shows the sync-pending sheet and asks nothing;
     // one with an id opens its detail screen, even untitled.
     void openingASeries() {
         auto c = startedOn("p1");
-        m_container->routerProvider()->go("/home");
-        m_fake->clearRequests();
+        f->container->routerProvider()->go("/home");
+        f->fake.clearRequests();
         c->openSeries(1);
         QVERIFY(spinUntil([&] { return m_dialogs.size() == 1; }));
         QCOMPARE(m_dialogs.first()->kind(), QString("seriesSyncPending"));
         QCOMPARE(m_dialogs.first()->title(), QString("p1-p1 1"));
         QVERIFY(m_dialogs.first()->text().startsWith("Full seasons and episodes for this series"));
         m_dialogs.first()->accept();
-        QCOMPARE(m_fake->requests().size(), 0);
-        QCOMPARE(m_container->routerProvider()->depth(), 1);
+        QCOMPARE(f->fake.requests().size(), 0);
+        QCOMPARE(f->container->routerProvider()->depth(), 1);
 
         c->openSeries(4);
-        Router* router = m_container->routerProvider();
+        Router* router = f->container->routerProvider();
         QVERIFY(spinUntil([&] { return router->depth() == 2; }));
         QCOMPARE(router->screen(), QString("SeriesDetailScreen"));
         const QVariantMap extra = router->stack().last().extra.toMap();
@@ -138,16 +138,16 @@ private slots:
         auto c = startedOn("p1");
         QCOMPARE(c->emptyTitle(), QString("No series found"));
         QCOMPARE(c->emptyMessage(), QString("Series will appear here once this profile finishes syncing."));
-        m_fake->on("GET", "/profiles/p1/series", FakeResponse::ok(QJsonArray{}, pagination(1)).delayed(200));
+        f->fake.on("GET", "/profiles/p1/series", FakeResponse::ok(QJsonArray{}, pagination(1)).delayed(200));
         c->search()->setText("   "); // only blanks: nothing to ask
         QVERIFY(spinUntil(
-            [&] { return !c->search()->pending() && requestsSettled(m_container->apiClientProvider()); }));
+            [&] { return !c->search()->pending() && requestsSettled(f->container->apiClientProvider()); }));
         QCOMPARE(seriesQueries("p1"), 1);
         c->search()->setText("zzz");
         QVERIFY(spinUntil([&] { return c->series()->loading(); }));
         QCOMPARE(c->series()->count(), 0); // the old rows go at once
         QVERIFY(spinUntil([&] { return c->series()->loaded() && !c->series()->loading(); }));
-        QCOMPARE(m_fake->requests("GET", "/profiles/p1/series").last().queryValue("search"),
+        QCOMPARE(f->fake.requests("GET", "/profiles/p1/series").last().queryValue("search"),
                  std::optional<QString>("zzz"));
         QCOMPARE(c->emptyTitle(), QString("No matching series"));
         QCOMPARE(c->emptyMessage(), QString("Try a different category or search term."));
@@ -172,18 +172,18 @@ private slots:
         c->search()->setText("kid");
         QVERIFY(spinUntil([&] { return seriesQueries("p1") == 3 && !c->series()->loading(); }));
         scriptProfile("p2");
-        m_fake->on("GET", "/profiles/p1/series",
+        f->fake.on("GET", "/profiles/p1/series",
                    FakeResponse::ok(seriesNamed("late", 3), pagination(1)).delayed(300));
         runDetached(nullptr, c->reload(), "a slow first page for p1");
-        m_container->activeProfileProvider()->setValue("p2");
+        f->container->activeProfileProvider()->setValue("p2");
         QCOMPARE(c->series()->count(), 0);
         QVERIFY(!c->categories()->hasSelection());
         QCOMPARE(c->search()->text(), QString());
         QVERIFY(spinUntil([&] { return !c->series()->loading() && c->series()->count() == 10; }));
         QVERIFY(spinUntil(
-            [&] { return requestsSettled(m_container->apiClientProvider()); })); // p1's answer came and went
+            [&] { return requestsSettled(f->container->apiClientProvider()); })); // p1's answer came and went
         QCOMPARE(c->series()->at(0).externalId, QString("p2-p1-0"));
-        const RecordedRequest last = m_fake->requests("GET", "/profiles/p2/series").last();
+        const RecordedRequest last = f->fake.requests("GET", "/profiles/p2/series").last();
         QVERIFY(!last.queryValue("search"));
         QVERIFY(!last.queryValue("category"));
     }
@@ -191,7 +191,7 @@ private slots:
     void failedNextPageKeepsTheGrid() {
         scriptProfile("p1", 3);
         auto c = startedOn("p1");
-        m_fake->on("GET", "/profiles/p1/series", FakeResponse::error(500, "SERVER_ERROR", "Down"));
+        f->fake.on("GET", "/profiles/p1/series", FakeResponse::error(500, "SERVER_ERROR", "Down"));
         c->series()->fetchMore();
         QVERIFY(spinUntil([&] { return c->series()->moreFailed(); }));
         QCOMPARE(c->series()->count(), 10);
@@ -199,9 +199,9 @@ private slots:
     }
 
     void failedFirstPageShowsTheError() {
-        m_fake->on("GET", "/profiles/p1/series", FakeResponse::error(502, "BAD_GATEWAY", "Upstream down"));
-        m_container->activeProfileProvider()->setValue("p1");
-        SeriesController c(m_container.get());
+        f->fake.on("GET", "/profiles/p1/series", FakeResponse::error(502, "BAD_GATEWAY", "Upstream down"));
+        f->container->activeProfileProvider()->setValue("p1");
+        SeriesController c(f->container.get());
         c.start();
         QVERIFY(spinUntil([&] { return c.series()->hasError(); }));
         QCOMPARE(c.series()->count(), 0);

@@ -63,6 +63,7 @@ class SeriesDetailTest : public QObject {
 
     std::unique_ptr<SeriesDetailController> opened(const QVariantMap& extra = openedWith()) {
         auto c = std::make_unique<SeriesDetailController>(f->container.get());
+        checkModel(c->episodes());
         c->setExtra(extra);
         c->start();
         SeriesDetailController* raw = c.get();
@@ -293,6 +294,7 @@ private slots:
     void sheetListsEpisodesAndPlays() {
         scriptService();
         auto s = std::make_unique<SeriesDetailSheetController>(f->container.get());
+        checkModel(s->episodes());
         s->setDetails(openedWith());
         QVERIFY(s->loading());
         s->start();

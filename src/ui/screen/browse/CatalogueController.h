@@ -19,7 +19,7 @@ namespace solvane {
 // from their first frame on, list its records page by page in a RecordListModel narrowed
 // by one category and a debounced search, keep the favourite marks of one item type, and
 // refresh on a pull. A tab adds its own filter texts, its extra state and what a tap does.
-class CatalogueController : public ProfileScreenController {
+class CatalogueController : public solvane::ProfileScreenController {
     Q_OBJECT
     QML_ANONYMOUS
     Q_PROPERTY(solvane::CategoryChoice* categories READ categories CONSTANT)

@@ -240,6 +240,38 @@ private slots:
         QCOMPARE(reset.size(), 0);
     }
 
+    // Qt's model checker over every change the list makes: pages appended (the checker asks
+    // fetchMore itself, as a view does), a first page again that grows, shrinks and drops the
+    // later pages, a new query, a favourite flipped, rows replaced by hand and a reset.
+    void keepsQtsModelRules() {
+        FakeCatalogue catalogue;
+        catalogue.delay = 1ms; // answers arrive later, as from the network
+        RecordListModel<ChannelModel> model;
+        checkModel(&model);
+        model.setSource(catalogue.fetchFor("news"));
+        await(model.load());
+        QVERIFY(spinUntil([&] { return model.atEnd(); }));
+        QCOMPARE(model.count(), 15);
+
+        for (const int size : {6, 4}) {
+            catalogue.size = size;
+            await(model.load());
+            QVERIFY(spinUntil([&] { return model.atEnd() && !model.loadingMore(); }));
+            QCOMPARE(model.count(), 3 * size);
+        }
+
+        model.setSource(catalogue.fetchFor("sport"));
+        await(model.load());
+        QVERIFY(spinUntil([&] { return model.atEnd() && !model.loadingMore(); }));
+        QCOMPARE(firstId(model), QStringLiteral("sport-1-0"));
+
+        model.favoritesChanged({model.at(1).externalId});
+        model.replace({model.at(0)});
+        QCOMPARE(model.count(), 1);
+        model.reset();
+        QCOMPARE(model.count(), 0);
+    }
+
     // A failed next page is remembered and asked for again by retry.
     void failedNextPageIsRetried() {
         FakeCatalogue catalogue;
