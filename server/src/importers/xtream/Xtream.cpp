@@ -4,6 +4,7 @@
 
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QSet>
 #include <QUrlQuery>
 
 #include <algorithm>
@@ -359,7 +360,7 @@ XtreamImportStats writeXtreamCatalogue(const XtreamCatalogue& c, CatalogueWriter
     return stats;
 }
 
-XtreamSeriesInfo parseXtreamSeriesInfo(const QJsonObject& answer) {
+XtreamSeriesInfo parseXtreamSeriesInfo(const QJsonObject& answer, int maxEpisodes) {
     XtreamSeriesInfo out;
     out.info = answer.value(QLatin1String("info")).toObject(); // [] becomes {}
 
@@ -373,31 +374,51 @@ XtreamSeriesInfo parseXtreamSeriesInfo(const QJsonObject& answer) {
         }
     }
 
+    // Seasons and numbers are kept within a plausible range, so they fit the
+    // columns and never overflow.
+    auto smallNumber = [](const QJsonValue& v, bool* ok) {
+        const qint64 n = json::integer(v, 0, ok);
+        if (*ok && (n < -1000000 || n > 1000000)) {
+            *ok = false;
+        }
+        return int(n);
+    };
+    QSet<QString> seen;
     auto addEpisode = [&](const QJsonObject& e, int seasonHint) {
+        if (out.episodes.size() >= maxEpisodes) {
+            return;
+        }
         XtreamEpisode ep;
-        ep.id = text(e.value(QLatin1String("id")));
-        if (ep.id.isEmpty()) {
+        ep.id = text(e.value(QLatin1String("id"))).trimmed();
+        if (ep.id.isEmpty() || ep.id.size() > 128 || seen.contains(ep.id)) {
             return;
         }
         bool ok = false;
-        const int s = int(json::integer(e.value(QLatin1String("season")), 0, &ok));
+        const int s = smallNumber(e.value(QLatin1String("season")), &ok);
         ep.season = ok ? s : seasonHint;
-        const qint64 num = json::integer(e.value(QLatin1String("episode_num")), 0, &ok);
+        const int num = smallNumber(e.value(QLatin1String("episode_num")), &ok);
         if (ok) {
-            ep.number = int(num);
+            ep.number = num;
         }
-        ep.title = text(e.value(QLatin1String("title"))).trimmed();
-        ep.extension = text(e.value(QLatin1String("container_extension"))).trimmed();
+        // A title that is missing, empty or not text (null, a number's object, a
+        // list) gets a name of its own: one odd episode never fails its series.
+        ep.title = text(e.value(QLatin1String("title"))).trimmed().left(512);
+        if (ep.title.isEmpty()) {
+            ep.title = ep.number.isValid() ? QStringLiteral("Episode %1").arg(ep.number.toInt())
+                                           : QStringLiteral("Episode %1").arg(ep.id);
+        }
+        ep.extension = text(e.value(QLatin1String("container_extension"))).trimmed().left(16);
         if (ep.extension.isEmpty()) {
             ep.extension = QStringLiteral("mp4");
         }
         const QJsonObject info = e.value(QLatin1String("info")).toObject();
-        ep.image = firstText(info, {"movie_image", "cover_big"});
+        ep.image = firstText(info, {"movie_image", "cover_big"}).left(2048);
         const qint64 dur = json::integer(info.value(QLatin1String("duration_secs")), 0, &ok);
-        if (ok && dur > 0) {
+        if (ok && dur > 0 && dur < 1000000) {
             ep.durationSeconds = dur;
         }
-        ep.plot = text(info.value(QLatin1String("plot"))).trimmed();
+        ep.plot = text(info.value(QLatin1String("plot"))).trimmed().left(4096);
+        seen.insert(ep.id);
         out.episodes.append(ep);
     };
 

@@ -81,6 +81,8 @@ struct XtreamSeriesInfo {
     QJsonArray seasons; // {"season_number", "name", "episode_count", "cover"}
     QList<XtreamEpisode> episodes;
 };
-XtreamSeriesInfo parseXtreamSeriesInfo(const QJsonObject& answer);
+// At most `maxEpisodes` episodes are taken (in the panel's order); every one has a
+// title (a missing or non-text one becomes "Episode <n>") and fields cut to size.
+XtreamSeriesInfo parseXtreamSeriesInfo(const QJsonObject& answer, int maxEpisodes = 5000);
 
 } // namespace solvane::server
