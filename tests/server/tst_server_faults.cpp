@@ -90,6 +90,28 @@ int episodeTotal(const QJsonObject& detail) {
     return n;
 }
 
+QJsonObject favOp(const QString& id, const QString& action, const QString& ref, const QString& title = {}) {
+    QJsonObject payload{{"profile_uuid", "p-1"}, {"item_type", "movie"}, {"item_ref", ref}};
+    if (!title.isEmpty()) {
+        payload.insert(QStringLiteral("title"), title);
+    }
+    return {{"client_op_id", id}, {"type", "favorite"}, {"action", action}, {"payload", payload}};
+}
+
+Reply push(Client& c, const QJsonArray& ops) {
+    return c.post(QStringLiteral("/sync"), QJsonObject{{"ops", ops}});
+}
+
+qint64 scalar(TestServer& server, const QString& sql, const QVariantList& binds = {}) {
+    Db db(server.app->service().dbPath());
+    return db.scalar(sql, binds).toLongLong();
+}
+
+void exec(TestServer& server, const QString& sql, const QVariantList& binds = {}) {
+    Db db(server.app->service().dbPath());
+    db.run(sql, binds);
+}
+
 } // namespace
 
 class TestServerFaults : public QObject {
@@ -263,6 +285,87 @@ private slots:
             QVERIFY(titles.contains(QStringLiteral("Episode 4")));
             QVERIFY(titles.contains(QStringLiteral("Fine")));
         }
+    }
+
+    // F4: operation ids are forgotten after the window (and beyond the newest
+    // ones), an id replayed after that changes nothing already so, deletions are
+    // compacted (a pull from before gets the whole list), and every row counts.
+    void syncHistoryBounded() {
+        TestServer server([](ServerConfig& c) {
+            c.syncHistoryDays = 1;
+            c.maxSyncRowsPerAccount = 70;
+        });
+        Client c(server.base());
+        c.registerDevice(QStringLiteral("history"));
+        QCOMPARE(
+            push(c, {favOp("a1", "upsert", "1", "One")}).object().value(QLatin1String("applied")).toInt(), 1);
+        const qint64 v1 =
+            c.get(QStringLiteral("/sync")).meta().value(QLatin1String("sync_version")).toInteger();
+
+        // Two days on: the id goes at the next push.
+        exec(server, QStringLiteral("UPDATE applied_ops SET applied_at='2000-01-01T00:00:00Z'"));
+        QCOMPARE(push(c, {favOp("a2", "upsert", "2", "Two")}).status, 200);
+        QCOMPARE(scalar(server, QStringLiteral("SELECT count(*) FROM applied_ops")), 1);
+        // Replayed now, it is applied again and finds its effect there: no new version.
+        const Reply replay = push(c, {favOp("a1", "upsert", "1", "One")});
+        QCOMPARE(replay.object().value(QLatin1String("applied")).toInt(), 1);
+        QCOMPARE(replay.object().value(QLatin1String("duplicates")).toInt(), 0);
+        QCOMPARE(replay.object().value(QLatin1String("sync_version")).toInteger(), v1 + 1);
+        // A second send of the same id within the window is a duplicate.
+        QCOMPARE(
+            push(c, {favOp("a1", "upsert", "1", "One")}).object().value(QLatin1String("duplicates")).toInt(),
+            1);
+
+        // A deletion two days old is compacted; a pull from before it gets everything.
+        QCOMPARE(push(c, {favOp("d1", "delete", "1")}).status, 200);
+        exec(server,
+             QStringLiteral("UPDATE favorites SET updated_at='2000-01-01T00:00:00Z' WHERE deleted=1"));
+        exec(server, QStringLiteral("UPDATE sync_state SET compacted_secs=0"));
+        QCOMPARE(push(c, {favOp("a3", "upsert", "3", "Three")}).status, 200);
+        QCOMPARE(scalar(server, QStringLiteral("SELECT count(*) FROM favorites WHERE deleted=1")), 0);
+        const Reply old = c.get(QStringLiteral("/sync?since=%1").arg(v1));
+        QCOMPARE(old.meta().value(QLatin1String("full")).toBool(), true);
+        QCOMPARE(old.object().value(QLatin1String("favorite")).toArray().size(), 2);
+        const qint64 now = old.meta().value(QLatin1String("sync_version")).toInteger();
+        QVERIFY(!c.get(QStringLiteral("/sync?since=%1").arg(now)).meta().contains(QLatin1String("full")));
+
+        // Deleted favourites take room too: 60 added and removed, 10 more, and the quota is full.
+        QJsonArray ops;
+        for (int i = 0; i < 60; ++i) {
+            ops.append(favOp(QStringLiteral("q%1").arg(i), "upsert", QStringLiteral("q%1").arg(i), "Q"));
+        }
+        QCOMPARE(push(c, ops).status, 200);
+        QJsonArray dels;
+        for (int i = 0; i < 60; ++i) {
+            dels.append(favOp(QStringLiteral("qd%1").arg(i), "delete", QStringLiteral("q%1").arg(i)));
+        }
+        QCOMPARE(push(c, dels).status, 200);
+        QJsonArray more;
+        for (int i = 0; i < 10; ++i) {
+            more.append(favOp(QStringLiteral("m%1").arg(i), "upsert", QStringLiteral("m%1").arg(i), "M"));
+        }
+        QCOMPARE(push(c, more).status, 200);
+        const Reply over = push(c, {favOp("late", "upsert", "late", "Late")});
+        QCOMPARE(over.status, 409);
+        QCOMPARE(over.code(), QStringLiteral("QUOTA_EXCEEDED"));
+        Db::closeThreadConnections();
+    }
+
+    // F4: however many pushes, the ids kept per account stay bounded.
+    void appliedOpsBounded() {
+        TestServer server;
+        Client c(server.base());
+        c.registerDevice(QStringLiteral("pushes"));
+        for (int batch = 0; batch < 22; ++batch) {
+            QJsonArray ops;
+            for (int i = 0; i < 1000; ++i) {
+                ops.append(favOp(QStringLiteral("op-%1-%2").arg(batch).arg(i), "upsert",
+                                 QString::number(i % 10), "Same"));
+            }
+            QCOMPARE(push(c, ops).status, 200);
+        }
+        QVERIFY(scalar(server, QStringLiteral("SELECT count(*) FROM applied_ops")) <= 21000);
+        Db::closeThreadConnections();
     }
 };
 

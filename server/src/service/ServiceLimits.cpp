@@ -79,8 +79,10 @@ void Service::checkSyncQuota(Db& db, const Request& req) {
     }
     const qint64 account = req.caller.accountId;
     const qint64 n =
-        db.scalar(QStringLiteral("SELECT (SELECT count(*) FROM favorites WHERE account_id=? AND deleted=0) + "
-                                 "(SELECT count(*) FROM progress WHERE account_id=? AND deleted=0)"),
+        // Every row takes room, deletions kept for other devices too (they are
+        // compacted after sync_history_days).
+        db.scalar(QStringLiteral("SELECT (SELECT count(*) FROM favorites WHERE account_id=?) + "
+                                 "(SELECT count(*) FROM progress WHERE account_id=?)"),
                   {account, account})
             .toLongLong();
     // A soft limit: a push is refused once the account is over it, so deletions
