@@ -7,6 +7,8 @@
 #include "ServerTestKit.h"
 
 #include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrlQuery>
@@ -110,6 +112,57 @@ qint64 scalar(TestServer& server, const QString& sql, const QVariantList& binds 
 void exec(TestServer& server, const QString& sql, const QVariantList& binds = {}) {
     Db db(server.app->service().dbPath());
     db.run(sql, binds);
+}
+
+// A source that answers slowly or never: `trickle` sends its headers and then a
+// line every 200 ms for as long as the connection lasts; otherwise it says
+// nothing at all. Open connections end when it goes.
+class SlowSource : public QObject {
+public:
+    explicit SlowSource(bool trickle) {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        connect(&m_server, &QTcpServer::newConnection, this, [this, trickle] {
+            while (QTcpSocket* s = m_server.nextPendingConnection()) {
+                ++hits;
+                s->setParent(this);
+                connect(s, &QTcpSocket::disconnected, this, [this] { ++closed; });
+                if (!trickle) {
+                    continue;
+                }
+                connect(s, &QTcpSocket::readyRead, s, [s] {
+                    if (s->property("answered").toBool()) {
+                        s->readAll();
+                        return;
+                    }
+                    s->readAll();
+                    s->setProperty("answered", true);
+                    s->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\n#EXTM3U\n");
+                    auto* t = new QTimer(s);
+                    connect(t, &QTimer::timeout, s, [s] { s->write("#\n"); });
+                    t->start(200);
+                });
+            }
+        });
+    }
+    QString url(const QString& path = QStringLiteral("/list.m3u")) const {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path);
+    }
+    int open() const { return hits - closed; }
+    int hits = 0;
+    int closed = 0;
+
+private:
+    QTcpServer m_server;
+};
+
+QString importState(Client& c, const QString& uuid) {
+    for (const QJsonValue& v : c.get(QStringLiteral("/profiles")).array()) {
+        const QJsonObject p = v.toObject();
+        if (p.value(QLatin1String("uuid")).toString() == uuid) {
+            return p.value(QLatin1String("import")).toObject().value(QLatin1String("state")).toString();
+        }
+    }
+    return {};
 }
 
 } // namespace
@@ -366,6 +419,114 @@ private slots:
         }
         QVERIFY(scalar(server, QStringLiteral("SELECT count(*) FROM applied_ops")) <= 21000);
         Db::closeThreadConnections();
+    }
+
+    // F7: one account's trickling playlists and its slow guide hold no more than
+    // its share of the import threads: another user's small import finishes
+    // while they still trickle.
+    void importsFairAcrossAccounts() {
+        TestServer server([](ServerConfig& c) {
+            c.fetchIdleTimeoutMs = 60000;
+            c.fetchTotalTimeoutMs = 600000;
+        });
+        SourceHost host;
+        SlowSource slow(true);
+        QByteArray guided = "#EXTM3U";
+        for (int i = 0; i < 16; ++i) {
+            guided += " x-tvg-url=\"" + slow.url(QStringLiteral("/guide%1.xml").arg(i)).toUtf8() + "\"";
+        }
+        guided += "\n#EXTINF:-1 tvg-id=\"a\",A\nhttp://tv.example/a.ts\n";
+        host.put(QStringLiteral("guided.m3u"), guided);
+        host.put(QStringLiteral("small.m3u"), "#EXTM3U\n#EXTINF:-1,One\nhttp://tv.example/1.ts\n"
+                                              "#EXTINF:-1,Two\nhttp://tv.example/2.ts\n"
+                                              "#EXTINF:-1,Three\nhttp://tv.example/3.ts\n");
+        Client hog(server.base());
+        hog.registerDevice(QStringLiteral("hog"));
+        // Its first import is done at once, and its guide starts to trickle.
+        const QJsonObject first =
+            hog.createAndImport(m3uProfile(QStringLiteral("G"), host.url("/inline/guided.m3u")));
+        QCOMPARE(first.value(QLatin1String("import")).toObject().value(QLatin1String("state")).toString(),
+                 QStringLiteral("done"));
+        QTRY_VERIFY_WITH_TIMEOUT(slow.open() >= 1, 20000);
+        // Then two playlists that trickle.
+        const QString a = hog.post(QStringLiteral("/profiles"), m3uProfile(QStringLiteral("A"), slow.url()))
+                              .object()
+                              .value(QLatin1String("uuid"))
+                              .toString();
+        QTRY_VERIFY_WITH_TIMEOUT(slow.open() >= 2, 20000);
+        QCOMPARE(hog.post(QStringLiteral("/profiles"), m3uProfile(QStringLiteral("A2"), slow.url())).status,
+                 201);
+        Client other(server.base());
+        other.registerDevice(QStringLiteral("other"));
+        const QString b = other
+                              .post(QStringLiteral("/profiles"),
+                                    m3uProfile(QStringLiteral("B"), host.url("/inline/small.m3u")))
+                              .object()
+                              .value(QLatin1String("uuid"))
+                              .toString();
+        QVERIFY(!b.isEmpty());
+        // Waits for the condition: the other user's import is done while the
+        // trickling ones still hold their connections.
+        QTRY_COMPARE_WITH_TIMEOUT(importState(other, b), QStringLiteral("done"), 60000);
+        QVERIFY(slow.open() >= 2);
+        QCOMPARE(importState(hog, a), QStringLiteral("running"));
+    }
+
+    // F7: an import has a time budget, however slowly its source trickles.
+    void importHasTimeBudget() {
+        TestServer server([](ServerConfig& c) {
+            c.fetchIdleTimeoutMs = 60000;
+            c.fetchTotalTimeoutMs = 600000;
+            c.importBudgetSeconds = 1;
+        });
+        SlowSource slow(true);
+        Client c(server.base());
+        c.registerDevice(QStringLiteral("budget"));
+        const QString uuid = c.post(QStringLiteral("/profiles"), m3uProfile(QStringLiteral("T"), slow.url()))
+                                 .object()
+                                 .value(QLatin1String("uuid"))
+                                 .toString();
+        QTRY_COMPARE_WITH_TIMEOUT(importState(c, uuid), QStringLiteral("failed"), 60000);
+        // It ended on its budget, with the source still sending.
+        QTRY_COMPARE_WITH_TIMEOUT(slow.open(), 0, 20000);
+    }
+
+    // F12: one account's calls that wait on a silent source take its share of
+    // the slow threads, never all: another account's validation is answered
+    // while they still wait.
+    void slowCallsFairAcrossAccounts() {
+        SourceHost host;
+        host.put(QStringLiteral("ok.m3u"), "#EXTM3U\n#EXTINF:-1,One\nhttp://tv.example/1.ts\n");
+        SlowSource silent(false);
+        TestServer server([](ServerConfig& c) {
+            c.slowWorkers = 2;
+            c.fetchIdleTimeoutMs = 60000;
+        });
+        Client hog(server.base());
+        hog.registerDevice(QStringLiteral("slow-hog"));
+        QNetworkAccessManager nam;
+        QList<QNetworkReply*> waiting;
+        for (int i = 0; i < 2; ++i) {
+            QNetworkRequest v(QUrl(server.base() + QStringLiteral("/profiles/validate")));
+            v.setRawHeader("Authorization", "Bearer " + hog.token());
+            v.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+            waiting << nam.post(v, QJsonDocument(m3uProfile(QStringLiteral("x"), silent.url())).toJson());
+        }
+        // One waits on the source; the account's second is refused at once.
+        QTRY_COMPARE_WITH_TIMEOUT(silent.hits, 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(waiting[0]->isFinished() || waiting[1]->isFinished(), 20000);
+        QNetworkReply* refused = waiting[0]->isFinished() ? waiting[0] : waiting[1];
+        QCOMPARE(refused->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 429);
+        Client other(server.base());
+        other.registerDevice(QStringLiteral("slow-other"));
+        const Reply r = other.post(QStringLiteral("/profiles/validate"),
+                                   m3uProfile(QStringLiteral("y"), host.url("/inline/ok.m3u")));
+        QCOMPARE(r.status, 200);
+        QVERIFY(!waiting[0]->isFinished() || !waiting[1]->isFinished());
+        for (QNetworkReply* w : waiting) {
+            w->abort();
+        }
+        qDeleteAll(waiting);
     }
 };
 

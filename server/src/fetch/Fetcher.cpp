@@ -208,7 +208,10 @@ bool Fetcher::get(const QUrl& startUrl, const std::function<bool(QByteArrayView)
         if (!resolve(host, &addresses, error)) {
             return false;
         }
-        const qint64 left = m_policy.totalTimeoutMs - clock.elapsed();
+        qint64 left = m_policy.totalTimeoutMs - clock.elapsed();
+        if (!m_policy.deadline.isForever()) {
+            left = qMin(left, m_policy.deadline.remainingTime());
+        }
         if (left <= 0) {
             error->message = QStringLiteral("The source took too long to download.");
             return false;

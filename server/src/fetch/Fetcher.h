@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QFileDevice>
 #include <QHostAddress>
 #include <QList>
@@ -17,6 +18,9 @@ struct FetchPolicy {
     qint64 maxBytes = qint64(512) << 20;
     int idleTimeoutMs = 30000;
     int totalTimeoutMs = 600000;
+    // Beside the time-out of each fetch: when the work the fetch is part of (an
+    // import, a guide) runs out of time.
+    QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever);
     int lookupTimeoutMs = 10000;
     int maxRedirects = 5;
     // What is read (and thrown away) of an error answer before giving up on it.

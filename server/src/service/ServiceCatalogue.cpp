@@ -468,9 +468,24 @@ Response Service::seriesDetail(Request& req) {
                 return ok(*cached);
             }
         }
+        // An account waits on at most its share of the slow threads: beyond it,
+        // the copy there is (or a 429 without one).
+        bool turn = false;
         if (!fresh) {
+            turn = m_imports->takeSlowTurn(req.caller.accountId);
+            if (!turn && !fetched.isValid()) {
+                throw ApiError(
+                    429, QStringLiteral("RATE_LIMITED"),
+                    QStringLiteral("This account is already waiting on a source; try again when that "
+                                   "answer has come."),
+                    {{QStringLiteral("retry_after_seconds"), 5}});
+            }
+            stale = !turn;
+        }
+        if (turn) {
             QByteArray password;
             if (!m_secrets.open(sealed, &password)) {
+                m_imports->giveSlowTurn(req.caller.accountId);
                 throw ApiError(409, QStringLiteral("PROFILE_BROKEN"),
                                QStringLiteral("The stored password cannot be read; add the profile again."));
             }
@@ -483,11 +498,18 @@ Response Service::seriesDetail(Request& req) {
             policy.totalTimeoutMs = qMin(policy.totalTimeoutMs, fetched.isValid() ? 10000 : 30000);
             QString error;
             QJsonObject answer;
-            const bool got = m_imports->runBlocking([&]() -> bool {
-                Fetcher fetcher(policy);
-                XtreamClient client(fetcher, src);
-                return client.fetchSeriesInfo(ref, &answer, &error);
-            });
+            bool got = false;
+            try {
+                got = m_imports->runBlocking([&]() -> bool {
+                    Fetcher fetcher(policy);
+                    XtreamClient client(fetcher, src);
+                    return client.fetchSeriesInfo(ref, &answer, &error);
+                });
+            } catch (...) {
+                m_imports->giveSlowTurn(req.caller.accountId);
+                throw;
+            }
+            m_imports->giveSlowTurn(req.caller.accountId);
             const XtreamSeriesInfo info =
                 got ? parseXtreamSeriesInfo(answer, m_config.maxSeriesEpisodes) : XtreamSeriesInfo();
             answer = QJsonObject(); // the parsed rows are all that is needed from here on
