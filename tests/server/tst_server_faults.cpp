@@ -165,6 +165,47 @@ QString importState(Client& c, const QString& uuid) {
     return {};
 }
 
+// One request over a fresh connection from `from` (127.0.0.0/8 has them all);
+// returns the status and fills `body`.
+int rawRequest(quint16 port, const QHostAddress& from, const QByteArray& method, const QByteArray& path,
+               const QByteArray& token = {}, const QByteArray& body = {}, QByteArray* answer = nullptr) {
+    // The server runs on this thread's event loop: wait on it, never block it.
+    QTcpSocket s;
+    s.bind(from, 0);
+    QByteArray req = method + ' ' + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
+    if (!token.isEmpty()) {
+        req += "Authorization: Bearer " + token + "\r\n";
+    }
+    if (!body.isEmpty()) {
+        req +=
+            "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n";
+    }
+    req += "\r\n" + body;
+    QByteArray got;
+    QObject::connect(&s, &QTcpSocket::connected, [&] { s.write(req); });
+    QObject::connect(&s, &QTcpSocket::readyRead, [&] { got += s.readAll(); });
+    s.connectToHost(QHostAddress::LocalHost, port);
+    // Complete once the whole body named by Content-Length is there.
+    auto complete = [&] {
+        const qsizetype end = got.indexOf("\r\n\r\n");
+        if (end < 0) {
+            return false;
+        }
+        const qsizetype at = got.toLower().indexOf("content-length:");
+        if (at < 0 || at > end) {
+            return s.state() == QAbstractSocket::UnconnectedState;
+        }
+        const qsizetype lineEnd = got.indexOf("\r\n", at);
+        const qsizetype length = got.mid(at + 15, lineEnd - at - 15).trimmed().toLongLong();
+        return got.size() >= end + 4 + length;
+    };
+    QTest::qWaitFor(complete, 20000);
+    if (answer) {
+        *answer = got;
+    }
+    return got.startsWith("HTTP/1.1 ") ? got.mid(9, 3).toInt() : 0;
+}
+
 } // namespace
 
 class TestServerFaults : public QObject {
@@ -527,6 +568,70 @@ private slots:
             w->abort();
         }
         qDeleteAll(waiting);
+    }
+
+    // F5: wrong codes typed into the /pair page count like the API's: after the
+    // limit the address waits, even with the right code.
+    void pairPageGuessesLimited() {
+        TestServer server([](ServerConfig& c) { c.pairingAttemptsPerMinute = 5; });
+        Client tv(server.base());
+        tv.registerDevice(QStringLiteral("page-tv"));
+        const QString code =
+            tv.post(QStringLiteral("/pairing/create")).object().value(QLatin1String("code")).toString();
+        const quint16 port = server.app->port();
+        const QHostAddress guesser(QStringLiteral("127.0.0.7"));
+        int notFound = 0;
+        for (int i = 0; i < 5; ++i) {
+            notFound += rawRequest(port, guesser, "GET", "/pair?code=ZZZZZ" + QByteArray::number(i)) == 404;
+        }
+        QCOMPARE(notFound, 5);
+        QCOMPARE(rawRequest(port, guesser, "GET", "/pair?code=" + code.toLatin1()), 429);
+        // Another address is not held up.
+        QCOMPARE(rawRequest(port, QHostAddress(QStringLiteral("127.0.0.8")), "GET",
+                            "/pair?code=" + code.toLatin1()),
+                 200);
+    }
+
+    // F6: failures from many addresses and accounts lock out those, never the
+    // whole server; a TV's checks on its own pairing are never locked out.
+    void pairingLimitsNotServerWide() {
+        TestServer server([](ServerConfig& c) { c.pairingAttemptsPerMinute = 5; });
+        const quint16 port = server.app->port();
+        Client tv(server.base());
+        tv.registerDevice(QStringLiteral("victim-tv"));
+        const QString token =
+            tv.post(QStringLiteral("/pairing/create")).object().value(QLatin1String("token")).toString();
+        // Twenty attackers, each with an account and an address of its own.
+        for (int a = 0; a < 20; ++a) {
+            Client attacker(server.base());
+            attacker.registerDevice(QStringLiteral("attacker-%1").arg(a));
+            const QHostAddress from(QStringLiteral("127.0.1.%1").arg(a + 1));
+            for (int i = 0; i < 5; ++i) {
+                const QByteArray guess =
+                    QJsonDocument(QJsonObject{{"token", QStringLiteral("WRONG%1%2").arg(a).arg(i)}})
+                        .toJson(QJsonDocument::Compact);
+                QCOMPARE(rawRequest(port, from, "POST", "/api/v2/pairing/approve", attacker.token(), guess),
+                         404);
+            }
+            QCOMPARE(rawRequest(port, from, "POST", "/api/v2/pairing/approve", attacker.token(),
+                                "{\"token\":\"x\"}"),
+                     429);
+        }
+        // The TV's own address used up its failures too (a shared address).
+        for (int i = 0; i < 6; ++i) {
+            rawRequest(port, QHostAddress::LocalHost, "GET", "/pair?code=QQQQQ" + QByteArray::number(i));
+        }
+        QCOMPARE(rawRequest(port, QHostAddress::LocalHost, "GET",
+                            "/api/v2/pairing/status?token=" + token.toLatin1(), tv.token()),
+                 200);
+        // The owner, from another address, approves as usual.
+        Client owner(server.base());
+        owner.registerDevice(QStringLiteral("owner-phone"));
+        const QByteArray approve =
+            QJsonDocument(QJsonObject{{"token", token}}).toJson(QJsonDocument::Compact);
+        QCOMPARE(rawRequest(port, QHostAddress(QStringLiteral("127.0.2.1")), "POST",
+                            "/api/v2/pairing/approve", owner.token(), approve),
+                 200);
     }
 };
 
