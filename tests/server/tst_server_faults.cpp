@@ -13,6 +13,8 @@
 #include <QTcpSocket>
 #include <QUrlQuery>
 
+#include <zlib.h>
+
 using namespace svtest;
 
 namespace {
@@ -204,6 +206,65 @@ int rawRequest(quint16 port, const QHostAddress& from, const QByteArray& method,
         *answer = got;
     }
     return got.startsWith("HTTP/1.1 ") ? got.mid(9, 3).toInt() : 0;
+}
+
+// Peak memory of this process (the server runs in it): the high-water mark is
+// reset to what is in use now, and read back after the work.
+void resetPeakMemory() {
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly)) {
+        f.write("5");
+    }
+}
+qint64 statusKb(const char* field) {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (line.startsWith(field)) {
+            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong();
+        }
+    }
+    return -1;
+}
+
+// A gzip file of `head`, `count` copies of `filler`, then `tail`: a few hundred
+// megabytes of XML in a few hundred kilobytes, never held whole here either.
+QByteArray gzipBomb(const QByteArray& head, const QByteArray& filler, qint64 count, const QByteArray& tail) {
+    z_stream z{};
+    deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);
+    QByteArray out;
+    QByteArray buffer(1 << 16, Qt::Uninitialized);
+    auto put = [&](const QByteArray& in, int flush) {
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.constData()));
+        z.avail_in = uInt(in.size());
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(buffer.data());
+            z.avail_out = uInt(buffer.size());
+            deflate(&z, flush);
+            out.append(buffer.constData(), buffer.size() - qsizetype(z.avail_out));
+        } while (z.avail_out == 0);
+    };
+    put(head, Z_NO_FLUSH);
+    QByteArray block;
+    const qint64 per = qMax<qint64>(1, (1 << 20) / filler.size());
+    for (qint64 i = 0; i < per; ++i) {
+        block += filler;
+    }
+    for (qint64 done = 0; done < count; done += per) {
+        put(done + per <= count ? block : filler.repeated(count - done), Z_NO_FLUSH);
+    }
+    put(tail, Z_FINISH);
+    deflateEnd(&z);
+    return out;
+}
+
+QByteArray xmltvTime(qint64 secs) {
+    return QDateTime::fromSecsSinceEpoch(secs, Qt::UTC)
+               .toString(QStringLiteral("yyyyMMddHHmmss"))
+               .toLatin1() +
+           " +0000";
 }
 
 } // namespace
@@ -632,6 +693,74 @@ private slots:
         QCOMPARE(rawRequest(port, QHostAddress(QStringLiteral("127.0.2.1")), "POST",
                             "/api/v2/pairing/approve", owner.token(), approve),
                  200);
+    }
+
+    // F3: a guide of one huge text, attribute, CDATA section or comment (a gzip
+    // bomb of a few hundred kilobytes) is cut while it is read: the programme
+    // is kept with its title cut, and memory stays bounded.
+    void guideBombs_data() {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("filler");
+        QTest::addColumn<QByteArray>("after");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("text") << QByteArray("<title>") << QByteArray("a") << QByteArray("</title>")
+                              << QString(1000, u'a');
+        QTest::newRow("text in pieces")
+            << QByteArray("<title>") << QByteArray("a<b/>") << QByteArray("</title>") << QString(1000, u'a');
+        QTest::newRow("attribute") << QByteArray("<title lang=\"") << QByteArray("x")
+                                   << QByteArray("\">Show</title>") << QStringLiteral("Show");
+        QTest::newRow("CDATA") << QByteArray("<title>Show</title><desc><![CDATA[") << QByteArray("d")
+                               << QByteArray("]]></desc>") << QStringLiteral("Show");
+        QTest::newRow("comment") << QByteArray("<title>Show</title><!--") << QByteArray("c")
+                                 << QByteArray("-->") << QStringLiteral("Show");
+    }
+    void guideBombs() {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, filler);
+        QFETCH(QByteArray, after);
+        QFETCH(QString, title);
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        const QByteArray head =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tv><channel id=\"a\"><display-name>A"
+            "</display-name></channel><programme start=\"" +
+            xmltvTime(now - 600) + "\" stop=\"" + xmltvTime(now + 600) + "\" channel=\"a\">" + before;
+        const qint64 bytes = qint64(384) << 20;
+        const QByteArray bomb = gzipBomb(head, filler, bytes / filler.size(), after + "</programme></tv>\n");
+        SourceHost host;
+        host.put(QStringLiteral("guide.gz"), bomb);
+        host.put(QStringLiteral("list.m3u"), "#EXTM3U x-tvg-url=\"" + host.url("/inline/guide.gz").toUtf8() +
+                                                 "\"\n#EXTINF:-1 tvg-id=\"a\",A\nhttp://tv.example/a.ts\n");
+        TestServer server;
+        Client c(server.base());
+        c.registerDevice(QStringLiteral("bomb"));
+        resetPeakMemory();
+        const qint64 baseKb = statusKb("VmRSS:");
+        const QJsonObject p =
+            c.createAndImport(m3uProfile(QStringLiteral("Bomb"), host.url("/inline/list.m3u")));
+        QVERIFY(QTest::qWaitFor([&] { return server.app->service().imports().waitForIdle(0); }, 120000));
+        const qint64 peakKb = statusKb("VmHWM:");
+        qInfo("%s: %lld KB of gzip, %lld MB of XML; peak RSS %lld MB above the %lld MB before",
+              QTest::currentDataTag(), qint64(bomb.size() / 1024), bytes >> 20, (peakKb - baseKb) / 1024,
+              baseKb / 1024);
+        QVERIFY2(peakKb - baseKb < 150 * 1024, "the guide was held in memory");
+        const QString base = QStringLiteral("/profiles/") + p.value(QLatin1String("uuid")).toString();
+        const QString ref = c.get(base + QStringLiteral("/channels"))
+                                .array()
+                                .first()
+                                .toObject()
+                                .value(QLatin1String("external_id"))
+                                .toString();
+        const Reply r = c.get(base + QStringLiteral("/epg/now-next?channels=") +
+                              QString::fromLatin1(QUrl::toPercentEncoding(ref)));
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.array()
+                     .first()
+                     .toObject()
+                     .value(QLatin1String("now"))
+                     .toObject()
+                     .value(QLatin1String("title"))
+                     .toString(),
+                 title);
     }
 };
 
