@@ -201,7 +201,7 @@ int rawRequest(quint16 port, const QHostAddress& from, const QByteArray& method,
         const qsizetype length = got.mid(at + 15, lineEnd - at - 15).trimmed().toLongLong();
         return got.size() >= end + 4 + length;
     };
-    QTest::qWaitFor(complete, 20000);
+    (void)QTest::qWaitFor(complete, 20000);
     if (answer) {
         *answer = got;
     }
@@ -266,6 +266,107 @@ QByteArray xmltvTime(qint64 secs) {
                .toLatin1() +
            " +0000";
 }
+
+// A panel that writes its lists as it goes, a little at a time as the client
+// reads: hundreds of megabytes without holding them (the test's own memory is
+// measured with the server's).
+class StreamingPanel : public QObject {
+public:
+    StreamingPanel(qint64 liveEntries, int seriesEpisodes)
+        : m_liveEntries(liveEntries), m_seriesEpisodes(seriesEpisodes) {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* s = m_server.nextPendingConnection()) {
+                s->setParent(this);
+                connect(s, &QTcpSocket::readyRead, s, [this, s] { start(s); });
+            }
+        });
+    }
+    QString url() const {
+        return QStringLiteral("http://127.0.0.1:%1/player_api.php").arg(m_server.serverPort());
+    }
+
+private:
+    void start(QTcpSocket* s) {
+        const QByteArray request = s->readAll();
+        if (s->property("started").toBool()) {
+            return;
+        }
+        s->setProperty("started", true);
+        const QByteArray line = request.left(request.indexOf('\r'));
+        const QUrlQuery q(QUrl(QString::fromLatin1(line.split(' ').value(1))));
+        const QString action = q.queryItemValue(QStringLiteral("action"));
+        std::function<QByteArray(qint64)> piece; // the i-th piece of the body, empty at its end
+        if (action.isEmpty()) {
+            piece = [](qint64 i) {
+                return i == 0 ? QByteArray("{\"user_info\":{\"auth\":1,\"status\":\"Active\"}}")
+                              : QByteArray();
+            };
+        } else if (action == QLatin1String("get_live_streams")) {
+            piece = [this](qint64 i) -> QByteArray {
+                if (i > m_liveEntries) {
+                    return {};
+                }
+                if (i == m_liveEntries) {
+                    return "]";
+                }
+                const QByteArray n = QByteArray::number(i);
+                return (i == 0 ? "[" : ",") + QByteArray("{\"num\":") + n + ",\"name\":\"Channel " + n +
+                       "\",\"stream_type\":\"live\",\"stream_id\":" + n +
+                       ",\"stream_icon\":\"http://img.example/" + n + ".png\",\"epg_channel_id\":\"ch" + n +
+                       ".example\",\"added\":\"1500000000\",\"category_id\":\"1\",\"custom_sid\":\"\","
+                       "\"tv_archive\":0,\"direct_source\":\"\",\"tv_archive_duration\":0,\"a\":[1,2,3,4,5,6,"
+                       "7,8],"
+                       "\"b\":{\"c\":1,\"d\":2,\"e\":3,\"f\":4,\"g\":5,\"h\":6}}";
+            };
+        } else if (action == QLatin1String("get_series")) {
+            piece = [](qint64 i) {
+                return i == 0 ? QByteArray("[{\"series_id\":1,\"name\":\"Long\"}]") : QByteArray();
+            };
+        } else if (action == QLatin1String("get_series_info")) {
+            piece = [this](qint64 i) -> QByteArray {
+                if (i > m_seriesEpisodes) {
+                    return {};
+                }
+                if (i == m_seriesEpisodes) {
+                    return "]}}";
+                }
+                const QByteArray n = QByteArray::number(i);
+                return (i == 0 ? "{\"info\":{\"plot\":\"Long.\"},\"episodes\":{\"1\":[" : ",") +
+                       QByteArray("{\"id\":\"") + n + "\",\"episode_num\":" + n + ",\"title\":\"Episode " +
+                       n + "\",\"container_extension\":\"mkv\",\"info\":{\"duration_secs\":1200,\"plot\":\"" +
+                       QByteArray(300, 'p') + "\",\"a\":[1,2,3,4,5,6,7,8]}}";
+            };
+        } else {
+            piece = [](qint64 i) { return i == 0 ? QByteArray("[]") : QByteArray(); };
+        }
+        s->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n");
+        auto next = std::make_shared<qint64>(0);
+        auto pump = [s, piece, next] {
+            while (s->bytesToWrite() < 256 * 1024) {
+                QByteArray chunk;
+                while (chunk.size() < 64 * 1024) {
+                    const QByteArray p = piece((*next)++);
+                    if (p.isEmpty()) {
+                        break;
+                    }
+                    chunk += p;
+                }
+                if (chunk.isEmpty()) {
+                    s->disconnectFromHost();
+                    return;
+                }
+                s->write(chunk);
+            }
+        };
+        connect(s, &QTcpSocket::bytesWritten, s, pump);
+        pump();
+    }
+
+    QTcpServer m_server;
+    qint64 m_liveEntries;
+    int m_seriesEpisodes;
+};
 
 } // namespace
 
@@ -761,6 +862,50 @@ private slots:
                      .value(QLatin1String("title"))
                      .toString(),
                  title);
+    }
+
+    // F8: a panel answer of hundreds of megabytes, a list or a series' details,
+    // is read an entry at a time: memory stays bounded.
+    void hugePanelAnswers() {
+        const qint64 entries = 700000;         // about 275 MB of get_live_streams
+        StreamingPanel panel(entries, 200000); // about 85 MB of get_series_info
+        TestServer server([](ServerConfig& c) { c.maxImportEntries = 2000000; });
+        Client c(server.base());
+        c.registerDevice(QStringLiteral("huge-panel"));
+        resetPeakMemory();
+        const qint64 baseKb = statusKb("VmRSS:");
+        const QString uuid = c.post(QStringLiteral("/profiles"), {{"name", "Huge"},
+                                                                  {"type", "xtream"},
+                                                                  {"server_url", panel.url()},
+                                                                  {"username", "u"},
+                                                                  {"password", "p"},
+                                                                  {"is_default", false}})
+                                 .object()
+                                 .value(QLatin1String("uuid"))
+                                 .toString();
+        const QJsonObject p = c.waitForImport(uuid, 240000);
+        const qint64 importPeakKb = statusKb("VmHWM:");
+        qInfo("700,000 channels (about 275 MB of JSON): peak RSS %lld MB above the %lld MB before",
+              (importPeakKb - baseKb) / 1024, baseKb / 1024);
+        QCOMPARE(count(p, "channels"), int(entries));
+        QVERIFY2(importPeakKb - baseKb < 250 * 1024, "the panel's list was held in memory");
+
+        resetPeakMemory();
+        const qint64 beforeSeriesKb = statusKb("VmRSS:");
+        const QString base = QStringLiteral("/profiles/") + uuid;
+        const qint64 id = c.get(base + QStringLiteral("/series"))
+                              .array()
+                              .first()
+                              .toObject()
+                              .value(QLatin1String("id"))
+                              .toInteger();
+        const Reply detail = c.get(QStringLiteral("/series/%1").arg(id));
+        const qint64 seriesPeakKb = statusKb("VmHWM:");
+        qInfo("a series of 200,000 episodes (about 85 MB): peak RSS %lld MB above the %lld MB before",
+              (seriesPeakKb - beforeSeriesKb) / 1024, beforeSeriesKb / 1024);
+        QCOMPARE(detail.status, 200);
+        QCOMPARE(episodeTotal(detail.object()), 5000);
+        QVERIFY2(seriesPeakKb - beforeSeriesKb < 100 * 1024, "the series answer was held in memory");
     }
 };
 

@@ -48,8 +48,8 @@ public:
 
     // Streams the body to `sink`; a sink that returns false stops the fetch.
     bool get(const QUrl& url, const std::function<bool(QByteArrayView)>& sink, FetchError* error);
-    // The whole body, for small answers.
-    bool getAll(const QUrl& url, QByteArray* body, FetchError* error);
+    // The whole body, for small answers; at most `limit` bytes of it when given.
+    bool getAll(const QUrl& url, QByteArray* body, FetchError* error, qint64 limit = -1);
     // Streams the body into `file` (open for writing) and flushes it. `stored` tells a
     // fetch that failed from a file that could not take what arrived (a full disk).
     bool saveTo(const QUrl& url, QFileDevice& file, FetchError* error, bool* stored);

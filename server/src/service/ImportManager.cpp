@@ -357,14 +357,17 @@ void ImportManager::runImport(qint64 profileId) {
                         QStringLiteral("The stored password cannot be read; add the profile again."));
                 }
                 xs.password = QString::fromUtf8(password);
-                // Panel answers are read whole; each one is capped on its own.
+                // Each panel answer is capped on its own and goes to disk first; its
+                // entries are then read one at a time, under the write turn only.
                 FetchPolicy panelPolicy = importPolicy;
                 panelPolicy.maxBytes = qMin(panelPolicy.maxBytes, m_config.maxPanelBytes);
                 Fetcher panelFetcher(panelPolicy);
                 XtreamClient client(panelFetcher, xs);
-                XtreamCatalogue cat;
+                XtreamCatalogueFiles cat;
                 QString err;
-                if (!client.login(nullptr, &err) || !client.fetchCatalogue(&cat, &err)) {
+                const QString tempDir = m_config.dataDir + QStringLiteral("/tmp");
+                QDir().mkpath(tempDir);
+                if (!client.login(nullptr, &err) || !client.downloadCatalogue(&cat, tempDir, &err)) {
                     throw ImportFailure(err);
                 }
                 WriteTurn writing(db, m_writeLock);
@@ -375,7 +378,11 @@ void ImportManager::runImport(qint64 profileId) {
                 }
                 CatalogueWriter writer(db, profileId, m_config.maxImportEntries);
                 writer.clear(/*keepPanelEpisodes=*/true);
-                const XtreamImportStats st = writeXtreamCatalogue(cat, writer);
+                QString listError;
+                const XtreamImportStats st = writeXtreamCatalogue(cat, writer, &listError);
+                if (!listError.isEmpty()) {
+                    throw ImportFailure(listError);
+                }
                 writer.finish();
                 summary = QStringLiteral("%1 channels, %2 movies, %3 series")
                               .arg(st.live)

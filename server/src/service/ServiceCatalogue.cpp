@@ -9,6 +9,7 @@
 #include "util/JsonWriter.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QJsonDocument>
 #include <QMutex>
 
@@ -501,9 +502,12 @@ Response Service::seriesDetail(Request& req) {
             bool got = false;
             try {
                 got = m_imports->runBlocking([&]() -> bool {
+                    QDir().mkpath(m_config.dataDir + QStringLiteral("/tmp"));
                     Fetcher fetcher(policy);
                     XtreamClient client(fetcher, src);
-                    return client.fetchSeriesInfo(ref, &answer, &error);
+                    return client.fetchSeriesInfo(ref, &answer, &error,
+                                                  m_config.dataDir + QStringLiteral("/tmp"),
+                                                  m_config.maxSeriesEpisodes);
                 });
             } catch (...) {
                 m_imports->giveSlowTurn(req.caller.accountId);
