@@ -907,6 +907,77 @@ private slots:
         QCOMPARE(episodeTotal(detail.object()), 5000);
         QVERIFY2(seriesPeakKb - beforeSeriesKb < 100 * 1024, "the series answer was held in memory");
     }
+
+    // F11: favourites and sync pulls come a page at a time; following the pages
+    // gives every record once, in version order, and the last page the version.
+    void favouritesAndSyncPaged() {
+        TestServer server([](ServerConfig& c) { c.syncPageSize = 10; });
+        Client c(server.base());
+        c.registerDevice(QStringLiteral("paged"));
+        SourceHost host;
+        host.put(QStringLiteral("p.m3u"), "#EXTM3U\n#EXTINF:-1,One\nhttp://tv.example/1.ts\n");
+        const QString uuid = c.createAndImport(m3uProfile(QStringLiteral("P"), host.url("/inline/p.m3u")))
+                                 .value(QLatin1String("uuid"))
+                                 .toString();
+        QJsonArray ops;
+        for (int i = 0; i < 25; ++i) {
+            QJsonObject op = favOp(QStringLiteral("f%1").arg(i), "upsert", QStringLiteral("m%1").arg(i), "M");
+            QJsonObject payload = op.value(QLatin1String("payload")).toObject();
+            payload.insert(QStringLiteral("profile_uuid"), uuid);
+            op.insert(QStringLiteral("payload"), payload);
+            ops.append(op);
+            ops.append(QJsonObject{{"client_op_id", QStringLiteral("p%1").arg(i)},
+                                   {"type", "continue_watching"},
+                                   {"action", "upsert"},
+                                   {"payload", QJsonObject{{"profile_uuid", uuid},
+                                                           {"item_type", "movie"},
+                                                           {"item_ref", QStringLiteral("m%1").arg(i)},
+                                                           {"position_seconds", 10},
+                                                           {"duration_seconds", 100}}}});
+        }
+        QCOMPARE(push(c, ops).status, 200);
+
+        // Favourites: three pages of ten, newest first.
+        const Reply first = c.get(QStringLiteral("/profiles/%1/favorites").arg(uuid));
+        QCOMPARE(first.array().size(), 10);
+        const QJsonObject pages = first.meta().value(QLatin1String("pagination")).toObject();
+        QCOMPARE(pages.value(QLatin1String("total")).toInt(), 25);
+        QCOMPARE(pages.value(QLatin1String("last_page")).toInt(), 3);
+        QCOMPARE(first.array().first().toObject().value(QLatin1String("item_ref")).toString(),
+                 QStringLiteral("m24"));
+        QCOMPARE(c.get(QStringLiteral("/profiles/%1/favorites?page=3").arg(uuid)).array().size(), 5);
+
+        // Sync: pages of ten records, both lists together, each record once.
+        qint64 since = 0;
+        QSet<QString> seen;
+        qint64 lastVersion = 0;
+        int pageCount = 0;
+        for (;;) {
+            const Reply r = c.get(QStringLiteral("/sync?since=%1").arg(since));
+            QCOMPARE(r.status, 200);
+            ++pageCount;
+            const QJsonArray favs = r.object().value(QLatin1String("favorite")).toArray();
+            const QJsonArray prog = r.object().value(QLatin1String("continue_watching")).toArray();
+            QVERIFY(favs.size() + prog.size() <= 10);
+            for (const QJsonArray& list : {favs, prog}) {
+                for (const QJsonValue& v : list) {
+                    const qint64 version = v.toObject().value(QLatin1String("version")).toInteger();
+                    QVERIFY(version > since);
+                    QVERIFY(!seen.contains(QString::number(version)));
+                    seen.insert(QString::number(version));
+                    lastVersion = qMax(lastVersion, version);
+                }
+            }
+            since = r.meta().value(QLatin1String("sync_version")).toInteger();
+            if (!r.meta().value(QLatin1String("has_more")).toBool()) {
+                break;
+            }
+            QVERIFY(pageCount < 10);
+        }
+        QCOMPARE(seen.size(), 50);
+        QCOMPARE(pageCount, 5);
+        QCOMPARE(since, lastVersion);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestServerFaults)

@@ -745,13 +745,29 @@ void addCatalogueFacts(Db& db, qint64 profileId, QJsonObject& o) {
 
 } // namespace
 
+// Favourites, newest first, a page at a time (?page=, sync_page_size each; the
+// pagination meta says how many there are).
 Response Service::favorites(Request& req) {
     Db db(dbPath());
     const ProfileRef p = profileFor(db, req, req.params.value(0));
+    int pageNo = 1;
+    if (req.hasQuery(QStringLiteral("page"))) {
+        bool okPage = false;
+        pageNo = req.queryValue(QStringLiteral("page")).trimmed().toInt(&okPage);
+        if (!okPage || pageNo < 1) {
+            throw errors::validation(QStringLiteral("\"page\" must be a whole number from 1."),
+                                     {{QStringLiteral("page"), QStringLiteral("invalid")}});
+        }
+    }
+    const int size = m_config.syncPageSize;
+    const qint64 total = db.scalar(QStringLiteral("SELECT count(*) FROM favorites WHERE account_id=? AND "
+                                                  "profile_uuid=? AND deleted=0"),
+                                   {req.caller.accountId, p.uuid})
+                             .toLongLong();
     Query& q = db.run(QStringLiteral("SELECT item_type, item_ref, title, poster, created_at, updated_at "
                                      "FROM favorites WHERE account_id=? AND profile_uuid=? AND deleted=0 "
-                                     "ORDER BY version DESC"),
-                      {req.caller.accountId, p.uuid});
+                                     "ORDER BY version DESC LIMIT ? OFFSET ?"),
+                      {req.caller.accountId, p.uuid, size, qint64(pageNo - 1) * size});
     QList<QJsonObject> rows;
     while (q.next()) {
         rows.append(QJsonObject{{QStringLiteral("profile_uuid"), p.uuid},
@@ -768,7 +784,12 @@ Response Service::favorites(Request& req) {
         addCatalogueFacts(db, p.id, o);
         out.append(o);
     }
-    return ok(out);
+    const qint64 last = qMax<qint64>(1, (total + size - 1) / size);
+    return ok(out,
+              QJsonObject{{QStringLiteral("pagination"), QJsonObject{{QStringLiteral("current_page"), pageNo},
+                                                                     {QStringLiteral("last_page"), last},
+                                                                     {QStringLiteral("per_page"), size},
+                                                                     {QStringLiteral("total"), total}}}});
 }
 
 static QJsonObject progressJson(const Query& q, const QString& profileUuid) {

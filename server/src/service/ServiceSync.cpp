@@ -5,6 +5,9 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+#include <vector>
+
 namespace solvane::server {
 
 namespace {
@@ -257,13 +260,22 @@ Response Service::syncPull(Request& req) {
                                      {{QStringLiteral("since"), QStringLiteral("invalid")}});
         }
     }
+    // A client going through every record (after meta.full) asks for the pages
+    // after the first with full=1: the whole list goes on from where it was.
+    const bool fullAsked = req.queryValue(QStringLiteral("full")) == QLatin1String("1");
     const qint64 account = req.caller.accountId;
+    const int pageSize = m_config.syncPageSize;
     Db db(dbPath());
     // One read transaction, so the version and the records agree.
     db.exec(QStringLiteral("BEGIN"));
-    QJsonArray favorites, progress;
+    struct Row {
+        qint64 version;
+        bool favorite;
+        QJsonObject record;
+    };
+    std::vector<Row> rows;
     qint64 version = 0;
-    bool full = false;
+    bool full = fullAsked;
     try {
         Query& a =
             db.run(QStringLiteral("SELECT a.sync_version, coalesce(s.floor, 0) FROM accounts a LEFT JOIN "
@@ -273,50 +285,57 @@ Response Service::syncPull(Request& req) {
             version = a.value(0).toLongLong();
             // Deletions up to the floor were compacted away: a client from before
             // it gets every record there is, and replaces what it holds.
-            full = since > 0 && since < a.value(1).toLongLong();
+            if (!full && since > 0 && since < a.value(1).toLongLong()) {
+                full = true;
+                since = 0;
+            }
         }
         a.finish();
-        if (full) {
-            since = 0;
-        }
+        // The records after `since` in version order, a page at a time: the two
+        // lists share the account's versions, so each page is the first of both.
+        const QString live = full ? QStringLiteral(" AND deleted=0") : QString();
         Query& f =
             db.run(QStringLiteral("SELECT profile_uuid, item_type, item_ref, title, poster, deleted, "
-                                  "version, updated_at FROM favorites WHERE account_id=? AND version>? "
-                                  "ORDER BY version"),
-                   {account, since});
+                                  "version, updated_at FROM favorites WHERE account_id=? AND version>?") +
+                       live + QStringLiteral(" ORDER BY version LIMIT ?"),
+                   {account, since, pageSize + 1});
         while (f.next()) {
-            favorites.append(QJsonObject{{QStringLiteral("profile_uuid"), f.value(0).toString()},
-                                         {QStringLiteral("item_type"), f.value(1).toString()},
-                                         {QStringLiteral("item_ref"), f.value(2).toString()},
-                                         {QStringLiteral("title"), json::orNull(f.value(3).toString())},
-                                         {QStringLiteral("poster"), json::orNull(f.value(4).toString())},
-                                         {QStringLiteral("deleted"), f.value(5).toInt() != 0},
-                                         {QStringLiteral("version"), f.value(6).toLongLong()},
-                                         {QStringLiteral("updated_at"), f.value(7).toString()}});
+            rows.push_back(Row{f.value(6).toLongLong(), true,
+                               QJsonObject{{QStringLiteral("profile_uuid"), f.value(0).toString()},
+                                           {QStringLiteral("item_type"), f.value(1).toString()},
+                                           {QStringLiteral("item_ref"), f.value(2).toString()},
+                                           {QStringLiteral("title"), json::orNull(f.value(3).toString())},
+                                           {QStringLiteral("poster"), json::orNull(f.value(4).toString())},
+                                           {QStringLiteral("deleted"), f.value(5).toInt() != 0},
+                                           {QStringLiteral("version"), f.value(6).toLongLong()},
+                                           {QStringLiteral("updated_at"), f.value(7).toString()}}});
         }
         f.finish();
         Query& p =
             db.run(QStringLiteral(
                        "SELECT profile_uuid, item_type, item_ref, title, poster, position_seconds, "
                        "duration_seconds, progress_percent, completed, series_ref, season, episode, deleted, "
-                       "version, updated_at FROM progress WHERE account_id=? AND version>? ORDER BY version"),
-                   {account, since});
+                       "version, updated_at FROM progress WHERE account_id=? AND version>?") +
+                       live + QStringLiteral(" ORDER BY version LIMIT ?"),
+                   {account, since, pageSize + 1});
         while (p.next()) {
-            progress.append(QJsonObject{{QStringLiteral("profile_uuid"), p.value(0).toString()},
-                                        {QStringLiteral("item_type"), p.value(1).toString()},
-                                        {QStringLiteral("item_ref"), p.value(2).toString()},
-                                        {QStringLiteral("title"), json::orNull(p.value(3).toString())},
-                                        {QStringLiteral("poster"), json::orNull(p.value(4).toString())},
-                                        {QStringLiteral("position_seconds"), p.value(5).toLongLong()},
-                                        {QStringLiteral("duration_seconds"), p.value(6).toLongLong()},
-                                        {QStringLiteral("progress_percent"), p.value(7).toDouble()},
-                                        {QStringLiteral("completed"), p.value(8).toInt() != 0},
-                                        {QStringLiteral("series_ref"), json::orNull(p.value(9).toString())},
-                                        {QStringLiteral("season"), json::orNull(p.value(10))},
-                                        {QStringLiteral("episode"), json::orNull(p.value(11))},
-                                        {QStringLiteral("deleted"), p.value(12).toInt() != 0},
-                                        {QStringLiteral("version"), p.value(13).toLongLong()},
-                                        {QStringLiteral("updated_at"), p.value(14).toString()}});
+            rows.push_back(
+                Row{p.value(13).toLongLong(), false,
+                    QJsonObject{{QStringLiteral("profile_uuid"), p.value(0).toString()},
+                                {QStringLiteral("item_type"), p.value(1).toString()},
+                                {QStringLiteral("item_ref"), p.value(2).toString()},
+                                {QStringLiteral("title"), json::orNull(p.value(3).toString())},
+                                {QStringLiteral("poster"), json::orNull(p.value(4).toString())},
+                                {QStringLiteral("position_seconds"), p.value(5).toLongLong()},
+                                {QStringLiteral("duration_seconds"), p.value(6).toLongLong()},
+                                {QStringLiteral("progress_percent"), p.value(7).toDouble()},
+                                {QStringLiteral("completed"), p.value(8).toInt() != 0},
+                                {QStringLiteral("series_ref"), json::orNull(p.value(9).toString())},
+                                {QStringLiteral("season"), json::orNull(p.value(10))},
+                                {QStringLiteral("episode"), json::orNull(p.value(11))},
+                                {QStringLiteral("deleted"), p.value(12).toInt() != 0},
+                                {QStringLiteral("version"), p.value(13).toLongLong()},
+                                {QStringLiteral("updated_at"), p.value(14).toString()}}});
         }
         p.finish();
         db.commit();
@@ -324,10 +343,24 @@ Response Service::syncPull(Request& req) {
         db.rollback();
         throw;
     }
+    std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.version < b.version; });
+    const bool more = rows.size() > size_t(pageSize);
+    if (more) {
+        rows.resize(size_t(pageSize));
+    }
+    QJsonArray favorites, progress;
+    for (Row& r : rows) {
+        (r.favorite ? favorites : progress).append(std::move(r.record));
+    }
+    // With more to come, the version to ask from next is the page's last one.
+    QJsonObject meta{{QStringLiteral("sync_version"), more ? rows.back().version : version},
+                     {QStringLiteral("has_more"), more}};
+    if (full) {
+        meta.insert(QStringLiteral("full"), true);
+    }
     return ok(
         QJsonObject{{QStringLiteral("favorite"), favorites}, {QStringLiteral("continue_watching"), progress}},
-        full ? QJsonObject{{QStringLiteral("sync_version"), version}, {QStringLiteral("full"), true}}
-             : QJsonObject{{QStringLiteral("sync_version"), version}});
+        meta);
 }
 
 } // namespace solvane::server
