@@ -885,11 +885,16 @@ private slots:
                                  .toString();
         const QJsonObject p = c.waitForImport(uuid, 240000);
         const qint64 importPeakKb = statusKb("VmHWM:");
-        qInfo("700,000 channels (about 275 MB of JSON): peak RSS %lld MB above the %lld MB before",
+        qInfo("700,000 channels (about 275 MB of JSON): peak RSS %lld MB above the %lld MB before, until the "
+              "import is "
+              "done",
               (importPeakKb - baseKb) / 1024, baseKb / 1024);
         QCOMPARE(count(p, "channels"), int(entries));
         QVERIFY2(importPeakKb - baseKb < 250 * 1024, "the panel's list was held in memory");
 
+        // The series is measured on its own: the guide that follows the import
+        // (it reads every channel) is done first.
+        QVERIFY(QTest::qWaitFor([&] { return server.app->service().imports().waitForIdle(0); }, 120000));
         resetPeakMemory();
         const qint64 beforeSeriesKb = statusKb("VmRSS:");
         const QString base = QStringLiteral("/profiles/") + uuid;

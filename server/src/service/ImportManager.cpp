@@ -13,6 +13,9 @@
 #include <QTemporaryFile>
 
 #include <climits>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <optional>
 
 Q_LOGGING_CATEGORY(lcImport, "solvane.server.import")
@@ -164,6 +167,11 @@ void ImportManager::pump(Lane& lane) {
                 ThreadConnectionScope release;
                 run();
             }
+#ifdef __GLIBC__
+            // An import or guide frees hundreds of megabytes at its end; hand them
+            // back, so the next one does not start on top of them.
+            malloc_trim(0);
+#endif
             QMutexLocker lock(&m_mutex);
             --lane.active;
             if (--lane.running[account] <= 0) {
