@@ -353,7 +353,6 @@ void ImportManager::runImport(qint64 profileId) {
                 tx.commit();
                 qCInfo(lcImport).noquote() << "profile" << profileId << "imported:" << summary << "in"
                                            << timer.elapsed() << "ms (download" << fetchMs << "ms)";
-                warmSearch(db, m_dbPath, profileId);
                 for (const QString& u : st.parser.guideUrls) {
                     guide.xmltvUrls.append(QUrl(m3uUrl).resolved(QUrl(u)).toString(QUrl::FullyEncoded));
                 }
@@ -404,7 +403,6 @@ void ImportManager::runImport(qint64 profileId) {
                 tx.commit();
                 qCInfo(lcImport).noquote()
                     << "profile" << profileId << "imported:" << summary << "in" << timer.elapsed() << "ms";
-                warmSearch(db, m_dbPath, profileId);
                 // The panel's whole guide in one answer (xmltv.php) is far less
                 // load than a request per channel, which is only the fallback.
                 guide.xmltvUrls = {client.xmltvUrl().toString(QUrl::FullyEncoded)};
@@ -430,6 +428,9 @@ void ImportManager::runImport(qint64 profileId) {
                 {f.message, profileId});
         }
         if (imported) {
+            // Once the import's own state is gone: the indexes reuse its memory
+            // instead of adding to it.
+            warmSearch(db, m_dbPath, profileId);
             // The guide follows the catalogue it belongs to, on the guide threads
             // (the import is done and its thread free); a guide that fails is only
             // logged.
