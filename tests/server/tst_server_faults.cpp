@@ -208,6 +208,20 @@ int rawRequest(quint16 port, const QHostAddress& from, const QByteArray& method,
     return got.startsWith("HTTP/1.1 ") ? got.mid(9, 3).toInt() : 0;
 }
 
+// Under AddressSanitizer freed memory is held in quarantine and every byte has a
+// shadow: peak memory says nothing there, so it is only printed.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kJudgesMemory = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kJudgesMemory = false;
+#else
+constexpr bool kJudgesMemory = true;
+#endif
+#else
+constexpr bool kJudgesMemory = true;
+#endif
+
 // Peak memory of this process (the server runs in it): the high-water mark is
 // reset to what is in use now, and read back after the work.
 void resetPeakMemory() {
@@ -843,7 +857,7 @@ private slots:
         qInfo("%s: %lld KB of gzip, %lld MB of XML; peak RSS %lld MB above the %lld MB before",
               QTest::currentDataTag(), qint64(bomb.size() / 1024), bytes >> 20, (peakKb - baseKb) / 1024,
               baseKb / 1024);
-        QVERIFY2(peakKb - baseKb < 150 * 1024, "the guide was held in memory");
+        QVERIFY2(!kJudgesMemory || peakKb - baseKb < 150 * 1024, "the guide was held in memory");
         const QString base = QStringLiteral("/profiles/") + p.value(QLatin1String("uuid")).toString();
         const QString ref = c.get(base + QStringLiteral("/channels"))
                                 .array()
@@ -890,7 +904,7 @@ private slots:
               "done",
               (importPeakKb - baseKb) / 1024, baseKb / 1024);
         QCOMPARE(count(p, "channels"), int(entries));
-        QVERIFY2(importPeakKb - baseKb < 250 * 1024, "the panel's list was held in memory");
+        QVERIFY2(!kJudgesMemory || importPeakKb - baseKb < 250 * 1024, "the panel's list was held in memory");
 
         // The series is measured on its own: the guide that follows the import
         // (it reads every channel) is done first.
@@ -910,7 +924,8 @@ private slots:
               (seriesPeakKb - beforeSeriesKb) / 1024, beforeSeriesKb / 1024);
         QCOMPARE(detail.status, 200);
         QCOMPARE(episodeTotal(detail.object()), 5000);
-        QVERIFY2(seriesPeakKb - beforeSeriesKb < 100 * 1024, "the series answer was held in memory");
+        QVERIFY2(!kJudgesMemory || seriesPeakKb - beforeSeriesKb < 100 * 1024,
+                 "the series answer was held in memory");
     }
 
     // F11: favourites and sync pulls come a page at a time; following the pages
