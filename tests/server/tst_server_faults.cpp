@@ -382,6 +382,15 @@ private:
     int m_seriesEpisodes;
 };
 
+// Rate limits count in the clock's minutes: a test of them starts early in one,
+// so that its counts never straddle two.
+void startOfAMinute() {
+    const qint64 minute = QDateTime::currentSecsSinceEpoch() / 60;
+    if (QDateTime::currentSecsSinceEpoch() % 60 > 30) {
+        (void)QTest::qWaitFor([&] { return QDateTime::currentSecsSinceEpoch() / 60 != minute; }, 31000);
+    }
+}
+
 } // namespace
 
 class TestServerFaults : public QObject {
@@ -750,6 +759,7 @@ private slots:
     // limit the address waits, even with the right code.
     void pairPageGuessesLimited() {
         TestServer server([](ServerConfig& c) { c.pairingAttemptsPerMinute = 5; });
+        startOfAMinute();
         Client tv(server.base());
         tv.registerDevice(QStringLiteral("page-tv"));
         const QString code =
@@ -772,6 +782,7 @@ private slots:
     // whole server; a TV's checks on its own pairing are never locked out.
     void pairingLimitsNotServerWide() {
         TestServer server([](ServerConfig& c) { c.pairingAttemptsPerMinute = 5; });
+        startOfAMinute();
         const quint16 port = server.app->port();
         Client tv(server.base());
         tv.registerDevice(QStringLiteral("victim-tv"));
