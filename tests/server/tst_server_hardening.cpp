@@ -421,9 +421,13 @@ private slots:
         const double before = percentile(measure(), 99);
         QNetworkAccessManager nam;
         QList<QNetworkReply*> validations;
+        // Four accounts: each may have one call waiting on a source at a time.
+        std::vector<std::unique_ptr<Client>> others;
         for (int i = 0; i < 4; ++i) {
+            others.push_back(std::make_unique<Client>(server.base()));
+            others.back()->registerDevice(QStringLiteral("waiting-%1").arg(i));
             QNetworkRequest v(QUrl(server.base() + QStringLiteral("/profiles/validate")));
-            v.setRawHeader("Authorization", "Bearer " + c.token());
+            v.setRawHeader("Authorization", "Bearer " + others.back()->token());
             v.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
             validations << nam.post(v, QJsonDocument(m3uProfile(QStringLiteral("x"), never.url())).toJson());
         }

@@ -57,6 +57,7 @@ private slots:
     void pushWithoutVersionEmptiesBatchKeepsVersion();
     void pullAppliesRecordsInOrder();
     void pullFailureKeepsVersion();
+    void pullFollowsPages();
     void deletedFavouriteRemovesEveryItemType();
     void failedPushesNeverPark_data();
     void failedPushesNeverPark();
@@ -236,6 +237,50 @@ void TestSyncEngine::pullFailureKeepsVersion() {
     };
     await(f.engine->flush());
     QCOMPARE(await(f.store->syncVersion()), 4);
+}
+
+// The service pages its changes (has_more); when it no longer has the deletions
+// since our version it sends every record (full), which replace the favourites here.
+void TestSyncEngine::pullFollowsPages() {
+    SyncFixture f;
+    f.signIn();
+    await(f.store->setSyncVersion(3));
+    auto fav = [](const char* ref) {
+        return QJsonObject{{"profile_uuid", "p"}, {"item_type", "movie"}, {"item_ref", ref}};
+    };
+    QList<qint64> asked;
+    f.state.pullAnswer = [&](qint64 since) {
+        asked << since;
+        if (since == 3) {
+            return FakeResponse::ok(QJsonObject{{"favorite", QJsonArray{fav("a")}}},
+                                    QJsonObject{{"sync_version", 5}, {"has_more", true}});
+        }
+        return FakeResponse::ok(QJsonObject{{"favorite", QJsonArray{fav("b")}}},
+                                QJsonObject{{"sync_version", 9}});
+    };
+    await(f.engine->flush());
+    QCOMPARE(asked, (QList<qint64>{3, 5}));
+    QCOMPARE(f.rows("SELECT item_ref FROM local_favorites").size(), 2);
+    QCOMPARE(await(f.store->syncVersion()), 9);
+
+    asked.clear();
+    f.state.pullAnswer = [&](qint64 since) {
+        asked << since;
+        if (since == 9) {
+            return FakeResponse::ok(QJsonObject{{"favorite", QJsonArray{fav("x")}}},
+                                    QJsonObject{{"sync_version", 11}, {"has_more", true}, {"full", true}});
+        }
+        return FakeResponse::ok(QJsonObject{{"favorite", QJsonArray{fav("y")}}},
+                                QJsonObject{{"sync_version", 20}, {"full", true}});
+    };
+    await(f.engine->flush());
+    QCOMPARE(asked, (QList<qint64>{9, 11}));
+    QStringList refs;
+    for (const QVariantMap& row : f.rows("SELECT item_ref FROM local_favorites ORDER BY item_ref")) {
+        refs << row.value("item_ref").toString();
+    }
+    QCOMPARE(refs, (QStringList{"x", "y"}));
+    QCOMPARE(await(f.store->syncVersion()), 20);
 }
 
 void TestSyncEngine::deletedFavouriteRemovesEveryItemType() {

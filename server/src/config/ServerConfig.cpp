@@ -196,6 +196,15 @@ static bool applyValue(ServerConfig* c, const QString& key, const QVariant& v, Q
         asInt(&c->maxLineBytes);
     } else if (key == QLatin1String("max_panel_bytes")) {
         asInt64(&c->maxPanelBytes);
+    } else if (key == QLatin1String("max_series_episodes")) {
+        asInt(&c->maxSeriesEpisodes);
+        ok = ok && c->maxSeriesEpisodes > 0;
+    } else if (key == QLatin1String("import_budget_seconds")) {
+        asInt(&c->importBudgetSeconds);
+        ok = ok && c->importBudgetSeconds > 0;
+    } else if (key == QLatin1String("guide_budget_seconds")) {
+        asInt(&c->guideBudgetSeconds);
+        ok = ok && c->guideBudgetSeconds > 0;
     } else if (key == QLatin1String("max_guide_bytes")) {
         asInt64(&c->maxGuideBytes);
     } else if (key == QLatin1String("max_guide_programmes")) {
@@ -216,6 +225,12 @@ static bool applyValue(ServerConfig* c, const QString& key, const QVariant& v, Q
         asInt(&c->maxImportsInFlightPerAccount);
     } else if (key == QLatin1String("max_sync_rows_per_account")) {
         asInt64(&c->maxSyncRowsPerAccount);
+    } else if (key == QLatin1String("sync_history_days")) {
+        asInt(&c->syncHistoryDays);
+        ok = ok && c->syncHistoryDays > 0;
+    } else if (key == QLatin1String("sync_page_size")) {
+        asInt(&c->syncPageSize);
+        ok = ok && c->syncPageSize >= 10 && c->syncPageSize <= 100000;
     } else if (key == QLatin1String("max_body_bytes")) {
         asInt64(&c->maxBodyBytes);
     } else if (key == QLatin1String("max_download_bytes")) {
@@ -331,6 +346,10 @@ bool parseCommandLine(const QStringList& args, ServerConfig* config, QString* co
         {QStringLiteral("max-import-entries"), QStringLiteral("entries per import at most")},
         {QStringLiteral("max-line-bytes"), QStringLiteral("longest playlist line accepted")},
         {QStringLiteral("max-panel-bytes"), QStringLiteral("largest single Xtream panel answer")},
+        {QStringLiteral("max-series-episodes"), QStringLiteral("episodes per series at most")},
+        {QStringLiteral("import-budget-seconds"),
+         QStringLiteral("time one import may take, downloads included")},
+        {QStringLiteral("guide-budget-seconds"), QStringLiteral("time one guide refresh may take")},
         {QStringLiteral("max-guide-bytes"),
          QStringLiteral("largest programme guide download (its XML: 4 times that)")},
         {QStringLiteral("max-guide-programmes"), QStringLiteral("programmes per profile's guide at most")},
@@ -349,6 +368,9 @@ bool parseCommandLine(const QStringList& args, ServerConfig* config, QString* co
          QStringLiteral("imports running or queued per account")},
         {QStringLiteral("max-sync-rows-per-account"),
          QStringLiteral("favourites and progress rows per account")},
+        {QStringLiteral("sync-history-days"),
+         QStringLiteral("days applied operation ids and deletions are kept")},
+        {QStringLiteral("sync-page-size"), QStringLiteral("records per sync pull or favourites page")},
         {QStringLiteral("max-body-bytes"), QStringLiteral("largest accepted request body")},
         {QStringLiteral("max-download-bytes"), QStringLiteral("largest accepted playlist or panel answer")},
         {QStringLiteral("fetch-timeout-seconds"), QStringLiteral("idle time-out of outbound fetches")},

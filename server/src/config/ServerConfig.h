@@ -43,6 +43,10 @@ struct ServerConfig {
     qint64 maxImportEntries = 1000000;
     int maxLineBytes = 64 * 1024;
     qint64 maxPanelBytes = qint64(256) << 20; // one Xtream answer
+    int maxSeriesEpisodes = 5000;             // episodes kept and shown per series
+    // Time one import may take, downloads included (its guide has a budget of its own).
+    int importBudgetSeconds = 1800;
+    int guideBudgetSeconds = 900;
     // Programme guides: one download (compressed or not; the XML it inflates to
     // may be four times that), and the programmes kept per profile.
     qint64 maxGuideBytes = qint64(1) << 30;
@@ -57,6 +61,9 @@ struct ServerConfig {
     int maxProfilesPerAccount = 50;
     int maxImportsInFlightPerAccount = 2;
     qint64 maxSyncRowsPerAccount = 200000;
+    // Applied operation ids and deletions are kept this long, then compacted.
+    int syncHistoryDays = 30;
+    int syncPageSize = 1000; // records per /sync pull and favourites page
     qint64 maxBodyBytes = 1 << 20;
     qint64 maxDownloadBytes = qint64(512) << 20;
     int fetchIdleTimeoutMs = 30000;

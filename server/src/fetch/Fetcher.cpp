@@ -210,7 +210,10 @@ bool Fetcher::get(const QUrl& startUrl, const std::function<bool(QByteArrayView)
         if (!resolve(host, &addresses, error)) {
             return false;
         }
-        const qint64 left = m_policy.totalTimeoutMs - clock.elapsed();
+        qint64 left = m_policy.totalTimeoutMs - clock.elapsed();
+        if (!m_policy.deadline.isForever()) {
+            left = qMin(left, m_policy.deadline.remainingTime());
+        }
         if (left <= 0) {
             error->message = QStringLiteral("The source took too long to download.");
             return false;
@@ -369,15 +372,26 @@ bool Fetcher::get(const QUrl& startUrl, const std::function<bool(QByteArrayView)
     }
 }
 
-bool Fetcher::getAll(const QUrl& url, QByteArray* body, FetchError* error) {
+bool Fetcher::getAll(const QUrl& url, QByteArray* body, FetchError* error, qint64 limit) {
     body->clear();
-    return get(
+    bool over = false;
+    const bool got = get(
         url,
-        [body](QByteArrayView chunk) {
+        [&](QByteArrayView chunk) {
+            if (limit >= 0 && body->size() + chunk.size() > limit) {
+                over = true;
+                return false;
+            }
             body->append(chunk);
             return true;
         },
         error);
+    if (over) {
+        body->clear();
+        error->message = QStringLiteral("The source is larger than this server accepts.");
+        return false;
+    }
+    return got;
 }
 
 bool Fetcher::saveTo(const QUrl& url, QFileDevice& file, FetchError* error, bool* stored) {

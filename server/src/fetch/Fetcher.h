@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QFileDevice>
 #include <QHostAddress>
 #include <QList>
@@ -17,6 +18,9 @@ struct FetchPolicy {
     qint64 maxBytes = qint64(512) << 20;
     int idleTimeoutMs = 30000;
     int totalTimeoutMs = 600000;
+    // Beside the time-out of each fetch: when the work the fetch is part of (an
+    // import, a guide) runs out of time.
+    QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever);
     int lookupTimeoutMs = 10000;
     int maxRedirects = 5;
     // What is read (and thrown away) of an error answer before giving up on it.
@@ -44,8 +48,8 @@ public:
 
     // Streams the body to `sink`; a sink that returns false stops the fetch.
     bool get(const QUrl& url, const std::function<bool(QByteArrayView)>& sink, FetchError* error);
-    // The whole body, for small answers.
-    bool getAll(const QUrl& url, QByteArray* body, FetchError* error);
+    // The whole body, for small answers; at most `limit` bytes of it when given.
+    bool getAll(const QUrl& url, QByteArray* body, FetchError* error, qint64 limit = -1);
     // Streams the body into `file` (open for writing) and flushes it. `stored` tells a
     // fetch that failed from a file that could not take what arrived (a full disk).
     bool saveTo(const QUrl& url, QFileDevice& file, FetchError* error, bool* stored);

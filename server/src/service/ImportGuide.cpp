@@ -46,7 +46,10 @@ void ImportManager::refreshGuide(Db& db, qint64 profileId, const GuideSources& s
         const qint64 windowEnd = now + 7 * 86400;
         GuideWriter writer(db, profileId, channels, windowStart, windowEnd, m_config.maxGuideProgrammes);
 
+        // Every download of the guide together has a budget of its own.
+        const QDeadlineTimer budget(qint64(m_config.guideBudgetSeconds) * 1000);
         FetchPolicy policy = fetchPolicy();
+        policy.deadline = budget;
         policy.maxBytes = m_config.maxGuideBytes;
         Fetcher fetcher(policy);
         QDir().mkpath(m_config.dataDir + QStringLiteral("/tmp"));
@@ -60,6 +63,11 @@ void ImportManager::refreshGuide(Db& db, qint64 profileId, const GuideSources& s
             ++tried;
             QTemporaryFile file(m_config.dataDir + QStringLiteral("/tmp/guide-XXXXXX"));
             QString error;
+            if (budget.hasExpired()) {
+                qCWarning(lcGuide).noquote()
+                    << "profile" << profileId << "guide" << forLog(url) << "not read: the guide's time is up";
+                continue;
+            }
             if (!download(fetcher, url, file, &error)) {
                 qCWarning(lcGuide).noquote()
                     << "profile" << profileId << "guide" << forLog(url) << "not read:" << error;
@@ -83,6 +91,7 @@ void ImportManager::refreshGuide(Db& db, qint64 profileId, const GuideSources& s
             // No usable xmltv.php: ask the panel stream by stream, once per guide
             // id (channels sharing one share its programmes), for a bounded number.
             FetchPolicy panelPolicy = fetchPolicy();
+            panelPolicy.deadline = budget;
             panelPolicy.maxBytes = qMin(panelPolicy.maxBytes, m_config.maxPanelBytes);
             Fetcher panelFetcher(panelPolicy);
             XtreamClient client(panelFetcher, *sources.panel);

@@ -12,6 +12,12 @@
 #include <QSqlRecord>
 #include <QTemporaryFile>
 
+#include <climits>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+#include <optional>
+
 Q_LOGGING_CATEGORY(lcImport, "solvane.server.import")
 
 namespace solvane::server {
@@ -79,14 +85,22 @@ private:
 
 ImportManager::ImportManager(const ServerConfig& config, const Secrets& secrets, QString dbPath)
     : m_config(config), m_secrets(secrets), m_dbPath(std::move(dbPath)) {
-    // Imports mostly wait on the network; two at a time keeps one user's big
-    // refresh from holding up everyone else's first import.
-    m_pool.setMaxThreadCount(2);
+    // Imports mostly wait on the network; two at a time, one per account, keeps
+    // one user's big or slow refreshes from holding up everyone else's import.
+    m_imports.pool.setMaxThreadCount(2);
+    m_imports.share = 1;
+    // Guides follow their imports on threads of their own, so a slow guide never
+    // holds an import thread after its import is done.
+    m_guides.pool.setMaxThreadCount(2);
+    m_guides.share = 1;
     m_fetchPool.setMaxThreadCount(8);
 }
 
 ImportManager::~ImportManager() {
-    m_pool.waitForDone();
+    // Jobs that finish start queued ones: wait until none is left in either lane.
+    waitForIdle(INT_MAX);
+    m_imports.pool.waitForDone();
+    m_guides.pool.waitForDone();
     m_fetchPool.waitForDone();
 }
 
@@ -99,6 +113,76 @@ FetchPolicy ImportManager::fetchPolicy() const {
     return p;
 }
 
+bool ImportManager::takeSlowTurn(qint64 accountId) {
+    QMutexLocker lock(&m_mutex);
+    int& n = m_slowTurns[accountId];
+    if (n >= slowShare()) {
+        if (n == 0) {
+            m_slowTurns.remove(accountId);
+        }
+        return false;
+    }
+    ++n;
+    return true;
+}
+
+void ImportManager::giveSlowTurn(qint64 accountId) {
+    QMutexLocker lock(&m_mutex);
+    auto it = m_slowTurns.find(accountId);
+    if (it != m_slowTurns.end() && --it.value() <= 0) {
+        m_slowTurns.erase(it);
+    }
+}
+
+qint64 ImportManager::accountOf(qint64 profileId) {
+    try {
+        Db db(m_dbPath);
+        return db.scalar(QStringLiteral("SELECT account_id FROM profiles WHERE id=?"), {profileId})
+            .toLongLong();
+    } catch (const std::exception& e) {
+        qCWarning(lcImport) << "account of profile" << profileId << "not read:" << e.what();
+        return 0;
+    }
+}
+
+void ImportManager::submit(Lane& lane, qint64 accountId, std::function<void()> job) {
+    QMutexLocker lock(&m_mutex);
+    ++m_jobs;
+    lane.waiting.append(Lane::Job{accountId, std::move(job)});
+    pump(lane);
+}
+
+void ImportManager::pump(Lane& lane) {
+    for (qsizetype i = 0; i < lane.waiting.size() && lane.active < lane.pool.maxThreadCount();) {
+        const qint64 account = lane.waiting[i].account;
+        if (lane.running.value(account) >= lane.share) {
+            ++i; // this account has its share running; later accounts' jobs go first
+            continue;
+        }
+        Lane::Job job = lane.waiting.takeAt(i);
+        ++lane.active;
+        ++lane.running[account];
+        lane.pool.start([this, &lane, account, run = std::move(job.run)] {
+            {
+                ThreadConnectionScope release;
+                run();
+            }
+#ifdef __GLIBC__
+            // An import or guide frees hundreds of megabytes at its end; hand them
+            // back, so the next one does not start on top of them.
+            malloc_trim(0);
+#endif
+            QMutexLocker lock(&m_mutex);
+            --lane.active;
+            if (--lane.running[account] <= 0) {
+                lane.running.remove(account);
+            }
+            --m_jobs;
+            pump(lane);
+        });
+    }
+}
+
 void ImportManager::importProfile(qint64 profileId) {
     {
         QMutexLocker lock(&m_mutex);
@@ -108,17 +192,11 @@ void ImportManager::importProfile(qint64 profileId) {
         }
         m_running.insert(profileId);
     }
-    m_pool.start([this, profileId] {
-        ThreadConnectionScope release;
-        runImport(profileId);
-    });
+    submit(m_imports, accountOf(profileId), [this, profileId] { runImport(profileId); });
 }
 
 void ImportManager::purgeProfile(qint64 profileId) {
-    m_pool.start([this, profileId] {
-        ThreadConnectionScope release;
-        runPurge(profileId);
-    });
+    submit(m_imports, accountOf(profileId), [this, profileId] { runPurge(profileId); });
 }
 
 void ImportManager::finish(qint64 profileId) {
@@ -131,10 +209,7 @@ void ImportManager::finish(qint64 profileId) {
         }
     }
     if (again) {
-        m_pool.start([this, profileId] {
-            ThreadConnectionScope release;
-            runImport(profileId);
-        });
+        submit(m_imports, accountOf(profileId), [this, profileId] { runImport(profileId); });
     }
 }
 
@@ -144,7 +219,7 @@ bool ImportManager::waitForIdle(int timeoutMs) {
     for (;;) {
         {
             QMutexLocker lock(&m_mutex);
-            if (m_running.isEmpty() && m_pool.activeThreadCount() == 0) {
+            if (m_running.isEmpty() && m_jobs == 0) {
                 return true;
             }
         }
@@ -221,7 +296,11 @@ void ImportManager::runImport(qint64 profileId) {
         db.run(QStringLiteral("UPDATE profiles SET import_state='running', import_message=NULL WHERE id=?"),
                {profileId});
 
-        Fetcher fetcher(fetchPolicy());
+        // The whole import, downloads included, has a budget: a source that
+        // trickles cannot keep an import thread for longer.
+        FetchPolicy importPolicy = fetchPolicy();
+        importPolicy.deadline = QDeadlineTimer(qint64(m_config.importBudgetSeconds) * 1000);
+        Fetcher fetcher(importPolicy);
         QString summary;
         GuideSources guide;
         bool imported = false;
@@ -274,7 +353,6 @@ void ImportManager::runImport(qint64 profileId) {
                 tx.commit();
                 qCInfo(lcImport).noquote() << "profile" << profileId << "imported:" << summary << "in"
                                            << timer.elapsed() << "ms (download" << fetchMs << "ms)";
-                warmSearch(db, m_dbPath, profileId);
                 for (const QString& u : st.parser.guideUrls) {
                     guide.xmltvUrls.append(QUrl(m3uUrl).resolved(QUrl(u)).toString(QUrl::FullyEncoded));
                 }
@@ -286,14 +364,17 @@ void ImportManager::runImport(qint64 profileId) {
                         QStringLiteral("The stored password cannot be read; add the profile again."));
                 }
                 xs.password = QString::fromUtf8(password);
-                // Panel answers are read whole; each one is capped on its own.
-                FetchPolicy panelPolicy = fetchPolicy();
+                // Each panel answer is capped on its own and goes to disk first; its
+                // entries are then read one at a time, under the write turn only.
+                FetchPolicy panelPolicy = importPolicy;
                 panelPolicy.maxBytes = qMin(panelPolicy.maxBytes, m_config.maxPanelBytes);
                 Fetcher panelFetcher(panelPolicy);
                 XtreamClient client(panelFetcher, xs);
-                XtreamCatalogue cat;
+                XtreamCatalogueFiles cat;
                 QString err;
-                if (!client.login(nullptr, &err) || !client.fetchCatalogue(&cat, &err)) {
+                const QString tempDir = m_config.dataDir + QStringLiteral("/tmp");
+                QDir().mkpath(tempDir);
+                if (!client.login(nullptr, &err) || !client.downloadCatalogue(&cat, tempDir, &err)) {
                     throw ImportFailure(err);
                 }
                 WriteTurn writing(db, m_writeLock);
@@ -304,7 +385,11 @@ void ImportManager::runImport(qint64 profileId) {
                 }
                 CatalogueWriter writer(db, profileId, m_config.maxImportEntries);
                 writer.clear(/*keepPanelEpisodes=*/true);
-                const XtreamImportStats st = writeXtreamCatalogue(cat, writer);
+                QString listError;
+                const XtreamImportStats st = writeXtreamCatalogue(cat, writer, &listError);
+                if (!listError.isEmpty()) {
+                    throw ImportFailure(listError);
+                }
                 writer.finish();
                 summary = QStringLiteral("%1 channels, %2 movies, %3 series")
                               .arg(st.live)
@@ -318,7 +403,6 @@ void ImportManager::runImport(qint64 profileId) {
                 tx.commit();
                 qCInfo(lcImport).noquote()
                     << "profile" << profileId << "imported:" << summary << "in" << timer.elapsed() << "ms";
-                warmSearch(db, m_dbPath, profileId);
                 // The panel's whole guide in one answer (xmltv.php) is far less
                 // load than a request per channel, which is only the fallback.
                 guide.xmltvUrls = {client.xmltvUrl().toString(QUrl::FullyEncoded)};
@@ -344,9 +428,22 @@ void ImportManager::runImport(qint64 profileId) {
                 {f.message, profileId});
         }
         if (imported) {
-            // The guide follows the catalogue it belongs to, outside its write
-            // turn; a guide that fails is only logged.
-            refreshGuide(db, profileId, guide);
+            // Once the import's own state is gone: the indexes reuse its memory
+            // instead of adding to it.
+            warmSearch(db, m_dbPath, profileId);
+            // The guide follows the catalogue it belongs to, on the guide threads
+            // (the import is done and its thread free); a guide that fails is only
+            // logged.
+            const QStringList urls = guide.xmltvUrls;
+            const std::optional<XtreamSource> panel =
+                guide.panel ? std::optional<XtreamSource>(*guide.panel) : std::nullopt;
+            submit(m_guides, accountOf(profileId), [this, profileId, urls, panel] {
+                Db guideDb(m_dbPath);
+                GuideSources sources;
+                sources.xmltvUrls = urls;
+                sources.panel = panel ? &*panel : nullptr;
+                refreshGuide(guideDb, profileId, sources);
+            });
         }
     } catch (const std::exception& e) {
         qCWarning(lcImport) << "import of profile" << profileId << "failed:" << e.what();

@@ -2,10 +2,13 @@
 
 #include "config/ServerConfig.h"
 #include "fetch/Fetcher.h"
+#include "http/Http.h"
 #include "importers/xtream/Xtream.h"
 #include "store/Db.h"
 #include "util/Secrets.h"
 
+#include <QHash>
+#include <QList>
 #include <QMutex>
 #include <QSet>
 #include <QString>
@@ -46,6 +49,10 @@ public:
     ImportManager(const ServerConfig& config, const Secrets& secrets, QString dbPath);
     ~ImportManager();
 
+    // Queues an import of the profile. Imports share the import threads fairly:
+    // an account runs at most its share of them at once (the others wait their
+    // turn behind other accounts' work), each import has a time budget, and the
+    // guide that follows runs on threads and a budget of its own.
     void importProfile(qint64 profileId);
     // Removes a deleted profile's catalogue and row.
     void purgeProfile(qint64 profileId);
@@ -53,6 +60,9 @@ public:
     // Runs `fn` on the fetch pool and blocks the caller until it is done. Used by
     // request handlers that must talk to a source (validation, series details)
     // without running a nested event loop on their own thread.
+    //
+    // Callers hold a SlowTurn of the account first: an account gets its share of
+    // the threads that wait on sources, never all of them.
     template <typename F> auto runBlocking(F fn) -> decltype(fn()) {
         using R = decltype(fn());
         auto promise = std::make_shared<std::promise<R>>();
@@ -67,6 +77,12 @@ public:
         });
         return future.get();
     }
+
+    // Slow calls (validation, series details) an account may have waiting on a
+    // source at once: a quarter of the slow request threads, at least one.
+    int slowShare() const { return qMax(1, m_config.slowWorkers / 4); }
+    bool takeSlowTurn(qint64 accountId);
+    void giveSlowTurn(qint64 accountId);
 
     FetchPolicy fetchPolicy() const;
     // At start-up: imports that a crash or kill interrupted end as failed (their
@@ -92,6 +108,23 @@ public:
     static constexpr int kMaxStreamGuides = 200;
 
 private:
+    // Threads shared fairly: queued jobs start in order, except that an account
+    // already running its share waits while other accounts' jobs go first.
+    struct Lane {
+        QThreadPool pool;
+        int share = 1;
+        struct Job {
+            qint64 account = 0;
+            std::function<void()> run;
+        };
+        QList<Job> waiting;
+        QHash<qint64, int> running;
+        int active = 0;
+    };
+    void submit(Lane& lane, qint64 accountId, std::function<void()> job);
+    void pump(Lane& lane); // with m_mutex held
+    qint64 accountOf(qint64 profileId);
+
     void runImport(qint64 profileId);
     void runPurge(qint64 profileId);
     void finish(qint64 profileId);
@@ -99,12 +132,36 @@ private:
     const ServerConfig& m_config;
     const Secrets& m_secrets;
     QString m_dbPath;
-    QThreadPool m_pool;
+    Lane m_imports;
+    Lane m_guides;
     QThreadPool m_fetchPool;
     QMutex m_mutex;
+    QHash<qint64, int> m_slowTurns;
+    int m_jobs = 0;     // queued or running in either lane
     QMutex m_writeLock; // one catalogue write transaction at a time
     QSet<qint64> m_running;
     QSet<qint64> m_again;
+};
+
+// One of the account's slow-call turns, for as long as it lives; 429 when the
+// account already uses its share.
+class SlowTurn {
+public:
+    SlowTurn(ImportManager& imports, qint64 accountId) : m_imports(imports), m_account(accountId) {
+        if (!m_imports.takeSlowTurn(m_account)) {
+            throw ApiError(429, QStringLiteral("RATE_LIMITED"),
+                           QStringLiteral("This account is already waiting on a source; try again when that "
+                                          "answer has come."),
+                           {{QStringLiteral("retry_after_seconds"), 5}});
+        }
+    }
+    ~SlowTurn() { m_imports.giveSlowTurn(m_account); }
+    SlowTurn(const SlowTurn&) = delete;
+    SlowTurn& operator=(const SlowTurn&) = delete;
+
+private:
+    ImportManager& m_imports;
+    qint64 m_account;
 };
 
 } // namespace solvane::server

@@ -9,10 +9,13 @@
 #include "util/JsonWriter.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QJsonDocument>
 #include <QMutex>
 
+#include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace solvane::server {
@@ -66,6 +69,57 @@ private:
 SearchCache& searchCache() {
     static SearchCache cache;
     return cache;
+}
+
+// Series views as last answered, per series, import and panel fetch: a view of a
+// copy within its cache time is served from here. Bounded by an estimate of its
+// size; entries of older imports or fetches simply stop being asked for.
+class SeriesViewCache {
+public:
+    std::optional<QJsonObject> find(const QString& key) {
+        QMutexLocker lock(&m_mutex);
+        const auto it = m_entries.constFind(key);
+        if (it == m_entries.constEnd()) {
+            return std::nullopt;
+        }
+        return it->view;
+    }
+    void insert(const QString& key, const QJsonObject& view, qint64 episodes) {
+        const qint64 cost = 1 + episodes;
+        QMutexLocker lock(&m_mutex);
+        if (cost > kMaxEpisodes / 4) {
+            return;
+        }
+        if (m_entries.contains(key)) {
+            return;
+        }
+        if (m_cost + cost > kMaxEpisodes || m_entries.size() >= 4096) {
+            m_entries.clear();
+            m_cost = 0;
+        }
+        m_entries.insert(key, Entry{view, cost});
+        m_cost += cost;
+    }
+
+private:
+    // Some 400 bytes an episode: about 40 MB at most.
+    static constexpr qint64 kMaxEpisodes = 100000;
+    struct Entry {
+        QJsonObject view;
+        qint64 cost = 0;
+    };
+    QMutex m_mutex;
+    QHash<QString, Entry> m_entries;
+    qint64 m_cost = 0;
+};
+
+SeriesViewCache& seriesViews() {
+    static SeriesViewCache cache;
+    return cache;
+}
+
+QString seriesViewKey(const QString& dbPath, qint64 seriesId, qint64 generation, qint64 fetchedAt) {
+    return dbPath + QStringLiteral("|%1|%2|%3").arg(seriesId).arg(generation).arg(fetchedAt);
 }
 
 // Columns: id, external_id, name, image, year, rating, category_id, epg_id, extra
@@ -366,7 +420,7 @@ Response Service::seriesDetail(Request& req) {
     Query& q = db.run(
         QStringLiteral(
             "SELECT i.external_id, i.name, i.image, i.year, i.rating, i.category_id, i.extra, p.id, p.uuid, "
-            "p.type, p.server_url, p.username, p.password_enc FROM items i "
+            "p.type, p.server_url, p.username, p.password_enc, p.import_generation FROM items i "
             "JOIN profiles p ON p.id=i.profile_id "
             "WHERE i.id=? AND i.kind=2 AND p.account_id=? AND p.status!='deleted'"),
         {id, req.caller.accountId});
@@ -392,11 +446,13 @@ Response Service::seriesDetail(Request& req) {
     const bool xtream = q.value(9).toString() == QLatin1String("xtream");
     XtreamSource src{q.value(10).toString(), q.value(11).toString(), QString()};
     const QByteArray sealed = q.value(12).toByteArray();
+    const qint64 generation = q.value(13).toLongLong();
     q.finish();
 
     QJsonArray seasons;
     bool stale = false;
     qint64 fetchedAt = 0;
+    std::optional<QJsonObject> justStored;
     if (xtream) {
         // Episodes of panel series are fetched on first view and kept for a while;
         // they outlive re-imports of the profile (the series keeps its id), and a
@@ -404,25 +460,63 @@ Response Service::seriesDetail(Request& req) {
         const QVariant fetched =
             db.scalar(QStringLiteral("SELECT fetched_at FROM series_info WHERE series_id=?"), {id});
         const qint64 now = QDateTime::currentSecsSinceEpoch();
-        if (!fetched.isValid() || now - fetched.toLongLong() >= m_config.seriesCacheSeconds) {
+        const bool fresh = fetched.isValid() && now - fetched.toLongLong() < m_config.seriesCacheSeconds;
+        if (fresh) {
+            // A view of a copy still in its cache time is the answer built last
+            // time, not a new read of its episodes.
+            if (const std::optional<QJsonObject> cached =
+                    seriesViews().find(seriesViewKey(dbPath(), id, generation, fetched.toLongLong()))) {
+                return ok(*cached);
+            }
+        }
+        // An account waits on at most its share of the slow threads: beyond it,
+        // the copy there is (or a 429 without one).
+        bool turn = false;
+        if (!fresh) {
+            turn = m_imports->takeSlowTurn(req.caller.accountId);
+            if (!turn && !fetched.isValid()) {
+                throw ApiError(
+                    429, QStringLiteral("RATE_LIMITED"),
+                    QStringLiteral("This account is already waiting on a source; try again when that "
+                                   "answer has come."),
+                    {{QStringLiteral("retry_after_seconds"), 5}});
+            }
+            stale = !turn;
+        }
+        if (turn) {
             QByteArray password;
             if (!m_secrets.open(sealed, &password)) {
+                m_imports->giveSlowTurn(req.caller.accountId);
                 throw ApiError(409, QStringLiteral("PROFILE_BROKEN"),
                                QStringLiteral("The stored password cannot be read; add the profile again."));
             }
             src.password = QString::fromUtf8(password);
             FetchPolicy policy = m_imports->fetchPolicy();
+            // A panel answer, capped like every other one.
+            policy.maxBytes = qMin(policy.maxBytes, m_config.maxPanelBytes);
             // With a copy to fall back on, a slow panel is not worth a long wait.
             policy.idleTimeoutMs = qMin(policy.idleTimeoutMs, fetched.isValid() ? 5000 : 15000);
             policy.totalTimeoutMs = qMin(policy.totalTimeoutMs, fetched.isValid() ? 10000 : 30000);
             QString error;
             QJsonObject answer;
-            const bool got = m_imports->runBlocking([&]() -> bool {
-                Fetcher fetcher(policy);
-                XtreamClient client(fetcher, src);
-                return client.fetchSeriesInfo(ref, &answer, &error);
-            });
-            const XtreamSeriesInfo info = got ? parseXtreamSeriesInfo(answer) : XtreamSeriesInfo();
+            bool got = false;
+            try {
+                got = m_imports->runBlocking([&]() -> bool {
+                    QDir().mkpath(m_config.dataDir + QStringLiteral("/tmp"));
+                    Fetcher fetcher(policy);
+                    XtreamClient client(fetcher, src);
+                    return client.fetchSeriesInfo(ref, &answer, &error,
+                                                  m_config.dataDir + QStringLiteral("/tmp"),
+                                                  m_config.maxSeriesEpisodes);
+                });
+            } catch (...) {
+                m_imports->giveSlowTurn(req.caller.accountId);
+                throw;
+            }
+            m_imports->giveSlowTurn(req.caller.accountId);
+            const XtreamSeriesInfo info =
+                got ? parseXtreamSeriesInfo(answer, m_config.maxSeriesEpisodes) : XtreamSeriesInfo();
+            answer = QJsonObject(); // the parsed rows are all that is needed from here on
             const bool hadEpisodes =
                 db.scalar(QStringLiteral("SELECT 1 FROM items WHERE series_id=? AND kind=3 LIMIT 1"), {id})
                     .isValid();
@@ -498,19 +592,20 @@ Response Service::seriesDetail(Request& req) {
                        {id, now, QString::fromUtf8(QJsonDocument(stored).toJson(QJsonDocument::Compact))});
                 tx.commit();
                 fetchedAt = now;
+                justStored = stored;
             }
         }
         if (!fetchedAt) {
-            fetchedAt =
-                db.scalar(QStringLiteral("SELECT fetched_at FROM series_info WHERE series_id=?"), {id})
-                    .toLongLong();
+            fetchedAt = fetched.toLongLong();
         }
+        // What was just written is not read back.
         const QJsonObject stored =
-            QJsonDocument::fromJson(
-                db.scalar(QStringLiteral("SELECT info FROM series_info WHERE series_id=?"), {id})
-                    .toString()
-                    .toUtf8())
-                .object();
+            justStored ? *justStored
+                       : QJsonDocument::fromJson(
+                             db.scalar(QStringLiteral("SELECT info FROM series_info WHERE series_id=?"), {id})
+                                 .toString()
+                                 .toUtf8())
+                             .object();
         for (auto it = stored.begin(); it != stored.end(); ++it) {
             if (it.key() != QLatin1String("seasons")) {
                 out.insert(it.key(), it.value());
@@ -519,34 +614,49 @@ Response Service::seriesDetail(Request& req) {
         seasons = stored.value(QLatin1String("seasons")).toArray();
     }
 
+    // Each season's list is built in place and put into the answer once: linear
+    // in the episodes, however many a season has. At most max_series_episodes.
     Query& e = db.run(QStringLiteral("SELECT external_id, name, image, season, episode, extra FROM items "
-                                     "WHERE series_id=? AND kind=3 ORDER BY season, episode, position"),
-                      {id});
-    QJsonObject episodes;
+                                     "WHERE series_id=? AND kind=3 ORDER BY season, episode, position "
+                                     "LIMIT ?"),
+                      {id, m_config.maxSeriesEpisodes});
+    std::map<int, QJsonArray> bySeason;
     QMap<int, int> perSeason;
+    qint64 episodeCount = 0;
     while (e.next()) {
         const int season = e.value(3).isNull() ? 1 : e.value(3).toInt();
-        QJsonObject ep{{QStringLiteral("id"), e.value(0).toString()},
-                       {QStringLiteral("external_id"), e.value(0).toString()},
-                       {QStringLiteral("title"), e.value(1).toString()},
+        const QString ref = e.value(0).toString();
+        QString title = e.value(1).toString();
+        if (title.isEmpty()) {
+            title = QStringLiteral("Episode %1").arg(e.value(4).isNull() ? ref : e.value(4).toString());
+        }
+        QJsonObject ep{{QStringLiteral("id"), ref},
+                       {QStringLiteral("external_id"), ref},
+                       {QStringLiteral("title"), title},
                        {QStringLiteral("season"), season},
                        {QStringLiteral("episode_num"), json::orNull(e.value(4))}};
         if (!e.value(2).toString().isEmpty()) {
             ep.insert(QStringLiteral("poster"), e.value(2).toString());
         }
-        const QJsonObject ex = QJsonDocument::fromJson(e.value(5).toString().toUtf8()).object();
-        for (auto it = ex.begin(); it != ex.end(); ++it) {
-            if (it.key() == QLatin1String("duration_seconds") || it.key() == QLatin1String("plot")) {
-                ep.insert(it.key(), it.value());
+        const QByteArray extraText = e.value(5).toByteArray();
+        if (!extraText.isEmpty()) {
+            const QJsonObject ex = QJsonDocument::fromJson(extraText).object();
+            for (auto it = ex.begin(); it != ex.end(); ++it) {
+                if (it.key() == QLatin1String("duration_seconds") || it.key() == QLatin1String("plot")) {
+                    ep.insert(it.key(), it.value());
+                }
             }
         }
-        const QString key = QString::number(season);
-        QJsonArray list = episodes.value(key).toArray();
-        list.append(ep);
-        episodes.insert(key, list);
+        bySeason[season].append(ep);
         perSeason[season]++;
+        ++episodeCount;
     }
     e.finish();
+    QJsonObject episodes;
+    for (auto& [season, list] : bySeason) {
+        episodes.insert(QString::number(season), std::move(list));
+    }
+    bySeason.clear();
     if (seasons.isEmpty()) {
         for (auto it = perSeason.cbegin(); it != perSeason.cend(); ++it) {
             seasons.append(QJsonObject{
@@ -564,6 +674,9 @@ Response Service::seriesDetail(Request& req) {
         out.insert(QStringLiteral("episodes_updated_at"),
                    fetchedAt ? QJsonValue(isoFromSecs(fetchedAt)) : QJsonValue());
         out.insert(QStringLiteral("stale"), stale);
+        if (!stale && fetchedAt) {
+            seriesViews().insert(seriesViewKey(dbPath(), id, generation, fetchedAt), out, episodeCount);
+        }
     }
     return ok(out);
 }
@@ -632,13 +745,29 @@ void addCatalogueFacts(Db& db, qint64 profileId, QJsonObject& o) {
 
 } // namespace
 
+// Favourites, newest first, a page at a time (?page=, sync_page_size each; the
+// pagination meta says how many there are).
 Response Service::favorites(Request& req) {
     Db db(dbPath());
     const ProfileRef p = profileFor(db, req, req.params.value(0));
+    int pageNo = 1;
+    if (req.hasQuery(QStringLiteral("page"))) {
+        bool okPage = false;
+        pageNo = req.queryValue(QStringLiteral("page")).trimmed().toInt(&okPage);
+        if (!okPage || pageNo < 1) {
+            throw errors::validation(QStringLiteral("\"page\" must be a whole number from 1."),
+                                     {{QStringLiteral("page"), QStringLiteral("invalid")}});
+        }
+    }
+    const int size = m_config.syncPageSize;
+    const qint64 total = db.scalar(QStringLiteral("SELECT count(*) FROM favorites WHERE account_id=? AND "
+                                                  "profile_uuid=? AND deleted=0"),
+                                   {req.caller.accountId, p.uuid})
+                             .toLongLong();
     Query& q = db.run(QStringLiteral("SELECT item_type, item_ref, title, poster, created_at, updated_at "
                                      "FROM favorites WHERE account_id=? AND profile_uuid=? AND deleted=0 "
-                                     "ORDER BY version DESC"),
-                      {req.caller.accountId, p.uuid});
+                                     "ORDER BY version DESC LIMIT ? OFFSET ?"),
+                      {req.caller.accountId, p.uuid, size, qint64(pageNo - 1) * size});
     QList<QJsonObject> rows;
     while (q.next()) {
         rows.append(QJsonObject{{QStringLiteral("profile_uuid"), p.uuid},
@@ -655,7 +784,12 @@ Response Service::favorites(Request& req) {
         addCatalogueFacts(db, p.id, o);
         out.append(o);
     }
-    return ok(out);
+    const qint64 last = qMax<qint64>(1, (total + size - 1) / size);
+    return ok(out,
+              QJsonObject{{QStringLiteral("pagination"), QJsonObject{{QStringLiteral("current_page"), pageNo},
+                                                                     {QStringLiteral("last_page"), last},
+                                                                     {QStringLiteral("per_page"), size},
+                                                                     {QStringLiteral("total"), total}}}});
 }
 
 static QJsonObject progressJson(const Query& q, const QString& profileUuid) {

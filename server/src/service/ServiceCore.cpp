@@ -122,7 +122,9 @@ void Service::registerRoutes(Router& r) {
     r.add("POST", QStringLiteral("/notifications/:id/read"), bind(&Service::markNotificationRead));
 
     r.add("POST", QStringLiteral("/pairing/create"), bind(&Service::pairingCreate));
-    r.add("GET", QStringLiteral("/pairing/status"), pairingGuard(bind(&Service::pairingStatus)));
+    // The TV asks after its own pairing only (another's is "not found" all the
+    // same), so its polling is never counted or locked out.
+    r.add("GET", QStringLiteral("/pairing/status"), bind(&Service::pairingStatus));
     r.add("POST", QStringLiteral("/pairing/approve"), pairingGuard(bind(&Service::pairingApprove)));
     r.add("POST", QStringLiteral("/pairing/complete"), pairingGuard(bind(&Service::pairingComplete)));
 

@@ -80,8 +80,10 @@ void Service::checkSyncQuota(Db& db, const Request& req) {
     }
     const qint64 account = req.caller.accountId;
     const qint64 n =
-        db.scalar(QStringLiteral("SELECT (SELECT count(*) FROM favorites WHERE account_id=? AND deleted=0) + "
-                                 "(SELECT count(*) FROM progress WHERE account_id=? AND deleted=0)"),
+        // Every row takes room, deletions kept for other devices too (they are
+        // compacted after sync_history_days).
+        db.scalar(QStringLiteral("SELECT (SELECT count(*) FROM favorites WHERE account_id=?) + "
+                                 "(SELECT count(*) FROM progress WHERE account_id=?)"),
                   {account, account})
             .toLongLong();
     // A soft limit: a push is refused once the account is over it, so deletions
@@ -95,26 +97,38 @@ void Service::checkSyncQuota(Db& db, const Request& req) {
     }
 }
 
-// Pairing codes are short: failed look-ups are limited per address, per account
-// and for the whole server, so guessing a code within its lifetime is hopeless.
+// Pairing codes are short: failed look-ups, through the API and through the
+// /pair page alike, are limited per address and per account, so guessing a code
+// within its lifetime is hopeless. Never for the whole server: failures from
+// many addresses must not lock everyone else out.
 Router::Handler Service::pairingGuard(Router::Handler handler) {
     return [this, handler = std::move(handler)](Request& req) {
         const int perMinute = m_config.pairingAttemptsPerMinute;
         const QString byAddress = QStringLiteral("pair-fail:") + clientAddress(req);
-        const QString byAccount = QStringLiteral("pair-fail-account:%1").arg(req.caller.accountId);
-        const QString everyone = QStringLiteral("pair-fail:*");
-        if (perMinute > 0 &&
-            (m_limits.exhausted(byAddress, perMinute) || m_limits.exhausted(byAccount, perMinute) ||
-             m_limits.exhausted(everyone, perMinute * 20))) {
+        // Pages are not signed in: they count by address only.
+        const QString byAccount = req.caller.accountId != 0
+                                      ? QStringLiteral("pair-fail-account:%1").arg(req.caller.accountId)
+                                      : QString();
+        if (perMinute > 0 && (m_limits.exhausted(byAddress, perMinute) ||
+                              (!byAccount.isEmpty() && m_limits.exhausted(byAccount, perMinute)))) {
             throw tooMany(QStringLiteral("Too many pairing attempts; try again in a minute."));
         }
+        auto failed = [&] {
+            m_limits.hit(byAddress, perMinute);
+            if (!byAccount.isEmpty()) {
+                m_limits.hit(byAccount, perMinute);
+            }
+        };
         try {
-            return handler(req);
+            Response r = handler(req);
+            // The page answers an unknown or used code with a page of its own.
+            if (r.status == 404 || r.status == 410) {
+                failed();
+            }
+            return r;
         } catch (const ApiError& e) {
             if (e.status == 404 || e.status == 410) {
-                m_limits.hit(byAddress, perMinute);
-                m_limits.hit(byAccount, perMinute);
-                m_limits.hit(everyone, perMinute * 20);
+                failed();
             }
             throw;
         }

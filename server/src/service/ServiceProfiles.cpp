@@ -193,6 +193,7 @@ Response Service::validateProfile(Request& req) {
     QString type, serverUrl, username, password, m3uUrl;
     checkSource(body, &type, &serverUrl, &username, &password, &m3uUrl);
     QJsonObject facts{{QStringLiteral("valid"), true}, {QStringLiteral("type"), type}};
+    SlowTurn turn(*m_imports, req.caller.accountId);
     probeSource(type, serverUrl, username, password, m3uUrl, &facts);
     return ok(facts);
 }

@@ -5,11 +5,19 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+#include <vector>
+
 namespace solvane::server {
 
 namespace {
 
 constexpr int kMaxOpsPerPush = 1000;
+// Operation ids kept per account besides the time window: a client resends the
+// batch whose answer it lost, never thousands of operations back.
+constexpr int kMaxRememberedOps = 20 * kMaxOpsPerPush;
+// How often an account's old deletions are compacted away.
+constexpr qint64 kCompactEverySecs = 3600;
 
 struct OpResult {
     bool applied = false;
@@ -65,6 +73,46 @@ Response Service::syncPush(Request& req) {
     QJsonArray rejected;
     const QString now = nowIso();
     const qint64 nowSecs = QDateTime::currentSecsSinceEpoch();
+    const qint64 horizon = nowSecs - qint64(m_config.syncHistoryDays) * 86400;
+    // Operation ids older than the window go, and beyond the newest ones kept; an
+    // id replayed after that is applied again, which changes nothing when its
+    // effect is already there (see below).
+    // Ids carry their time as ISO text from one clock, so text order is time order.
+    const QString horizonIso = isoFromSecs(horizon);
+    db.run(QStringLiteral("DELETE FROM applied_ops WHERE account_id=? AND applied_at<?"),
+           {account, horizonIso});
+    if (db.scalar(QStringLiteral("SELECT count(*) FROM applied_ops WHERE account_id=?"), {account})
+            .toLongLong() > kMaxRememberedOps) {
+        db.run(QStringLiteral(
+                   "DELETE FROM applied_ops WHERE account_id=? AND client_op_id IN (SELECT client_op_id "
+                   "FROM applied_ops WHERE account_id=? ORDER BY applied_at DESC, client_op_id DESC "
+                   "LIMIT 1000000000 OFFSET ?)"),
+               {account, account, kMaxRememberedOps});
+    }
+    // Deletions older than the window are compacted away now and then; a pull
+    // from before the newest one removed gets the whole list instead of changes.
+    if (!db.scalar(QStringLiteral("SELECT 1 FROM sync_state WHERE account_id=? AND compacted_secs>=?"),
+                   {account, nowSecs - kCompactEverySecs})
+             .isValid()) {
+        const qint64 floor = qMax(
+            db.scalar(QStringLiteral("SELECT coalesce(max(version), 0) FROM favorites WHERE account_id=? AND "
+                                     "deleted=1 AND updated_at<?"),
+                      {account, horizonIso})
+                .toLongLong(),
+            db.scalar(QStringLiteral("SELECT coalesce(max(version), 0) FROM progress WHERE account_id=? AND "
+                                     "deleted=1 AND updated_secs<?"),
+                      {account, horizon})
+                .toLongLong());
+        db.run(QStringLiteral("DELETE FROM favorites WHERE account_id=? AND deleted=1 AND updated_at<?"),
+               {account, horizonIso});
+        db.run(QStringLiteral("DELETE FROM progress WHERE account_id=? AND deleted=1 AND updated_secs<?"),
+               {account, horizon});
+        db.run(QStringLiteral("INSERT INTO sync_state(account_id, floor, compacted_secs) VALUES(?,?,?) "
+                              "ON CONFLICT(account_id) DO UPDATE SET compacted_secs=excluded.compacted_secs, "
+                              "floor=CASE WHEN sync_state.floor<excluded.floor THEN excluded.floor "
+                              "ELSE sync_state.floor END"),
+               {account, floor, nowSecs});
+    }
 
     for (const QJsonValue& v : ops) {
         const QJsonObject op = v.toObject();
@@ -105,6 +153,24 @@ Response Service::syncPush(Request& req) {
         } else if (type == QLatin1String("favorite") &&
                    (action == QLatin1String("upsert") || action == QLatin1String("delete"))) {
             const bool del = action == QLatin1String("delete");
+            const QVariant title = optionalText(payload, "title");
+            const QVariant poster = optionalText(payload, "poster");
+            // Already so (an operation replayed after its id was forgotten, or a
+            // client repeating itself): answered as applied, nothing changes.
+            Query& cur =
+                db.run(QStringLiteral("SELECT deleted, title, poster FROM favorites WHERE account_id=? "
+                                      "AND profile_uuid=? AND item_type=? AND item_ref=?"),
+                       {account, profileUuid, itemType, itemRef});
+            const bool exists = cur.next();
+            const bool already =
+                del ? (exists && cur.value(0).toInt() != 0)
+                    : (exists && cur.value(0).toInt() == 0 && (title.isNull() || title == cur.value(1)) &&
+                       (poster.isNull() || poster == cur.value(2)));
+            cur.finish();
+            if (already) {
+                ++applied;
+                continue;
+            }
             ++version;
             db.run(QStringLiteral(
                        "INSERT INTO favorites(account_id, profile_uuid, item_type, item_ref, title, poster, "
@@ -116,8 +182,7 @@ Response Service::syncPush(Request& req) {
                        "deleted=excluded.deleted, version=excluded.version, updated_at=excluded.updated_at, "
                        "created_at=CASE WHEN favorites.deleted=1 THEN excluded.created_at "
                        "ELSE favorites.created_at END"),
-                   {account, profileUuid, itemType, itemRef, optionalText(payload, "title"),
-                    optionalText(payload, "poster"), del ? 1 : 0, version, now, now});
+                   {account, profileUuid, itemType, itemRef, title, poster, del ? 1 : 0, version, now, now});
             // A delete removes exactly the favourite it names: Xtream panels number
             // channels, movies and series independently, so one reference can name a
             // series and a movie of the same profile.
@@ -129,6 +194,21 @@ Response Service::syncPush(Request& req) {
             double percent = 0;
             if (duration >= 1) {
                 percent = qBound(0.0, double(position) / double(duration) * 100.0, 100.0);
+            }
+            const bool del = action == QLatin1String("delete");
+            Query& cur = db.run(
+                QStringLiteral("SELECT deleted, position_seconds, duration_seconds FROM progress WHERE "
+                               "account_id=? AND profile_uuid=? AND item_type=? AND item_ref=?"),
+                {account, profileUuid, itemType, itemRef});
+            const bool exists = cur.next();
+            const bool already =
+                del ? (exists && cur.value(0).toInt() != 0)
+                    : (exists && cur.value(0).toInt() == 0 && cur.value(1).toLongLong() == position &&
+                       cur.value(2).toLongLong() == duration);
+            cur.finish();
+            if (already) {
+                ++applied;
+                continue;
             }
             ++version;
             db.run(
@@ -150,7 +230,7 @@ Response Service::syncPush(Request& req) {
                 {account, profileUuid, itemType, itemRef, optionalText(payload, "series_ref", 512),
                  optionalInt(payload, "season"), optionalInt(payload, "episode"),
                  optionalText(payload, "title"), optionalText(payload, "poster"), position, duration, percent,
-                 percent >= 95.0 ? 1 : 0, action == QLatin1String("delete") ? 1 : 0, version, now, nowSecs});
+                 percent >= 95.0 ? 1 : 0, del ? 1 : 0, version, now, nowSecs});
             result.applied = true;
         } else {
             result.reason = QStringLiteral("unknown type or action");
@@ -180,53 +260,82 @@ Response Service::syncPull(Request& req) {
                                      {{QStringLiteral("since"), QStringLiteral("invalid")}});
         }
     }
+    // A client going through every record (after meta.full) asks for the pages
+    // after the first with full=1: the whole list goes on from where it was.
+    const bool fullAsked = req.queryValue(QStringLiteral("full")) == QLatin1String("1");
     const qint64 account = req.caller.accountId;
+    const int pageSize = m_config.syncPageSize;
     Db db(dbPath());
     // One read transaction, so the version and the records agree.
     db.exec(QStringLiteral("BEGIN"));
-    QJsonArray favorites, progress;
+    struct Row {
+        qint64 version;
+        bool favorite;
+        QJsonObject record;
+    };
+    std::vector<Row> rows;
     qint64 version = 0;
+    bool full = fullAsked;
     try {
-        version =
-            db.scalar(QStringLiteral("SELECT sync_version FROM accounts WHERE id=?"), {account}).toLongLong();
+        Query& a =
+            db.run(QStringLiteral("SELECT a.sync_version, coalesce(s.floor, 0) FROM accounts a LEFT JOIN "
+                                  "sync_state s ON s.account_id=a.id WHERE a.id=?"),
+                   {account});
+        if (a.next()) {
+            version = a.value(0).toLongLong();
+            // Deletions up to the floor were compacted away: a client from before
+            // it gets every record there is, and replaces what it holds.
+            if (!full && since > 0 && since < a.value(1).toLongLong()) {
+                full = true;
+                since = 0;
+            }
+        }
+        a.finish();
+        // The records after `since` in version order, a page at a time: the two
+        // lists share the account's versions, so each page is the first of both.
+        const QString live = full ? QStringLiteral(" AND deleted=0") : QString();
         Query& f =
             db.run(QStringLiteral("SELECT profile_uuid, item_type, item_ref, title, poster, deleted, "
-                                  "version, updated_at FROM favorites WHERE account_id=? AND version>? "
-                                  "ORDER BY version"),
-                   {account, since});
+                                  "version, updated_at FROM favorites WHERE account_id=? AND version>?") +
+                       live + QStringLiteral(" ORDER BY version LIMIT ?"),
+                   {account, since, pageSize + 1});
         while (f.next()) {
-            favorites.append(QJsonObject{{QStringLiteral("profile_uuid"), f.value(0).toString()},
-                                         {QStringLiteral("item_type"), f.value(1).toString()},
-                                         {QStringLiteral("item_ref"), f.value(2).toString()},
-                                         {QStringLiteral("title"), json::orNull(f.value(3).toString())},
-                                         {QStringLiteral("poster"), json::orNull(f.value(4).toString())},
-                                         {QStringLiteral("deleted"), f.value(5).toInt() != 0},
-                                         {QStringLiteral("version"), f.value(6).toLongLong()},
-                                         {QStringLiteral("updated_at"), f.value(7).toString()}});
+            rows.push_back(Row{f.value(6).toLongLong(), true,
+                               QJsonObject{{QStringLiteral("profile_uuid"), f.value(0).toString()},
+                                           {QStringLiteral("item_type"), f.value(1).toString()},
+                                           {QStringLiteral("item_ref"), f.value(2).toString()},
+                                           {QStringLiteral("title"), json::orNull(f.value(3).toString())},
+                                           {QStringLiteral("poster"), json::orNull(f.value(4).toString())},
+                                           {QStringLiteral("deleted"), f.value(5).toInt() != 0},
+                                           {QStringLiteral("version"), f.value(6).toLongLong()},
+                                           {QStringLiteral("updated_at"), f.value(7).toString()}}});
         }
         f.finish();
         Query& p =
             db.run(QStringLiteral(
                        "SELECT profile_uuid, item_type, item_ref, title, poster, position_seconds, "
                        "duration_seconds, progress_percent, completed, series_ref, season, episode, deleted, "
-                       "version, updated_at FROM progress WHERE account_id=? AND version>? ORDER BY version"),
-                   {account, since});
+                       "version, updated_at FROM progress WHERE account_id=? AND version>?") +
+                       live + QStringLiteral(" ORDER BY version LIMIT ?"),
+                   {account, since, pageSize + 1});
         while (p.next()) {
-            progress.append(QJsonObject{{QStringLiteral("profile_uuid"), p.value(0).toString()},
-                                        {QStringLiteral("item_type"), p.value(1).toString()},
-                                        {QStringLiteral("item_ref"), p.value(2).toString()},
-                                        {QStringLiteral("title"), json::orNull(p.value(3).toString())},
-                                        {QStringLiteral("poster"), json::orNull(p.value(4).toString())},
-                                        {QStringLiteral("position_seconds"), p.value(5).toLongLong()},
-                                        {QStringLiteral("duration_seconds"), p.value(6).toLongLong()},
-                                        {QStringLiteral("progress_percent"), p.value(7).toDouble()},
-                                        {QStringLiteral("completed"), p.value(8).toInt() != 0},
-                                        {QStringLiteral("series_ref"), json::orNull(p.value(9).toString())},
-                                        {QStringLiteral("season"), json::orNull(p.value(10))},
-                                        {QStringLiteral("episode"), json::orNull(p.value(11))},
-                                        {QStringLiteral("deleted"), p.value(12).toInt() != 0},
-                                        {QStringLiteral("version"), p.value(13).toLongLong()},
-                                        {QStringLiteral("updated_at"), p.value(14).toString()}});
+            rows.push_back(
+                Row{p.value(13).toLongLong(), false,
+                    QJsonObject{{QStringLiteral("profile_uuid"), p.value(0).toString()},
+                                {QStringLiteral("item_type"), p.value(1).toString()},
+                                {QStringLiteral("item_ref"), p.value(2).toString()},
+                                {QStringLiteral("title"), json::orNull(p.value(3).toString())},
+                                {QStringLiteral("poster"), json::orNull(p.value(4).toString())},
+                                {QStringLiteral("position_seconds"), p.value(5).toLongLong()},
+                                {QStringLiteral("duration_seconds"), p.value(6).toLongLong()},
+                                {QStringLiteral("progress_percent"), p.value(7).toDouble()},
+                                {QStringLiteral("completed"), p.value(8).toInt() != 0},
+                                {QStringLiteral("series_ref"), json::orNull(p.value(9).toString())},
+                                {QStringLiteral("season"), json::orNull(p.value(10))},
+                                {QStringLiteral("episode"), json::orNull(p.value(11))},
+                                {QStringLiteral("deleted"), p.value(12).toInt() != 0},
+                                {QStringLiteral("version"), p.value(13).toLongLong()},
+                                {QStringLiteral("updated_at"), p.value(14).toString()}}});
         }
         p.finish();
         db.commit();
@@ -234,9 +343,24 @@ Response Service::syncPull(Request& req) {
         db.rollback();
         throw;
     }
+    std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.version < b.version; });
+    const bool more = rows.size() > size_t(pageSize);
+    if (more) {
+        rows.resize(size_t(pageSize));
+    }
+    QJsonArray favorites, progress;
+    for (Row& r : rows) {
+        (r.favorite ? favorites : progress).append(std::move(r.record));
+    }
+    // With more to come, the version to ask from next is the page's last one.
+    QJsonObject meta{{QStringLiteral("sync_version"), more ? rows.back().version : version},
+                     {QStringLiteral("has_more"), more}};
+    if (full) {
+        meta.insert(QStringLiteral("full"), true);
+    }
     return ok(
         QJsonObject{{QStringLiteral("favorite"), favorites}, {QStringLiteral("continue_watching"), progress}},
-        QJsonObject{{QStringLiteral("sync_version"), version}});
+        meta);
 }
 
 } // namespace solvane::server

@@ -110,7 +110,7 @@ Connection* connectionFor(const QString& location) {
     QSqlQuery q(db);
     for (const char* pragma :
          {"PRAGMA foreign_keys=ON", "PRAGMA synchronous=NORMAL", "PRAGMA temp_store=MEMORY",
-          "PRAGMA cache_size=-32000", "PRAGMA mmap_size=268435456"}) {
+          "PRAGMA cache_size=-32000", "PRAGMA mmap_size=67108864"}) {
         q.exec(QString::fromLatin1(pragma));
         q.finish();
     }

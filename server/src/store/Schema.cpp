@@ -306,14 +306,31 @@ const std::vector<const char*> kV4Postgres = {
         PRIMARY KEY(profile_id, channel, start)))",
 };
 
+// Version 5: sync history that can be pruned: operation ids by age, and per
+// account the version up to which deletions were compacted away (a pull from
+// before it gets the whole list) and when that last ran. Every statement may run
+// again over a database that has it (a schema from before versioning).
+const std::vector<const char*> kV5Sqlite = {
+    "CREATE INDEX IF NOT EXISTS applied_ops_age ON applied_ops(account_id, applied_at)",
+    R"(CREATE TABLE IF NOT EXISTS sync_state(
+        account_id INTEGER PRIMARY KEY REFERENCES accounts(id) ON DELETE CASCADE,
+        floor INTEGER NOT NULL DEFAULT 0,
+        compacted_secs INTEGER NOT NULL DEFAULT 0))",
+};
+const std::vector<const char*> kV5Postgres = {
+    "CREATE INDEX IF NOT EXISTS applied_ops_age ON applied_ops(account_id, applied_at)",
+    R"(CREATE TABLE IF NOT EXISTS sync_state(
+        account_id BIGINT PRIMARY KEY REFERENCES accounts(id) ON DELETE CASCADE,
+        floor BIGINT NOT NULL DEFAULT 0,
+        compacted_secs BIGINT NOT NULL DEFAULT 0))",
+};
+
 } // namespace
 
 const std::vector<Migration>& schemaMigrations() {
     static const std::vector<Migration> steps = {
-        {kV1Sqlite, kV1Postgres},
-        {{}, kV2Postgres},
-        {kV3Sqlite, kV3Postgres},
-        {kV4Sqlite, kV4Postgres},
+        {kV1Sqlite, kV1Postgres}, {{}, kV2Postgres},        {kV3Sqlite, kV3Postgres},
+        {kV4Sqlite, kV4Postgres}, {kV5Sqlite, kV5Postgres},
     };
     return steps;
 }

@@ -73,9 +73,24 @@ QJsonObject asIs(const QJsonObject& object) {
 }
 } // namespace
 
+// The service answers favourites a page at a time; every page is read.
 QCoro::Task<QList<QJsonObject>> ContentRepository::favorites(QString profileUuid) {
-    const QJsonValue data = co_await m_api->get(Endpoints::favorites(profileUuid));
-    co_return json::mapObjects<QJsonObject>(data, u"favorites", &asIs);
+    constexpr int kMaxPages = 1000;
+    QList<QJsonObject> all;
+    for (int page = 1; page <= kMaxPages; ++page) {
+        Query query;
+        if (page > 1) {
+            query.append({QStringLiteral("page"), QString::number(page)});
+        }
+        const Envelope envelope = co_await m_api->getEnvelope(Endpoints::favorites(profileUuid), query);
+        all += json::mapObjects<QJsonObject>(envelope.data, u"favorites", &asIs);
+        const QJsonValue last =
+            envelope.meta.value(QStringLiteral("pagination")).toObject().value(QStringLiteral("last_page"));
+        if (!last.isDouble() || page >= last.toInteger()) {
+            break;
+        }
+    }
+    co_return all;
 }
 
 QCoro::Task<QList<QJsonObject>> ContentRepository::recentlyPlayed(QString profileUuid) {

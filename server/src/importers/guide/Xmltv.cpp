@@ -89,7 +89,29 @@ bool readXmltv(QIODevice& in, const std::function<void(const QString&, const QSt
     QXmlStreamReader xml(&in);
     // Guides declare a DTD they never ship; its entities are not ours to fetch.
     xml.setNamespaceProcessing(false);
-    auto clipped = [](QString s, qsizetype max) {
+    // An element's text, children's included, kept to `max` characters as it is
+    // read (never the whole of it first).
+    auto clipped = [&xml](qsizetype max) {
+        QString s;
+        int depth = 1;
+        while (depth > 0 && !xml.atEnd()) {
+            switch (xml.readNext()) {
+            case QXmlStreamReader::Characters:
+            case QXmlStreamReader::EntityReference:
+                if (s.size() < max + 64) {
+                    s += xml.text().left(max + 64 - s.size());
+                }
+                break;
+            case QXmlStreamReader::StartElement:
+                ++depth;
+                break;
+            case QXmlStreamReader::EndElement:
+                --depth;
+                break;
+            default:
+                break;
+            }
+        }
         s = s.trimmed();
         if (s.size() > max) {
             s.truncate(max);
@@ -106,8 +128,7 @@ bool readXmltv(QIODevice& in, const std::function<void(const QString&, const QSt
             QStringList names;
             while (xml.readNextStartElement()) {
                 if (xml.name() == QLatin1String("display-name") && names.size() < 16) {
-                    names.append(
-                        clipped(xml.readElementText(QXmlStreamReader::IncludeChildElements), kMaxTitleChars));
+                    names.append(clipped(kMaxTitleChars));
                 } else {
                     xml.skipCurrentElement();
                 }
@@ -129,12 +150,10 @@ bool readXmltv(QIODevice& in, const std::function<void(const QString&, const QSt
             while (xml.readNextStartElement()) {
                 const QStringView child = xml.name();
                 if (child == QLatin1String("title") && !haveTitle) {
-                    p.title =
-                        clipped(xml.readElementText(QXmlStreamReader::IncludeChildElements), kMaxTitleChars);
+                    p.title = clipped(kMaxTitleChars);
                     haveTitle = !p.title.isEmpty();
                 } else if (child == QLatin1String("desc") && !haveDescription) {
-                    p.description = clipped(xml.readElementText(QXmlStreamReader::IncludeChildElements),
-                                            kMaxDescriptionChars);
+                    p.description = clipped(kMaxDescriptionChars);
                     haveDescription = !p.description.isEmpty();
                 } else {
                     xml.skipCurrentElement();

@@ -1,9 +1,11 @@
 #include "importers/xtream/Xtream.h"
 
 #include "util/Json.h"
+#include "util/JsonStream.h"
 
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QSet>
 #include <QUrlQuery>
 
 #include <algorithm>
@@ -12,6 +14,45 @@
 namespace solvane::server {
 
 using json::text;
+
+namespace {
+// An answer read whole, and one entry of a list read as a stream.
+constexpr qint64 kMaxWholeAnswer = 16 << 20;
+constexpr qint64 kMaxEntryBytes = 1 << 20;
+// A series' episodes as read from its answer, together.
+constexpr qint64 kMaxEpisodeBytes = 64 * 1024;
+constexpr qint64 kMaxEpisodesBytes = 32 << 20;
+
+// Where an error answer would have said why.
+QString downloadError(const FetchError& fe) {
+    if (fe.httpStatus == 401 || fe.httpStatus == 403) {
+        return QStringLiteral("The server refused the username or password.");
+    }
+    return fe.message;
+}
+
+std::unique_ptr<QTemporaryFile> download(Fetcher& fetcher, const QUrl& url, const QString& tempDir,
+                                         QString* error) {
+    auto file = std::make_unique<QTemporaryFile>(tempDir + QStringLiteral("/panel-XXXXXX"));
+    if (!file->open()) {
+        *error = QStringLiteral("The server could not store the panel's answer.");
+        return nullptr;
+    }
+    FetchError fe;
+    bool stored = false;
+    if (!fetcher.saveTo(url, *file, &fe, &stored)) {
+        *error =
+            stored ? downloadError(fe) : QStringLiteral("The server could not store the panel's answer.");
+        return nullptr;
+    }
+    file->seek(0);
+    return file;
+}
+
+const QString kNotJson =
+    QStringLiteral("The server's answer is not valid JSON; is this an Xtream Codes server?");
+
+} // namespace
 
 QString normalizeXtreamServer(const QString& input) {
     QString s = input.trimmed();
@@ -52,9 +93,11 @@ QUrl XtreamClient::apiUrl(const QString& action, const QString& extraKey, const 
 }
 
 bool XtreamClient::call(const QUrl& url, QJsonValue* out, QString* error) {
+    // Only small answers are read whole (the account facts, one stream's guide):
+    // the lists and series details are read as streams.
     QByteArray body;
     FetchError fe;
-    if (!m_fetcher.getAll(url, &body, &fe)) {
+    if (!m_fetcher.getAll(url, &body, &fe, kMaxWholeAnswer)) {
         if (fe.httpStatus == 401 || fe.httpStatus == 403) {
             *error = QStringLiteral("The server refused the username or password.");
         } else {
@@ -139,12 +182,109 @@ bool XtreamClient::fetchCatalogue(XtreamCatalogue* out, QString* error) {
            list(QStringLiteral("get_series"), &out->series, error);
 }
 
-bool XtreamClient::fetchSeriesInfo(const QString& seriesId, QJsonObject* out, QString* error) {
-    QJsonValue v;
-    if (!call(apiUrl(QStringLiteral("get_series_info"), QStringLiteral("series_id"), seriesId), &v, error)) {
+bool XtreamClient::downloadCatalogue(XtreamCatalogueFiles* out, const QString& tempDir, QString* error) {
+    if (m_userInfo.isEmpty() && !login(nullptr, error)) {
         return false;
     }
-    *out = v.toObject(); // a bare [] means "nothing known"
+    const QJsonArray formats = m_userInfo.value(QLatin1String("allowed_output_formats")).toArray();
+    if (!formats.isEmpty() && !formats.contains(QLatin1String("ts")) &&
+        formats.contains(QLatin1String("m3u8"))) {
+        out->liveExtension = QStringLiteral("m3u8");
+    }
+    const std::pair<const char*, std::unique_ptr<QTemporaryFile>*> lists[] = {
+        {"get_live_categories", &out->liveCategories},
+        {"get_vod_categories", &out->vodCategories},
+        {"get_series_categories", &out->seriesCategories},
+        {"get_live_streams", &out->live},
+        {"get_vod_streams", &out->vod},
+        {"get_series", &out->series}};
+    for (const auto& [action, file] : lists) {
+        *file = download(m_fetcher, apiUrl(QLatin1String(action)), tempDir, error);
+        if (!*file) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool XtreamClient::fetchSeriesInfo(const QString& seriesId, QJsonObject* out, QString* error,
+                                   const QString& tempDir, int maxEpisodes) {
+    const std::unique_ptr<QTemporaryFile> file =
+        download(m_fetcher, apiUrl(QStringLiteral("get_series_info"), QStringLiteral("series_id"), seriesId),
+                 tempDir, error);
+    if (!file) {
+        return false;
+    }
+    // Episodes come as {"<season>": [...]}, [[...], [...]] (seasons by place) or
+    // a flat [...]; all three are kept as {"<season>": [...]}.
+    QJsonObject episodes;
+    QHash<QByteArray, QJsonArray> bySeason;
+    QList<QByteArray> seasonOrder;
+    int taken = 0;
+    qint64 bytes = 0;
+    bool episodesIsArray = false;
+    *out = QJsonObject();
+    const bool ok = JsonStream::read(
+        *file,
+        [&](const JsonStream::Path& path, char first) {
+            if (path.isEmpty()) {
+                return first == '{' ? JsonStream::Descend
+                                    : JsonStream::Skip; // a bare [] means "nothing known"
+            }
+            if (path.size() == 1) {
+                if (path[0] == "episodes") {
+                    episodesIsArray = first == '[';
+                    return JsonStream::Descend;
+                }
+                return path[0] == "info" || path[0] == "seasons" ? JsonStream::Capture : JsonStream::Skip;
+            }
+            if (path[0] != "episodes") {
+                return JsonStream::Skip;
+            }
+            if (path.size() == 2) {
+                return first == '['   ? JsonStream::Descend
+                       : first == '{' ? JsonStream::Capture
+                                      : JsonStream::Skip;
+            }
+            return path.size() == 3 && first == '{' ? JsonStream::Capture : JsonStream::Skip;
+        },
+        [&](const JsonStream::Path& path, const QByteArray& value) {
+            if (path.size() == 1) {
+                const QJsonDocument doc = QJsonDocument::fromJson(value);
+                out->insert(QString::fromUtf8(path[0]),
+                            doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array()));
+                return true;
+            }
+            if (value.size() > kMaxEpisodeBytes) {
+                return true;
+            }
+            if (taken >= maxEpisodes || bytes + value.size() > kMaxEpisodesBytes) {
+                return false; // enough: the rest of the answer is not read
+            }
+            // Seasons by place count from 1, as parseXtreamSeriesInfo reads them.
+            const QByteArray season = path.size() == 2  ? QByteArray("1")
+                                      : episodesIsArray ? QByteArray::number(path[1].toLongLong() + 1)
+                                                        : path[1];
+            if (!bySeason.contains(season)) {
+                seasonOrder.append(season);
+            }
+            bySeason[season].append(QJsonDocument::fromJson(value).object());
+            ++taken;
+            bytes += value.size();
+            return true;
+        },
+        kMaxEntryBytes);
+    if (!ok) {
+        *error = kNotJson;
+        *out = QJsonObject();
+        return false;
+    }
+    for (const QByteArray& season : std::as_const(seasonOrder)) {
+        episodes.insert(QString::fromUtf8(season), bySeason.value(season));
+    }
+    if (!episodes.isEmpty()) {
+        out->insert(QStringLiteral("episodes"), episodes);
+    }
     return true;
 }
 
@@ -235,21 +375,6 @@ QStringList categoriesOf(const QJsonObject& o) {
     return out;
 }
 
-void addCategories(const QJsonArray& list, int kind, CatalogueWriter& w) {
-    for (const QJsonValue& v : list) {
-        const QJsonObject o = v.toObject();
-        const QString id = text(o.value(QLatin1String("category_id")));
-        if (id.isEmpty()) {
-            continue;
-        }
-        QString name = text(o.value(QLatin1String("category_name"))).trimmed();
-        if (name.isEmpty()) {
-            name = QStringLiteral("Category %1").arg(id);
-        }
-        w.addCategory(kind, id, name);
-    }
-}
-
 QString compact(const QJsonObject& o) {
     return o.isEmpty() ? QString() : QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
 }
@@ -275,91 +400,156 @@ std::optional<ItemRow> itemHead(const QJsonObject& o, int kind, const char* idKe
 
 } // namespace
 
+namespace {
+
+void addCategory(const QJsonObject& o, int kind, CatalogueWriter& w) {
+    const QString id = text(o.value(QLatin1String("category_id")));
+    if (id.isEmpty()) {
+        return;
+    }
+    QString name = text(o.value(QLatin1String("category_name"))).trimmed();
+    if (name.isEmpty()) {
+        name = QStringLiteral("Category %1").arg(id);
+    }
+    w.addCategory(kind, id, name);
+}
+
+void addLive(const QJsonObject& o, const QString& liveExtension, CatalogueWriter& w,
+             XtreamImportStats& stats) {
+    std::optional<ItemRow> head =
+        itemHead(o, KindLive, "stream_id", "stream_icon", QStringLiteral("Channel"));
+    if (!head) {
+        ++stats.skipped;
+        return;
+    }
+    ItemRow& row = *head;
+    row.epgId = text(o.value(QLatin1String("epg_channel_id")));
+    row.url = row.externalId + QLatin1Char('.') + liveExtension;
+    QJsonObject extra;
+    if (json::integer(o.value(QLatin1String("tv_archive"))) > 0) {
+        extra.insert(QStringLiteral("tv_archive_duration"),
+                     json::integer(o.value(QLatin1String("tv_archive_duration"))));
+    }
+    row.extra = compact(extra);
+    w.addItem(row);
+    ++stats.live;
+}
+
+void addMovie(const QJsonObject& o, CatalogueWriter& w, XtreamImportStats& stats) {
+    std::optional<ItemRow> head = itemHead(o, KindMovie, "stream_id", "stream_icon", QStringLiteral("Movie"));
+    if (!head) {
+        ++stats.skipped;
+        return;
+    }
+    ItemRow& row = *head;
+    row.year = yearOf(o, row.name);
+    row.rating = ratingOf(o);
+    QString ext = text(o.value(QLatin1String("container_extension"))).trimmed();
+    if (ext.isEmpty()) {
+        ext = QStringLiteral("mp4");
+    }
+    row.url = row.externalId + QLatin1Char('.') + ext;
+    QJsonObject extra;
+    const QString backdrop = firstImage(o.value(QLatin1String("backdrop_path")));
+    if (!backdrop.isEmpty()) {
+        extra.insert(QStringLiteral("backdrop"), backdrop);
+    }
+    bool ok = false;
+    const qint64 tmdb = json::integer(o.value(QLatin1String("tmdb")), 0, &ok);
+    if (ok && tmdb > 0) {
+        extra.insert(QStringLiteral("tmdb_id"), tmdb);
+    }
+    row.extra = compact(extra);
+    w.addItem(row);
+    ++stats.movies;
+}
+
+void addSeries(const QJsonObject& o, CatalogueWriter& w, XtreamImportStats& stats) {
+    std::optional<ItemRow> head = itemHead(o, KindSeries, "series_id", "cover", QStringLiteral("Series"));
+    if (!head) {
+        ++stats.skipped;
+        return;
+    }
+    ItemRow& row = *head;
+    row.year = yearOf(o, row.name);
+    row.rating = ratingOf(o);
+    QJsonObject extra;
+    for (const char* k : {"plot", "genre", "cast"}) {
+        const QString t = text(o.value(QLatin1String(k))).trimmed();
+        if (!t.isEmpty()) {
+            extra.insert(QLatin1String(k), t);
+        }
+    }
+    const QString backdrop = firstImage(o.value(QLatin1String("backdrop_path")));
+    if (!backdrop.isEmpty()) {
+        extra.insert(QStringLiteral("backdrop"), backdrop);
+    }
+    row.extra = compact(extra);
+    w.addItem(row);
+    ++stats.series;
+}
+
+// Each entry of a list on disk (an array, or an object keyed by index as some
+// panels send) as an object; entries that are not objects are passed over.
+bool forEachEntry(QIODevice& file, const std::function<void(const QJsonObject&)>& fn) {
+    return JsonStream::read(
+        file,
+        [](const JsonStream::Path& path, char first) {
+            if (path.isEmpty()) {
+                return first == '[' || first == '{' ? JsonStream::Descend : JsonStream::Skip;
+            }
+            return first == '{' ? JsonStream::Capture : JsonStream::Skip;
+        },
+        [&](const JsonStream::Path&, const QByteArray& value) {
+            fn(QJsonDocument::fromJson(value).object());
+            return true;
+        },
+        kMaxEntryBytes);
+}
+
+} // namespace
+
 XtreamImportStats writeXtreamCatalogue(const XtreamCatalogue& c, CatalogueWriter& w) {
     XtreamImportStats stats;
-    addCategories(c.liveCategories, KindLive, w);
-    addCategories(c.vodCategories, KindMovie, w);
-    addCategories(c.seriesCategories, KindSeries, w);
-
+    for (const auto& [list, kind] :
+         {std::pair{&c.liveCategories, int(KindLive)}, std::pair{&c.vodCategories, int(KindMovie)},
+          std::pair{&c.seriesCategories, int(KindSeries)}}) {
+        for (const QJsonValue& v : *list) {
+            addCategory(v.toObject(), kind, w);
+        }
+    }
     for (const QJsonValue& v : c.live) {
-        const QJsonObject o = v.toObject();
-        std::optional<ItemRow> head =
-            itemHead(o, KindLive, "stream_id", "stream_icon", QStringLiteral("Channel"));
-        if (!head) {
-            ++stats.skipped;
-            continue;
-        }
-        ItemRow& row = *head;
-        row.epgId = text(o.value(QLatin1String("epg_channel_id")));
-        row.url = row.externalId + QLatin1Char('.') + c.liveExtension;
-        QJsonObject extra;
-        if (json::integer(o.value(QLatin1String("tv_archive"))) > 0) {
-            extra.insert(QStringLiteral("tv_archive_duration"),
-                         json::integer(o.value(QLatin1String("tv_archive_duration"))));
-        }
-        row.extra = compact(extra);
-        w.addItem(row);
-        ++stats.live;
+        addLive(v.toObject(), c.liveExtension, w, stats);
     }
     for (const QJsonValue& v : c.vod) {
-        const QJsonObject o = v.toObject();
-        std::optional<ItemRow> head =
-            itemHead(o, KindMovie, "stream_id", "stream_icon", QStringLiteral("Movie"));
-        if (!head) {
-            ++stats.skipped;
-            continue;
-        }
-        ItemRow& row = *head;
-        row.year = yearOf(o, row.name);
-        row.rating = ratingOf(o);
-        QString ext = text(o.value(QLatin1String("container_extension"))).trimmed();
-        if (ext.isEmpty()) {
-            ext = QStringLiteral("mp4");
-        }
-        row.url = row.externalId + QLatin1Char('.') + ext;
-        QJsonObject extra;
-        const QString backdrop = firstImage(o.value(QLatin1String("backdrop_path")));
-        if (!backdrop.isEmpty()) {
-            extra.insert(QStringLiteral("backdrop"), backdrop);
-        }
-        bool ok = false;
-        const qint64 tmdb = json::integer(o.value(QLatin1String("tmdb")), 0, &ok);
-        if (ok && tmdb > 0) {
-            extra.insert(QStringLiteral("tmdb_id"), tmdb);
-        }
-        row.extra = compact(extra);
-        w.addItem(row);
-        ++stats.movies;
+        addMovie(v.toObject(), w, stats);
     }
     for (const QJsonValue& v : c.series) {
-        const QJsonObject o = v.toObject();
-        std::optional<ItemRow> head = itemHead(o, KindSeries, "series_id", "cover", QStringLiteral("Series"));
-        if (!head) {
-            ++stats.skipped;
-            continue;
-        }
-        ItemRow& row = *head;
-        row.year = yearOf(o, row.name);
-        row.rating = ratingOf(o);
-        QJsonObject extra;
-        for (const char* k : {"plot", "genre", "cast"}) {
-            const QString t = text(o.value(QLatin1String(k))).trimmed();
-            if (!t.isEmpty()) {
-                extra.insert(QLatin1String(k), t);
-            }
-        }
-        const QString backdrop = firstImage(o.value(QLatin1String("backdrop_path")));
-        if (!backdrop.isEmpty()) {
-            extra.insert(QStringLiteral("backdrop"), backdrop);
-        }
-        row.extra = compact(extra);
-        w.addItem(row);
-        ++stats.series;
+        addSeries(v.toObject(), w, stats);
     }
     return stats;
 }
 
-XtreamSeriesInfo parseXtreamSeriesInfo(const QJsonObject& answer) {
+XtreamImportStats writeXtreamCatalogue(XtreamCatalogueFiles& f, CatalogueWriter& w, QString* error) {
+    XtreamImportStats stats;
+    bool ok = true;
+    for (const auto& [file, kind] :
+         {std::pair{f.liveCategories.get(), int(KindLive)}, std::pair{f.vodCategories.get(), int(KindMovie)},
+          std::pair{f.seriesCategories.get(), int(KindSeries)}}) {
+        ok = ok && file &&
+             forEachEntry(*file, [&, kind = kind](const QJsonObject& o) { addCategory(o, kind, w); });
+    }
+    ok = ok && f.live &&
+         forEachEntry(*f.live, [&](const QJsonObject& o) { addLive(o, f.liveExtension, w, stats); });
+    ok = ok && f.vod && forEachEntry(*f.vod, [&](const QJsonObject& o) { addMovie(o, w, stats); });
+    ok = ok && f.series && forEachEntry(*f.series, [&](const QJsonObject& o) { addSeries(o, w, stats); });
+    if (!ok) {
+        *error = kNotJson;
+    }
+    return stats;
+}
+
+XtreamSeriesInfo parseXtreamSeriesInfo(const QJsonObject& answer, int maxEpisodes) {
     XtreamSeriesInfo out;
     out.info = answer.value(QLatin1String("info")).toObject(); // [] becomes {}
 
@@ -373,31 +563,51 @@ XtreamSeriesInfo parseXtreamSeriesInfo(const QJsonObject& answer) {
         }
     }
 
+    // Seasons and numbers are kept within a plausible range, so they fit the
+    // columns and never overflow.
+    auto smallNumber = [](const QJsonValue& v, bool* ok) {
+        const qint64 n = json::integer(v, 0, ok);
+        if (*ok && (n < -1000000 || n > 1000000)) {
+            *ok = false;
+        }
+        return int(n);
+    };
+    QSet<QString> seen;
     auto addEpisode = [&](const QJsonObject& e, int seasonHint) {
+        if (out.episodes.size() >= maxEpisodes) {
+            return;
+        }
         XtreamEpisode ep;
-        ep.id = text(e.value(QLatin1String("id")));
-        if (ep.id.isEmpty()) {
+        ep.id = text(e.value(QLatin1String("id"))).trimmed();
+        if (ep.id.isEmpty() || ep.id.size() > 128 || seen.contains(ep.id)) {
             return;
         }
         bool ok = false;
-        const int s = int(json::integer(e.value(QLatin1String("season")), 0, &ok));
+        const int s = smallNumber(e.value(QLatin1String("season")), &ok);
         ep.season = ok ? s : seasonHint;
-        const qint64 num = json::integer(e.value(QLatin1String("episode_num")), 0, &ok);
+        const int num = smallNumber(e.value(QLatin1String("episode_num")), &ok);
         if (ok) {
-            ep.number = int(num);
+            ep.number = num;
         }
-        ep.title = text(e.value(QLatin1String("title"))).trimmed();
-        ep.extension = text(e.value(QLatin1String("container_extension"))).trimmed();
+        // A title that is missing, empty or not text (null, a number's object, a
+        // list) gets a name of its own: one odd episode never fails its series.
+        ep.title = text(e.value(QLatin1String("title"))).trimmed().left(512);
+        if (ep.title.isEmpty()) {
+            ep.title = ep.number.isValid() ? QStringLiteral("Episode %1").arg(ep.number.toInt())
+                                           : QStringLiteral("Episode %1").arg(ep.id);
+        }
+        ep.extension = text(e.value(QLatin1String("container_extension"))).trimmed().left(16);
         if (ep.extension.isEmpty()) {
             ep.extension = QStringLiteral("mp4");
         }
         const QJsonObject info = e.value(QLatin1String("info")).toObject();
-        ep.image = firstText(info, {"movie_image", "cover_big"});
+        ep.image = firstText(info, {"movie_image", "cover_big"}).left(2048);
         const qint64 dur = json::integer(info.value(QLatin1String("duration_secs")), 0, &ok);
-        if (ok && dur > 0) {
+        if (ok && dur > 0 && dur < 1000000) {
             ep.durationSeconds = dur;
         }
-        ep.plot = text(info.value(QLatin1String("plot"))).trimmed();
+        ep.plot = text(info.value(QLatin1String("plot"))).trimmed().left(4096);
+        seen.insert(ep.id);
         out.episodes.append(ep);
     };
 

@@ -6,7 +6,10 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
+#include <QTemporaryFile>
 #include <QUrl>
+
+#include <memory>
 
 namespace solvane::server {
 
@@ -22,6 +25,14 @@ QString normalizeXtreamServer(const QString& input);
 struct XtreamCatalogue {
     QJsonArray liveCategories, vodCategories, seriesCategories;
     QJsonArray live, vod, series;
+    QString liveExtension = QStringLiteral("ts");
+};
+
+// The same six lists as the panel sent them, on disk: each is read back one
+// entry at a time, so no list is ever held (or parsed) whole.
+struct XtreamCatalogueFiles {
+    std::unique_ptr<QTemporaryFile> liveCategories, vodCategories, seriesCategories;
+    std::unique_ptr<QTemporaryFile> live, vod, series;
     QString liveExtension = QStringLiteral("ts");
 };
 
@@ -41,7 +52,13 @@ public:
     // Checks the credentials; returns the account facts.
     bool login(QJsonObject* userInfo, QString* error);
     bool fetchCatalogue(XtreamCatalogue* out, QString* error);
-    bool fetchSeriesInfo(const QString& seriesId, QJsonObject* out, QString* error);
+    // Downloads the six lists into files in `tempDir`.
+    bool downloadCatalogue(XtreamCatalogueFiles* out, const QString& tempDir, QString* error);
+    // The answer read as a stream (through a file in `tempDir`): "info" and
+    // "seasons" as they are, and at most `maxEpisodes` episodes in the answer's
+    // own shape; every one of them bounded in size.
+    bool fetchSeriesInfo(const QString& seriesId, QJsonObject* out, QString* error, const QString& tempDir,
+                         int maxEpisodes);
     // The programmes of one stream the panel has (get_simple_data_table): its
     // whole window, base64 texts as the panel sends them.
     bool fetchStreamEpg(const QString& streamId, QJsonValue* out, QString* error);
@@ -60,6 +77,10 @@ private:
 };
 
 XtreamImportStats writeXtreamCatalogue(const XtreamCatalogue& catalogue, CatalogueWriter& writer);
+// The same from the lists on disk, one entry at a time. `error` is set when a
+// list is not valid JSON (what came before it is written all the same: the
+// caller rolls back).
+XtreamImportStats writeXtreamCatalogue(XtreamCatalogueFiles& files, CatalogueWriter& writer, QString* error);
 
 // Base of stream addresses: "<server>/<kind>/<user>/<password>/" with kind
 // "live", "movie" or "series".
@@ -81,6 +102,8 @@ struct XtreamSeriesInfo {
     QJsonArray seasons; // {"season_number", "name", "episode_count", "cover"}
     QList<XtreamEpisode> episodes;
 };
-XtreamSeriesInfo parseXtreamSeriesInfo(const QJsonObject& answer);
+// At most `maxEpisodes` episodes are taken (in the panel's order); every one has a
+// title (a missing or non-text one becomes "Episode <n>") and fields cut to size.
+XtreamSeriesInfo parseXtreamSeriesInfo(const QJsonObject& answer, int maxEpisodes = 5000);
 
 } // namespace solvane::server

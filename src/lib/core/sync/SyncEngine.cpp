@@ -377,18 +377,39 @@ QCoro::Task<> SyncEngine::park(QList<QueuedOp> ops, QHash<QString, QString> reas
         parkBinds);
 }
 
+// The service answers a page of changes at a time ("has_more"). When it no
+// longer keeps the deletions since our version ("full"), it sends every record
+// instead: the favourites held here are replaced by them, and the version is
+// kept only once the last page is in (an interrupted pull then starts over).
 QCoro::Task<> SyncEngine::pull() {
-    const qint64 since = co_await m_store->syncVersion();
-    Query query;
-    query.append({QStringLiteral("since"), QString::number(since)});
-    const Envelope envelope = co_await m_api->getEnvelope(Endpoints::sync, query);
-    const qint64 newVersion =
-        json::strictInt(envelope.meta.value(QStringLiteral("sync_version")), since, u"sync_version");
-    if (envelope.data.isObject()) {
-        co_await applyRecords(envelope.data.toObject());
-    }
-    if (newVersion > since) {
-        co_await m_store->setSyncVersion(newVersion);
+    constexpr int kMaxPages = 10000;
+    qint64 since = co_await m_store->syncVersion();
+    bool full = false;
+    for (int page = 0; page < kMaxPages; ++page) {
+        Query query;
+        query.append({QStringLiteral("since"), QString::number(since)});
+        if (full) {
+            query.append({QStringLiteral("full"), QStringLiteral("1")});
+        }
+        const Envelope envelope = co_await m_api->getEnvelope(Endpoints::sync, query);
+        const qint64 newVersion =
+            json::strictInt(envelope.meta.value(QStringLiteral("sync_version")), since, u"sync_version");
+        if (!full && envelope.meta.value(QStringLiteral("full")) == QJsonValue(true)) {
+            full = true;
+            co_await m_database->execute(QStringLiteral("DELETE FROM \"local_favorites\""), QVariantList());
+        }
+        if (envelope.data.isObject()) {
+            co_await applyRecords(envelope.data.toObject());
+        }
+        const bool more =
+            envelope.meta.value(QStringLiteral("has_more")) == QJsonValue(true) && newVersion > since;
+        if (newVersion > since && (!full || !more)) {
+            co_await m_store->setSyncVersion(newVersion);
+        }
+        if (!more) {
+            break;
+        }
+        since = newVersion;
     }
 }
 
