@@ -5,8 +5,10 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTest>
+#include <QUrlQuery>
 
 using namespace solvane;
 using namespace solvane::test;
@@ -169,7 +171,17 @@ private slots:
         QCOMPARE(created, 2);
         QVERIFY(!tv.controller->expired());
         f.fake.clearRequests();
-        QVERIFY(spinUntil([&] { return f.settled(); })); // the old, slow answers have come
+        // The old, slow answers have come. The new pairing goes on polling, so the client is
+        // never without a request for long: only the old token's checks are waited for.
+        const auto oldChecksAnswered = [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            const auto replies = f.container->apiClientProvider()->findChildren<QNetworkReply*>();
+            return std::none_of(replies.begin(), replies.end(), [](const QNetworkReply* r) {
+                return QUrlQuery(r->url()).queryItemValue(QStringLiteral("token")) ==
+                       QLatin1String("tok-old");
+            });
+        };
+        QVERIFY(spinUntil(oldChecksAnswered, 30000));
         QCOMPARE(tv.controller->status(), QString("pending"));
         QVERIFY(!tv.controller->expired());
         QVERIFY(tv.controller->polling());
