@@ -190,15 +190,19 @@ private slots:
 
         // The programme on now of the first row: its sheet, with the times the guide gave.
         QString watched;
-        {
+        // A cell the grid rebuilds while the click waits for it to be still is gone: click the
+        // cell that took its place.
+        bool clicked = false;
+        for (int attempt = 0; attempt < 3 && !clicked; ++attempt) {
             QQuickItem* cell = nowCellOfRow(0);
             QVERIFY(cell);
             const GuideChannel* channel = channelNamed(rowOf(cell)->property("name").toString());
             QVERIFY(channel);
             watched = channel->name;
             QCOMPARE(cell->property("modelData").toMap().value("title").toString(), channel->now);
-            QVERIFY(m_driver->click(cell));
+            clicked = m_driver->click(cell);
         }
+        QVERIFY(clicked);
         QVERIFY(m_driver->waitFor("programmeSheet"));
         QCOMPARE(m_driver->textOf("programmeTitle"), channelNamed(watched)->now);
         QCOMPARE(m_driver->textOf("programmeTime"),
