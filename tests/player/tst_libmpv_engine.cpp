@@ -105,6 +105,7 @@ private slots:
     void rendersAPicture_data();
     void rendersAPicture();
     void listsAndSelectsTracks();
+    void localFilePlaysToItsEnd();
     void reconnectsWhenTheServerComesBack_data();
     void reconnectsWhenTheServerComesBack();
     void givesUpWhenTheServerStaysDown();
@@ -223,6 +224,28 @@ void LibmpvEngineTest::listsAndSelectsTracks() {
         const QString aid = mpvProperty(engine, "aid");
         return aid == QLatin1String("auto") || aid == QLatin1String("1");
     }));
+}
+
+// A file that ends is over: it stops on its last picture and nothing tries to open it again.
+void LibmpvEngineTest::localFilePlaysToItsEnd() {
+    const QString clip = m_dir.filePath(QStringLiteral("short.mkv"));
+    QVERIFY(test::media::makeClipWithTracks(clip, 2));
+    LibmpvPlayerEngine engine(quickReconnects(), headless());
+    Watch watch(engine);
+    QSignalSpy completed(&engine, &MediaPlayerEngine::completed);
+    await(engine.open(clip));
+    QVERIFY(spinUntil([&] { return !completed.isEmpty(); }, 30000));
+    QVERIFY(engine.duration() > 1);
+    QVERIFY(engine.position() >= engine.duration() - 0.5);
+    QVERIFY(spinUntil([&] { return !engine.isPlaying(); }));
+    QCOMPARE(mpvProperty(engine, "eof-reached"), QStringLiteral("yes")); // still open, on its end
+    // Play again: from the start, and to the end once more, still without any reconnection.
+    engine.playOrPause();
+    QVERIFY(spinUntil([&] { return engine.isPlaying() && engine.position() < 1; }, 20000));
+    QVERIFY(spinUntil([&] { return completed.size() == 2; }, 30000));
+    QCOMPARE(watch.errors, QList<PlayerError>{});
+    QCOMPARE(watch.reconnects, 0);
+    QVERIFY(!engine.hasScheduledWork());
 }
 
 void LibmpvEngineTest::reconnectsWhenTheServerComesBack_data() {

@@ -132,6 +132,13 @@ void PlayerController::start() {
     });
     m_progress = std::make_unique<ProgressReporter>(m_services, m_timings.progressReport);
     m_progress->follow(m_args, engine);
+    // The end of a film or a file: it stays on its last picture with the controls up, to
+    // play again or leave.
+    connect(engine, &MediaPlayerEngine::completed, this, [this] {
+        m_progress->finished();
+        setControlsVisible(true);
+        m_hideTimer.stop();
+    });
     m_starter = std::make_unique<StreamStarter>(m_services, engine);
     connect(m_starter.get(), &StreamStarter::started, this, &PlayerController::onStarted);
     connect(m_starter.get(), &StreamStarter::failed, this, &PlayerController::setErrorText);

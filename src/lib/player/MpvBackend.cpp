@@ -13,7 +13,7 @@
 namespace solvane {
 
 namespace {
-enum Observed : uint64_t { TimePos = 1, Duration, Pause, PausedForCache, TrackList };
+enum Observed : uint64_t { TimePos = 1, Duration, Pause, PausedForCache, TrackList, EofReached };
 
 const char* const closedText = "the player has been closed";
 
@@ -64,6 +64,7 @@ MpvBackend::MpvBackend(MpvConfig config, QObject* parent)
     m_lib->mpv_observe_property(h, Pause, "pause", MPV_FORMAT_FLAG);
     m_lib->mpv_observe_property(h, PausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
     m_lib->mpv_observe_property(h, TrackList, "track-list", MPV_FORMAT_NODE);
+    m_lib->mpv_observe_property(h, EofReached, "eof-reached", MPV_FORMAT_FLAG);
     m_lib->mpv_request_log_messages(h, "warn");
 
     // Called on mpv's threads. One queued drain at a time is enough: it empties the queue.
@@ -358,6 +359,18 @@ void MpvBackend::handle(const mpv_event& event) {
             updateBuffering(before);
             break;
         }
+        case EofReached: {
+            // Kept open at its end, the media sends no END_FILE: this is its end.
+            const bool reached = p->format == MPV_FORMAT_FLAG && *static_cast<int*>(p->data) != 0;
+            if (reached && !m_eofReached && m_entries[m_currentEntry].loaded) {
+                m_eofReached = true;
+                setLoading(false);
+                emit ended(EndReason::Eof, {});
+            } else if (!reached) {
+                m_eofReached = false;
+            }
+            break;
+        }
         case TrackList:
             m_tracks = p->format == MPV_FORMAT_NODE ? parseTracks(*static_cast<mpv_node*>(p->data))
                                                     : QList<BackendTrack>{};
@@ -405,6 +418,7 @@ void MpvBackend::handle(const mpv_event& event) {
         const auto* start = static_cast<const mpv_event_start_file*>(event.data);
         m_currentEntry = start ? start->playlist_entry_id : -1;
         m_entries[m_currentEntry] = {};
+        m_eofReached = false;
         while (m_entries.size() > 16) {
             m_entries.erase(m_entries.begin());
         }

@@ -107,6 +107,7 @@ private:
     bool m_paused = false;
     bool m_pausedForCache = false;
     bool m_loading = false;
+    bool m_eofReached = false; // the current media sits at its end
     QList<BackendTrack> m_tracks;
     qint64 m_currentEntry = -1;
     quint64 m_nextToken = 0;

@@ -49,9 +49,11 @@ std::shared_ptr<MpvCore> MpvCore::create(const MpvConfig& config) {
     setOption(*lib, h, "save-position-on-quit", QStringLiteral("no"));
     setOption(*lib, h, "load-unsafe-playlists", QStringLiteral("no"));
     setOption(*lib, h, "osd-level", QStringLiteral("0"));
-    // Stay alive between files and report every end, so the engine can decide what it means.
+    // Stay alive between files. A media that reaches its end stays open, paused on its last
+    // picture (eof-reached says so), so the engine decides what the end means and a finished
+    // film does not turn into a black screen.
     setOption(*lib, h, "idle", QStringLiteral("yes"));
-    setOption(*lib, h, "keep-open", QStringLiteral("no"));
+    setOption(*lib, h, "keep-open", QStringLiteral("yes"));
     setOption(*lib, h, "network-timeout", QString::number(config.networkTimeoutSeconds));
     setOption(*lib, h, "vo", config.renderVideo ? QStringLiteral("libmpv") : QStringLiteral("null"));
     if (!config.renderVideo) {

@@ -75,6 +75,12 @@ public:
         emit playingChanged(playing);
     }
     void fail(const QString& message, bool recoverable) { emit errorOccurred({message, recoverable}); }
+    // Played to its end: the real engine stops on the last picture, a frame short of the length.
+    void finish() {
+        playAt(m_duration - 0.04, m_duration);
+        setPlaying(false);
+        emit completed();
+    }
 
 private:
     double m_position = 0;
@@ -269,6 +275,7 @@ class PlayerControllerTest : public QObject {
 private slots:
     void closingEarlyReportsOnce();
     void reportsPeriodicallyAndOnClose();
+    void theEndIsReportedAsWatched();
     void nothingReported_data();
     void nothingReported();
     void startPosition_data();
@@ -368,6 +375,18 @@ void PlayerControllerTest::reportsPeriodicallyAndOnClose() {
     QCOMPARE(r.seriesRef, std::optional<QString>("s-9"));
     QCOMPARE(r.season, std::optional<int>(2));
     QCOMPARE(r.episode, std::optional<int>(5));
+}
+
+void PlayerControllerTest::theEndIsReportedAsWatched() {
+    Screen s(movieArgs());
+    QVERIFY(s.started());
+    s.engine().playAt(2690, 2700);
+    QVERIFY(spinUntil([&] { return !s.controller->controlsVisible(); }));
+    s.engine().finish();
+    QCOMPARE(s.services->reportedPositions(), (QList<qint64>{2700}));
+    QVERIFY(s.controller->controlsVisible()); // on the last picture, to play again or leave
+    QVERIFY(!s.controller->hasError());
+    QCOMPARE(s.engine().opens.size(), 1);
 }
 
 void PlayerControllerTest::nothingReported_data() {
