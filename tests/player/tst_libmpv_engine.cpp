@@ -106,6 +106,8 @@ private slots:
     void rendersAPicture();
     void listsAndSelectsTracks();
     void localFilePlaysToItsEnd();
+    void sendsTheHeadersTheSourceWants_data();
+    void sendsTheHeadersTheSourceWants();
     void reconnectsWhenTheServerComesBack_data();
     void reconnectsWhenTheServerComesBack();
     void givesUpWhenTheServerStaysDown();
@@ -246,6 +248,47 @@ void LibmpvEngineTest::localFilePlaysToItsEnd() {
     QCOMPARE(watch.errors, QList<PlayerError>{});
     QCOMPARE(watch.reconnects, 0);
     QVERIFY(!engine.hasScheduledWork());
+}
+
+void LibmpvEngineTest::sendsTheHeadersTheSourceWants_data() {
+    QTest::addColumn<QList<StreamHeader>>("headers");
+    QTest::addColumn<bool>("plays");
+    const StreamHeader ua{"User-Agent", "Box/1.0 (x; y)"};
+    const StreamHeader referrer{"Referer", "http://portal.example/"};
+    const StreamHeader origin{"Origin", "http://portal.example"};
+    QTest::newRow("all three") << QList<StreamHeader>{ua, referrer, origin} << true;
+    QTest::newRow("none") << QList<StreamHeader>{} << false;
+    QTest::newRow("no referrer") << QList<StreamHeader>{ua, origin} << false;
+    // A value that would add a header of its own is dropped, never sent.
+    QTest::newRow("a line break in a value")
+        << QList<StreamHeader>{ua, referrer, {"Origin", "http://portal.example\r\nX-Evil: 1"}} << false;
+}
+
+// A source that refuses clients without its user agent, referrer and origin plays once the
+// engine is given them: the playlist and every segment are fetched with them.
+void LibmpvEngineTest::sendsTheHeadersTheSourceWants() {
+    QFETCH(QList<StreamHeader>, headers);
+    QFETCH(bool, plays);
+    TestMediaServer server(m_hls);
+    server.requireHeaders({{"User-Agent", "Box/1.0 (x; y)"},
+                           {"Referer", "http://portal.example/"},
+                           {"Origin", "http://portal.example"}});
+    QVERIFY(server.start());
+    LibmpvPlayerEngine engine(quickReconnects(), headless());
+    engine.setHeaders(headers);
+    Watch watch(engine);
+    if (!plays) {
+        QVERIFY_THROWS_EXCEPTION(PlaybackFailure, await(engine.open(server.url("index.m3u8"))));
+        QVERIFY(server.refused() > 0);
+        return;
+    }
+    await(engine.open(server.url(QStringLiteral("index.m3u8"))));
+    QVERIFY(spinUntil([&] { return !watch.positions.isEmpty() && watch.positions.last() >= 3; }, 20000));
+    QCOMPARE(server.refused(), 0);
+    QVERIFY(server.served().filter(QStringLiteral(".ts")).size() >= 2); // segments too
+    // A later stream without headers sends none of these again.
+    engine.setHeaders({});
+    QVERIFY_THROWS_EXCEPTION(PlaybackFailure, await(engine.open(server.url("index.m3u8"))));
 }
 
 void LibmpvEngineTest::reconnectsWhenTheServerComesBack_data() {

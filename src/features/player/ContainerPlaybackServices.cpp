@@ -14,11 +14,12 @@ class ContainerPlaybackServices final : public PlaybackServices {
 public:
     explicit ContainerPlaybackServices(ServiceContainer* container) : m_container(container) {}
 
-    QCoro::Task<QString> resolveStream(QString profileUuid, ItemType itemType, QString itemRef) override {
+    QCoro::Task<StreamSource> resolveStream(QString profileUuid, ItemType itemType,
+                                            QString itemRef) override {
         if (!m_container) {
             throw std::runtime_error("the program is closing");
         }
-        co_return co_await m_container->contentRepositoryProvider()->resolveStream(
+        co_return co_await m_container->contentRepositoryProvider()->resolveStreamSource(
             profileUuid, itemTypeName(itemType), itemRef);
     }
 

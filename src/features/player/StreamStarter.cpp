@@ -26,12 +26,16 @@ QCoro::Task<> StreamStarter::run(PlayerArgs args) {
     const auto superseded = [&] { return !self || self->m_attempt != attempt; };
     try {
         QString url = args.streamUrl.value_or(QString());
+        QList<StreamHeader> headers;
         if (url.isEmpty() && args.profileUuid && args.itemRef) {
             auto services = m_services;
-            url = co_await services->resolveStream(*args.profileUuid, args.itemType, *args.itemRef);
+            const StreamSource source =
+                co_await services->resolveStream(*args.profileUuid, args.itemType, *args.itemRef);
             if (superseded()) {
                 co_return;
             }
+            url = source.url;
+            headers = source.headers;
             if (!url.isEmpty() && !stream_address::isNetworkUrl(url)) {
                 throw PlaybackFailure(
                     QCoreApplication::translate("PlayerController", "unsupported stream address"));
@@ -43,6 +47,7 @@ QCoro::Task<> StreamStarter::run(PlayerArgs args) {
         }
         const auto startAt =
             args.startAt.count() > 0 ? std::optional<double>(double(args.startAt.count())) : std::nullopt;
+        m_engine->setHeaders(headers);
         co_await m_engine->open(url, startAt);
         if (superseded()) {
             co_return;

@@ -141,6 +141,8 @@ QCoro::Task<> MpvBackend::load(QString address, std::optional<double> startAt) {
     command.format = MPV_FORMAT_NODE_MAP;
     command.u.list = &map;
 
+    applyHeaders();
+
     // mpv hands out log messages ahead of its other events, so the reasons for this load's
     // failure may arrive before its START_FILE: start collecting here.
     m_logLines.clear();
@@ -160,6 +162,42 @@ QCoro::Task<> MpvBackend::load(QString address, std::optional<double> startAt) {
     if (!pending->failure.isNull()) {
         throw PlaybackFailure(pending->failure);
     }
+}
+
+void MpvBackend::applyHeaders() {
+    // Requests run in the order they were made, so these hold for the load that follows;
+    // every load sets all three, so a stream never sends the previous one's headers.
+    QByteArray userAgent = QByteArrayLiteral("libmpv"); // mpv's own
+    QByteArray referrer;
+    QList<QByteArray> fields;
+    for (const StreamHeader& h : m_headers) {
+        if (!StreamSource::isValidHeader(h.name, h.value)) {
+            continue; // a value that could split the request never reaches mpv
+        }
+        if (h.name.compare(QLatin1String("User-Agent"), Qt::CaseInsensitive) == 0) {
+            userAgent = h.value.toUtf8();
+        } else if (h.name.compare(QLatin1String("Referer"), Qt::CaseInsensitive) == 0) {
+            referrer = h.value.toUtf8();
+        } else {
+            fields.append(h.name.toUtf8() + ": " + h.value.toUtf8());
+        }
+    }
+    mpv_handle* handle = m_core->handle();
+    const char* ua = userAgent.constData();
+    m_lib->mpv_set_property_async(handle, 0, "user-agent", MPV_FORMAT_STRING, &ua);
+    const char* ref = referrer.constData();
+    m_lib->mpv_set_property_async(handle, 0, "referrer", MPV_FORMAT_STRING, &ref);
+    // A list node, not one comma-separated string: a value may hold commas (cookies do).
+    std::vector<mpv_node> items(size_t(fields.size()));
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        items[size_t(i)].format = MPV_FORMAT_STRING;
+        items[size_t(i)].u.string = const_cast<char*>(fields[i].constData());
+    }
+    mpv_node_list list{int(items.size()), items.data(), nullptr};
+    mpv_node node;
+    node.format = MPV_FORMAT_NODE_ARRAY;
+    node.u.list = &list;
+    m_lib->mpv_set_property_async(handle, 0, "http-header-fields", MPV_FORMAT_NODE, &node);
 }
 
 void MpvBackend::setPaused(bool paused) {

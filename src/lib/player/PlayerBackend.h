@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lib/core/models/StreamSource.h"
+
 #include <QCoro/QCoroTask>
 
 #include <QList>
@@ -35,6 +37,8 @@ public:
     // be opened. A load replaced by a newer one before it opened completes quietly.
     virtual QCoro::Task<> load(QString address, std::optional<double> startAt) = 0;
 
+    // The headers every later load sends, its segments' requests included.
+    virtual void setHeaders(const QList<StreamHeader>& headers) { Q_UNUSED(headers); }
     virtual void setPaused(bool paused) = 0;
     virtual void seek(double seconds) = 0;
     virtual void selectTrack(const QString& type, const QString& id) = 0;

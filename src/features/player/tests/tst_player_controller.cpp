@@ -27,7 +27,9 @@ public:
     struct Open {
         QString address;
         std::optional<double> startAt;
+        QList<StreamHeader> headers;
     };
+    QList<StreamHeader> headers;
     QList<Open> opens;
     QList<double> seeks;
     QList<QPair<QString, QString>> selected; // ("audio"|"sub", id)
@@ -40,7 +42,7 @@ public:
     bool muted = false;
 
     QCoro::Task<> open(QString address, std::optional<double> startAt) override {
-        opens.push_back({address, startAt});
+        opens.push_back({address, startAt, headers});
         if (failingOpens > 0) {
             --failingOpens;
             throw PlaybackFailure(QStringLiteral("loading failed"));
@@ -48,6 +50,7 @@ public:
         co_return;
     }
     void setLive(bool l) override { live = l; }
+    void setHeaders(const QList<StreamHeader>& h) override { headers = h; }
     bool isLive() const override { return live; }
     void playOrPause() override { setPlaying(!m_playing); }
     void pause() override { setPlaying(false); }
@@ -103,7 +106,8 @@ signals:
 class FakeServices : public PlaybackServices {
 public:
     QList<WatchProgress> reports;
-    QStringList resolved; // "type/ref"
+    QHash<QString, QList<StreamHeader>> headersFor; // by item reference
+    QStringList resolved;                           // "type/ref"
     QString streamForItems = QStringLiteral("http://127.0.0.1:9/movie/42.mkv");
     std::optional<QString> resolveFailure;
     FakeEngine* engine = nullptr;
@@ -136,7 +140,7 @@ public:
         t.overlayHide = 60ms;
     }
 
-    QCoro::Task<QString> resolveStream(QString, ItemType itemType, QString itemRef) override {
+    QCoro::Task<StreamSource> resolveStream(QString, ItemType itemType, QString itemRef) override {
         resolved << itemTypeName(itemType) + "/" + itemRef;
         const Ended end{ended};
         if (gate->held.contains(itemRef)) {
@@ -150,9 +154,9 @@ public:
             throw ApiFailure(QString::fromLatin1(ApiFailure::networkCode), *resolveFailure);
         }
         if (itemType == ItemType::Channel) {
-            co_return channelStream(itemRef);
+            co_return StreamSource{channelStream(itemRef), headersFor.value(itemRef)};
         }
-        co_return QString(streamForItems); // a copy: co_return would move the member out
+        co_return StreamSource{streamForItems, headersFor.value(itemRef)};
     }
     QCoro::Task<NowNextModel> nowNext(QString profileUuid, QString channelRef) override {
         const int earlier = int(programmeAsks.count(channelRef));
@@ -298,6 +302,7 @@ private slots:
     void volumeIndicator();
     void channelSwitching_data();
     void channelSwitching();
+    void headersGoWithTheirStream();
     void lateAnswerForAnEarlierChannel_data();
     void lateAnswerForAnEarlierChannel();
     void noChannelSwitching_data();
@@ -782,6 +787,20 @@ void PlayerControllerTest::channelSwitching_data() {
         << "2 \u00B7 Two";
     QTest::newRow("round the whole list") << 0 << Keys(3, Qt::Key_PageDown) << 0 << "c0"
                                           << "1 \u00B7 One";
+}
+
+// The headers a stream's server wants reach the engine with that stream, and only with it.
+void PlayerControllerTest::headersGoWithTheirStream() {
+    const QList<StreamHeader> guarded{{"User-Agent", "Box/1.0"}, {"Referer", "http://portal/"}};
+    Screen s(channelArgs(0), [&](FakeServices& f) { f.headersFor.insert("c0", guarded); });
+    QVERIFY(s.started());
+    s.controller->nextChannel();
+    QVERIFY(spinUntil([&] { return s.engine().opens.size() == 2; }));
+    s.controller->previousChannel();
+    QVERIFY(spinUntil([&] { return s.engine().opens.size() == 3; }));
+    QCOMPARE(s.engine().opens[0].headers, guarded);
+    QCOMPARE(s.engine().opens[1].headers, QList<StreamHeader>{}); // c1 asks for none
+    QCOMPARE(s.engine().opens[2].headers, guarded);
 }
 
 void PlayerControllerTest::channelSwitching() {
