@@ -5,6 +5,7 @@
 #include "lib/player/MpvVideoItem.h"
 #include "support/MediaFixtures.h"
 
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -108,6 +109,8 @@ private slots:
     void localFilePlaysToItsEnd();
     void sendsTheHeadersTheSourceWants_data();
     void sendsTheHeadersTheSourceWants();
+    void playsAddressesAsSourcesWriteThem_data();
+    void playsAddressesAsSourcesWriteThem();
     void reconnectsWhenTheServerComesBack_data();
     void reconnectsWhenTheServerComesBack();
     void givesUpWhenTheServerStaysDown();
@@ -289,6 +292,35 @@ void LibmpvEngineTest::sendsTheHeadersTheSourceWants() {
     // A later stream without headers sends none of these again.
     engine.setHeaders({});
     QVERIFY_THROWS_EXCEPTION(PlaybackFailure, await(engine.open(server.url("index.m3u8"))));
+}
+
+void LibmpvEngineTest::playsAddressesAsSourcesWriteThem_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("name"); // of the file on the server
+    QTest::newRow("spaces and brackets") << "The Matrix (1999).mkv"
+                                         << "The Matrix (1999).mkv";
+    QTest::newRow("encoded already") << "The%20Matrix%20(1999).mkv"
+                                     << "The Matrix (1999).mkv";
+    QTest::newRow("pipe, brace and a stray percent") << "a|b{c} 100%.mkv"
+                                                     << "a|b{c} 100%.mkv";
+}
+
+// The server sees the file's own name: the address was encoded once, not refused, not twice.
+void LibmpvEngineTest::playsAddressesAsSourcesWriteThem() {
+    QFETCH(QString, path);
+    QFETCH(QString, name);
+    // Beside the stream, not in it: the stream's folder size paces other tests.
+    const QString root = m_dir.filePath(QStringLiteral("files"));
+    QVERIFY(QDir().mkpath(root));
+    QFile::remove(QDir(root).filePath(name));
+    QVERIFY(QFile::copy(m_clip, QDir(root).filePath(name)));
+    TestMediaServer server(root);
+    QVERIFY(server.start());
+    LibmpvPlayerEngine engine(quickReconnects(), headless());
+    Watch watch(engine);
+    await(engine.open(server.url(path)));
+    QVERIFY(spinUntil([&] { return !watch.positions.isEmpty() && watch.positions.last() >= 1; }, 20000));
+    QCOMPARE(server.served().first(), name);
 }
 
 void LibmpvEngineTest::reconnectsWhenTheServerComesBack_data() {

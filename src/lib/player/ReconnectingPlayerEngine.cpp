@@ -60,6 +60,9 @@ QCoro::Task<> ReconnectingPlayerEngine::open(QString address, std::optional<doub
         throw PlaybackFailure(
             QCoreApplication::translate("ReconnectingPlayerEngine", "unsupported stream address"));
     }
+    if (const auto network = stream_address::normalizedNetworkUrl(address)) {
+        address = *network;
+    }
     ++m_session;
     m_url = address;
     m_resume = startAt.value_or(0) > 0 ? *startAt : 0;
