@@ -786,6 +786,29 @@
     </message>
 </context>
 <context>
+    <name>PlayerErrorView</name>
+    <message>
+        <source>Back</source>
+        <translation>رجوع</translation>
+    </message>
+    <message>
+        <source>Retrying…</source>
+        <translation>جارٍ إعادة المحاولة…</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>إعادة المحاولة</translation>
+    </message>
+    <message>
+        <source>Previous channel</source>
+        <translation>القناة السابقة</translation>
+    </message>
+    <message>
+        <source>Next channel</source>
+        <translation>القناة التالية</translation>
+    </message>
+</context>
+<context>
     <name>PlayerScreen</name>
     <message>
         <source>Back</source>
@@ -830,6 +853,14 @@
     <message>
         <source>LIVE</source>
         <translation>مباشر</translation>
+    </message>
+    <message>
+        <source>Leave full screen</source>
+        <translation>الخروج من ملء الشاشة</translation>
+    </message>
+    <message>
+        <source>Full screen</source>
+        <translation>ملء الشاشة</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,8 @@
 #include "features/player/PlaybackServices.h"
 
+#include "lib/core/database/AppDatabase.h"
 #include "lib/core/sync/SyncEngine.h"
+#include "lib/core/util/Async.h"
 #include "lib/player/LibmpvPlayerEngine.h"
 #include "lib/services/ContentRepository.h"
 #include "ui/shell/ServiceContainer.h"
@@ -54,6 +56,20 @@ public:
     Timings timings() const override { return m_container ? m_container->options().timings : Timings{}; }
 
     Clock clock() const override { return m_container ? m_container->clock() : Clock{}; }
+
+    QCoro::Task<std::optional<QString>> setting(QString key) override {
+        if (!m_container) {
+            co_return std::nullopt;
+        }
+        co_return co_await m_container->databaseProvider()->getSetting(key);
+    }
+
+    void saveSetting(QString key, QString value) override {
+        if (m_container) {
+            runDetached(m_container.data(), m_container->databaseProvider()->setSetting(key, value),
+                        "Saving a player preference");
+        }
+    }
 
 private:
     QPointer<ServiceContainer> m_container;

@@ -47,6 +47,15 @@ public:
     virtual Timings timings() const = 0;
     // What "now" is for the programme guide; empty is the system's clock.
     virtual Clock clock() const { return {}; }
+    // The player's own stored preferences (this device only); none stored: empty.
+    virtual QCoro::Task<std::optional<QString>> setting(QString key) {
+        Q_UNUSED(key);
+        co_return std::nullopt;
+    }
+    virtual void saveSetting(QString key, QString value) {
+        Q_UNUSED(key);
+        Q_UNUSED(value);
+    }
 };
 
 // The services of the running program (its ServiceContainer); null when there is none.

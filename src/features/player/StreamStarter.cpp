@@ -17,6 +17,7 @@ StreamStarter::StreamStarter(std::shared_ptr<PlaybackServices> services, MediaPl
 
 void StreamStarter::start(const PlayerArgs& args) {
     ++m_attempt;
+    setBusy(true);
     runDetached(this, run(args), "Starting playback");
 }
 
@@ -42,6 +43,7 @@ QCoro::Task<> StreamStarter::run(PlayerArgs args) {
             }
         }
         if (url.isEmpty()) {
+            setBusy(false);
             emit failed(QCoreApplication::translate("PlayerController", "No playable source for this item."));
             co_return;
         }
@@ -52,9 +54,11 @@ QCoro::Task<> StreamStarter::run(PlayerArgs args) {
         if (superseded()) {
             co_return;
         }
+        setBusy(false);
         emit started();
     } catch (const std::exception&) {
         if (!superseded()) {
+            setBusy(false);
             // A stream's address carries the account's credentials: out of the log and the screen.
             const std::exception_ptr failure = std::current_exception();
             qCWarning(lcStreamStart).noquote()

@@ -107,7 +107,14 @@ class FakeServices : public PlaybackServices {
 public:
     QList<WatchProgress> reports;
     QHash<QString, QList<StreamHeader>> headersFor; // by item reference
-    QStringList resolved;                           // "type/ref"
+    // The stored preferences, shared as the database is by the screens of one program.
+    std::shared_ptr<QHash<QString, QString>> settings = std::make_shared<QHash<QString, QString>>();
+    QCoro::Task<std::optional<QString>> setting(QString key) override {
+        auto store = settings;
+        co_return store->contains(key) ? std::optional<QString>(store->value(key)) : std::nullopt;
+    }
+    void saveSetting(QString key, QString value) override { settings->insert(key, value); }
+    QStringList resolved; // "type/ref"
     QString streamForItems = QStringLiteral("http://127.0.0.1:9/movie/42.mkv");
     std::optional<QString> resolveFailure;
     FakeEngine* engine = nullptr;
@@ -303,6 +310,8 @@ private slots:
     void channelSwitching_data();
     void channelSwitching();
     void headersGoWithTheirStream();
+    void fullScreenAndVolumeAreKept();
+    void retryShowsItIsTrying();
     void lateAnswerForAnEarlierChannel_data();
     void lateAnswerForAnEarlierChannel();
     void noChannelSwitching_data();
@@ -729,6 +738,7 @@ void PlayerControllerTest::keys() {
     QFETCH(QString, state);
     Screen s(live ? channelArgs(0) : movieArgs());
     QVERIFY(s.started());
+    s.controller->setFullScreen(true); // as the user left it
     s.engine().playAt(at, live ? 0 : 5400);
     bool last = false;
     for (int key : keys) {
@@ -801,6 +811,53 @@ void PlayerControllerTest::headersGoWithTheirStream() {
     QCOMPARE(s.engine().opens[0].headers, guarded);
     QCOMPARE(s.engine().opens[1].headers, QList<StreamHeader>{}); // c1 asks for none
     QCOMPARE(s.engine().opens[2].headers, guarded);
+}
+
+// The first player opens inside the window; the next one as the user left the last.
+void PlayerControllerTest::fullScreenAndVolumeAreKept() {
+    auto settings = std::make_shared<QHash<QString, QString>>();
+    const auto sharing = [&](FakeServices& f) { f.settings = settings; };
+    {
+        Screen first(movieArgs(), sharing);
+        QVERIFY(first.started());
+        QVERIFY(!first.controller->isFullScreen());
+        first.controller->handleKey(Qt::Key_F, Qt::NoModifier);
+        first.controller->handleKey(Qt::Key_Down, Qt::NoModifier);
+        first.controller->handleKey(Qt::Key_M, Qt::NoModifier);
+        QVERIFY(first.controller->isFullScreen());
+        first.controller->escape();           // out of full screen...
+        first.controller->toggleFullScreen(); // ...and in again
+        first.controller->close();
+        first.controller->setFullScreen(false); // the window put back as the player closes
+    }
+    Screen second(movieArgs(), sharing);
+    QVERIFY(second.started());
+    QVERIFY(spinUntil([&] { return second.controller->isFullScreen(); }));
+    QCOMPARE(second.controller->volume(), 95);
+    QVERIFY(second.controller->isMuted());
+    QCOMPARE(second.engine().volume, 95);
+    QVERIFY(second.engine().muted);
+}
+
+void PlayerControllerTest::retryShowsItIsTrying() {
+    Screen s(channelArgs(0), [](FakeServices& f) { f.gate->held << "c0"; });
+    s.services->gate->failing << "c0";
+    s.services->gate->release();
+    QVERIFY(spinUntil([&] { return s.controller->hasError(); }));
+    QVERIFY(!s.controller->isRetrying());
+    QSignalSpy retrying(s.controller.get(), &PlayerController::retryingChanged);
+    s.controller->retry();
+    // The error stays, busy, until the service answers.
+    QVERIFY(s.controller->isRetrying());
+    QVERIFY(s.controller->hasError());
+    s.controller->retry(); // a second press while it tries does nothing more
+    s.services->gate->failing.clear();
+    s.services->gate->release();
+    QVERIFY(spinUntil([&] { return s.controller->isStarted(); }));
+    QVERIFY(!s.controller->hasError());
+    QVERIFY(!s.controller->isRetrying());
+    QCOMPARE(s.services->resolved.size(), 2);
+    QVERIFY(retrying.size() >= 2);
 }
 
 void PlayerControllerTest::channelSwitching() {
