@@ -1262,6 +1262,18 @@
         <source>Support</source>
         <translation>الدعم</translation>
     </message>
+    <message>
+        <source>Playback</source>
+        <translation>التشغيل</translation>
+    </message>
+    <message>
+        <source>Hardware decoding</source>
+        <translation>فك الترميز بالعتاد</translation>
+    </message>
+    <message>
+        <source>Decode video on the graphics card where it works</source>
+        <translation>فك ترميز الفيديو ببطاقة الرسوميات حيث يعمل ذلك</translation>
+    </message>
 </context>
 <context>
     <name>StylePickerSheet</name>

@@ -107,6 +107,7 @@ private slots:
     void rendersAPicture();
     void listsAndSelectsTracks();
     void localFilePlaysToItsEnd();
+    void decodesOnTheGpuUnlessTurnedOff();
     void sendsTheHeadersTheSourceWants_data();
     void sendsTheHeadersTheSourceWants();
     void playsAddressesAsSourcesWriteThem_data();
@@ -229,6 +230,17 @@ void LibmpvEngineTest::listsAndSelectsTracks() {
         const QString aid = mpvProperty(engine, "aid");
         return aid == QLatin1String("auto") || aid == QLatin1String("1");
     }));
+}
+
+void LibmpvEngineTest::decodesOnTheGpuUnlessTurnedOff() {
+    LibmpvPlayerEngine engine(Timings{}, headless());
+    QCOMPARE(mpvProperty(engine, "hwdec"), QStringLiteral("auto-safe"));
+    engine.setHardwareDecoding(false);
+    QVERIFY(spinUntil([&] { return mpvProperty(engine, "hwdec") == QLatin1String("no"); }));
+    MpvConfig software = headless();
+    software.hardwareDecoding = false;
+    LibmpvPlayerEngine other(Timings{}, software);
+    QCOMPARE(mpvProperty(other, "hwdec"), QStringLiteral("no"));
 }
 
 // A file that ends is over: it stops on its last picture and nothing tries to open it again.

@@ -160,6 +160,10 @@ void PlayerController::startPlayback() {
 }
 
 void PlayerController::applyPreferences() {
+    // Each engine starts on hardware decoding; switching is only needed to turn it off.
+    if (m_engine && !m_closed && !m_prefs.values().hardwareDecoding) {
+        m_engine->setHardwareDecoding(false);
+    }
     if (!m_screenChosen && !m_closed) {
         const bool wanted = m_prefs.values().fullScreen;
         if (wanted != m_fullScreen) {

@@ -1,6 +1,7 @@
 #include "features/player/PlayerPreferences.h"
 
 #include "lib/core/util/Async.h"
+#include "lib/player/PlayerTypes.h"
 
 #include <QPointer>
 
@@ -30,6 +31,9 @@ QCoro::Task<> PlayerPreferences::read(std::shared_ptr<PlaybackServices> services
         const auto fullScreen = co_await services->setting(fullScreenKey);
         const auto volume = co_await services->setting(volumeKey);
         const auto muted = co_await services->setting(mutedKey);
+        const auto hardware =
+            co_await services->setting(QString::fromLatin1(player_settings::hardwareDecoding));
+        v.hardwareDecoding = hardware.value_or(QString()) != QLatin1String("0");
         v.fullScreen = fullScreen.value_or(QString()) == QLatin1String("1");
         bool ok = false;
         const int level = volume.value_or(QString()).toInt(&ok);

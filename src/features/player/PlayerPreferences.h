@@ -13,8 +13,8 @@
 namespace solvane {
 
 // What the player keeps from one screen to the next and across restarts: full screen or
-// not, the volume and muting. Read once when a screen starts (the stored values arrive a
-// moment after); written as the user changes them.
+// not, the volume and muting; and how to decode, which the settings choose. Read once when a screen starts
+// (the stored values arrive a moment after); written as the user changes them.
 class PlayerPreferences : public QObject {
     Q_OBJECT
 public:
@@ -22,6 +22,7 @@ public:
         bool fullScreen = false; // the player opens inside the window
         int volume = 100;
         bool muted = false;
+        bool hardwareDecoding = true;
     };
 
     explicit PlayerPreferences(QObject* parent = nullptr) : QObject(parent) {}

@@ -34,6 +34,8 @@ public:
     // The request headers the stream's server wants, for it and its segments; set before
     // `open`, and kept for reconnections. Empty: the player's own.
     virtual void setHeaders(const QList<StreamHeader>& headers) { Q_UNUSED(headers); }
+    // Decoding on the GPU where it works (the default), or in software only; applies at once.
+    virtual void setHardwareDecoding(bool on) { Q_UNUSED(on); }
 
     virtual void playOrPause() = 0;
     virtual void pause() = 0;

@@ -200,6 +200,15 @@ void MpvBackend::applyHeaders() {
     m_lib->mpv_set_property_async(handle, 0, "http-header-fields", MPV_FORMAT_NODE, &node);
 }
 
+void MpvBackend::setHardwareDecoding(bool on) {
+    if (!m_core) {
+        return;
+    }
+    const QByteArray value = MpvCore::hwdecValue(on).toLatin1();
+    const char* v = value.constData();
+    m_lib->mpv_set_property_async(m_core->handle(), 0, "hwdec", MPV_FORMAT_STRING, &v);
+}
+
 void MpvBackend::setPaused(bool paused) {
     if (!m_core) {
         return;

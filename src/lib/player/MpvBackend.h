@@ -29,6 +29,7 @@ public:
 
     QCoro::Task<> load(QString address, std::optional<double> startAt) override;
     void setHeaders(const QList<StreamHeader>& headers) override { m_headers = headers; }
+    void setHardwareDecoding(bool on) override;
     void setPaused(bool paused) override;
     void seek(double seconds) override;
     void selectTrack(const QString& type, const QString& id) override;

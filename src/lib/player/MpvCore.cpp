@@ -19,6 +19,10 @@ void setOption(const LibMpv& lib, mpv_handle* h, const char* name, const QString
 }
 } // namespace
 
+QString MpvCore::hwdecValue(bool hardware) {
+    return hardware ? QStringLiteral("auto-safe") : QStringLiteral("no");
+}
+
 std::shared_ptr<MpvCore> MpvCore::create(const MpvConfig& config) {
     // mpv parses numbers with the C library; a locale with a decimal comma breaks it.
     std::setlocale(LC_NUMERIC, "C");
@@ -62,9 +66,9 @@ std::shared_ptr<MpvCore> MpvCore::create(const MpvConfig& config) {
     if (!config.audioOutput.isEmpty()) {
         setOption(*lib, h, "ao", config.audioOutput);
     }
-    // The render context is made without a display handle, so hardware frames could not be
-    // shown directly; probing decoders on every open only delays the first frame.
-    setOption(*lib, h, "hwdec", QStringLiteral("no"));
+    // The GPU's decoder where one works: "auto-safe" tries only the decoders known to work
+    // and falls back to software by itself when none does or one fails.
+    setOption(*lib, h, "hwdec", hwdecValue(config.hardwareDecoding));
     // Subtitles: white on a translucent black box, near the bottom.
     setOption(*lib, h, "sub-font-size", QStringLiteral("32"));
     setOption(*lib, h, "sub-color", QStringLiteral("#FFFFFFFF"));

@@ -39,6 +39,8 @@ public:
 
     // The headers every later load sends, its segments' requests included.
     virtual void setHeaders(const QList<StreamHeader>& headers) { Q_UNUSED(headers); }
+    // Decoding on the GPU where it works (the default), or in software only.
+    virtual void setHardwareDecoding(bool on) { Q_UNUSED(on); }
     virtual void setPaused(bool paused) = 0;
     virtual void seek(double seconds) = 0;
     virtual void selectTrack(const QString& type, const QString& id) = 0;

@@ -36,6 +36,11 @@ public:
     QCoro::Task<> open(QString address, std::optional<double> startAt = std::nullopt) override;
     void setLive(bool live) override { m_live = live; }
     bool isLive() const override { return m_live; }
+    void setHardwareDecoding(bool on) override {
+        if (!m_disposed) {
+            m_backend->setHardwareDecoding(on);
+        }
+    }
     void setHeaders(const QList<StreamHeader>& headers) override {
         if (!m_disposed) {
             m_backend->setHeaders(headers);

@@ -51,6 +51,8 @@ public:
     }
     void setLive(bool l) override { live = l; }
     void setHeaders(const QList<StreamHeader>& h) override { headers = h; }
+    void setHardwareDecoding(bool on) override { hardware = on; }
+    bool hardware = true;
     bool isLive() const override { return live; }
     void playOrPause() override { setPlaying(!m_playing); }
     void pause() override { setPlaying(false); }
@@ -837,6 +839,12 @@ void PlayerControllerTest::fullScreenAndVolumeAreKept() {
     QVERIFY(second.controller->isMuted());
     QCOMPARE(second.engine().volume, 95);
     QVERIFY(second.engine().muted);
+    QVERIFY(second.engine().hardware);
+
+    settings->insert("player.hardware_decoding", "0"); // turned off in the settings
+    Screen third(movieArgs(), sharing);
+    QVERIFY(third.started());
+    QVERIFY(spinUntil([&] { return !third.engine().hardware; }));
 }
 
 void PlayerControllerTest::retryShowsItIsTrying() {
