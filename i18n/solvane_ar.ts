@@ -786,6 +786,29 @@
     </message>
 </context>
 <context>
+    <name>PlayerErrorView</name>
+    <message>
+        <source>Back</source>
+        <translation>رجوع</translation>
+    </message>
+    <message>
+        <source>Retrying…</source>
+        <translation>جارٍ إعادة المحاولة…</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>إعادة المحاولة</translation>
+    </message>
+    <message>
+        <source>Previous channel</source>
+        <translation>القناة السابقة</translation>
+    </message>
+    <message>
+        <source>Next channel</source>
+        <translation>القناة التالية</translation>
+    </message>
+</context>
+<context>
     <name>PlayerScreen</name>
     <message>
         <source>Back</source>
@@ -830,6 +853,14 @@
     <message>
         <source>LIVE</source>
         <translation>مباشر</translation>
+    </message>
+    <message>
+        <source>Leave full screen</source>
+        <translation>الخروج من ملء الشاشة</translation>
+    </message>
+    <message>
+        <source>Full screen</source>
+        <translation>ملء الشاشة</translation>
     </message>
 </context>
 <context>
@@ -1230,6 +1261,18 @@
     <message>
         <source>Support</source>
         <translation>الدعم</translation>
+    </message>
+    <message>
+        <source>Playback</source>
+        <translation>التشغيل</translation>
+    </message>
+    <message>
+        <source>Hardware decoding</source>
+        <translation>فك الترميز بالعتاد</translation>
+    </message>
+    <message>
+        <source>Decode video on the graphics card where it works</source>
+        <translation>فك ترميز الفيديو ببطاقة الرسوميات حيث يعمل ذلك</translation>
     </message>
 </context>
 <context>

@@ -67,7 +67,21 @@ struct Figures {
     double cpuShare = -1;        // of one core while playing
     double framesPerSecond = -1; // new frames presented while playing
     bool direct = false;         // the video item drew straight into the window
+    QString decoder;             // mpv's hwdec-current: "no" for software, else the GPU's API
 };
+
+QString decoderName(const QString& hwdec) {
+    return hwdec.isEmpty()                ? QStringLiteral("-")
+           : hwdec == QLatin1String("no") ? QStringLiteral("software")
+                                          : hwdec;
+}
+
+QString currentDecoder(mpv_handle* mpv) {
+    char* value = mpv_get_property_string(mpv, "hwdec-current");
+    const QString out = value ? QString::fromUtf8(value) : QStringLiteral("no");
+    mpv_free(value);
+    return out;
+}
 
 struct Playing {
     double cpu0 = 0;
@@ -117,6 +131,7 @@ Figures runEngine(const QString& url, int playMs) {
         idle(playMs);
         stopPlaying(p, video->framesPresented(), f);
         f.direct = video->drawsDirectly();
+        f.decoder = currentDecoder(engine.mpvCore()->handle());
     }
     engine.dispose();
     return f;
@@ -141,6 +156,8 @@ Figures runBare(const QString& url, int playMs) {
     mpv_set_option_string(mpv, "config", "no");
     mpv_set_option_string(mpv, "ytdl", "no");
     mpv_set_option_string(mpv, "load-scripts", "no");
+    // The same decoding as the program's, so both sides decode alike.
+    mpv_set_option_string(mpv, "hwdec", "auto-safe");
     mpv_initialize(mpv);
 
     mpv_opengl_init_params init{[](void*, const char* name) -> void* {
@@ -219,6 +236,7 @@ Figures runBare(const QString& url, int playMs) {
         const Playing p = startPlaying(frames);
         idle(playMs);
         stopPlaying(p, frames, f);
+        f.decoder = currentDecoder(mpv);
     }
     mpv_set_wakeup_callback(mpv, nullptr, nullptr);
     mpv_render_context_set_update_callback(render, nullptr, nullptr);
@@ -304,9 +322,10 @@ int main(int argc, char** argv) {
         engineFps << e.framesPerSecond;
         bareFps << b.framesPerSecond;
         std::printf("round %d: first frame engine %.0f ms, bare %.0f ms; cpu engine %.2f, bare %.2f; "
-                    "frames/s engine %.1f%s, bare %.1f; load %.1f\n",
+                    "frames/s engine %.1f%s, bare %.1f; decoding engine %s, bare %s; load %.1f\n",
                     i + 1, e.firstFrameMs, b.firstFrameMs, e.cpuShare, b.cpuShare, e.framesPerSecond,
-                    e.direct ? " (direct)" : "", b.framesPerSecond, loadAverage());
+                    e.direct ? " (direct)" : "", b.framesPerSecond, qPrintable(decoderName(e.decoder)),
+                    qPrintable(decoderName(b.decoder)), loadAverage());
         std::fflush(stdout);
     }
     const double em = median(engineMs), bm = median(bareMs);
@@ -316,7 +335,7 @@ int main(int argc, char** argv) {
     std::printf("  Solvane engine + video item : %8.1f ms\n", em);
     std::printf("  bare libmpv (render API)    : %8.1f ms\n", bm);
     std::printf("  ratio engine / bare         : %8.2f\n", ratio(em, bm));
-    std::printf("\nCPU while playing (%d s a round, median share of one core, software decoding and "
+    std::printf("\nCPU while playing (%d s a round, median share of one core, decoding as each round says, "
                 "rendering)\n",
                 playMs / 1000);
     std::printf("  Solvane engine + video item : %8.2f  (%.1f frames/s)\n", ec, median(engineFps));

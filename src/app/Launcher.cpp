@@ -8,6 +8,7 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -28,6 +29,13 @@ void prepareProcess() {
     // only the generic module brings along, comes from QtQuick.Templates.) The style is set
     // here too, for anything that still imports the generic module.
     QQuickStyle::setStyle(QStringLiteral("Basic"));
+    // Icons go by their freedesktop names: from the desktop's theme, else from Breeze (a
+    // desktop without one of its own names none, or only hicolor, which has no actions).
+    const QString theme = QIcon::themeName();
+    if (theme.isEmpty() || theme == QLatin1String("hicolor")) {
+        QIcon::setThemeName(QStringLiteral("breeze"));
+    }
+    QIcon::setFallbackThemeName(QStringLiteral("breeze"));
     initialisePlatformFacilities();
     registerFeatures();
 }

@@ -142,9 +142,9 @@ private:
 class ChaosPlayback : public PlaybackServices {
 public:
     explicit ChaosPlayback(ServiceContainer* c) : m_container(c) {}
-    QCoro::Task<QString> resolveStream(QString profile, ItemType type, QString ref) override {
-        co_return co_await m_container->contentRepositoryProvider()->resolveStream(profile,
-                                                                                   itemTypeName(type), ref);
+    QCoro::Task<StreamSource> resolveStream(QString profile, ItemType type, QString ref) override {
+        co_return co_await m_container->contentRepositoryProvider()->resolveStreamSource(
+            profile, itemTypeName(type), ref);
     }
     QCoro::Task<NowNextModel> nowNext(QString profile, QString ref) override {
         const QStringList refs(ref);

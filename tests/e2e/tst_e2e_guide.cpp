@@ -251,10 +251,8 @@ private slots:
         QVERIFY(spinUntil(
             [&] { return !m_driver->find("programmeTitle") && !m_driver->find("programmeSheet"); }));
         QVERIFY(m_driver->waitForStillStack());
-        QTest::keyClick(m_window, Qt::Key_Escape); // out of full screen
-        QVERIFY(spinUntil([&] { return player() && !player()->isFullScreen(); }));
-        QCOMPARE(router->location(), QString("/player"));
-        QTest::keyClick(m_window, Qt::Key_Escape); // out of the player
+        QVERIFY(!player()->isFullScreen());        // the player opens inside the window
+        QTest::keyClick(m_window, Qt::Key_Escape); // so the first Escape leaves it
         QVERIFY(m_client.at("/guide"));
         QVERIFY(m_driver->waitForStillStack());
         QVERIFY(m_driver->waitFor("programmeCell"));

@@ -3,6 +3,7 @@
 #include "lib/core/models/IptvProfileModel.h"
 #include "lib/core/models/Json.h"
 #include "lib/core/models/PlayerArgs.h"
+#include "lib/core/models/StreamSource.h"
 
 #include <QJsonDocument>
 #include <QTest>
@@ -56,6 +57,8 @@ private slots:
     void playerArgsFromLooseMaps();
     void nowNextRollsOver_data();
     void nowNextRollsOver();
+    void streamHeadersKeptOnlyWhenSafe_data();
+    void streamHeadersKeptOnlyWhenSafe();
 };
 
 void TestModels::textRules_data() {
@@ -403,6 +406,36 @@ void TestModels::nowNextRollsOver() {
           "shown");
     QTEST(entry.nextChangeAt().value_or(QDateTime()), "due");
     QVERIFY(!entry.rollOverAt(time)); // a second look at the same time moves nothing
+}
+
+void TestModels::streamHeadersKeptOnlyWhenSafe_data() {
+    QTest::addColumn<QByteArray>("headers");
+    QTest::addColumn<QString>("kept"); // name=value, ';' between
+    QTest::newRow("plain") << QByteArray(R"({"User-Agent":" Box/1.0 ","Referer":"http://r/"})")
+                           << "Referer=http://r/;User-Agent=Box/1.0";
+    QTest::newRow("line breaks") << QByteArray(R"({"User-Agent":"a\r\nX-Evil: 1","Referer":"http://r/\n"})")
+                                 << "";
+    QTest::newRow("other control characters")
+        << QByteArray(R"({"Cookie":"a\u0000b","Origin":"x\u007f"})") << "";
+    QTest::newRow("name that is no token") << QByteArray(R"({"X Evil":"1","X:Y":"2","":"3"})") << "";
+    QTest::newRow("not text") << QByteArray(R"({"User-Agent":5,"Referer":["x"]})") << "";
+    QTest::newRow("not an object") << QByteArray(R"("User-Agent: x")") << "";
+    QTest::newRow("10 KB value") << "{\"User-Agent\":\"" + QByteArray(10 * 1024, 'a') + "\"}"
+                                 << "";
+}
+
+void TestModels::streamHeadersKeptOnlyWhenSafe() {
+    QFETCH(QByteArray, headers);
+    const QJsonObject answer =
+        QJsonDocument::fromJson(R"({"url":"http://a/b","headers":)" + headers + "}").object();
+    QVERIFY(!answer.isEmpty());
+    const StreamSource source = StreamSource::fromJson(answer);
+    QCOMPARE(source.url, QStringLiteral("http://a/b"));
+    QStringList kept;
+    for (const StreamHeader& h : source.headers) {
+        kept << h.name + "=" + h.value;
+    }
+    QTEST(kept.join(';'), "kept");
 }
 
 QTEST_GUILESS_MAIN(TestModels)

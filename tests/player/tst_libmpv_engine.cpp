@@ -5,6 +5,7 @@
 #include "lib/player/MpvVideoItem.h"
 #include "support/MediaFixtures.h"
 
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -105,6 +106,12 @@ private slots:
     void rendersAPicture_data();
     void rendersAPicture();
     void listsAndSelectsTracks();
+    void localFilePlaysToItsEnd();
+    void decodesOnTheGpuUnlessTurnedOff();
+    void sendsTheHeadersTheSourceWants_data();
+    void sendsTheHeadersTheSourceWants();
+    void playsAddressesAsSourcesWriteThem_data();
+    void playsAddressesAsSourcesWriteThem();
     void reconnectsWhenTheServerComesBack_data();
     void reconnectsWhenTheServerComesBack();
     void givesUpWhenTheServerStaysDown();
@@ -223,6 +230,109 @@ void LibmpvEngineTest::listsAndSelectsTracks() {
         const QString aid = mpvProperty(engine, "aid");
         return aid == QLatin1String("auto") || aid == QLatin1String("1");
     }));
+}
+
+void LibmpvEngineTest::decodesOnTheGpuUnlessTurnedOff() {
+    LibmpvPlayerEngine engine(Timings{}, headless());
+    QCOMPARE(mpvProperty(engine, "hwdec"), QStringLiteral("auto-safe"));
+    engine.setHardwareDecoding(false);
+    QVERIFY(spinUntil([&] { return mpvProperty(engine, "hwdec") == QLatin1String("no"); }));
+    MpvConfig software = headless();
+    software.hardwareDecoding = false;
+    LibmpvPlayerEngine other(Timings{}, software);
+    QCOMPARE(mpvProperty(other, "hwdec"), QStringLiteral("no"));
+}
+
+// A file that ends is over: it stops on its last picture and nothing tries to open it again.
+void LibmpvEngineTest::localFilePlaysToItsEnd() {
+    const QString clip = m_dir.filePath(QStringLiteral("short.mkv"));
+    QVERIFY(test::media::makeClipWithTracks(clip, 2));
+    LibmpvPlayerEngine engine(quickReconnects(), headless());
+    Watch watch(engine);
+    QSignalSpy completed(&engine, &MediaPlayerEngine::completed);
+    await(engine.open(clip));
+    QVERIFY(spinUntil([&] { return !completed.isEmpty(); }, 30000));
+    QVERIFY(engine.duration() > 1);
+    QVERIFY(engine.position() >= engine.duration() - 0.5);
+    QVERIFY(spinUntil([&] { return !engine.isPlaying(); }));
+    QCOMPARE(mpvProperty(engine, "eof-reached"), QStringLiteral("yes")); // still open, on its end
+    // Play again: from the start, and to the end once more, still without any reconnection.
+    engine.playOrPause();
+    QVERIFY(spinUntil([&] { return engine.isPlaying() && engine.position() < 1; }, 20000));
+    QVERIFY(spinUntil([&] { return completed.size() == 2; }, 30000));
+    QCOMPARE(watch.errors, QList<PlayerError>{});
+    QCOMPARE(watch.reconnects, 0);
+    QVERIFY(!engine.hasScheduledWork());
+}
+
+void LibmpvEngineTest::sendsTheHeadersTheSourceWants_data() {
+    QTest::addColumn<QList<StreamHeader>>("headers");
+    QTest::addColumn<bool>("plays");
+    const StreamHeader ua{"User-Agent", "Box/1.0 (x; y)"};
+    const StreamHeader referrer{"Referer", "http://portal.example/"};
+    const StreamHeader origin{"Origin", "http://portal.example"};
+    QTest::newRow("all three") << QList<StreamHeader>{ua, referrer, origin} << true;
+    QTest::newRow("none") << QList<StreamHeader>{} << false;
+    QTest::newRow("no referrer") << QList<StreamHeader>{ua, origin} << false;
+    // A value that would add a header of its own is dropped, never sent.
+    QTest::newRow("a line break in a value")
+        << QList<StreamHeader>{ua, referrer, {"Origin", "http://portal.example\r\nX-Evil: 1"}} << false;
+}
+
+// A source that refuses clients without its user agent, referrer and origin plays once the
+// engine is given them: the playlist and every segment are fetched with them.
+void LibmpvEngineTest::sendsTheHeadersTheSourceWants() {
+    QFETCH(QList<StreamHeader>, headers);
+    QFETCH(bool, plays);
+    TestMediaServer server(m_hls);
+    server.requireHeaders({{"User-Agent", "Box/1.0 (x; y)"},
+                           {"Referer", "http://portal.example/"},
+                           {"Origin", "http://portal.example"}});
+    QVERIFY(server.start());
+    LibmpvPlayerEngine engine(quickReconnects(), headless());
+    engine.setHeaders(headers);
+    Watch watch(engine);
+    if (!plays) {
+        QVERIFY_THROWS_EXCEPTION(PlaybackFailure, await(engine.open(server.url("index.m3u8"))));
+        QVERIFY(server.refused() > 0);
+        return;
+    }
+    await(engine.open(server.url(QStringLiteral("index.m3u8"))));
+    QVERIFY(spinUntil([&] { return !watch.positions.isEmpty() && watch.positions.last() >= 3; }, 20000));
+    QCOMPARE(server.refused(), 0);
+    QVERIFY(server.served().filter(QStringLiteral(".ts")).size() >= 2); // segments too
+    // A later stream without headers sends none of these again.
+    engine.setHeaders({});
+    QVERIFY_THROWS_EXCEPTION(PlaybackFailure, await(engine.open(server.url("index.m3u8"))));
+}
+
+void LibmpvEngineTest::playsAddressesAsSourcesWriteThem_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("name"); // of the file on the server
+    QTest::newRow("spaces and brackets") << "The Matrix (1999).mkv"
+                                         << "The Matrix (1999).mkv";
+    QTest::newRow("encoded already") << "The%20Matrix%20(1999).mkv"
+                                     << "The Matrix (1999).mkv";
+    QTest::newRow("pipe, brace and a stray percent") << "a|b{c} 100%.mkv"
+                                                     << "a|b{c} 100%.mkv";
+}
+
+// The server sees the file's own name: the address was encoded once, not refused, not twice.
+void LibmpvEngineTest::playsAddressesAsSourcesWriteThem() {
+    QFETCH(QString, path);
+    QFETCH(QString, name);
+    // Beside the stream, not in it: the stream's folder size paces other tests.
+    const QString root = m_dir.filePath(QStringLiteral("files"));
+    QVERIFY(QDir().mkpath(root));
+    QFile::remove(QDir(root).filePath(name));
+    QVERIFY(QFile::copy(m_clip, QDir(root).filePath(name)));
+    TestMediaServer server(root);
+    QVERIFY(server.start());
+    LibmpvPlayerEngine engine(quickReconnects(), headless());
+    Watch watch(engine);
+    await(engine.open(server.url(path)));
+    QVERIFY(spinUntil([&] { return !watch.positions.isEmpty() && watch.positions.last() >= 1; }, 20000));
+    QCOMPARE(server.served().first(), name);
 }
 
 void LibmpvEngineTest::reconnectsWhenTheServerComesBack_data() {

@@ -362,30 +362,51 @@ void ReconnectingEngineTest::backoffDelays() {
 
 void ReconnectingEngineTest::addresses_data() {
     QTest::addColumn<QString>("address");
-    QTest::addColumn<bool>("network");
     QTest::addColumn<bool>("playable");
+    QTest::addColumn<QString>("network"); // as mpv is given it; empty: not a network stream
 
-    QTest::newRow("http") << "http://example.com/live/u/p/1.ts" << true << true;
-    QTest::newRow("https") << "https://cdn.example.com/a.m3u8" << true << true;
-    QTest::newRow("rtsp") << "rtsp://10.0.0.2:554/stream" << true << true;
-    QTest::newRow("udp multicast") << "udp://@239.0.0.1:1234" << true << true;
-    QTest::newRow("upper-case scheme") << "HTTP://example.com/a.ts" << true << true;
-    QTest::newRow("local path") << "/home/me/Videos/clip.mkv" << false << true;
-    QTest::newRow("file url") << "file:///etc/passwd" << false << false;
-    QTest::newRow("mpv lavfi") << "av://lavfi:testsrc" << false << false;
-    QTest::newRow("mpv edl") << "edl://%10%/etc/passwd" << false << false;
-    QTest::newRow("relative path") << "clip.mkv" << false << false;
-    QTest::newRow("option-like") << "--script=/tmp/x.lua" << false << false;
-    QTest::newRow("no host") << "http:///x" << false << false;
-    QTest::newRow("empty") << "" << false << false;
+    QTest::newRow("http") << "http://example.com/live/u/p/1.ts" << true << "http://example.com/live/u/p/1.ts";
+    QTest::newRow("https") << "https://cdn.example.com/a.m3u8" << true << "https://cdn.example.com/a.m3u8";
+    QTest::newRow("rtsp") << "rtsp://10.0.0.2:554/stream" << true << "rtsp://10.0.0.2:554/stream";
+    QTest::newRow("udp multicast") << "udp://@239.0.0.1:1234" << true << "udp://@239.0.0.1:1234";
+    QTest::newRow("upper-case scheme") << "HTTP://example.com/a.ts" << true << "HTTP://example.com/a.ts";
+    QTest::newRow("spaces") << "http://h/movie/The Matrix (1999).mp4" << true
+                            << "http://h/movie/The%20Matrix%20(1999).mp4";
+    QTest::newRow("already encoded, kept") << "http://h/The%20Matrix%20(1999).mp4?t=a%2Fb" << true
+                                           << "http://h/The%20Matrix%20(1999).mp4?t=a%2Fb";
+    QTest::newRow("half encoded") << "http://h/The%20Matrix (1999).mp4" << true
+                                  << "http://h/The%20Matrix%20(1999).mp4";
+    QTest::newRow("pipe and braces") << "http://h/a|b{c}[d].ts" << true << "http://h/a%7Cb%7Bc%7D%5Bd%5D.ts";
+    QTest::newRow("stray percent") << "http://h/100%.ts?x=5%&y=%zz" << true
+                                   << "http://h/100%25.ts?x=5%25&y=%25zz";
+    QTest::newRow("letters beyond ascii")
+        << "http://h/فيلم 😀.mp4" << true << "http://h/%D9%81%D9%8A%D9%84%D9%85%20%F0%9F%98%80.mp4";
+    QTest::newRow("ipv6 host") << "http://[::1]:8080/a b" << true << "http://[::1]:8080/a%20b";
+    QTest::newRow("line break") << "http://h/a.ts\r\nX-Evil: 1" << false << "";
+    QTest::newRow("nul") << QStringLiteral("http://h/a") + QChar(0) + "b" << false << "";
+    QTest::newRow("space in the host") << "http://ex ample.com/a" << false << "";
+    QTest::newRow("64 KB") << "http://h/" + QString(64 * 1024, QLatin1Char('a')) << false << "";
+    QTest::newRow("local path") << "/home/me/Videos/clip.mkv" << true << "";
+    QTest::newRow("file url") << "file:///etc/passwd" << false << "";
+    QTest::newRow("file url with a space") << "file:///etc/pass wd" << false << "";
+    QTest::newRow("mpv lavfi") << "av://lavfi:testsrc" << false << "";
+    QTest::newRow("mpv edl") << "edl://%10%/etc/passwd" << false << "";
+    QTest::newRow("relative path") << "clip.mkv" << false << "";
+    QTest::newRow("option-like") << "--script=/tmp/x.lua" << false << "";
+    QTest::newRow("no host") << "http:///x" << false << "";
+    QTest::newRow("empty") << "" << false << "";
 }
 
 void ReconnectingEngineTest::addresses() {
     QFETCH(QString, address);
-    QFETCH(bool, network);
     QFETCH(bool, playable);
-    QCOMPARE(stream_address::isNetworkUrl(address), network);
+    QFETCH(QString, network);
+    QCOMPARE(stream_address::normalizedNetworkUrl(address).value_or(QString()), network);
+    QCOMPARE(stream_address::isNetworkUrl(address), !network.isEmpty());
     QCOMPARE(stream_address::isPlayable(address), playable);
+    if (!network.isEmpty()) {
+        QCOMPARE(stream_address::normalizedNetworkUrl(network), std::optional<QString>(network)); // once only
+    }
 }
 
 void ReconnectingEngineTest::redactsCredentials() {

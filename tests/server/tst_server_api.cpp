@@ -389,6 +389,36 @@ private slots:
         QCOMPARE(m_alice->get(QStringLiteral("/series/999999")).status, 404);
     }
 
+    // The headers a playlist asks for come with its stream's address, and only then.
+    void streamHeaders() {
+        Client carol(base());
+        carol.registerDevice(QStringLiteral("carol-pc"));
+        m_host->put(
+            QStringLiteral("headers.m3u"),
+            "#EXTM3U\n#EXTINF:-1 tvg-id=\"h1\",Guarded\n#EXTVLCOPT:http-user-agent=Box/1.0\n"
+            "#EXTVLCOPT:http-referrer=http://portal.example/\n#EXTVLCOPT:http-origin=http://portal.example\n"
+            "http://tv.example/live/g.m3u8\n"
+            "#EXTINF:-1 tvg-id=\"h2\",Open\nhttp://tv.example/live/o.m3u8\n");
+        const QJsonObject profile =
+            carol.createAndImport(m3uProfile(QStringLiteral("Headers"), m_host->url("/inline/headers.m3u")));
+        const QString p = QStringLiteral("/profiles/") + profile.value(QLatin1String("uuid")).toString();
+        QHash<QString, QJsonObject> answers;
+        for (const QJsonValue v : carol.get(p + QStringLiteral("/channels")).array()) {
+            const QJsonObject ch = v.toObject();
+            answers.insert(ch.value(QLatin1String("name")).toString(),
+                           carol
+                               .get(p + QStringLiteral("/stream/channel/") +
+                                    ch.value(QLatin1String("external_id")).toString())
+                               .object());
+        }
+        QCOMPARE(answers.value(QStringLiteral("Guarded")).value(QLatin1String("headers")).toObject(),
+                 (QJsonObject{{"User-Agent", "Box/1.0"},
+                              {"Referer", "http://portal.example/"},
+                              {"Origin", "http://portal.example"}}));
+        QVERIFY(answers.contains(QStringLiteral("Open")));
+        QVERIFY(!answers.value(QStringLiteral("Open")).contains(QLatin1String("headers")));
+    }
+
     void syncPushPull() {
         Client c(base());
         c.registerDevice(QStringLiteral("sync"));

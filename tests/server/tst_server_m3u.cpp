@@ -95,6 +95,55 @@ private slots:
         }
     }
 
+    // Every way playlists ask for request headers, and values no header may carry.
+    void headerForms_data() {
+        QTest::addColumn<QByteArray>("playlist");
+        QTest::addColumn<QStringList>("expected"); // user agent, referrer, origin, cookie
+        const QByteArray inf = "#EXTINF:-1,Ch\n";
+        const QByteArray url = "http://a/ch.m3u8";
+        QTest::newRow("vlc options before the entry")
+            << "#EXTVLCOPT:http-user-agent=UA 1\n#EXTVLCOPT:http-referrer=http://r/\n"
+               "#EXTVLCOPT:http-origin=http://o\n#EXTVLCOPT:http-cookie=k=v; s=1\n" +
+                   inf + url
+            << QStringList{"UA 1", "http://r/", "http://o", "k=v; s=1"};
+        QTest::newRow("vlc options after it, any case")
+            << inf + "#EXTVLCOPT:HTTP-User-Agent=\"UA 2\"\n#EXTVLCOPT:http-referer=http://r2/\n" + url
+            << QStringList{"UA 2", "http://r2/", "", ""};
+        QTest::newRow("after the address")
+            << inf + url + "|User-Agent=UA%203&Referer=http%3A%2F%2Fr3%2F&Origin=http://o3&X-Other=1"
+            << QStringList{"UA 3", "http://r3/", "http://o3", ""};
+        QTest::newRow("kodi stream headers")
+            << inf +
+                   "#KODIPROP:inputstream.adaptive.stream_headers=user-agent=UA%204&referer=http://r4/\n"
+                   "#KODIPROP:inputstream.adaptive.license_key=https://lic/|User-Agent=Nope\n" +
+                   url
+            << QStringList{"UA 4", "http://r4/", "", ""};
+        QTest::newRow("attributes") << "#EXTINF:-1 user-agent=\"UA 5\" referrer=\"http://r5/\",Ch\n" + url
+                                    << QStringList{"UA 5", "http://r5/", "", ""};
+        QTest::newRow("attribute spelt referer")
+            << "#EXTINF:-1 referer=\"http://r6/\",Ch\n" + url << QStringList{"", "http://r6/", "", ""};
+        QTest::newRow("line breaks encoded after the address")
+            << inf + url + "|User-Agent=UA%0D%0AX-Injected: 1&Referer=http://ok/"
+            << QStringList{"", "http://ok/", "", ""};
+        QTest::newRow("control character")
+            << "#EXTVLCOPT:http-user-agent=UA\x01x\n" + inf + url << QStringList{"", "", "", ""};
+        QTest::newRow("10 KB value") << "#EXTVLCOPT:http-user-agent=" + QByteArray(10 * 1024, 'a') + "\n" +
+                                            inf + url
+                                     << QStringList{"", "", "", ""};
+        QTest::newRow("unknown kodi property")
+            << inf + "#KODIPROP:inputstream.adaptive.manifest_type=hls|User-Agent=No\n" + url
+            << QStringList{"", "", "", ""};
+    }
+    void headerForms() {
+        QFETCH(QByteArray, playlist);
+        QFETCH(QStringList, expected);
+        const Parsed p = parse("#EXTM3U\n" + playlist + "\n");
+        QCOMPARE(p.entries.size(), 1);
+        const M3uEntry& e = p.entries.first();
+        QCOMPARE(e.url, QStringLiteral("http://a/ch.m3u8"));
+        QCOMPARE((QStringList{e.userAgent, e.referrer, e.origin, e.cookie}), expected);
+    }
+
     void attributesAndHeaders() {
         const Parsed p =
             parse("#EXTM3U x-tvg-url=\"http://epg/1.xml,http://epg/2.xml\"\n"

@@ -41,6 +41,7 @@ private slots:
     void cleanupTestCase();
     void channelKeys();
     void fileKeysRightToLeft();
+    void errorViewWaysOn();
 
 private:
     void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -86,6 +87,10 @@ void TestPlayerKeys::initTestCase() {
     m_fake.on("GET", "/app/version", FakeResponse::ok(QJsonObject{{"update_available", false}}));
     m_fake.on("GET", "/notifications", FakeResponse::ok(QJsonArray()));
     const QString base = m_fake.baseUrl().toString();
+    // A channel whose stream is gone from its server.
+    m_fake.on("GET", "/profiles/p1/stream/channel/gone",
+              FakeResponse::ok(QJsonObject{{"url", base + "/live/gone.ts"}}));
+    m_fake.on("GET", "/live/gone.ts", FakeResponse::raw(404, "text/plain", "gone"));
     for (const QByteArray ref : {"c0", "c1", "c2"}) {
         m_fake.on("GET", "/profiles/p1/stream/channel/" + ref,
                   FakeResponse::ok(QJsonObject{{"url", base + "/live/" + QString::fromLatin1(ref) + ".ts"}}));
@@ -137,8 +142,10 @@ void TestPlayerKeys::channelKeys() {
     ScreenController::openPlayer(m_client.container()->routerProvider(), channelArgs(1));
     QVERIFY(waitForPage("/player"));
     QVERIFY(waitForPlayback());
-    QVERIFY(spinUntil([&] { return fullScreen(); })); // the player opens full screen
+    QVERIFY(!fullScreen()); // the player opens inside the window
     QCOMPARE(textOf("playerHeading"), QString("2 \u00B7 Two"));
+    QVERIFY(m_client.driver()->click("fullScreenButton"));
+    QVERIFY(spinUntil([&] { return fullScreen(); }));
 
     press(Qt::Key_PageDown);
     QCOMPARE(textOf("playerHeading"), QString("3 \u00B7 Three"));
@@ -237,19 +244,54 @@ void TestPlayerKeys::fileKeysRightToLeft() {
     press(Qt::Key_Left);
     QVERIFY(spinUntil([&] { return player()->position() <= from + 1; }));
     QVERIFY(!player()->isPlaying());
+    QCOMPARE(player()->volume(), 90); // as the last player left it
     press(Qt::Key_Up);
-    QCOMPARE(player()->volume(), 100);
+    QCOMPARE(player()->volume(), 95);
     QVERIFY(m_client.driver()->find("volumeIndicator"));
     press(Qt::Key_M);
     QVERIFY(player()->isMuted());
     shoot("player-file-muted");
 
     // Back while in full screen: the window is as it was before the player.
-    QVERIFY(fullScreen());
+    press(Qt::Key_F);
+    QVERIFY(spinUntil([&] { return fullScreen(); }));
     QVERIFY(m_client.driver()->click("playerBack"));
     QVERIFY(waitForPage("/home"));
     QVERIFY(spinUntil([&] { return !fullScreen(); }));
     m_client.container()->localeProvider()->setValue("en");
+}
+
+// A stream that will not play: what it was, why, and the ways on, each by mouse.
+void TestPlayerKeys::errorViewWaysOn() {
+    PlayerArgs args = channelArgs(0);
+    args.channels[1] = {QStringLiteral("gone"), QStringLiteral("Gone TV"), QString()};
+    args.itemRef = QStringLiteral("gone");
+    args.title = QStringLiteral("Gone TV");
+    args.channelIndex = 1;
+    ScreenController::openPlayer(m_client.container()->routerProvider(), args);
+    QVERIFY(waitForPage("/player"));
+    // Full screen, as the last player was left.
+    QVERIFY(spinUntil([&] { return fullScreen(); }));
+    QVERIFY(m_client.driver()->waitFor("playerError"));
+    QVERIFY(spinUntil([&] { return player()->hasError(); }, 30000));
+    QCOMPARE(textOf("playerErrorTitle"), QString("2 \u00B7 Gone TV"));
+    QVERIFY2(textOf("playerErrorText").contains("not found on its server"),
+             qPrintable(textOf("playerErrorText")));
+    shoot("player-error");
+
+    const int asked = m_fake.count("GET", "/profiles/p1/stream/channel/gone");
+    QVERIFY(m_client.driver()->click("retryButton"));
+    QVERIFY(spinUntil([&] { return m_fake.count("GET", "/profiles/p1/stream/channel/gone") == asked + 1; }));
+    QVERIFY(spinUntil([&] { return player()->hasError() && !player()->isRetrying(); }, 30000));
+
+    QVERIFY(m_client.driver()->click("playerErrorNext")); // on to the next channel, in place
+    QVERIFY(waitForPlayback());
+    QCOMPARE(player()->channelRef(), QString("c2"));
+    press(Qt::Key_PageUp);
+    QVERIFY(spinUntil([&] { return player()->hasError(); }, 30000));
+    QVERIFY(m_client.driver()->click("playerErrorBack"));
+    QVERIFY(waitForPage("/home"));
+    QVERIFY(spinUntil([&] { return !fullScreen(); }));
 }
 
 int main(int argc, char* argv[]) {

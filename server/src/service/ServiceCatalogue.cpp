@@ -1,6 +1,7 @@
 #include "service/Service.h"
 
 #include "importers/CatalogueWriter.h"
+#include "importers/m3u/M3uHeaders.h"
 #include "importers/xtream/Xtream.h"
 #include "service/CatalogueSearch.h"
 #include "store/Db.h"
@@ -397,11 +398,17 @@ Response Service::resolveStream(Request& req) {
     if (!extra.isEmpty()) {
         const QJsonObject e = QJsonDocument::fromJson(extra.toUtf8()).object();
         QJsonObject headers;
-        if (e.contains(QLatin1String("user_agent"))) {
-            headers.insert(QStringLiteral("User-Agent"), e.value(QLatin1String("user_agent")));
-        }
-        if (e.contains(QLatin1String("referrer"))) {
-            headers.insert(QStringLiteral("Referer"), e.value(QLatin1String("referrer")));
+        // Checked again on the way out: catalogues imported before values were checked
+        // may hold anything.
+        const std::pair<const char*, const char*> names[] = {{"user_agent", "User-Agent"},
+                                                             {"referrer", "Referer"},
+                                                             {"origin", "Origin"},
+                                                             {"cookie", "Cookie"}};
+        for (const auto& [stored, header] : names) {
+            const QString value = m3u_headers::clean(e.value(QLatin1String(stored)).toString());
+            if (!value.isEmpty()) {
+                headers.insert(QLatin1String(header), value);
+            }
         }
         if (!headers.isEmpty()) {
             out.insert(QStringLiteral("headers"), headers);

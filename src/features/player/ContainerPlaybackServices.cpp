@@ -1,6 +1,8 @@
 #include "features/player/PlaybackServices.h"
 
+#include "lib/core/database/AppDatabase.h"
 #include "lib/core/sync/SyncEngine.h"
+#include "lib/core/util/Async.h"
 #include "lib/player/LibmpvPlayerEngine.h"
 #include "lib/services/ContentRepository.h"
 #include "ui/shell/ServiceContainer.h"
@@ -14,11 +16,12 @@ class ContainerPlaybackServices final : public PlaybackServices {
 public:
     explicit ContainerPlaybackServices(ServiceContainer* container) : m_container(container) {}
 
-    QCoro::Task<QString> resolveStream(QString profileUuid, ItemType itemType, QString itemRef) override {
+    QCoro::Task<StreamSource> resolveStream(QString profileUuid, ItemType itemType,
+                                            QString itemRef) override {
         if (!m_container) {
             throw std::runtime_error("the program is closing");
         }
-        co_return co_await m_container->contentRepositoryProvider()->resolveStream(
+        co_return co_await m_container->contentRepositoryProvider()->resolveStreamSource(
             profileUuid, itemTypeName(itemType), itemRef);
     }
 
@@ -53,6 +56,20 @@ public:
     Timings timings() const override { return m_container ? m_container->options().timings : Timings{}; }
 
     Clock clock() const override { return m_container ? m_container->clock() : Clock{}; }
+
+    QCoro::Task<std::optional<QString>> setting(QString key) override {
+        if (!m_container) {
+            co_return std::nullopt;
+        }
+        co_return co_await m_container->databaseProvider()->getSetting(key);
+    }
+
+    void saveSetting(QString key, QString value) override {
+        if (m_container) {
+            runDetached(m_container.data(), m_container->databaseProvider()->setSetting(key, value),
+                        "Saving a player preference");
+        }
+    }
 
 private:
     QPointer<ServiceContainer> m_container;

@@ -2,6 +2,7 @@
 
 #include "lib/core/models/GuideModels.h"
 #include "lib/core/models/ItemType.h"
+#include "lib/core/models/StreamSource.h"
 #include "lib/core/util/Clock.h"
 #include "lib/core/util/Timings.h"
 #include "lib/player/MediaPlayerEngine.h"
@@ -34,8 +35,9 @@ class PlaybackServices {
 public:
     virtual ~PlaybackServices() = default;
 
-    // Asks the service for the stream address of a catalogue item.
-    virtual QCoro::Task<QString> resolveStream(QString profileUuid, ItemType itemType, QString itemRef) = 0;
+    // Asks the service for the stream address of a catalogue item and the headers it needs.
+    virtual QCoro::Task<StreamSource> resolveStream(QString profileUuid, ItemType itemType,
+                                                    QString itemRef) = 0;
     // What a channel (its external id) shows now and next; either may be unknown.
     virtual QCoro::Task<NowNextModel> nowNext(QString profileUuid, QString channelRef) = 0;
     // Records the position locally and queues it for the service.
@@ -45,6 +47,15 @@ public:
     virtual Timings timings() const = 0;
     // What "now" is for the programme guide; empty is the system's clock.
     virtual Clock clock() const { return {}; }
+    // The player's own stored preferences (this device only); none stored: empty.
+    virtual QCoro::Task<std::optional<QString>> setting(QString key) {
+        Q_UNUSED(key);
+        co_return std::nullopt;
+    }
+    virtual void saveSetting(QString key, QString value) {
+        Q_UNUSED(key);
+        Q_UNUSED(value);
+    }
 };
 
 // The services of the running program (its ServiceContainer); null when there is none.

@@ -1,8 +1,10 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.impl
 
-// A white glyph button of the player's overlay, with an optional small caption (10, 30).
+// A white button of the player's overlay: a theme icon (icon.name) or a glyph, with an
+// optional small caption (10, 30).
 AbstractButton {
     id: root
 
@@ -22,6 +24,16 @@ AbstractButton {
     focusPolicy: Qt.NoFocus
 
     contentItem: Item {
+        // An icon of the desktop's theme, by its freedesktop name, when one is given.
+        IconImage {
+            anchors.centerIn: parent
+            visible: root.icon.name.length > 0
+            name: root.icon.name
+            color: "white"
+            sourceSize.width: root.iconSize * 0.8
+            sourceSize.height: root.iconSize * 0.8
+            opacity: root.pressed ? 0.6 : 1
+        }
         Text {
             anchors.centerIn: parent
             textFormat: Text.PlainText

@@ -22,7 +22,12 @@ PlayerController::PlayerController(QObject* parent) : ScreenController(ServiceCo
     connect(&m_timeline, &Timeline::durationChanged, this, &PlayerController::durationChanged);
     connect(&m_volume, &VolumeControl::changed, this, &PlayerController::volumeChanged);
     connect(&m_volume, &VolumeControl::shownChanged, this, &PlayerController::volumeShownChanged);
-    connect(&m_volume, &VolumeControl::touched, this, &PlayerController::showControls);
+    connect(&m_volume, &VolumeControl::touched, this, [this] {
+        m_volumeChosen = true;
+        m_prefs.saveVolume(m_volume.volume(), m_volume.isMuted());
+        showControls();
+    });
+    connect(&m_prefs, &PlayerPreferences::loaded, this, &PlayerController::applyPreferences);
     connect(&m_tracks, &TrackPicker::chosen, this, [this](TracksModel::Kind kind, const TrackOption& option) {
         kind == TracksModel::Kind::Audio ? chooseAudio(option) : chooseSubtitle(option);
     });
@@ -132,10 +137,19 @@ void PlayerController::start() {
     });
     m_progress = std::make_unique<ProgressReporter>(m_services, m_timings.progressReport);
     m_progress->follow(m_args, engine);
+    // The end of a film or a file: it stays on its last picture with the controls up, to
+    // play again or leave.
+    connect(engine, &MediaPlayerEngine::completed, this, [this] {
+        m_progress->finished();
+        setControlsVisible(true);
+        m_hideTimer.stop();
+    });
     m_starter = std::make_unique<StreamStarter>(m_services, engine);
+    connect(m_starter.get(), &StreamStarter::busyChanged, this, &PlayerController::retryingChanged);
     connect(m_starter.get(), &StreamStarter::started, this, &PlayerController::onStarted);
     connect(m_starter.get(), &StreamStarter::failed, this, &PlayerController::setErrorText);
     m_nowNext.setSource(m_services, m_services->clock());
+    m_prefs.load(m_services);
     emit engineChanged();
     startPlayback();
     followProgrammes();
@@ -145,7 +159,25 @@ void PlayerController::startPlayback() {
     m_starter->start(m_args);
 }
 
+void PlayerController::applyPreferences() {
+    // Each engine starts on hardware decoding; switching is only needed to turn it off.
+    if (m_engine && !m_closed && !m_prefs.values().hardwareDecoding) {
+        m_engine->setHardwareDecoding(false);
+    }
+    if (!m_screenChosen && !m_closed) {
+        const bool wanted = m_prefs.values().fullScreen;
+        if (wanted != m_fullScreen) {
+            m_fullScreen = wanted;
+            emit fullScreenChanged();
+        }
+    }
+    if (!m_volumeChosen) {
+        m_volume.restore(m_prefs.values().volume, m_prefs.values().muted);
+    }
+}
+
 void PlayerController::onStarted() {
+    setErrorText({}); // a retry that worked
     setStarted(true);
     m_progress->start();
     scheduleHide();
@@ -158,10 +190,9 @@ void PlayerController::followProgrammes() {
 }
 
 void PlayerController::retry() {
-    if (!m_engine || m_closed) {
+    if (!m_engine || m_closed || isRetrying()) {
         return;
     }
-    setErrorText({});
     startPlayback();
 }
 
@@ -246,6 +277,10 @@ void PlayerController::toggleMute() {
 }
 
 void PlayerController::setFullScreen(bool fullScreen) {
+    if (!m_closed) { // the window going back to how it was when the player closes is no choice
+        m_screenChosen = true;
+        m_prefs.saveFullScreen(fullScreen);
+    }
     if (fullScreen != m_fullScreen) {
         m_fullScreen = fullScreen;
         emit fullScreenChanged();
@@ -276,57 +311,6 @@ void PlayerController::switchChannel(int step) {
     showControls(); // the new channel's name stays up a while
     startPlayback();
     followProgrammes();
-}
-
-bool PlayerController::handlesKey(int key, int modifiers) const {
-    return player_keys::actionFor(key, modifiers) != PlayerAction::None;
-}
-
-bool PlayerController::handleKey(int key, int modifiers) {
-    if (m_closed) {
-        return false;
-    }
-    showControls();
-    const PlayerAction action = player_keys::actionFor(key, modifiers);
-    act(action);
-    return action != PlayerAction::None;
-}
-
-void PlayerController::act(PlayerAction action) {
-    switch (action) {
-    case PlayerAction::None:
-        break;
-    case PlayerAction::PlayPause:
-        playOrPause();
-        break;
-    case PlayerAction::SeekBack:
-        seekBy(-player_keys::seekSeconds);
-        break;
-    case PlayerAction::SeekForward:
-        seekBy(player_keys::seekSeconds);
-        break;
-    case PlayerAction::VolumeUp:
-        changeVolume(player_keys::volumeStep);
-        break;
-    case PlayerAction::VolumeDown:
-        changeVolume(-player_keys::volumeStep);
-        break;
-    case PlayerAction::Mute:
-        toggleMute();
-        break;
-    case PlayerAction::FullScreen:
-        toggleFullScreen();
-        break;
-    case PlayerAction::Escape:
-        escape();
-        break;
-    case PlayerAction::PreviousChannel:
-        previousChannel();
-        break;
-    case PlayerAction::NextChannel:
-        nextChannel();
-        break;
-    }
 }
 
 void PlayerController::pickAudio() {

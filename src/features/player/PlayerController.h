@@ -4,6 +4,7 @@
 #include "features/player/NowNextTicker.h"
 #include "features/player/PlaybackServices.h"
 #include "features/player/PlayerKeyMap.h"
+#include "features/player/PlayerPreferences.h"
 #include "features/player/ProgressReporter.h"
 #include "features/player/StreamStarter.h"
 #include "features/player/Timeline.h"
@@ -65,6 +66,10 @@ class PlayerController : public solvane::ScreenController {
     Q_PROPERTY(bool started READ isStarted NOTIFY startedChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
     Q_PROPERTY(bool hasError READ hasError NOTIFY errorTextChanged)
+    // The error view's retry is under way (the error stays until playback starts again).
+    Q_PROPERTY(bool retrying READ isRetrying NOTIFY retryingChanged)
+    // The picture of what plays (a channel's logo, a film's poster); empty without one.
+    Q_PROPERTY(QString poster READ poster NOTIFY titleChanged)
     Q_PROPERTY(bool controlsVisible READ controlsVisible NOTIFY controlsVisibleChanged)
     Q_PROPERTY(bool playing READ isPlaying NOTIFY playingChanged)
     Q_PROPERTY(bool buffering READ isBuffering NOTIFY bufferingChanged)
@@ -99,6 +104,8 @@ public:
     bool isStarted() const { return m_started; }
     QString errorText() const { return m_errorText; }
     bool hasError() const { return !m_errorText.isEmpty(); }
+    bool isRetrying() const { return hasError() && m_starter && m_starter->isBusy(); }
+    QString poster() const { return m_args.poster.value_or(QString()); }
     bool controlsVisible() const { return m_controlsVisible; }
     bool isPlaying() const { return m_playing; }
     bool isBuffering() const { return m_buffering; }
@@ -122,6 +129,7 @@ public:
     QString volumeText() const { return m_volume.text(); }
     bool volumeShown() const { return m_volume.isShown(); }
     bool isFullScreen() const { return m_fullScreen; }
+    // The user's choice, or the desktop's: both are kept for the next screen.
     void setFullScreen(bool fullScreen);
 
     TracksModel* audioTracks() { return m_tracks.audio(); }
@@ -131,7 +139,8 @@ public:
 
     // Creates the engine and starts playback; runs once.
     Q_INVOKABLE void start();
-    // The error view's retry: plays again on the same engine.
+    // The error view's retry: plays again on the same engine; the error shows, busy, until
+    // playback has started again or failed anew.
     Q_INVOKABLE void retry();
     // Leaving the screen: last progress report, then the engine is released. Runs once.
     Q_INVOKABLE void close();
@@ -182,6 +191,7 @@ signals:
     void engineChanged();
     void startedChanged();
     void errorTextChanged();
+    void retryingChanged();
     void controlsVisibleChanged();
     void playingChanged();
     void bufferingChanged();
@@ -207,6 +217,7 @@ private:
     void setStarted(bool started);
     void updateKeepAwake();
     void onApplicationStateChanged(Qt::ApplicationState state);
+    void applyPreferences();
 
     std::shared_ptr<PlaybackServices> m_services;
     Timings m_timings;
@@ -223,7 +234,10 @@ private:
     VolumeControl m_volume;
     TrackPicker m_tracks;
     QTimer m_hideTimer;
-    bool m_fullScreen = true; // the player opens full screen
+    PlayerPreferences m_prefs;
+    bool m_fullScreen = false;   // inside the window, until the user's choice is read
+    bool m_screenChosen = false; // full screen was toggled before that choice arrived
+    bool m_volumeChosen = false;
     QString m_errorText;
     bool m_opened = false;
     bool m_closed = false;

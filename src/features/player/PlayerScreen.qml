@@ -82,16 +82,12 @@ Rectangle {
         screen.applyFullScreen(false) // the window goes back to how it was
     }
 
-    ErrorView {
+    PlayerErrorView {
         objectName: "playerError"
         anchors.centerIn: parent
-        width: Math.min(parent.width - 48, 480)
+        width: Math.min(parent.width - 48, 560)
         visible: controller.hasError
-        message: controller.errorText
-        retryAction: () => {
-            controller.retry()
-            screen.forceActiveFocus() // the keys stay with the player, not the button
-        }
+        controller: controller
     }
 
     Item {
@@ -233,6 +229,13 @@ Rectangle {
                     glyph: "CC"
                     label: qsTr("Subtitles")
                     onClicked: controller.pickSubtitles()
+                }
+                PlayerButton {
+                    objectName: "fullScreenButton"
+                    Layout.alignment: Qt.AlignTop
+                    icon.name: controller.fullScreen ? "view-restore" : "view-fullscreen"
+                    label: controller.fullScreen ? qsTr("Leave full screen") : qsTr("Full screen")
+                    onClicked: controller.toggleFullScreen()
                 }
             }
 

@@ -49,12 +49,23 @@ void ProgressReporter::stop() {
 }
 
 void ProgressReporter::report() {
+    send(false);
+}
+
+void ProgressReporter::finished() {
+    // Until it plays again, the periodic reports would only repeat this one.
+    m_timer.stop();
+    send(true);
+}
+
+void ProgressReporter::send(bool atEnd) {
     if (m_args.isLive() || !m_args.profileUuid || !m_args.itemRef || !m_engine || !m_services) {
         return;
     }
     WatchProgress p;
-    p.positionSeconds = wholeSeconds(m_engine->position());
     p.durationSeconds = wholeSeconds(m_engine->duration());
+    // The last picture sits a frame short of the length; the media was watched to its end.
+    p.positionSeconds = atEnd ? p.durationSeconds : wholeSeconds(m_engine->position());
     if (p.durationSeconds == 0) {
         return;
     }

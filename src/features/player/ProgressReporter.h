@@ -28,8 +28,12 @@ public:
     void stop();
     // Reports the engine's position now.
     void report();
+    // The media played to its end: reported as watched to the end.
+    void finished();
 
 private:
+    void send(bool atEnd);
+
     std::shared_ptr<PlaybackServices> m_services;
     QTimer m_timer;
     PlayerArgs m_args;

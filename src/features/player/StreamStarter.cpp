@@ -17,6 +17,7 @@ StreamStarter::StreamStarter(std::shared_ptr<PlaybackServices> services, MediaPl
 
 void StreamStarter::start(const PlayerArgs& args) {
     ++m_attempt;
+    setBusy(true);
     runDetached(this, run(args), "Starting playback");
 }
 
@@ -26,30 +27,38 @@ QCoro::Task<> StreamStarter::run(PlayerArgs args) {
     const auto superseded = [&] { return !self || self->m_attempt != attempt; };
     try {
         QString url = args.streamUrl.value_or(QString());
+        QList<StreamHeader> headers;
         if (url.isEmpty() && args.profileUuid && args.itemRef) {
             auto services = m_services;
-            url = co_await services->resolveStream(*args.profileUuid, args.itemType, *args.itemRef);
+            const StreamSource source =
+                co_await services->resolveStream(*args.profileUuid, args.itemType, *args.itemRef);
             if (superseded()) {
                 co_return;
             }
+            url = source.url;
+            headers = source.headers;
             if (!url.isEmpty() && !stream_address::isNetworkUrl(url)) {
                 throw PlaybackFailure(
                     QCoreApplication::translate("PlayerController", "unsupported stream address"));
             }
         }
         if (url.isEmpty()) {
+            setBusy(false);
             emit failed(QCoreApplication::translate("PlayerController", "No playable source for this item."));
             co_return;
         }
         const auto startAt =
             args.startAt.count() > 0 ? std::optional<double>(double(args.startAt.count())) : std::nullopt;
+        m_engine->setHeaders(headers);
         co_await m_engine->open(url, startAt);
         if (superseded()) {
             co_return;
         }
+        setBusy(false);
         emit started();
     } catch (const std::exception&) {
         if (!superseded()) {
+            setBusy(false);
             // A stream's address carries the account's credentials: out of the log and the screen.
             const std::exception_ptr failure = std::current_exception();
             qCWarning(lcStreamStart).noquote()

@@ -24,19 +24,32 @@ public:
 
     void start(const PlayerArgs& args);
     // No start under way reports any more.
-    void cancel() { ++m_attempt; }
+    void cancel() {
+        ++m_attempt;
+        setBusy(false);
+    }
+    // A start is under way: from start() until it has started or failed.
+    bool isBusy() const { return m_busy; }
 
 signals:
+    void busyChanged();
     void started();
     // `message` is what the error view shows, addresses left out.
     void failed(const QString& message);
 
 private:
     QCoro::Task<> run(PlayerArgs args);
+    void setBusy(bool busy) {
+        if (busy != m_busy) {
+            m_busy = busy;
+            emit busyChanged();
+        }
+    }
 
     std::shared_ptr<PlaybackServices> m_services;
     MediaPlayerEngine* m_engine;
     quint64 m_attempt = 0;
+    bool m_busy = false;
 };
 
 } // namespace solvane

@@ -24,6 +24,16 @@ void VolumeControl::attach(MediaPlayerEngine* engine) {
     }
 }
 
+void VolumeControl::restore(int volume, bool muted) {
+    m_volume = std::clamp(volume, 0, 100);
+    m_muted = muted;
+    if (m_engine) {
+        m_engine->setVolume(m_volume);
+        m_engine->setMuted(m_muted);
+    }
+    emit changed();
+}
+
 QString VolumeControl::text() const {
     if (m_muted) {
         return QCoreApplication::translate("PlayerController", "Muted");

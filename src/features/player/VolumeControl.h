@@ -30,6 +30,8 @@ public:
     // "Volume 95%", or "Muted", in the display language.
     QString text() const;
 
+    // The volume kept from an earlier screen; applied without showing the indicator.
+    void restore(int volume, bool muted);
     // Turning it up or down unmutes: it means wanting to hear it.
     void change(int delta);
     void toggleMute();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lib/core/models/StreamSource.h"
 #include "lib/player/PlayerTypes.h"
 
 #include <QCoro/QCoroTask>
@@ -30,6 +31,11 @@ public:
     // A live channel has no end: when it ends, its source failed. Set before `open`.
     virtual void setLive(bool live) = 0;
     virtual bool isLive() const = 0;
+    // The request headers the stream's server wants, for it and its segments; set before
+    // `open`, and kept for reconnections. Empty: the player's own.
+    virtual void setHeaders(const QList<StreamHeader>& headers) { Q_UNUSED(headers); }
+    // Decoding on the GPU where it works (the default), or in software only; applies at once.
+    virtual void setHardwareDecoding(bool on) { Q_UNUSED(on); }
 
     virtual void playOrPause() = 0;
     virtual void pause() = 0;

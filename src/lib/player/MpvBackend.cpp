@@ -13,7 +13,7 @@
 namespace solvane {
 
 namespace {
-enum Observed : uint64_t { TimePos = 1, Duration, Pause, PausedForCache, TrackList };
+enum Observed : uint64_t { TimePos = 1, Duration, Pause, PausedForCache, TrackList, EofReached };
 
 const char* const closedText = "the player has been closed";
 
@@ -64,6 +64,7 @@ MpvBackend::MpvBackend(MpvConfig config, QObject* parent)
     m_lib->mpv_observe_property(h, Pause, "pause", MPV_FORMAT_FLAG);
     m_lib->mpv_observe_property(h, PausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
     m_lib->mpv_observe_property(h, TrackList, "track-list", MPV_FORMAT_NODE);
+    m_lib->mpv_observe_property(h, EofReached, "eof-reached", MPV_FORMAT_FLAG);
     m_lib->mpv_request_log_messages(h, "warn");
 
     // Called on mpv's threads. One queued drain at a time is enough: it empties the queue.
@@ -140,6 +141,8 @@ QCoro::Task<> MpvBackend::load(QString address, std::optional<double> startAt) {
     command.format = MPV_FORMAT_NODE_MAP;
     command.u.list = &map;
 
+    applyHeaders();
+
     // mpv hands out log messages ahead of its other events, so the reasons for this load's
     // failure may arrive before its START_FILE: start collecting here.
     m_logLines.clear();
@@ -159,6 +162,51 @@ QCoro::Task<> MpvBackend::load(QString address, std::optional<double> startAt) {
     if (!pending->failure.isNull()) {
         throw PlaybackFailure(pending->failure);
     }
+}
+
+void MpvBackend::applyHeaders() {
+    // Requests run in the order they were made, so these hold for the load that follows;
+    // every load sets all three, so a stream never sends the previous one's headers.
+    QByteArray userAgent = QByteArrayLiteral("libmpv"); // mpv's own
+    QByteArray referrer;
+    QList<QByteArray> fields;
+    for (const StreamHeader& h : m_headers) {
+        if (!StreamSource::isValidHeader(h.name, h.value)) {
+            continue; // a value that could split the request never reaches mpv
+        }
+        if (h.name.compare(QLatin1String("User-Agent"), Qt::CaseInsensitive) == 0) {
+            userAgent = h.value.toUtf8();
+        } else if (h.name.compare(QLatin1String("Referer"), Qt::CaseInsensitive) == 0) {
+            referrer = h.value.toUtf8();
+        } else {
+            fields.append(h.name.toUtf8() + ": " + h.value.toUtf8());
+        }
+    }
+    mpv_handle* handle = m_core->handle();
+    const char* ua = userAgent.constData();
+    m_lib->mpv_set_property_async(handle, 0, "user-agent", MPV_FORMAT_STRING, &ua);
+    const char* ref = referrer.constData();
+    m_lib->mpv_set_property_async(handle, 0, "referrer", MPV_FORMAT_STRING, &ref);
+    // A list node, not one comma-separated string: a value may hold commas (cookies do).
+    std::vector<mpv_node> items(size_t(fields.size()));
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        items[size_t(i)].format = MPV_FORMAT_STRING;
+        items[size_t(i)].u.string = const_cast<char*>(fields[i].constData());
+    }
+    mpv_node_list list{int(items.size()), items.data(), nullptr};
+    mpv_node node;
+    node.format = MPV_FORMAT_NODE_ARRAY;
+    node.u.list = &list;
+    m_lib->mpv_set_property_async(handle, 0, "http-header-fields", MPV_FORMAT_NODE, &node);
+}
+
+void MpvBackend::setHardwareDecoding(bool on) {
+    if (!m_core) {
+        return;
+    }
+    const QByteArray value = MpvCore::hwdecValue(on).toLatin1();
+    const char* v = value.constData();
+    m_lib->mpv_set_property_async(m_core->handle(), 0, "hwdec", MPV_FORMAT_STRING, &v);
 }
 
 void MpvBackend::setPaused(bool paused) {
@@ -358,6 +406,18 @@ void MpvBackend::handle(const mpv_event& event) {
             updateBuffering(before);
             break;
         }
+        case EofReached: {
+            // Kept open at its end, the media sends no END_FILE: this is its end.
+            const bool reached = p->format == MPV_FORMAT_FLAG && *static_cast<int*>(p->data) != 0;
+            if (reached && !m_eofReached && m_entries[m_currentEntry].loaded) {
+                m_eofReached = true;
+                setLoading(false);
+                emit ended(EndReason::Eof, {});
+            } else if (!reached) {
+                m_eofReached = false;
+            }
+            break;
+        }
         case TrackList:
             m_tracks = p->format == MPV_FORMAT_NODE ? parseTracks(*static_cast<mpv_node*>(p->data))
                                                     : QList<BackendTrack>{};
@@ -405,6 +465,7 @@ void MpvBackend::handle(const mpv_event& event) {
         const auto* start = static_cast<const mpv_event_start_file*>(event.data);
         m_currentEntry = start ? start->playlist_entry_id : -1;
         m_entries[m_currentEntry] = {};
+        m_eofReached = false;
         while (m_entries.size() > 16) {
             m_entries.erase(m_entries.begin());
         }

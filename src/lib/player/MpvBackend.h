@@ -28,6 +28,8 @@ public:
     std::shared_ptr<MpvCore> core() const { return m_core; }
 
     QCoro::Task<> load(QString address, std::optional<double> startAt) override;
+    void setHeaders(const QList<StreamHeader>& headers) override { m_headers = headers; }
+    void setHardwareDecoding(bool on) override;
     void setPaused(bool paused) override;
     void seek(double seconds) override;
     void selectTrack(const QString& type, const QString& id) override;
@@ -93,6 +95,7 @@ private:
     void finishEnds();
     void settle(const std::shared_ptr<PendingLoad>& load, const QString& failure);
     void settleFromEntry(const std::shared_ptr<PendingLoad>& load);
+    void applyHeaders();
     void setLoading(bool loading);
     void updateBuffering(bool before);
     QString errorText(int error) const;
@@ -102,11 +105,13 @@ private:
     const LibMpv* m_lib = nullptr; // loaded for good once a player exists
     std::shared_ptr<std::atomic<bool>> m_drainQueued;
     QString m_address;
+    QList<StreamHeader> m_headers;
     double m_position = 0;
     double m_duration = 0;
     bool m_paused = false;
     bool m_pausedForCache = false;
     bool m_loading = false;
+    bool m_eofReached = false; // the current media sits at its end
     QList<BackendTrack> m_tracks;
     qint64 m_currentEntry = -1;
     quint64 m_nextToken = 0;

@@ -19,6 +19,10 @@ void setOption(const LibMpv& lib, mpv_handle* h, const char* name, const QString
 }
 } // namespace
 
+QString MpvCore::hwdecValue(bool hardware) {
+    return hardware ? QStringLiteral("auto-safe") : QStringLiteral("no");
+}
+
 std::shared_ptr<MpvCore> MpvCore::create(const MpvConfig& config) {
     // mpv parses numbers with the C library; a locale with a decimal comma breaks it.
     std::setlocale(LC_NUMERIC, "C");
@@ -49,9 +53,11 @@ std::shared_ptr<MpvCore> MpvCore::create(const MpvConfig& config) {
     setOption(*lib, h, "save-position-on-quit", QStringLiteral("no"));
     setOption(*lib, h, "load-unsafe-playlists", QStringLiteral("no"));
     setOption(*lib, h, "osd-level", QStringLiteral("0"));
-    // Stay alive between files and report every end, so the engine can decide what it means.
+    // Stay alive between files. A media that reaches its end stays open, paused on its last
+    // picture (eof-reached says so), so the engine decides what the end means and a finished
+    // film does not turn into a black screen.
     setOption(*lib, h, "idle", QStringLiteral("yes"));
-    setOption(*lib, h, "keep-open", QStringLiteral("no"));
+    setOption(*lib, h, "keep-open", QStringLiteral("yes"));
     setOption(*lib, h, "network-timeout", QString::number(config.networkTimeoutSeconds));
     setOption(*lib, h, "vo", config.renderVideo ? QStringLiteral("libmpv") : QStringLiteral("null"));
     if (!config.renderVideo) {
@@ -60,9 +66,9 @@ std::shared_ptr<MpvCore> MpvCore::create(const MpvConfig& config) {
     if (!config.audioOutput.isEmpty()) {
         setOption(*lib, h, "ao", config.audioOutput);
     }
-    // The render context is made without a display handle, so hardware frames could not be
-    // shown directly; probing decoders on every open only delays the first frame.
-    setOption(*lib, h, "hwdec", QStringLiteral("no"));
+    // The GPU's decoder where one works: "auto-safe" tries only the decoders known to work
+    // and falls back to software by itself when none does or one fails.
+    setOption(*lib, h, "hwdec", hwdecValue(config.hardwareDecoding));
     // Subtitles: white on a translucent black box, near the bottom.
     setOption(*lib, h, "sub-font-size", QStringLiteral("32"));
     setOption(*lib, h, "sub-color", QStringLiteral("#FFFFFFFF"));

@@ -19,6 +19,7 @@ struct MpvConfig {
     bool renderVideo = true;                     // false: no video output at all (vo=null)
     QString audioOutput;                         // empty: mpv's default; "null" in tests
     int networkTimeoutSeconds = 8;               // mpv waits 60 s on a silent socket by default
+    bool hardwareDecoding = true;                // false: software decoding only
     std::chrono::milliseconds renderWait{10000}; // how long a load waits for the video view
 };
 
@@ -29,6 +30,8 @@ class MpvCore {
 public:
     // Creates and initialises a player with the program's safe settings; throws PlaybackFailure.
     static std::shared_ptr<MpvCore> create(const MpvConfig& config);
+    // mpv's `hwdec` for hardware decoding on or off.
+    static QString hwdecValue(bool hardware);
     ~MpvCore();
     MpvCore(const MpvCore&) = delete;
     MpvCore& operator=(const MpvCore&) = delete;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lib/core/models/StreamSource.h"
+
 #include <QCoro/QCoroTask>
 
 #include <QList>
@@ -35,6 +37,10 @@ public:
     // be opened. A load replaced by a newer one before it opened completes quietly.
     virtual QCoro::Task<> load(QString address, std::optional<double> startAt) = 0;
 
+    // The headers every later load sends, its segments' requests included.
+    virtual void setHeaders(const QList<StreamHeader>& headers) { Q_UNUSED(headers); }
+    // Decoding on the GPU where it works (the default), or in software only.
+    virtual void setHardwareDecoding(bool on) { Q_UNUSED(on); }
     virtual void setPaused(bool paused) = 0;
     virtual void seek(double seconds) = 0;
     virtual void selectTrack(const QString& type, const QString& id) = 0;

@@ -63,6 +63,13 @@ inline QString reconnectFailed(const QString& reason) {
 }
 } // namespace player_messages
 
+// The stored preferences of the player that other screens set too.
+namespace player_settings {
+// "0": software decoding only; anything else, or nothing stored: the GPU's decoder where it
+// works, software where it does not.
+inline constexpr char hardwareDecoding[] = "player.hardware_decoding";
+} // namespace player_settings
+
 } // namespace solvane
 
 Q_DECLARE_METATYPE(solvane::PlayerError)

@@ -60,10 +60,15 @@ QCoro::Task<> ReconnectingPlayerEngine::open(QString address, std::optional<doub
         throw PlaybackFailure(
             QCoreApplication::translate("ReconnectingPlayerEngine", "unsupported stream address"));
     }
+    if (const auto network = stream_address::normalizedNetworkUrl(address)) {
+        address = *network;
+    }
     ++m_session;
     m_url = address;
     m_resume = startAt.value_or(0) > 0 ? *startAt : 0;
     m_attempts = 0;
+    m_finished = false;
+    m_reloading = false;
     m_lastFailedEnd.reset();
     m_positionsSinceLoad = 0;
     cancelWatchdog();
@@ -77,9 +82,17 @@ QCoro::Task<> ReconnectingPlayerEngine::open(QString address, std::optional<doub
 }
 
 void ReconnectingPlayerEngine::playOrPause() {
-    if (!m_disposed) {
-        m_backend->setPaused(!m_backend->isPaused());
+    if (m_disposed) {
+        return;
     }
+    if (m_finished) {
+        // Playing a media that is over plays it again from its start.
+        m_finished = false;
+        m_backend->seek(0);
+        m_backend->setPaused(false);
+        return;
+    }
+    m_backend->setPaused(!m_backend->isPaused());
 }
 
 void ReconnectingPlayerEngine::pause() {
@@ -90,6 +103,7 @@ void ReconnectingPlayerEngine::pause() {
 
 void ReconnectingPlayerEngine::seek(double seconds) {
     if (!m_disposed) {
+        m_finished = false;
         m_backend->seek(std::max(0.0, seconds));
     }
 }
@@ -187,7 +201,9 @@ void ReconnectingPlayerEngine::onPosition(double seconds) {
     }
     // The first position after a (re)load is only where it starts, not progress: counting it
     // would let a source that opens and dies again at once retry for ever.
-    if (++m_positionsSinceLoad > 1) {
+    // Nor does a position of the media that died, still open on its end until the reload
+    // replaces it.
+    if (m_pendingRecoveries == 0 && !m_reloading && ++m_positionsSinceLoad > 1) {
         m_attempts = 0;
     }
     if (!m_url.isEmpty()) {
@@ -234,6 +250,7 @@ void ReconnectingPlayerEngine::onEnded(PlayerBackend::EndReason reason, const QS
         return;
     }
     cancelWatchdog();
+    m_finished = true;
     emit completed();
 }
 
@@ -283,13 +300,18 @@ QCoro::Task<> ReconnectingPlayerEngine::recover(quint64 session) {
     emit reconnecting(m_resume);
     QPointer<ReconnectingPlayerEngine> self(this);
     QString failure;
+    m_reloading = true;
     try {
         co_await m_backend->load(m_url,
                                  live || m_resume <= 0 ? std::nullopt : std::optional<double>(m_resume));
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
     }
-    if (!self || m_disposed || session != m_session) {
+    if (!self) {
+        co_return;
+    }
+    m_reloading = false;
+    if (m_disposed || session != m_session) {
         co_return;
     }
     refreshBuffering();

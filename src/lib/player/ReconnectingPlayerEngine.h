@@ -36,6 +36,16 @@ public:
     QCoro::Task<> open(QString address, std::optional<double> startAt = std::nullopt) override;
     void setLive(bool live) override { m_live = live; }
     bool isLive() const override { return m_live; }
+    void setHardwareDecoding(bool on) override {
+        if (!m_disposed) {
+            m_backend->setHardwareDecoding(on);
+        }
+    }
+    void setHeaders(const QList<StreamHeader>& headers) override {
+        if (!m_disposed) {
+            m_backend->setHeaders(headers);
+        }
+    }
     void playOrPause() override;
     void pause() override;
     void seek(double seconds) override;
@@ -60,6 +70,7 @@ public:
     // does nothing more until the player reports something or it is told to.
     bool hasScheduledWork() const { return m_watchdog.isActive() || m_pendingRecoveries > 0; }
     double resumePosition() const { return m_resume; }
+    bool isFinished() const { return m_finished; }
     PlayerBackend* backend() const { return m_backend.get(); }
 
     // Delay before reconnection attempt `attempt` (0-based): base·2ⁿ within [base, max].
@@ -99,6 +110,8 @@ private:
     std::optional<double> m_lastFailedEnd; // position of the last end taken as a failure
     quint64 m_session = 0;                 // bumped by every open; older recoveries step aside
     bool m_live = false;
+    bool m_reloading = false; // a reconnection's load is under way
+    bool m_finished = false;  // the media played to its end and waits on its last picture
     bool m_disposed = false;
     bool m_buffering = false;
     bool m_playing = false;

@@ -100,8 +100,17 @@ QCoro::Task<QList<QJsonObject>> ContentRepository::recentlyPlayed(QString profil
 
 QCoro::Task<QString> ContentRepository::resolveStream(QString profileUuid, QString itemType,
                                                       QString itemRef) {
+    const StreamSource source = co_await resolveStreamSource(profileUuid, itemType, itemRef);
+    co_return source.url;
+}
+
+QCoro::Task<StreamSource> ContentRepository::resolveStreamSource(QString profileUuid, QString itemType,
+                                                                 QString itemRef) {
     const QJsonValue data = co_await m_api->get(Endpoints::stream(profileUuid, itemType, itemRef));
-    co_return json::textOrEmpty(json::requireObject(data, u"stream").value(QStringLiteral("url")));
+    const QJsonObject answer = json::requireObject(data, u"stream");
+    StreamSource source = StreamSource::fromJson(answer);
+    source.url = json::textOrEmpty(answer.value(QStringLiteral("url")));
+    co_return source;
 }
 
 namespace {

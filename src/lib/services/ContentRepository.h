@@ -2,6 +2,7 @@
 
 #include "lib/core/models/CatalogModels.h"
 #include "lib/core/models/GuideModels.h"
+#include "lib/core/models/StreamSource.h"
 
 #include <QJsonObject>
 #include <QObject>
@@ -41,6 +42,8 @@ public:
     QCoro::Task<QList<QJsonObject>> recentlyPlayed(QString profileUuid);
     // The text of "url"; empty when the service sends none (no playable source).
     QCoro::Task<QString> resolveStream(QString profileUuid, QString itemType, QString itemRef);
+    // The address and the request headers its server asks for (unsafe ones left out).
+    QCoro::Task<StreamSource> resolveStreamSource(QString profileUuid, QString itemType, QString itemRef);
 
     // The programme guide of channels (their external ids), one entry per channel in the
     // order asked, unknown channels included. Longer lists than the service takes at once go

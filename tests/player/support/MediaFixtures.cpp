@@ -8,6 +8,9 @@
 #include <QStandardPaths>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QUrl>
+
+#include <algorithm>
 
 namespace solvane::test {
 
@@ -148,14 +151,37 @@ void TestMediaServer::onNewConnection() {
             const QList<QByteArray> requestLine = buffer->left(buffer->indexOf("\r\n")).split(' ');
             *answered = true;
             ++m_requests;
+            if (!hasRequiredHeaders(buffer->left(buffer->indexOf("\r\n\r\n")))) {
+                ++m_refused;
+                socket->write("HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                socket->disconnectFromHost();
+                return;
+            }
             respond(socket, requestLine.size() >= 2 ? requestLine[1] : QByteArray("/"));
         });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     }
 }
 
+bool TestMediaServer::hasRequiredHeaders(const QByteArray& head) const {
+    const QList<QByteArray> lines = head.split('\n');
+    for (const auto& [name, value] : m_required) {
+        const bool found = std::any_of(lines.begin(), lines.end(), [&](const QByteArray& line) {
+            const qsizetype colon = line.indexOf(':');
+            return colon > 0 && line.left(colon).trimmed().compare(name, Qt::CaseInsensitive) == 0 &&
+                   line.mid(colon + 1).trimmed() == value;
+        });
+        if (!found) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void TestMediaServer::respond(QTcpSocket* socket, const QByteArray& path) {
-    const QString relative = QString::fromUtf8(path).section(QLatin1Char('?'), 0, 0).mid(1);
+    const QString relative =
+        QUrl::fromPercentEncoding(path.left(path.indexOf('?') < 0 ? path.size() : path.indexOf('?'))).mid(1);
+    m_served << relative;
     if (relative == QLatin1String("live.ts")) {
         serveLive(socket);
         return;

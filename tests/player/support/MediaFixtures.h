@@ -45,10 +45,17 @@ public:
     // Limits how fast files are sent (0: as fast as possible), so players cannot read far ahead.
     void setBytesPerSecond(qint64 rate) { m_rate = rate; }
     int requests() const { return m_requests; }
+    // From now on, requests without every one of these headers (name in any case, the exact
+    // value) are refused with 403, as sources that check their clients do.
+    void requireHeaders(QList<QPair<QByteArray, QByteArray>> headers) { m_required = std::move(headers); }
+    int refused() const { return m_refused; }
+    // The paths of the requests answered, decoded.
+    const QStringList& served() const { return m_served; }
 
 private:
     void onNewConnection();
     void respond(QTcpSocket* socket, const QByteArray& path);
+    bool hasRequiredHeaders(const QByteArray& head) const;
     void serveLive(QTcpSocket* socket);
     void serveFile(QTcpSocket* socket, const QString& file);
 
@@ -57,6 +64,9 @@ private:
     quint16 m_port = 0;
     qint64 m_rate = 0;
     int m_requests = 0;
+    int m_refused = 0;
+    QList<QPair<QByteArray, QByteArray>> m_required;
+    QStringList m_served;
     QTimer* m_lifetime = nullptr;
     QList<QPointer<QTcpSocket>> m_sockets;
     QList<QPointer<QProcess>> m_encoders;

@@ -10,11 +10,11 @@ enum class EntryKind { Live, Movie, Episode };
 
 struct Classified {
     EntryKind kind = EntryKind::Live;
-    QString seriesName;    // episodes
+    QString seriesName; // episodes
     int season = 0;
-    int episode = 0;       // 0 when unknown
+    int episode = 0; // 0 when unknown
     QString episodeTitle;
-    int year = 0;          // movies, 0 when unknown
+    int year = 0; // movies, 0 when unknown
 };
 
 // Decides what an entry is: Xtream-style /movie/ and /series/ addresses, file

@@ -46,6 +46,12 @@ QString extraOf(const M3uEntry& e) {
     if (!e.referrer.isEmpty()) {
         o.insert(QStringLiteral("referrer"), e.referrer);
     }
+    if (!e.origin.isEmpty()) {
+        o.insert(QStringLiteral("origin"), e.origin);
+    }
+    if (!e.cookie.isEmpty()) {
+        o.insert(QStringLiteral("cookie"), e.cookie);
+    }
     const std::pair<const char*, const QString*> catchup[] = {{"catchup", &e.catchup},
                                                               {"catchup_days", &e.catchupDays},
                                                               {"catchup_source", &e.catchupSource},

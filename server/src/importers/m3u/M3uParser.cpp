@@ -1,5 +1,7 @@
 #include "importers/m3u/M3uParser.h"
 
+#include "importers/m3u/M3uHeaders.h"
+
 #include <QRegularExpression>
 
 namespace solvane::server {
@@ -32,6 +34,14 @@ bool keyIs(QStringView key, const char* name) {
     return key.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
 }
 
+// Options given ahead of an entry's #EXTINF (or of a bare address) belong to it.
+void carryHeaders(const M3uEntry& from, M3uEntry* to) {
+    to->userAgent = from.userAgent;
+    to->referrer = from.referrer;
+    to->origin = from.origin;
+    to->cookie = from.cookie;
+}
+
 // Keeps the attributes we use; playlists carry many more.
 void setAttribute(M3uEntry* e, QStringView key, QStringView value) {
     value = value.trimmed();
@@ -54,6 +64,8 @@ void setAttribute(M3uEntry* e, QStringView key, QStringView value) {
     case 7:
         if (keyIs(key, "catchup")) {
             e->catchup = value.toString();
+        } else if (keyIs(key, "referer")) {
+            m3u_headers::set(e, key, value.toString());
         }
         break;
     case 8:
@@ -61,6 +73,8 @@ void setAttribute(M3uEntry* e, QStringView key, QStringView value) {
             e->tvgName = value.toString();
         } else if (keyIs(key, "tvg-logo")) {
             e->logo = value.toString();
+        } else if (keyIs(key, "referrer")) {
+            m3u_headers::set(e, key, value.toString());
         }
         break;
     case 9:
@@ -69,8 +83,8 @@ void setAttribute(M3uEntry* e, QStringView key, QStringView value) {
         }
         break;
     case 10:
-        if (keyIs(key, "user-agent") && !value.isEmpty()) {
-            e->userAgent = value.toString();
+        if (keyIs(key, "user-agent")) {
+            m3u_headers::set(e, key, value.toString());
         }
         break;
     case 11:
@@ -84,8 +98,8 @@ void setAttribute(M3uEntry* e, QStringView key, QStringView value) {
         }
         break;
     case 13:
-        if (keyIs(key, "http-referrer") && !value.isEmpty()) {
-            e->referrer = value.toString();
+        if (keyIs(key, "http-referrer")) {
+            m3u_headers::set(e, key.mid(5), value.toString());
         }
         break;
     case 14:
@@ -288,8 +302,7 @@ void M3uParser::line(QByteArrayView raw) {
             // Options that came before this #EXTINF belong to it.
             M3uEntry e;
             if (!m_pending) {
-                e.userAgent = m_entry.userAgent;
-                e.referrer = m_entry.referrer;
+                carryHeaders(m_entry, &e);
             }
             parseExtinf(QString::fromUtf8(tag.sliced(7)), &e);
             e.hadExtinf = true;
@@ -308,11 +321,20 @@ void M3uParser::line(QByteArrayView raw) {
             if (eq > 0) {
                 const QString key = opt.left(eq).trimmed().toLower();
                 const QString value = stripQuotes(opt.mid(eq + 1));
-                if (key == QLatin1String("http-user-agent")) {
-                    m_entry.userAgent = value;
-                } else if (key == QLatin1String("http-referrer") || key == QLatin1String("http-referer")) {
-                    m_entry.referrer = value;
+                if (key.startsWith(QLatin1String("http-"))) {
+                    m3u_headers::set(&m_entry, QStringView(key).mid(5), value);
                 }
+            }
+        } else if (startsWithCI(tag, "KODIPROP:")) {
+            // inputstream.adaptive's headers for the manifest and its segments; its other
+            // properties (DRM licences, stream types) are not ours to use.
+            const QString prop = QString::fromUtf8(tag.sliced(9));
+            const qsizetype eq = prop.indexOf(QLatin1Char('='));
+            const QString key = prop.left(eq).trimmed().toLower();
+            if (eq > 0 && (key == QLatin1String("inputstream.adaptive.stream_headers") ||
+                           key == QLatin1String("inputstream.adaptive.manifest_headers") ||
+                           key == QLatin1String("inputstream.adaptive.common_headers"))) {
+                m3u_headers::setList(&m_entry, stripQuotes(prop.mid(eq + 1)));
             }
         }
         // Everything else starting with '#' is a comment or a directive we do not use.
@@ -329,8 +351,7 @@ void M3uParser::line(QByteArrayView raw) {
 void M3uParser::url(QString text) {
     M3uEntry e = m_pending ? std::move(m_entry) : M3uEntry{};
     if (!m_pending) {
-        e.userAgent = m_entry.userAgent;
-        e.referrer = m_entry.referrer;
+        carryHeaders(m_entry, &e);
     }
     m_pending = false;
     m_entry = M3uEntry{};
@@ -341,21 +362,8 @@ void M3uParser::url(QString text) {
     }
     const qsizetype pipe = text.indexOf(QLatin1Char('|'));
     if (pipe >= 0) {
-        const QString headers = text.mid(pipe + 1);
+        m3u_headers::setList(&e, QStringView(text).mid(pipe + 1));
         text.truncate(pipe);
-        for (const QString& pair : headers.split(QLatin1Char('&'), Qt::SkipEmptyParts)) {
-            const qsizetype eq = pair.indexOf(QLatin1Char('='));
-            if (eq <= 0) {
-                continue;
-            }
-            const QString key = pair.left(eq).trimmed().toLower();
-            const QString value = QUrl::fromPercentEncoding(pair.mid(eq + 1).trimmed().toUtf8());
-            if (key == QLatin1String("user-agent")) {
-                e.userAgent = value;
-            } else if (key == QLatin1String("referer") || key == QLatin1String("referrer")) {
-                e.referrer = value;
-            }
-        }
         text = text.trimmed();
     }
     if (!text.contains(QLatin1String("://"))) {

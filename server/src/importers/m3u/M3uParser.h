@@ -15,9 +15,13 @@ struct M3uEntry {
     QString tvgId;
     QString tvgName;
     QString logo;
-    QString group;     // group-title, else #EXTGRP; may hold several names separated by ';'
-    QString userAgent; // from user-agent=, #EXTVLCOPT or a "|User-Agent=" suffix
+    QString group; // group-title, else #EXTGRP; may hold several names separated by ';'
+    // Headers the stream's server asks for: from user-agent= and referrer= attributes,
+    // #EXTVLCOPT:http-…, #KODIPROP stream headers or a "|User-Agent=" suffix.
+    QString userAgent;
     QString referrer;
+    QString origin;
+    QString cookie;
     QString catchup; // catchup, catchup-days, catchup-source, tvg-shift as given
     QString catchupDays;
     QString catchupSource;
@@ -42,7 +46,7 @@ struct M3uStats {
 // it calls `onEntry` for each complete entry. It holds at most one line and one
 // pending entry, never the whole file. Tolerates a BOM, CRLF and CR-only line
 // ends, "/#EXTM3U", a lost '#', attributes without spaces or before the comma,
-// quoted commas, #EXTGRP, #EXTVLCOPT, "url|Header=value" suffixes, URLs without
+// quoted commas, #EXTGRP, #EXTVLCOPT, #KODIPROP headers, "url|Header=value" suffixes, URLs without
 // #EXTINF, relative URLs (resolved against `base`) and "/https://" prefixes.
 class M3uParser {
 public:

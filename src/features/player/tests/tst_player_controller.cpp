@@ -27,7 +27,9 @@ public:
     struct Open {
         QString address;
         std::optional<double> startAt;
+        QList<StreamHeader> headers;
     };
+    QList<StreamHeader> headers;
     QList<Open> opens;
     QList<double> seeks;
     QList<QPair<QString, QString>> selected; // ("audio"|"sub", id)
@@ -40,7 +42,7 @@ public:
     bool muted = false;
 
     QCoro::Task<> open(QString address, std::optional<double> startAt) override {
-        opens.push_back({address, startAt});
+        opens.push_back({address, startAt, headers});
         if (failingOpens > 0) {
             --failingOpens;
             throw PlaybackFailure(QStringLiteral("loading failed"));
@@ -48,6 +50,9 @@ public:
         co_return;
     }
     void setLive(bool l) override { live = l; }
+    void setHeaders(const QList<StreamHeader>& h) override { headers = h; }
+    void setHardwareDecoding(bool on) override { hardware = on; }
+    bool hardware = true;
     bool isLive() const override { return live; }
     void playOrPause() override { setPlaying(!m_playing); }
     void pause() override { setPlaying(false); }
@@ -75,6 +80,12 @@ public:
         emit playingChanged(playing);
     }
     void fail(const QString& message, bool recoverable) { emit errorOccurred({message, recoverable}); }
+    // Played to its end: the real engine stops on the last picture, a frame short of the length.
+    void finish() {
+        playAt(m_duration - 0.04, m_duration);
+        setPlaying(false);
+        emit completed();
+    }
 
 private:
     double m_position = 0;
@@ -97,6 +108,14 @@ signals:
 class FakeServices : public PlaybackServices {
 public:
     QList<WatchProgress> reports;
+    QHash<QString, QList<StreamHeader>> headersFor; // by item reference
+    // The stored preferences, shared as the database is by the screens of one program.
+    std::shared_ptr<QHash<QString, QString>> settings = std::make_shared<QHash<QString, QString>>();
+    QCoro::Task<std::optional<QString>> setting(QString key) override {
+        auto store = settings;
+        co_return store->contains(key) ? std::optional<QString>(store->value(key)) : std::nullopt;
+    }
+    void saveSetting(QString key, QString value) override { settings->insert(key, value); }
     QStringList resolved; // "type/ref"
     QString streamForItems = QStringLiteral("http://127.0.0.1:9/movie/42.mkv");
     std::optional<QString> resolveFailure;
@@ -130,7 +149,7 @@ public:
         t.overlayHide = 60ms;
     }
 
-    QCoro::Task<QString> resolveStream(QString, ItemType itemType, QString itemRef) override {
+    QCoro::Task<StreamSource> resolveStream(QString, ItemType itemType, QString itemRef) override {
         resolved << itemTypeName(itemType) + "/" + itemRef;
         const Ended end{ended};
         if (gate->held.contains(itemRef)) {
@@ -144,9 +163,9 @@ public:
             throw ApiFailure(QString::fromLatin1(ApiFailure::networkCode), *resolveFailure);
         }
         if (itemType == ItemType::Channel) {
-            co_return channelStream(itemRef);
+            co_return StreamSource{channelStream(itemRef), headersFor.value(itemRef)};
         }
-        co_return QString(streamForItems); // a copy: co_return would move the member out
+        co_return StreamSource{streamForItems, headersFor.value(itemRef)};
     }
     QCoro::Task<NowNextModel> nowNext(QString profileUuid, QString channelRef) override {
         const int earlier = int(programmeAsks.count(channelRef));
@@ -269,6 +288,7 @@ class PlayerControllerTest : public QObject {
 private slots:
     void closingEarlyReportsOnce();
     void reportsPeriodicallyAndOnClose();
+    void theEndIsReportedAsWatched();
     void nothingReported_data();
     void nothingReported();
     void startPosition_data();
@@ -291,6 +311,9 @@ private slots:
     void volumeIndicator();
     void channelSwitching_data();
     void channelSwitching();
+    void headersGoWithTheirStream();
+    void fullScreenAndVolumeAreKept();
+    void retryShowsItIsTrying();
     void lateAnswerForAnEarlierChannel_data();
     void lateAnswerForAnEarlierChannel();
     void noChannelSwitching_data();
@@ -368,6 +391,18 @@ void PlayerControllerTest::reportsPeriodicallyAndOnClose() {
     QCOMPARE(r.seriesRef, std::optional<QString>("s-9"));
     QCOMPARE(r.season, std::optional<int>(2));
     QCOMPARE(r.episode, std::optional<int>(5));
+}
+
+void PlayerControllerTest::theEndIsReportedAsWatched() {
+    Screen s(movieArgs());
+    QVERIFY(s.started());
+    s.engine().playAt(2690, 2700);
+    QVERIFY(spinUntil([&] { return !s.controller->controlsVisible(); }));
+    s.engine().finish();
+    QCOMPARE(s.services->reportedPositions(), (QList<qint64>{2700}));
+    QVERIFY(s.controller->controlsVisible()); // on the last picture, to play again or leave
+    QVERIFY(!s.controller->hasError());
+    QCOMPARE(s.engine().opens.size(), 1);
 }
 
 void PlayerControllerTest::nothingReported_data() {
@@ -705,6 +740,7 @@ void PlayerControllerTest::keys() {
     QFETCH(QString, state);
     Screen s(live ? channelArgs(0) : movieArgs());
     QVERIFY(s.started());
+    s.controller->setFullScreen(true); // as the user left it
     s.engine().playAt(at, live ? 0 : 5400);
     bool last = false;
     for (int key : keys) {
@@ -763,6 +799,73 @@ void PlayerControllerTest::channelSwitching_data() {
         << "2 \u00B7 Two";
     QTest::newRow("round the whole list") << 0 << Keys(3, Qt::Key_PageDown) << 0 << "c0"
                                           << "1 \u00B7 One";
+}
+
+// The headers a stream's server wants reach the engine with that stream, and only with it.
+void PlayerControllerTest::headersGoWithTheirStream() {
+    const QList<StreamHeader> guarded{{"User-Agent", "Box/1.0"}, {"Referer", "http://portal/"}};
+    Screen s(channelArgs(0), [&](FakeServices& f) { f.headersFor.insert("c0", guarded); });
+    QVERIFY(s.started());
+    s.controller->nextChannel();
+    QVERIFY(spinUntil([&] { return s.engine().opens.size() == 2; }));
+    s.controller->previousChannel();
+    QVERIFY(spinUntil([&] { return s.engine().opens.size() == 3; }));
+    QCOMPARE(s.engine().opens[0].headers, guarded);
+    QCOMPARE(s.engine().opens[1].headers, QList<StreamHeader>{}); // c1 asks for none
+    QCOMPARE(s.engine().opens[2].headers, guarded);
+}
+
+// The first player opens inside the window; the next one as the user left the last.
+void PlayerControllerTest::fullScreenAndVolumeAreKept() {
+    auto settings = std::make_shared<QHash<QString, QString>>();
+    const auto sharing = [&](FakeServices& f) { f.settings = settings; };
+    {
+        Screen first(movieArgs(), sharing);
+        QVERIFY(first.started());
+        QVERIFY(!first.controller->isFullScreen());
+        first.controller->handleKey(Qt::Key_F, Qt::NoModifier);
+        first.controller->handleKey(Qt::Key_Down, Qt::NoModifier);
+        first.controller->handleKey(Qt::Key_M, Qt::NoModifier);
+        QVERIFY(first.controller->isFullScreen());
+        first.controller->escape();           // out of full screen...
+        first.controller->toggleFullScreen(); // ...and in again
+        first.controller->close();
+        first.controller->setFullScreen(false); // the window put back as the player closes
+    }
+    Screen second(movieArgs(), sharing);
+    QVERIFY(second.started());
+    QVERIFY(spinUntil([&] { return second.controller->isFullScreen(); }));
+    QCOMPARE(second.controller->volume(), 95);
+    QVERIFY(second.controller->isMuted());
+    QCOMPARE(second.engine().volume, 95);
+    QVERIFY(second.engine().muted);
+    QVERIFY(second.engine().hardware);
+
+    settings->insert("player.hardware_decoding", "0"); // turned off in the settings
+    Screen third(movieArgs(), sharing);
+    QVERIFY(third.started());
+    QVERIFY(spinUntil([&] { return !third.engine().hardware; }));
+}
+
+void PlayerControllerTest::retryShowsItIsTrying() {
+    Screen s(channelArgs(0), [](FakeServices& f) { f.gate->held << "c0"; });
+    s.services->gate->failing << "c0";
+    s.services->gate->release();
+    QVERIFY(spinUntil([&] { return s.controller->hasError(); }));
+    QVERIFY(!s.controller->isRetrying());
+    QSignalSpy retrying(s.controller.get(), &PlayerController::retryingChanged);
+    s.controller->retry();
+    // The error stays, busy, until the service answers.
+    QVERIFY(s.controller->isRetrying());
+    QVERIFY(s.controller->hasError());
+    s.controller->retry(); // a second press while it tries does nothing more
+    s.services->gate->failing.clear();
+    s.services->gate->release();
+    QVERIFY(spinUntil([&] { return s.controller->isStarted(); }));
+    QVERIFY(!s.controller->hasError());
+    QVERIFY(!s.controller->isRetrying());
+    QCOMPARE(s.services->resolved.size(), 2);
+    QVERIFY(retrying.size() >= 2);
 }
 
 void PlayerControllerTest::channelSwitching() {

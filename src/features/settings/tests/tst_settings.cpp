@@ -1,5 +1,6 @@
 #include "ScreenFixture.h"
 
+#include "features/settings/PlaybackSettings.h"
 #include "features/settings/SettingsController.h"
 #include "lib/core/database/AppDatabase.h"
 #include "lib/core/localization/Translations.h"
@@ -101,6 +102,26 @@ private slots:
         QCOMPARE(screen.languageLabel(), QString("English"));
         screen.chooseLanguage("fr"); // not offered: nothing changes
         QCOMPARE(f.container->localeProvider()->value(), QString("en"));
+    }
+
+    // On unless turned off; the choice is kept where the player reads it.
+    void hardwareDecodingIsKept() {
+        ScreenFixture f;
+        {
+            PlaybackSettings first(f.container.get());
+            first.load();
+            QVERIFY(first.hardwareDecoding());
+            first.setHardwareDecoding(false);
+            QVERIFY(spinUntil([&] {
+                return await(f.container->databaseProvider()->getSetting("player.hardware_decoding")) ==
+                       std::optional<QString>("0");
+            }));
+        }
+        PlaybackSettings second(f.container.get());
+        QSignalSpy changed(&second, &PlaybackSettings::hardwareDecodingChanged);
+        second.load();
+        QVERIFY(spinUntil([&] { return !changed.isEmpty(); }));
+        QVERIFY(!second.hardwareDecoding());
     }
 
     // Signed in: the row signs out (the service is told, the account token goes, the device

@@ -1,0 +1,57 @@
+// The player's keys: what PlayerKeyMap says each one means, done on the controller.
+#include "features/player/PlayerController.h"
+
+namespace solvane {
+
+bool PlayerController::handlesKey(int key, int modifiers) const {
+    return player_keys::actionFor(key, modifiers) != PlayerAction::None;
+}
+
+bool PlayerController::handleKey(int key, int modifiers) {
+    if (m_closed) {
+        return false;
+    }
+    showControls();
+    const PlayerAction action = player_keys::actionFor(key, modifiers);
+    act(action);
+    return action != PlayerAction::None;
+}
+
+void PlayerController::act(PlayerAction action) {
+    switch (action) {
+    case PlayerAction::None:
+        break;
+    case PlayerAction::PlayPause:
+        playOrPause();
+        break;
+    case PlayerAction::SeekBack:
+        seekBy(-player_keys::seekSeconds);
+        break;
+    case PlayerAction::SeekForward:
+        seekBy(player_keys::seekSeconds);
+        break;
+    case PlayerAction::VolumeUp:
+        changeVolume(player_keys::volumeStep);
+        break;
+    case PlayerAction::VolumeDown:
+        changeVolume(-player_keys::volumeStep);
+        break;
+    case PlayerAction::Mute:
+        toggleMute();
+        break;
+    case PlayerAction::FullScreen:
+        toggleFullScreen();
+        break;
+    case PlayerAction::Escape:
+        escape();
+        break;
+    case PlayerAction::PreviousChannel:
+        previousChannel();
+        break;
+    case PlayerAction::NextChannel:
+        nextChannel();
+        break;
+    }
+}
+
+} // namespace solvane
