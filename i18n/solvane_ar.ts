@@ -1470,6 +1470,14 @@
         <source>Could not add profile: %1</source>
         <translation>تعذّرت إضافة الملف: %L1</translation>
     </message>
+    <message>
+        <source>Importing…</source>
+        <translation>جارٍ الاستيراد…</translation>
+    </message>
+    <message>
+        <source>The new profile is no longer there.</source>
+        <translation>لم يعد الملف الجديد موجودًا.</translation>
+    </message>
 </context>
 <context>
     <name>solvane::BootstrapController</name>
@@ -1524,6 +1532,33 @@
     <message>
         <source>Last sync: %1</source>
         <translation>آخر مزامنة: %L1</translation>
+    </message>
+    <message>
+        <source>Waiting to import…</source>
+        <translation>في انتظار الاستيراد…</translation>
+    </message>
+    <message numerus="yes">
+        <source>Importing… %Ln entries so far</source>
+        <translation>
+            <numerusform>جارٍ الاستيراد… %Ln إدخال حتى الآن</numerusform>
+            <numerusform>جارٍ الاستيراد… إدخال واحد (%Ln) حتى الآن</numerusform>
+            <numerusform>جارٍ الاستيراد… %Ln إدخالان حتى الآن</numerusform>
+            <numerusform>جارٍ الاستيراد… %Ln إدخالات حتى الآن</numerusform>
+            <numerusform>جارٍ الاستيراد… %Ln إدخالًا حتى الآن</numerusform>
+            <numerusform>جارٍ الاستيراد… %Ln إدخال حتى الآن</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Importing…</source>
+        <translation>جارٍ الاستيراد…</translation>
+    </message>
+    <message>
+        <source>The import failed.</source>
+        <translation>فشل الاستيراد.</translation>
+    </message>
+    <message>
+        <source>The import failed: %1</source>
+        <translation>فشل الاستيراد: %1</translation>
     </message>
 </context>
 <context>

@@ -4,9 +4,13 @@
 
 #include "ServerTestKit.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
+
+#include <atomic>
+#include <future>
 
 using namespace svtest;
 
@@ -673,6 +677,57 @@ private slots:
                     .toString()
                     .contains(QLatin1String("time-out")));
         qDeleteAll(held);
+    }
+
+    // While an import writes its catalogue, the profile says how many entries it has read; once
+    // it has ended, the count goes and the catalogue's counts stand.
+    void importSaysHowFarItGot() {
+        QByteArray m3u = "#EXTM3U\n";
+        for (int i = 0; i < 300; ++i) {
+            m3u += "#EXTINF:-1,Channel " + QByteArray::number(i) + "\nhttp://tv.example/live/" +
+                   QByteArray::number(i) + ".ts\n";
+        }
+        m_host->put(QStringLiteral("progress.m3u"), m3u);
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        std::atomic<bool> paused{false};
+        ImportManager::s_progressProbe = [&](qint64 entries) {
+            if (entries == 120) {
+                paused = true;
+                released.wait();
+            }
+        };
+        // However the test ends, the import goes on and the probe goes.
+        auto done = qScopeGuard([&] {
+            release.set_value();
+            ImportManager::s_progressProbe = nullptr;
+        });
+        Client c(base());
+        c.registerDevice(QStringLiteral("progress"));
+        const QString uuid =
+            c.post(QStringLiteral("/profiles"),
+                   m3uProfile(QStringLiteral("Progress"), m_host->url("/inline/progress.m3u")))
+                .object()
+                .value(QLatin1String("uuid"))
+                .toString();
+        QVERIFY(QTest::qWaitFor([&] { return paused.load(); }, 60000));
+        QJsonObject running;
+        for (const QJsonValue& v : c.get(QStringLiteral("/profiles")).array()) {
+            if (v.toObject().value(QLatin1String("uuid")).toString() == uuid) {
+                running = v.toObject().value(QLatin1String("import")).toObject();
+            }
+        }
+        QCOMPARE(running.value(QLatin1String("state")).toString(), QStringLiteral("running"));
+        QCOMPARE(running.value(QLatin1String("entries")), QJsonValue(120));
+
+        done.dismiss();
+        release.set_value();
+        const QJsonObject p = c.waitForImport(uuid);
+        ImportManager::s_progressProbe = nullptr;
+        QCOMPARE(p.value(QLatin1String("import")).toObject().value(QLatin1String("state")).toString(),
+                 QStringLiteral("done"));
+        QVERIFY(!p.value(QLatin1String("import")).toObject().contains(QLatin1String("entries")));
+        QCOMPARE(count(p, "channels"), 300);
     }
 
     // Every quirk file imports over HTTP with the counts its entries give.

@@ -14,7 +14,7 @@ const char* const kProfileColumns =
     "SELECT id, uuid, name, type, status, is_default, last_sync_at, channels, movies, series, import_state, "
     "import_message, created_at, server_url, username FROM profiles ";
 
-QJsonObject profileFromRow(const Query& q) {
+QJsonObject profileFromRow(const Query& q, ImportManager& imports) {
     QJsonObject o{
         {QStringLiteral("uuid"), q.value(1).toString()},
         {QStringLiteral("name"), q.value(2).toString()},
@@ -30,6 +30,13 @@ QJsonObject profileFromRow(const Query& q) {
                      {QStringLiteral("message"), json::orNull(q.value(11).toString())}}},
         {QStringLiteral("created_at"), q.value(12).toString()},
     };
+    if (q.value(10).toString() == QLatin1String("running")) {
+        if (const std::optional<qint64> entries = imports.entriesSoFar(q.value(0).toLongLong())) {
+            QJsonObject state = o.value(QStringLiteral("import")).toObject();
+            state.insert(QStringLiteral("entries"), *entries);
+            o.insert(QStringLiteral("import"), state);
+        }
+    }
     if (q.value(3).toString() == QLatin1String("xtream")) {
         o.insert(QStringLiteral("server_url"), q.value(13).toString());
         o.insert(QStringLiteral("username"), q.value(14).toString());
@@ -70,7 +77,7 @@ QJsonObject Service::profileJson(Db& db, qint64 profileId) {
     Query& q = db.run(QString::fromLatin1(kProfileColumns) + QStringLiteral("WHERE id=?"), {profileId});
     QJsonObject o;
     if (q.next()) {
-        o = profileFromRow(q);
+        o = profileFromRow(q, *m_imports);
     }
     q.finish();
     return o;
@@ -82,7 +89,7 @@ QJsonArray Service::profilesOf(Db& db, qint64 accountId) {
                       {accountId});
     QJsonArray out;
     while (q.next()) {
-        out.append(profileFromRow(q));
+        out.append(profileFromRow(q, *m_imports));
     }
     q.finish();
     return out;

@@ -1,12 +1,16 @@
 #include "features/profiles/AddProfileController.h"
 
+#include "features/profiles/ProfileListModel.h"
 #include "lib/core/models/Json.h"
 #include "lib/core/network/ApiFailure.h"
 #include "lib/core/util/Async.h"
+#include "ui/shell/ObservableValue.h"
 #include "ui/shell/Router.h"
 #include "ui/shell/ServiceContainer.h"
 
 #include <QLoggingCategory>
+
+#include <QCoro/QCoroTimer>
 
 Q_LOGGING_CATEGORY(lcAddProfile, "solvane.profiles")
 
@@ -23,6 +27,21 @@ void AddProfileController::setTab(int tab) {
     if (tab != m_tab) {
         m_tab = tab;
         emit tabChanged();
+    }
+}
+
+void AddProfileController::begin(const QVariant& extra) {
+    const QVariantMap options = extra.toMap();
+    if (options.value(QStringLiteral("tab")).toString() == QLatin1String("m3u")) {
+        setTab(M3uTab);
+    }
+    m_firstRun = options.value(QStringLiteral("firstRun")).toBool();
+}
+
+void AddProfileController::setProgressText(const QString& text) {
+    if (text != m_progressText) {
+        m_progressText = text;
+        emit progressChanged();
     }
 }
 
@@ -95,6 +114,7 @@ QCoro::Task<> AddProfileController::submit(bool testOnly) {
     ProfilesRepository* profiles = container()->profilesRepositoryProvider();
     QString outcome;
     bool created = false;
+    QString createdUuid;
     try {
         const QJsonObject verdict = co_await profiles->validate(type(), source());
         if (!self) {
@@ -106,8 +126,10 @@ QCoro::Task<> AddProfileController::submit(bool testOnly) {
             outcome = tr("Connection successful.");
         } else {
             // The inputs are read again: they may have changed while the service answered.
-            co_await profiles->create(m_name.trimmed(), type(), m_makeDefault, source());
+            const IptvProfileModel profile =
+                co_await profiles->create(m_name.trimmed(), type(), m_makeDefault, source());
             created = true;
+            createdUuid = profile.uuid;
             outcome = tr("Profile added — importing your playlist in the background.");
         }
     } catch (const ApiFailure&) {
@@ -120,11 +142,74 @@ QCoro::Task<> AddProfileController::submit(bool testOnly) {
     if (!self) {
         co_return;
     }
+    if (created && m_firstRun && !createdUuid.isEmpty()) {
+        // Still busy: the form stays until the new profile has channels to show.
+        co_await followImport(createdUuid);
+        co_return;
+    }
     setSaving(false);
     showMessage(outcome);
     if (created) {
         // Back to the page below; this controller goes with its page.
         router()->back();
+    }
+}
+
+QCoro::Task<> AddProfileController::followImport(QString uuid) {
+    QPointer<AddProfileController> self(this);
+    ProfilesRepository* profiles = container()->profilesRepositoryProvider();
+    const auto poll = container()->options().timings.importPoll;
+    setProgressText(tr("Importing…"));
+    QString failure;
+    int failedAsks = 0;
+    for (;;) {
+        std::optional<IptvProfileModel> found;
+        try {
+            const QList<IptvProfileModel> list = co_await profiles->list();
+            for (const IptvProfileModel& p : list) {
+                if (p.uuid == uuid) {
+                    found = p;
+                }
+            }
+            failedAsks = 0;
+        } catch (...) {
+            // A lost answer now and then is no reason to give up on an import that runs.
+            failure = solvane::errorText(lcAddProfile(), "Following the import", std::current_exception());
+            ++failedAsks;
+        }
+        if (!self) {
+            co_return;
+        }
+        if (failedAsks >= 3) {
+            break;
+        }
+        if (found) {
+            failure.clear();
+            if (!found->isImporting()) {
+                if (found->importState == QLatin1String("failed")) {
+                    failure = ProfileListModel::importText(*found);
+                }
+                break;
+            }
+            setProgressText(ProfileListModel::importText(*found));
+        } else if (failedAsks == 0) {
+            failure = tr("The new profile is no longer there.");
+            break;
+        }
+        co_await QCoro::sleepFor(poll);
+        if (!self) {
+            co_return;
+        }
+    }
+    setProgressText({});
+    setSaving(false);
+    // Open either way: the profile exists, and its card says what went wrong.
+    container()->activeProfileProvider()->setValue(uuid);
+    if (failure.isEmpty()) {
+        router()->go(QStringLiteral("/home"));
+    } else {
+        showMessage(failure);
+        router()->go(QStringLiteral("/profiles"));
     }
 }
 

@@ -10,6 +10,8 @@ namespace solvane {
 // A new IPTV source: an Xtream Codes account or an M3U playlist URL. "Test connection" has
 // the service validate it; "Save & Import" validates and then creates the profile, after
 // which the screen closes. The inputs of the tab not shown keep their text but are not sent.
+// Opened for the first profile (from the welcome screen), the screen stays while the import
+// runs, showing how far it got, and then opens home on the new profile.
 class AddProfileController : public ScreenController {
     Q_OBJECT
     QML_ELEMENT
@@ -23,6 +25,7 @@ class AddProfileController : public ScreenController {
     Q_PROPERTY(bool makeDefault MEMBER m_makeDefault NOTIFY inputsChanged)
     Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
     Q_PROPERTY(QString saveLabel READ saveLabel NOTIFY savingChanged)
+    Q_PROPERTY(QString progressText READ progressText NOTIFY progressChanged)
 public:
     enum Tab { XtreamTab = 0, M3uTab = 1 };
 
@@ -42,6 +45,13 @@ public:
     void setM3uUrl(const QString& v) { m_m3uUrl = v; }
     void setMakeDefault(bool v) { m_makeDefault = v; }
 
+    QString progressText() const { return m_progressText; }
+    bool firstRun() const { return m_firstRun; }
+
+    // What the page was opened with: {"tab": "m3u"} opens the M3U tab, {"firstRun": true} says
+    // the new profile is the user's first.
+    Q_INVOKABLE void begin(const QVariant& extra);
+
     Q_INVOKABLE void testConnection();
     Q_INVOKABLE void save();
 
@@ -57,12 +67,16 @@ signals:
     void tabChanged();
     void inputsChanged();
     void savingChanged();
+    void progressChanged();
 
 protected:
     void retranslate() override;
 
 private:
     void setSaving(bool saving);
+    void setProgressText(const QString& text);
+    // Waits for the first profile's import to end, then opens home on it.
+    QCoro::Task<> followImport(QString uuid);
 
     int m_tab = XtreamTab;
     QString m_name;
@@ -72,6 +86,8 @@ private:
     QString m_m3uUrl;
     bool m_makeDefault = true;
     bool m_saving = false;
+    bool m_firstRun = false;
+    QString m_progressText;
 };
 
 } // namespace solvane

@@ -18,6 +18,8 @@ Page {
 
     AddProfileController {
         id: controller
+
+        Component.onCompleted: controller.begin(page.extra)
     }
     ScreenHost {
         controller: controller
@@ -215,6 +217,25 @@ Page {
                 iconName: "\u2913"
                 label: controller.saveLabel
                 pressAction: controller.saving ? null : () => controller.save()
+            }
+            RowLayout {
+                objectName: "importProgress"
+                Layout.alignment: Qt.AlignHCenter
+                visible: controller.progressText.length > 0
+                spacing: 10
+
+                BusyIndicator {
+                    Layout.preferredWidth: 24
+                    Layout.preferredHeight: 24
+                    running: parent.visible
+                }
+                Text {
+                    objectName: "importProgressText"
+                    textFormat: Text.PlainText
+                    text: controller.progressText
+                    color: App.theme.textColor
+                    font.pixelSize: 14 * App.textScale
+                }
             }
             Text {
                 Layout.fillWidth: true

@@ -19,6 +19,7 @@ SvCard {
     required property string movieCount
     required property string seriesCount
     required property string lastSync
+    required property string importText
 
     signal openClicked()
     signal refreshClicked()
@@ -181,6 +182,17 @@ SvCard {
             }
         }
 
+        Text {
+            objectName: "importText"
+            Layout.fillWidth: true
+            visible: card.importText.length > 0
+            textFormat: Text.PlainText
+            text: card.importText
+            color: App.theme.textColor
+            font.pixelSize: 13 * App.textScale
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignLeft
+        }
         Text {
             objectName: "lastSync"
             Layout.fillWidth: true

@@ -5,6 +5,9 @@
 #include <QLocale>
 #include <QSet>
 
+#include <algorithm>
+#include <climits>
+
 namespace solvane {
 
 ProfileListModel::ProfileListModel(QObject* parent) : QAbstractListModel(parent) {
@@ -41,6 +44,8 @@ QVariant ProfileListModel::data(const QModelIndex& index, int role) const {
         return countText(p.seriesCount);
     case LastSyncRole:
         return lastSyncText(p.lastSyncAt);
+    case ImportTextRole:
+        return importText(p);
     default:
         return {};
     }
@@ -58,6 +63,7 @@ QHash<int, QByteArray> ProfileListModel::roleNames() const {
         {MovieCountRole, "movieCount"},
         {SeriesCountRole, "seriesCount"},
         {LastSyncRole, "lastSync"},
+        {ImportTextRole, "importText"},
     };
 }
 
@@ -68,6 +74,30 @@ std::optional<IptvProfileModel> ProfileListModel::find(const QString& uuid) cons
         }
     }
     return std::nullopt;
+}
+
+QString ProfileListModel::importText(const IptvProfileModel& profile) {
+    if (profile.importState == QLatin1String("queued")) {
+        return tr("Waiting to import…");
+    }
+    if (profile.importState == QLatin1String("running")) {
+        if (profile.importEntries && *profile.importEntries > 0) {
+            return tr("Importing… %Ln entries so far", "",
+                      int(qMin<qint64>(*profile.importEntries, INT_MAX)));
+        }
+        return tr("Importing…");
+    }
+    if (profile.importState == QLatin1String("failed")) {
+        // The service's own sentence, shown as it came.
+        return profile.importMessage.isEmpty() ? tr("The import failed.")
+                                               : tr("The import failed: %1").arg(profile.importMessage);
+    }
+    return {};
+}
+
+bool ProfileListModel::anyImporting() const {
+    return std::any_of(m_items.cbegin(), m_items.cend(),
+                       [](const IptvProfileModel& p) { return p.isImporting(); });
 }
 
 void ProfileListModel::assign(const QList<IptvProfileModel>& items) {

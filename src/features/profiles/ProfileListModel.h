@@ -25,6 +25,7 @@ public:
         MovieCountRole,
         SeriesCountRole,
         LastSyncRole,
+        ImportTextRole,
     };
 
     explicit ProfileListModel(QObject* parent = nullptr);
@@ -44,6 +45,10 @@ public:
     static QString lastSyncText(const std::optional<QDateTime>& lastSyncAt);
     // A count in the display locale's digits, without grouping ("12345").
     static QString countText(qint64 count);
+    // How the profile's import is going while it runs ("Importing… 1,234 entries so far"), why
+    // it failed, or empty once it is done.
+    static QString importText(const IptvProfileModel& profile);
+    bool anyImporting() const;
 
 private:
     QList<IptvProfileModel> m_items;

@@ -26,6 +26,9 @@ ProfilesController::ProfilesController(ServiceContainer* container, QObject* par
     connect(m_model, &QAbstractItemModel::rowsInserted, this, &ProfilesController::stateChanged);
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, &ProfilesController::stateChanged);
     connect(m_model, &QAbstractItemModel::modelReset, this, &ProfilesController::stateChanged);
+    m_importPoll.setSingleShot(true);
+    m_importPoll.setInterval(container->options().timings.importPoll);
+    connect(&m_importPoll, &QTimer::timeout, this, &ProfilesController::invalidate);
 }
 
 void ProfilesController::start() {
@@ -59,6 +62,9 @@ QCoro::Task<> ProfilesController::loadProfiles() {
     }
     if (list) {
         m_model->assign(*list);
+        if (m_model->anyImporting()) {
+            m_importPoll.start();
+        }
         m_state = Data;
         m_errorText.clear();
     } else {

@@ -3,6 +3,7 @@
 #include "features/profiles/ProfileListModel.h"
 #include "ui/screen/ScreenController.h"
 
+#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
 namespace solvane {
@@ -62,6 +63,8 @@ private:
     ProfileListModel* m_model;
     State m_state = Loading;
     QString m_errorText;
+    // While an import runs the list is asked again now and then, so its card shows how it goes.
+    QTimer m_importPoll;
     int m_generation = 0;
     int m_pending = 0;
     bool m_started = false;

@@ -78,6 +78,7 @@ Page {
             required property string movieCount
             required property string seriesCount
             required property string lastSync
+            required property string importText
 
             width: list.width
             implicitHeight: card.implicitHeight
@@ -97,6 +98,7 @@ Page {
                 movieCount: row.movieCount
                 seriesCount: row.seriesCount
                 lastSync: row.lastSync
+                importText: row.importText
                 onOpenClicked: controller.open(row.uuid)
                 onRefreshClicked: controller.refresh(row.uuid)
                 onSetDefaultClicked: controller.setDefault(row.uuid)

@@ -47,6 +47,9 @@ private slots:
     void busyWhileSaving();
     void textsFollowTheLanguage();
     void closedWhileAnswering();
+    void openedOnTheM3uTab();
+    void firstProfileEndsOnHome_data();
+    void firstProfileEndsOnHome();
 };
 
 void TestAddProfile::inputsRefused_data() {
@@ -256,6 +259,81 @@ void TestAddProfile::closedWhileAnswering() {
     QVERIFY(messages.isEmpty());
     QCOMPARE(f.fake.count("POST", "/profiles"), 0);
     QCOMPARE(f.router()->location(), QStringLiteral("/profiles"));
+}
+
+void TestAddProfile::openedOnTheM3uTab() {
+    ScreenFixture f;
+    AddScreen add(f);
+    add.controller->begin(QVariantMap{{"tab", "m3u"}});
+    QCOMPARE(add.controller->tab(), int(AddProfileController::M3uTab));
+    QVERIFY(!add.controller->firstRun());
+    add.controller->begin(QVariantMap{{"tab", "xtream"}, {"firstRun", true}});
+    QCOMPARE(add.controller->tab(), int(AddProfileController::M3uTab)); // only "m3u" changes it
+    QVERIFY(add.controller->firstRun());
+}
+
+namespace {
+QJsonObject profileIn(const QString& state, const QJsonValue& entries = QJsonValue::Null,
+                      const QString& message = {}) {
+    return QJsonObject{
+        {"uuid", "new-uuid"},
+        {"name", "Home"},
+        {"type", "m3u_url"},
+        {"status", state == "failed" ? "error" : "active"},
+        {"counts", QJsonObject{{"channels", state == "done" ? 2059 : 0}, {"movies", 0}, {"series", 0}}},
+        {"import", QJsonObject{{"state", state},
+                               {"entries", entries},
+                               {"message", message.isEmpty() ? QJsonValue() : QJsonValue(message)}}}};
+}
+} // namespace
+
+void TestAddProfile::firstProfileEndsOnHome_data() {
+    QTest::addColumn<QString>("last"); // how the import ends
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<QStringList>("messages");
+    QTest::newRow("imported") << "done"
+                              << "/home" << QStringList{};
+    QTest::newRow("import failed")
+        << "failed"
+        << "/profiles" << QStringList{"The import failed: This address does not lead to an M3U playlist."};
+}
+
+void TestAddProfile::firstProfileEndsOnHome() {
+    QFETCH(QString, last);
+    QFETCH(QString, location);
+    QFETCH(QStringList, messages);
+    ScreenFixture f;
+    f.fake.on("POST", "/profiles/validate", FakeResponse::ok(QJsonObject{{"valid", true}}));
+    f.fake.on("POST", "/profiles", FakeResponse::ok(createdProfile));
+    // The service is asked until the import has ended: queued, running twice, then the end.
+    const QList<QJsonObject> states{
+        profileIn("queued"), profileIn("running", 0), profileIn("running", 1200),
+        profileIn(last, QJsonValue::Null,
+                  last == "failed" ? "This address does not lead to an M3U playlist." : "2059 channels")};
+    int asked = 0;
+    f.fake.on("GET", "/profiles", [&](const RecordedRequest&) {
+        const QJsonObject state = states.at(qMin(asked++, int(states.size()) - 1));
+        return FakeResponse::ok(QJsonArray{state});
+    });
+    f.router()->go(QStringLiteral("/welcome"));
+    f.router()->push(QStringLiteral("/profiles/add"));
+    auto* controller = new AddProfileController(f.container.get());
+    ScreenRecorder screen(controller);
+    QStringList progress;
+    QObject::connect(controller, &AddProfileController::progressChanged,
+                     [&] { progress << controller->progressText(); });
+    controller->begin(QVariantMap{{"tab", "m3u"}, {"firstRun", true}});
+    controller->setName("Home");
+    controller->setM3uUrl("http://x/list.m3u");
+    await(controller->submit(false));
+
+    QCOMPARE(progress, (QStringList{"Importing…", "Waiting to import…", "Importing…",
+                                    "Importing… 1200 entries so far", ""}));
+    QVERIFY(!controller->saving());
+    QCOMPARE(f.activeProfile()->value(), QStringLiteral("new-uuid"));
+    QCOMPARE(f.router()->location(), location);
+    QCOMPARE(screen.messages, messages);
+    delete controller;
 }
 
 QTEST_GUILESS_MAIN(TestAddProfile)

@@ -61,6 +61,7 @@ private slots:
     void refreshAndSetDefault();
     void openMakesActiveAndGoesHome();
     void mergeKeepsRows();
+    void importProgressFollowedUntilDone();
 };
 
 void TestProfilesScreen::typeLabels_data() {
@@ -341,6 +342,39 @@ void TestProfilesScreen::mergeKeepsRows() {
     model.assign(make({"d", "a"})); // reordered: replaced
     QCOMPARE(resets.size(), 1);
     QCOMPARE(names(&model), (QStringList{"D", "A"}));
+}
+
+void TestProfilesScreen::importProgressFollowedUntilDone() {
+    ScreenFixture f;
+    auto withImport = [](const QJsonObject& import, int channels) {
+        QJsonObject p = profile("u1", "Big list");
+        p.insert("import", import);
+        p.insert("counts", QJsonObject{{"channels", channels}});
+        return p;
+    };
+    const QList<QJsonObject> answers{
+        withImport({{"state", "running"}, {"entries", 300}}, 0),
+        withImport({{"state", "running"}, {"entries", 15076}}, 0),
+        withImport({{"state", "done"}, {"message", "15076 channels"}}, 15076),
+    };
+    int asked = 0;
+    f.fake.on("GET", "/profiles", [&](const RecordedRequest&) {
+        return FakeResponse::ok(QJsonArray{answers.at(qMin(asked++, int(answers.size()) - 1))});
+    });
+    ProfilesScreen s(f);
+    ProfileListModel* model = s.controller->profiles();
+    QStringList seen;
+    QObject::connect(model, &QAbstractItemModel::dataChanged, [&] {
+        seen << model->data(model->index(0), ProfileListModel::ImportTextRole).toString();
+    });
+    s.open();
+    QCOMPARE(model->data(model->index(0), ProfileListModel::ImportTextRole).toString(),
+             QStringLiteral("Importing… 300 entries so far"));
+    // Asked again by itself while the import runs.
+    QVERIFY(spinUntil([&] { return seen.size() == 2; }));
+    QCOMPARE(seen, (QStringList{"Importing… 15076 entries so far", ""}));
+    QCOMPARE(model->data(model->index(0), ProfileListModel::ChannelCountRole).toString(),
+             QStringLiteral("15076"));
 }
 
 QTEST_GUILESS_MAIN(TestProfilesScreen)
