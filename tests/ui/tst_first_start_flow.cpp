@@ -33,6 +33,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void welcomeAddProfileSkipHome();
+    void switcherAndEdit();
     void deleteAsksFirst();
     void startUpStops();
 
@@ -78,6 +79,7 @@ void TestFirstStartFlow::initTestCase() {
         const QJsonObject created{{"uuid", "p-1"},
                                   {"name", sent.value("name")},
                                   {"type", sent.value("type")},
+                                  {"m3u_url", sent.value("m3u_url")},
                                   {"is_default", sent.value("is_default")},
                                   {"import", QJsonObject{{"state", "queued"}}}};
         m_profiles.append(created);
@@ -171,6 +173,59 @@ void TestFirstStartFlow::welcomeAddProfileSkipHome() {
     QCOMPARE(textOf("topBarTitle"), QStringLiteral("Movies"));
     QVERIFY(waitFor("tab_movies"));
     QVERIFY(!m_client.driver()->find("railLocalMedia"));
+}
+
+// Home names the open profile and switches to another in place; a profile's Edit opens the
+// form on its values and sends what changed.
+void TestFirstStartFlow::switcherAndEdit() {
+    m_client.window()->resize(1280, 800);
+    m_profiles.append(QJsonObject{{"uuid", "p-2"},
+                                  {"name", "Sport"},
+                                  {"type", "m3u_url"},
+                                  {"m3u_url", "http://lists.example/sport.m3u"},
+                                  {"import", QJsonObject{{"state", "done"}}}});
+    m_client.container()->routerProvider()->go("/home");
+    QVERIFY(waitForPage("/home"));
+    QVERIFY(waitFor("railProfileSwitcher"));
+    QVERIFY(spinUntil([&] { return textOf("profileSwitcherName") == QLatin1String("Family list"); }));
+    click("railProfileSwitcher");
+    QVERIFY(waitFor("switchTo_p-2"));
+    shoot("profile-switcher");
+    click("switchTo_p-2");
+    QVERIFY(spinUntil(
+        [&] { return m_client.container()->activeProfileProvider()->value() == QLatin1String("p-2"); }));
+    QVERIFY(spinUntil([&] { return textOf("profileSwitcherName") == QLatin1String("Sport"); }));
+    QCOMPARE(m_client.container()->routerProvider()->location(), QStringLiteral("/home"));
+
+    // Back to one profile, the first one open, for the edit.
+    m_profiles.removeLast();
+    m_client.container()->activeProfileProvider()->setValue("p-1");
+    m_fake.on("PATCH", "/profiles/p-1", [this](const RecordedRequest& r) {
+        QJsonObject p = m_profiles.at(0).toObject();
+        const QJsonObject sent = r.json().toObject();
+        for (auto it = sent.begin(); it != sent.end(); ++it) {
+            p.insert(it.key(), it.value());
+        }
+        m_profiles[0] = p;
+        return FakeResponse::ok(p);
+    });
+    m_client.container()->routerProvider()->go("/profiles");
+    QVERIFY(waitForPage("/profiles"));
+    QCOMPARE(textOf("statusText"), QStringLiteral("Open now"));
+    click("editButton");
+    QVERIFY(waitForPage("/profiles/edit"));
+    QVERIFY(
+        spinUntil([&] { return textOf("m3uField") == QLatin1String("http://lists.example/family.m3u"); }));
+    QVERIFY(!m_client.driver()->find("defaultSwitch") ||
+            !m_client.driver()->find("defaultSwitch")->isVisible());
+    click("userAgentField");
+    m_client.driver()->type("VLC/3.0");
+    shoot("edit-profile");
+    click("saveButton");
+    QVERIFY(waitForPage("/profiles"));
+    const QList<RecordedRequest> patches = m_fake.requests("PATCH", "/profiles/p-1");
+    QCOMPARE(patches.size(), 1);
+    QCOMPARE(patches.first().body, QByteArray("{\"user_agent\":\"VLC/3.0\"}"));
 }
 
 // A profile card's Delete opens the confirmation dialog; Cancel sends nothing, Delete does.

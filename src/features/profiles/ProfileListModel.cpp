@@ -46,6 +46,8 @@ QVariant ProfileListModel::data(const QModelIndex& index, int role) const {
         return lastSyncText(p.lastSyncAt);
     case ImportTextRole:
         return importText(p);
+    case IsOpenRole:
+        return !m_openUuid.isEmpty() && p.uuid == m_openUuid;
     default:
         return {};
     }
@@ -64,6 +66,7 @@ QHash<int, QByteArray> ProfileListModel::roleNames() const {
         {SeriesCountRole, "seriesCount"},
         {LastSyncRole, "lastSync"},
         {ImportTextRole, "importText"},
+        {IsOpenRole, "isOpen"},
     };
 }
 
@@ -93,6 +96,15 @@ QString ProfileListModel::importText(const IptvProfileModel& profile) {
                                                : tr("The import failed: %1").arg(profile.importMessage);
     }
     return {};
+}
+
+void ProfileListModel::setOpenUuid(const QString& uuid) {
+    if (uuid != m_openUuid) {
+        m_openUuid = uuid;
+        if (!m_items.isEmpty()) {
+            emit dataChanged(index(0), index(int(m_items.size()) - 1), {IsOpenRole});
+        }
+    }
 }
 
 bool ProfileListModel::anyImporting() const {

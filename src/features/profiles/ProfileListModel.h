@@ -26,6 +26,7 @@ public:
         SeriesCountRole,
         LastSyncRole,
         ImportTextRole,
+        IsOpenRole,
     };
 
     explicit ProfileListModel(QObject* parent = nullptr);
@@ -49,9 +50,12 @@ public:
     // it failed, or empty once it is done.
     static QString importText(const IptvProfileModel& profile);
     bool anyImporting() const;
+    // The profile the program shows now; its card says so.
+    void setOpenUuid(const QString& uuid);
 
 private:
     QList<IptvProfileModel> m_items;
+    QString m_openUuid;
 };
 
 } // namespace solvane

@@ -29,6 +29,10 @@ ProfilesController::ProfilesController(ServiceContainer* container, QObject* par
     m_importPoll.setSingleShot(true);
     m_importPoll.setInterval(container->options().timings.importPoll);
     connect(&m_importPoll, &QTimer::timeout, this, &ProfilesController::invalidate);
+    ObservableString* active = container->activeProfileProvider();
+    m_model->setOpenUuid(active->value());
+    connect(active, &ObservableString::valueChanged, this,
+            [this, active] { m_model->setOpenUuid(active->value()); });
 }
 
 void ProfilesController::start() {
@@ -75,9 +79,17 @@ QCoro::Task<> ProfilesController::loadProfiles() {
 }
 
 void ProfilesController::addProfile() {
+    pushForm(QStringLiteral("/profiles/add"), {});
+}
+
+void ProfilesController::edit(const QString& uuid) {
+    pushForm(QStringLiteral("/profiles/edit"), QVariantMap{{QStringLiteral("edit"), uuid}});
+}
+
+void ProfilesController::pushForm(const QString& location, const QVariant& extra) {
     Router* routes = router();
     const int below = routes->depth();
-    routes->push(QStringLiteral("/profiles/add"));
+    routes->push(location, extra);
     // However the add page closes (created, back button, Escape), the list is queried again.
     auto watch = std::make_shared<QMetaObject::Connection>();
     *watch = connect(routes, &Router::stackChanged, this, [this, routes, below, watch] {

@@ -41,6 +41,7 @@ public:
     Q_INVOKABLE void invalidate();
 
     Q_INVOKABLE void addProfile();
+    Q_INVOKABLE void edit(const QString& uuid);
     Q_INVOKABLE void open(const QString& uuid);
     Q_INVOKABLE void refresh(const QString& uuid);
     Q_INVOKABLE void setDefault(const QString& uuid);
@@ -58,6 +59,8 @@ signals:
     void stateChanged();
 
 private:
+    // Pushes the form; however it closes, the list is queried again.
+    void pushForm(const QString& location, const QVariant& extra);
     void fail(const std::exception_ptr& error, const char* action);
 
     ProfileListModel* m_model;

@@ -62,6 +62,7 @@ private slots:
     void openMakesActiveAndGoesHome();
     void mergeKeepsRows();
     void importProgressFollowedUntilDone();
+    void openProfileMarkedAndEdited();
 };
 
 void TestProfilesScreen::typeLabels_data() {
@@ -375,6 +376,29 @@ void TestProfilesScreen::importProgressFollowedUntilDone() {
     QCOMPARE(seen, (QStringList{"Importing… 15076 entries so far", ""}));
     QCOMPARE(model->data(model->index(0), ProfileListModel::ChannelCountRole).toString(),
              QStringLiteral("15076"));
+}
+
+void TestProfilesScreen::openProfileMarkedAndEdited() {
+    ScreenFixture f;
+    f.fake.on("GET", "/profiles", FakeResponse::ok(QJsonArray{profile("a", "A", true), profile("b", "B")}));
+    f.activeProfile()->setValue("b");
+    ProfilesScreen s(f);
+    s.open();
+    ProfileListModel* model = s.controller->profiles();
+    auto isOpen = [&](int row) {
+        return model->data(model->index(row), ProfileListModel::IsOpenRole).toBool();
+    };
+    QVERIFY(!isOpen(0) && isOpen(1)); // the open one, not the default
+    f.activeProfile()->setValue("a");
+    QVERIFY(isOpen(0) && !isOpen(1));
+
+    s.controller->edit("b");
+    QCOMPARE(f.router()->location(), QStringLiteral("/profiles/edit"));
+    QCOMPARE(f.router()->stack().last().extra.toMap().value("edit").toString(), QStringLiteral("b"));
+    // Closed (saved or not), the list is asked again.
+    const int asked = f.fake.count("GET", "/profiles");
+    f.router()->back();
+    QVERIFY(spinUntil([&] { return f.fake.count("GET", "/profiles") == asked + 1; }));
 }
 
 QTEST_GUILESS_MAIN(TestProfilesScreen)

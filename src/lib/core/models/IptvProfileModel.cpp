@@ -25,6 +25,11 @@ IptvProfileModel IptvProfileModel::fromJson(const QJsonObject& json) {
     m.channelCount = json::strictInt(counts.value(QStringLiteral("channels")), 0, u"counts.channels");
     m.movieCount = json::strictInt(counts.value(QStringLiteral("movies")), 0, u"counts.movies");
     m.seriesCount = json::strictInt(counts.value(QStringLiteral("series")), 0, u"counts.series");
+    m.serverUrl = textOr(json.value(QStringLiteral("server_url")), QString());
+    m.username = textOr(json.value(QStringLiteral("username")), QString());
+    m.m3uUrl = textOr(json.value(QStringLiteral("m3u_url")), QString());
+    m.userAgent = textOr(json.value(QStringLiteral("user_agent")), QString());
+    m.referrer = textOr(json.value(QStringLiteral("referrer")), QString());
     const QJsonValue importValue = json.value(QStringLiteral("import"));
     if (importValue.isObject()) {
         const QJsonObject import = importValue.toObject();
