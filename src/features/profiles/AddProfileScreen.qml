@@ -201,6 +201,11 @@ Page {
                     font.pixelSize: 13 * App.textScale
                     palette.buttonText: App.theme.primary
                     Accessible.name: showPassword.checked ? qsTr("Hide password") : qsTr("Show password")
+
+                    background: Rectangle {
+                        radius: 8
+                        color: showPassword.down ? App.theme.splash : showPassword.hovered || showPassword.visualFocus ? App.theme.highlight : "transparent"
+                    }
                 }
             }
             Text {
