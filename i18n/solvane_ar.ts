@@ -43,6 +43,50 @@
         <source>Your credentials are encrypted at rest and never leave our servers. Solvane does not provide any channels — you supply your own sources.</source>
         <translation>بيانات الدخول الخاصة بك مشفّرة عند تخزينها ولا تغادر خوادمنا أبداً. لا يقدّم سولفان أي قنوات، بل تضيف أنت مصادرك الخاصة.</translation>
     </message>
+    <message>
+        <source>Edit IPTV Profile</source>
+        <translation>تعديل ملف IPTV</translation>
+    </message>
+    <message>
+        <source>Unchanged unless you type a new one</source>
+        <translation>تبقى كما هي ما لم تكتب كلمة جديدة</translation>
+    </message>
+    <message>
+        <source>Hide</source>
+        <translation>إخفاء</translation>
+    </message>
+    <message>
+        <source>Show</source>
+        <translation>إظهار</translation>
+    </message>
+    <message>
+        <source>Hide password</source>
+        <translation>إخفاء كلمة المرور</translation>
+    </message>
+    <message>
+        <source>Show password</source>
+        <translation>إظهار كلمة المرور</translation>
+    </message>
+    <message>
+        <source>User agent (optional)</source>
+        <translation>وكيل المستخدم (اختياري)</translation>
+    </message>
+    <message>
+        <source>Sent when playing this profile&apos;s streams</source>
+        <translation>يُرسل عند تشغيل بثوث هذا الملف</translation>
+    </message>
+    <message>
+        <source>Referrer (optional)</source>
+        <translation>المُحيل (اختياري)</translation>
+    </message>
+    <message>
+        <source>Saving…</source>
+        <translation>جارٍ الحفظ…</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>حفظ</translation>
+    </message>
 </context>
 <context>
     <name>ApiClient</name>
@@ -916,6 +960,29 @@
         <source>Delete</source>
         <translation>حذف</translation>
     </message>
+    <message>
+        <source>Open now</source>
+        <translation>مفتوح الآن</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>تعديل</translation>
+    </message>
+</context>
+<context>
+    <name>ProfileSwitcher</name>
+    <message>
+        <source>Profiles</source>
+        <translation>الملفات</translation>
+    </message>
+    <message>
+        <source>Profile: %1</source>
+        <translation>الملف: %1</translation>
+    </message>
+    <message>
+        <source>Manage profiles</source>
+        <translation>إدارة الملفات</translation>
+    </message>
 </context>
 <context>
     <name>ProfilesScreen</name>
@@ -1490,10 +1557,6 @@
         <translation>يُرجى إدخال اسم للملف.</translation>
     </message>
     <message>
-        <source>Server URL, username and password are required.</source>
-        <translation>رابط الخادم واسم المستخدم وكلمة المرور مطلوبة.</translation>
-    </message>
-    <message>
         <source>Please enter an M3U URL.</source>
         <translation>يُرجى إدخال رابط M3U.</translation>
     </message>
@@ -1512,6 +1575,46 @@
     <message>
         <source>Could not add profile: %1</source>
         <translation>تعذّرت إضافة الملف: %L1</translation>
+    </message>
+    <message>
+        <source>Importing…</source>
+        <translation>جارٍ الاستيراد…</translation>
+    </message>
+    <message>
+        <source>The new profile is no longer there.</source>
+        <translation>لم يعد الملف الجديد موجودًا.</translation>
+    </message>
+    <message>
+        <source>This profile no longer exists.</source>
+        <translation>لم يعد هذا الملف موجودًا.</translation>
+    </message>
+    <message>
+        <source>Please enter the server URL.</source>
+        <translation>يُرجى إدخال رابط الخادم.</translation>
+    </message>
+    <message>
+        <source>Please enter the username.</source>
+        <translation>يُرجى إدخال اسم المستخدم.</translation>
+    </message>
+    <message>
+        <source>Please enter the password.</source>
+        <translation>يُرجى إدخال كلمة المرور.</translation>
+    </message>
+    <message>
+        <source>One line of text, at most 512 characters.</source>
+        <translation>سطر واحد من النص، 512 حرفًا على الأكثر.</translation>
+    </message>
+    <message>
+        <source>Profile saved — importing your playlist again.</source>
+        <translation>حُفظ الملف — جارٍ استيراد قائمة التشغيل من جديد.</translation>
+    </message>
+    <message>
+        <source>Profile saved.</source>
+        <translation>حُفظ الملف.</translation>
+    </message>
+    <message>
+        <source>The profile could not be saved.</source>
+        <translation>تعذّر حفظ الملف.</translation>
     </message>
 </context>
 <context>
@@ -1567,6 +1670,33 @@
     <message>
         <source>Last sync: %1</source>
         <translation>آخر مزامنة: %L1</translation>
+    </message>
+    <message>
+        <source>Waiting to import…</source>
+        <translation>في انتظار الاستيراد…</translation>
+    </message>
+    <message numerus="yes">
+        <source>Importing… %Ln entries so far</source>
+        <translation>
+            <numerusform>جارٍ الاستيراد… %Ln إدخال حتى الآن</numerusform>
+            <numerusform>جارٍ الاستيراد… إدخال واحد (%Ln) حتى الآن</numerusform>
+            <numerusform>جارٍ الاستيراد… %Ln إدخالان حتى الآن</numerusform>
+            <numerusform>جارٍ الاستيراد… %Ln إدخالات حتى الآن</numerusform>
+            <numerusform>جارٍ الاستيراد… %Ln إدخالًا حتى الآن</numerusform>
+            <numerusform>جارٍ الاستيراد… %Ln إدخال حتى الآن</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Importing…</source>
+        <translation>جارٍ الاستيراد…</translation>
+    </message>
+    <message>
+        <source>The import failed.</source>
+        <translation>فشل الاستيراد.</translation>
+    </message>
+    <message>
+        <source>The import failed: %1</source>
+        <translation>فشل الاستيراد: %1</translation>
     </message>
 </context>
 <context>

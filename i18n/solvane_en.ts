@@ -75,4 +75,14 @@
         </translation>
     </message>
 </context>
+<context>
+    <name>solvane::ProfileListModel</name>
+    <message numerus="yes">
+        <source>Importing… %Ln entries so far</source>
+        <translation>
+            <numerusform>Importing… %Ln entry so far</numerusform>
+            <numerusform>Importing… %Ln entries so far</numerusform>
+        </translation>
+    </message>
+</context>
 </TS>

@@ -146,7 +146,7 @@ private slots:
     // Every view a feature names is in the resources: no route shows the placeholder, each
     // home tab and each dialog kind of a feature's own has its view.
     void everyRegisteredViewExists() {
-        QCOMPARE(Router::routes().size(), 13);
+        QCOMPARE(Router::routes().size(), 14);
         for (const Router::Route& route : Router::routes()) {
             const RouteMatch m = Router::match(QString(route.pattern).replace(":token", "t"));
             QCOMPARE(Router::pageFor(m), route.page);

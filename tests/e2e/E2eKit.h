@@ -194,13 +194,12 @@ public:
         });
     }
 
-    // Adds an M3U profile the way a new user does: from the welcome screen through the
-    // add-profile form, back on the welcome screen once it is saved.
+    // From the welcome screen: the M3U card, its form filled in and saved; the form follows the
+    // import and then opens home on the new profile, its transition ended.
     bool addM3uProfileThroughForm(const QString& name, const QString& playlistUrl) const {
         WindowDriver* d = m_driver.get();
         if (!at("/welcome") || !d->waitForStillStack() || !d->click("tileM3u") || !at("/profiles/add") ||
-            !d->waitForStillStack() || !d->click("tab1") || !d->waitFor("m3uField") ||
-            !d->click("nameField")) {
+            !d->waitForStillStack() || !d->waitFor("m3uField") || !d->click("nameField")) {
             return false;
         }
         d->type(name);
@@ -208,14 +207,7 @@ public:
             return false;
         }
         d->type(playlistUrl);
-        return d->click("saveButton") && at("/welcome");
-    }
-
-    // From the welcome screen, once a profile is added: "Skip for now" to the home shell, its
-    // transition ended.
-    bool skipToHome() const {
-        return m_driver->waitForStillStack() && m_driver->click("skipButton") && at("/home") &&
-               m_driver->waitForStillStack();
+        return d->click("saveButton") && at("/home") && d->waitForStillStack();
     }
 
     // Makes the imported profile `uuid` the active one and shows the home shell, its transition

@@ -62,13 +62,12 @@ private slots:
     void playFromHomeThenSearch() {
         QVERIFY(m_client.addM3uProfileThroughForm("Family", m_media->url("family.m3u")));
 
-        // The service imports in the background; go on once it has the channels and the movie.
+        // Home opened once the import ended; it has the channels and the movie.
         QVERIFY2(m_client.waitForImport([&](const IptvProfileModel& p) {
             return p.channelCount == m_channelCount && p.movieCount == 1;
         }),
                  "the playlist was not imported");
 
-        QVERIFY(m_client.skipToHome());
         // Nothing played yet: live and movies rows, no continue watching.
         QVERIFY2(m_driver->waitFor("movieCard", 20000), "the movies row never showed");
         QVERIFY(m_driver->waitFor("channelCard"));

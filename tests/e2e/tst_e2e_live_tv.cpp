@@ -73,12 +73,11 @@ private slots:
     void addPlaylistBrowseAndPlay() {
         QVERIFY(m_client.addM3uProfileThroughForm("Family", m_media->url("family.m3u")));
 
-        // The service imports in the background; go on once it has the channels.
+        // Home opened once the import ended; it has the channels.
         QVERIFY2(m_client.waitForImport(
                      [&](const IptvProfileModel& p) { return p.channelCount == m_channelCount; }),
                  "the playlist was not imported");
 
-        QVERIFY(m_client.skipToHome());
         QVERIFY(m_driver->click("railTab1"));
         QVERIFY2(spinUntil([&] { return m_driver->find("channelTile") != nullptr; }, 20000),
                  "no channel is listed");

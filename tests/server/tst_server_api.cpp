@@ -4,9 +4,14 @@
 
 #include "ServerTestKit.h"
 
+#include <QJsonDocument>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
+
+#include <atomic>
+#include <future>
 
 using namespace svtest;
 
@@ -703,6 +708,127 @@ private slots:
                     .toString()
                     .contains(QLatin1String("time-out")));
         qDeleteAll(held);
+    }
+
+    // A profile is edited in place: its name and stream headers at once; a new address only once
+    // the source answers as a playlist, the old one serving until then.
+    void editProfile() {
+        auto list = [](int n) {
+            QByteArray m3u = "#EXTM3U\n";
+            for (int i = 0; i < n; ++i) {
+                m3u += "#EXTINF:-1,Ch " + QByteArray::number(i) + "\nhttp://tv.example/" +
+                       QByteArray::number(i) + ".ts\n";
+            }
+            return m3u;
+        };
+        m_host->put(QStringLiteral("edit-a.m3u"), list(3));
+        m_host->put(QStringLiteral("edit-b.m3u"), list(5));
+        m_host->put(QStringLiteral("edit-not.m3u"), "<html>nothing here</html>");
+        Client c(base());
+        c.registerDevice(QStringLiteral("editor"));
+        const QString url = m_host->url("/inline/edit-a.m3u");
+        const QJsonObject created = c.createAndImport(m3uProfile(QStringLiteral("Edit me"), url));
+        const QString path = QStringLiteral("/profiles/") + created.value(QLatin1String("uuid")).toString();
+        QCOMPARE(created.value(QLatin1String("m3u_url")).toString(), url);
+        QCOMPARE(created.value(QLatin1String("user_agent")), QJsonValue(QJsonValue::Null));
+        auto patch = [&](const QJsonObject& body) {
+            return c.send("PATCH", path, QJsonDocument(body).toJson());
+        };
+
+        Reply r =
+            patch({{"name", " Renamed "}, {"user_agent", "VLC/3.0"}, {"referrer", "http://portal.example/"}});
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.object().value(QLatin1String("name")).toString(), QStringLiteral("Renamed"));
+        QCOMPARE(r.object().value(QLatin1String("user_agent")).toString(), QStringLiteral("VLC/3.0"));
+        QCOMPARE(r.object().value(QLatin1String("referrer")).toString(),
+                 QStringLiteral("http://portal.example/"));
+
+        struct Bad {
+            QJsonObject body;
+            int status;
+            QString field; // the field the service names, or the error code
+        };
+        for (const Bad& bad :
+             {Bad{{{"user_agent", "VLC\r\nX-Evil: 1"}}, 400, "user_agent"},
+              Bad{{{"referrer", QString(513, u'a')}}, 400, "referrer"}, Bad{{{"name", "   "}}, 400, "name"},
+              Bad{{{"m3u_url", "ftp://x/list.m3u"}}, 400, "m3u_url"},
+              Bad{{{"m3u_url", m_host->url("/inline/edit-not.m3u")}}, 422, "SOURCE_INVALID"}}) {
+            r = patch(bad.body);
+            QVERIFY2(r.status == bad.status || (bad.status == 400 && r.status == 422), r.raw.constData());
+            const QJsonObject fields = r.body.value(QLatin1String("error"))
+                                           .toObject()
+                                           .value(QLatin1String("details"))
+                                           .toObject()
+                                           .value(QLatin1String("fields"))
+                                           .toObject();
+            QVERIFY2(r.code() == bad.field || fields.contains(bad.field), r.raw.constData());
+        }
+        // Nothing of the refused edits was kept.
+        QJsonObject p = c.waitForImport(created.value(QLatin1String("uuid")).toString());
+        QCOMPARE(p.value(QLatin1String("m3u_url")).toString(), url);
+        QCOMPARE(p.value(QLatin1String("name")).toString(), QStringLiteral("Renamed"));
+        QCOMPARE(p.value(QLatin1String("user_agent")).toString(), QStringLiteral("VLC/3.0"));
+        QCOMPARE(count(p, "channels"), 3);
+
+        // A good new address is kept and imported; an empty header clears it.
+        r = patch({{"m3u_url", m_host->url("/inline/edit-b.m3u")}, {"user_agent", ""}});
+        QCOMPARE(r.status, 200);
+        QVERIFY(QTest::qWaitFor([&] {
+            p = c.waitForImport(created.value(QLatin1String("uuid")).toString());
+            return count(p, "channels") == 5;
+        }));
+        QCOMPARE(p.value(QLatin1String("user_agent")), QJsonValue(QJsonValue::Null));
+    }
+
+    // While an import writes its catalogue, the profile says how many entries it has read; once
+    // it has ended, the count goes and the catalogue's counts stand.
+    void importSaysHowFarItGot() {
+        QByteArray m3u = "#EXTM3U\n";
+        for (int i = 0; i < 300; ++i) {
+            m3u += "#EXTINF:-1,Channel " + QByteArray::number(i) + "\nhttp://tv.example/live/" +
+                   QByteArray::number(i) + ".ts\n";
+        }
+        m_host->put(QStringLiteral("progress.m3u"), m3u);
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        std::atomic<bool> paused{false};
+        ImportManager::s_progressProbe = [&](qint64 entries) {
+            if (entries == 120) {
+                paused = true;
+                released.wait();
+            }
+        };
+        // However the test ends, the import goes on and the probe goes.
+        auto done = qScopeGuard([&] {
+            release.set_value();
+            ImportManager::s_progressProbe = nullptr;
+        });
+        Client c(base());
+        c.registerDevice(QStringLiteral("progress"));
+        const QString uuid =
+            c.post(QStringLiteral("/profiles"),
+                   m3uProfile(QStringLiteral("Progress"), m_host->url("/inline/progress.m3u")))
+                .object()
+                .value(QLatin1String("uuid"))
+                .toString();
+        QVERIFY(QTest::qWaitFor([&] { return paused.load(); }, 60000));
+        QJsonObject running;
+        for (const QJsonValue& v : c.get(QStringLiteral("/profiles")).array()) {
+            if (v.toObject().value(QLatin1String("uuid")).toString() == uuid) {
+                running = v.toObject().value(QLatin1String("import")).toObject();
+            }
+        }
+        QCOMPARE(running.value(QLatin1String("state")).toString(), QStringLiteral("running"));
+        QCOMPARE(running.value(QLatin1String("entries")), QJsonValue(120));
+
+        done.dismiss();
+        release.set_value();
+        const QJsonObject p = c.waitForImport(uuid);
+        ImportManager::s_progressProbe = nullptr;
+        QCOMPARE(p.value(QLatin1String("import")).toObject().value(QLatin1String("state")).toString(),
+                 QStringLiteral("done"));
+        QVERIFY(!p.value(QLatin1String("import")).toObject().contains(QLatin1String("entries")));
+        QCOMPARE(count(p, "channels"), 300);
     }
 
     // Every quirk file imports over HTTP with the counts its entries give.

@@ -22,6 +22,7 @@ inline Timings fastTimings() {
     Timings t;
     t.connectTimeout = std::chrono::milliseconds(2000);
     t.syncPeriod = std::chrono::milliseconds(60 * 60 * 1000); // tests flush explicitly
+    t.importPoll = std::chrono::milliseconds(20);
     return t;
 }
 

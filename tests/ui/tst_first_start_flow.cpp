@@ -1,5 +1,5 @@
 // First start against the scripted service, through the real window: the welcome screen,
-// adding an M3U profile, back to the welcome screen, "Skip for now", the home shell.
+// adding an M3U profile on the M3U tab, its import followed, then home with its channels.
 
 #include "FakeService.h"
 #include "TestHelpers.h"
@@ -33,6 +33,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void welcomeAddProfileSkipHome();
+    void switcherAndEdit();
     void deleteAsksFirst();
     void startUpStops();
 
@@ -53,14 +54,34 @@ void TestFirstStartFlow::initTestCase() {
     QVERIFY(m_dir.isValid());
     QVERIFY(m_fake.start(0, 3 * 60 * 1000));
     scriptStartUp(m_fake);
-    m_fake.on("GET", "/profiles", [this](const RecordedRequest&) { return FakeResponse::ok(m_profiles); });
+    // Each question moves a new profile's import on: queued, running, done with its channels.
+    m_fake.on("GET", "/profiles", [this](const RecordedRequest&) {
+        for (qsizetype i = 0; i < m_profiles.size(); ++i) {
+            QJsonObject p = m_profiles.at(i).toObject();
+            const QString state = p.value("import").toObject().value("state").toString();
+            if (state == "queued") {
+                p.insert("import", QJsonObject{{"state", "running"}, {"entries", 900}});
+            } else if (state == "running") {
+                p.insert("import", QJsonObject{{"state", "done"}, {"message", "2 channels"}});
+                p.insert("counts", QJsonObject{{"channels", 2}});
+            }
+            m_profiles[i] = p;
+        }
+        return FakeResponse::ok(m_profiles);
+    });
+    m_fake.on("GET", "/profiles/p-1/channels",
+              FakeResponse::ok(QJsonArray{QJsonObject{{"external_id", "c1"}, {"name", "News One"}},
+                                          QJsonObject{{"external_id", "c2"}, {"name", "Sport Two"}}},
+                               QJsonObject{{"pagination", QJsonObject{{"last_page", 1}}}}));
     m_fake.on("POST", "/profiles/validate", FakeResponse::ok(QJsonObject{{"valid", true}}));
     m_fake.on("POST", "/profiles", [this](const RecordedRequest& r) {
         const QJsonObject sent = r.json().toObject();
         const QJsonObject created{{"uuid", "p-1"},
                                   {"name", sent.value("name")},
                                   {"type", sent.value("type")},
-                                  {"is_default", sent.value("is_default")}};
+                                  {"m3u_url", sent.value("m3u_url")},
+                                  {"is_default", sent.value("is_default")},
+                                  {"import", QJsonObject{{"state", "queued"}}}};
         m_profiles.append(created);
         return FakeResponse::ok(created);
     });
@@ -114,11 +135,9 @@ void TestFirstStartFlow::welcomeAddProfileSkipHome() {
     QVERIFY(waitFor("skipButton"));
     shoot("welcome");
 
-    // Add an M3U profile.
+    // The M3U card opens the form on its M3U tab.
     click("tileM3u");
     QVERIFY(waitForPage("/profiles/add"));
-    QVERIFY(waitFor("serverField")); // the first tab is selected
-    click("tab1");
     QVERIFY(waitFor("m3uField"));
     QVERIFY(!m_client.driver()->find("serverField"));
     click("nameField");
@@ -129,27 +148,19 @@ void TestFirstStartFlow::welcomeAddProfileSkipHome() {
     shoot("add-profile-m3u");
     click("saveButton");
 
-    // Closed after the creation, back on the welcome screen, unchanged.
-    QVERIFY(waitForPage("/welcome"));
+    // The form waits for the import, then home opens on the new profile with its channels.
+    QVERIFY(waitForPage("/home"));
     QCOMPARE(m_client.container()->routerProvider()->depth(), 1);
     const QList<RecordedRequest> creates = m_fake.requests("POST", "/profiles");
     QCOMPARE(creates.size(), 1);
     QCOMPARE(creates.first().body,
              QByteArray("{\"name\":\"Family list\",\"type\":\"m3u_url\","
                         "\"m3u_url\":\"http://lists.example/family.m3u\",\"is_default\":true}"));
-    QCOMPARE(textOf("messageBar"),
-             QStringLiteral("Profile added — importing your playlist in the background."));
-    QVERIFY(waitFor("tileM3u"));
-
-    // Skip to the home shell, which takes the new profile as the active one.
-    click("skipButton");
-    QVERIFY(waitForPage("/home"));
-    QCOMPARE(m_client.container()->routerProvider()->depth(), 1);
+    QCOMPARE(m_client.container()->activeProfileProvider()->value(), QStringLiteral("p-1"));
     QVERIFY(waitFor("navigationRail"));
     QVERIFY(!m_client.driver()->find("bottomBar"));
     QVERIFY(waitFor("tab_home"));
-    QVERIFY(spinUntil(
-        [&] { return m_client.container()->activeProfileProvider()->value() == QLatin1String("p-1"); }));
+    QVERIFY(waitFor("channelCard"));
     shoot("home");
 
     // Narrow window: bars instead of the rail, the same tab still selected.
@@ -162,6 +173,59 @@ void TestFirstStartFlow::welcomeAddProfileSkipHome() {
     QCOMPARE(textOf("topBarTitle"), QStringLiteral("Movies"));
     QVERIFY(waitFor("tab_movies"));
     QVERIFY(!m_client.driver()->find("railLocalMedia"));
+}
+
+// Home names the open profile and switches to another in place; a profile's Edit opens the
+// form on its values and sends what changed.
+void TestFirstStartFlow::switcherAndEdit() {
+    m_client.window()->resize(1280, 800);
+    m_profiles.append(QJsonObject{{"uuid", "p-2"},
+                                  {"name", "Sport"},
+                                  {"type", "m3u_url"},
+                                  {"m3u_url", "http://lists.example/sport.m3u"},
+                                  {"import", QJsonObject{{"state", "done"}}}});
+    m_client.container()->routerProvider()->go("/home");
+    QVERIFY(waitForPage("/home"));
+    QVERIFY(waitFor("railProfileSwitcher"));
+    QVERIFY(spinUntil([&] { return textOf("profileSwitcherName") == QLatin1String("Family list"); }));
+    click("railProfileSwitcher");
+    QVERIFY(waitFor("switchTo_p-2"));
+    shoot("profile-switcher");
+    click("switchTo_p-2");
+    QVERIFY(spinUntil(
+        [&] { return m_client.container()->activeProfileProvider()->value() == QLatin1String("p-2"); }));
+    QVERIFY(spinUntil([&] { return textOf("profileSwitcherName") == QLatin1String("Sport"); }));
+    QCOMPARE(m_client.container()->routerProvider()->location(), QStringLiteral("/home"));
+
+    // Back to one profile, the first one open, for the edit.
+    m_profiles.removeLast();
+    m_client.container()->activeProfileProvider()->setValue("p-1");
+    m_fake.on("PATCH", "/profiles/p-1", [this](const RecordedRequest& r) {
+        QJsonObject p = m_profiles.at(0).toObject();
+        const QJsonObject sent = r.json().toObject();
+        for (auto it = sent.begin(); it != sent.end(); ++it) {
+            p.insert(it.key(), it.value());
+        }
+        m_profiles[0] = p;
+        return FakeResponse::ok(p);
+    });
+    m_client.container()->routerProvider()->go("/profiles");
+    QVERIFY(waitForPage("/profiles"));
+    QCOMPARE(textOf("statusText"), QStringLiteral("Open now"));
+    click("editButton");
+    QVERIFY(waitForPage("/profiles/edit"));
+    QVERIFY(
+        spinUntil([&] { return textOf("m3uField") == QLatin1String("http://lists.example/family.m3u"); }));
+    QVERIFY(!m_client.driver()->find("defaultSwitch") ||
+            !m_client.driver()->find("defaultSwitch")->isVisible());
+    click("userAgentField");
+    m_client.driver()->type("VLC/3.0");
+    shoot("edit-profile");
+    click("saveButton");
+    QVERIFY(waitForPage("/profiles"));
+    const QList<RecordedRequest> patches = m_fake.requests("PATCH", "/profiles/p-1");
+    QCOMPARE(patches.size(), 1);
+    QCOMPARE(patches.first().body, QByteArray("{\"user_agent\":\"VLC/3.0\"}"));
 }
 
 // A profile card's Delete opens the confirmation dialog; Cancel sends nothing, Delete does.

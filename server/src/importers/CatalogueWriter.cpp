@@ -143,6 +143,10 @@ qint64 CatalogueWriter::addItem(ItemRow& row) {
     if (m_maxEntries > 0 && ++m_entries > m_maxEntries) {
         throw ImportLimitError("too many entries");
     }
+    ++m_added;
+    if (m_progress) {
+        m_progress(m_added);
+    }
     auto clip = [](QString& s, int max) {
         if (s.size() > max) {
             s.truncate(max);

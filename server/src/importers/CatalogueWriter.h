@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -76,6 +77,9 @@ public:
     void finish();
 
     int count(int kind) const { return m_positions[kind]; }
+    // Called with the number of entries added so far after each one, for whoever
+    // shows the import's progress.
+    void reportProgress(std::function<void(qint64)> onEntries) { m_progress = std::move(onEntries); }
 
     // Removes a profile's catalogue rows from the name index and the tables.
     static void wipe(Db& db, qint64 profileId);
@@ -109,6 +113,8 @@ private:
     QHash<QString, int> m_nextSuffix[4];
     qint64 m_maxEntries = 0;
     qint64 m_entries = 0;
+    std::function<void(qint64)> m_progress;
+    qint64 m_added = 0;
 
     bool m_pg = false;
     bool m_ftsNames = false; // SQLite with the trigram index

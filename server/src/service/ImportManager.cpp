@@ -231,6 +231,7 @@ bool ImportManager::waitForIdle(int timeoutMs) {
 }
 
 std::function<bool()> ImportManager::s_tempWriteFault;
+std::function<void(qint64)> ImportManager::s_progressProbe;
 
 void ImportManager::recoverInterrupted() {
     // Imports run in one transaction each: after a crash or kill the old
@@ -274,6 +275,27 @@ void ImportManager::runPurge(qint64 profileId) {
     }
 }
 
+std::shared_ptr<std::atomic<qint64>> ImportManager::startProgress(qint64 profileId) {
+    auto counter = std::make_shared<std::atomic<qint64>>(0);
+    QMutexLocker lock(&m_mutex);
+    m_progress.insert(profileId, counter);
+    return counter;
+}
+
+void ImportManager::endProgress(qint64 profileId) {
+    QMutexLocker lock(&m_mutex);
+    m_progress.remove(profileId);
+}
+
+std::optional<qint64> ImportManager::entriesSoFar(qint64 profileId) {
+    QMutexLocker lock(&m_mutex);
+    const auto it = m_progress.constFind(profileId);
+    if (it == m_progress.constEnd()) {
+        return std::nullopt;
+    }
+    return it.value()->load(std::memory_order_relaxed);
+}
+
 void ImportManager::runImport(qint64 profileId) {
     QElapsedTimer timer;
     timer.start();
@@ -295,6 +317,14 @@ void ImportManager::runImport(qint64 profileId) {
         q.finish();
         db.run(QStringLiteral("UPDATE profiles SET import_state='running', import_message=NULL WHERE id=?"),
                {profileId});
+        // Readers see the count from the first entry on, and no longer once the
+        // import has ended one way or the other.
+        struct ProgressScope {
+            ImportManager& owner;
+            qint64 id;
+            std::shared_ptr<std::atomic<qint64>> counter;
+            ~ProgressScope() { owner.endProgress(id); }
+        } progress{*this, profileId, startProgress(profileId)};
 
         // The whole import, downloads included, has a budget: a source that
         // trickles cannot keep an import thread for longer.
@@ -334,6 +364,12 @@ void ImportManager::runImport(qint64 profileId) {
                     return;
                 }
                 CatalogueWriter writer(db, profileId, m_config.maxImportEntries);
+                writer.reportProgress([counter = progress.counter](qint64 entries) {
+                    counter->store(entries, std::memory_order_relaxed);
+                    if (s_progressProbe) {
+                        s_progressProbe(entries);
+                    }
+                });
                 writer.clear();
                 const M3uImportStats st = importM3u(file, QUrl(m3uUrl), writer, m_config.maxLineBytes);
                 if (st.parser.entries == 0 && !st.parser.header) {
@@ -384,6 +420,12 @@ void ImportManager::runImport(qint64 profileId) {
                     return;
                 }
                 CatalogueWriter writer(db, profileId, m_config.maxImportEntries);
+                writer.reportProgress([counter = progress.counter](qint64 entries) {
+                    counter->store(entries, std::memory_order_relaxed);
+                    if (s_progressProbe) {
+                        s_progressProbe(entries);
+                    }
+                });
                 writer.clear(/*keepPanelEpisodes=*/true);
                 QString listError;
                 const XtreamImportStats st = writeXtreamCatalogue(cat, writer, &listError);

@@ -14,8 +14,11 @@
 #include <QString>
 #include <QThreadPool>
 
+#include <atomic>
 #include <functional>
 #include <future>
+#include <memory>
+#include <optional>
 
 namespace solvane::server {
 
@@ -85,11 +88,17 @@ public:
     void giveSlowTurn(qint64 accountId);
 
     FetchPolicy fetchPolicy() const;
+    // How many entries the running import of a profile has read so far; none
+    // while it is not writing its catalogue.
+    std::optional<qint64> entriesSoFar(qint64 profileId);
     // At start-up: imports that a crash or kill interrupted end as failed (their
     // old catalogue is intact), and purges of deleted profiles resume.
     void recoverInterrupted();
     // Tests: makes storing the downloaded playlist fail (as on a full disk).
     static std::function<bool()> s_tempWriteFault;
+    // Tests: called on the import's thread with the entries read so far, after
+    // they are counted.
+    static std::function<void(qint64 entries)> s_progressProbe;
     // Waits until no job is queued or running (tests, shutdown).
     bool waitForIdle(int timeoutMs);
 
@@ -128,6 +137,9 @@ private:
     void runImport(qint64 profileId);
     void runPurge(qint64 profileId);
     void finish(qint64 profileId);
+    // The counter the profile's catalogue writer fills while it runs.
+    std::shared_ptr<std::atomic<qint64>> startProgress(qint64 profileId);
+    void endProgress(qint64 profileId);
 
     const ServerConfig& m_config;
     const Secrets& m_secrets;
@@ -141,6 +153,7 @@ private:
     QMutex m_writeLock; // one catalogue write transaction at a time
     QSet<qint64> m_running;
     QSet<qint64> m_again;
+    QHash<qint64, std::shared_ptr<std::atomic<qint64>>> m_progress;
 };
 
 // One of the account's slow-call turns, for as long as it lives; 429 when the

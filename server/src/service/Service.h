@@ -56,6 +56,7 @@ private:
     Response validateProfile(Request& req);
     Response createProfile(Request& req);
     Response refreshProfile(Request& req);
+    Response updateProfile(Request& req);
     Response setDefaultProfile(Request& req);
     Response deleteProfile(Request& req);
 

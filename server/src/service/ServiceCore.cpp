@@ -99,6 +99,8 @@ void Service::registerRoutes(Router& r) {
     r.add("POST", QStringLiteral("/profiles/validate"), bind(&Service::validateProfile), true, true);
     r.add("DELETE", QStringLiteral("/profiles/:uuid"), bind(&Service::deleteProfile));
     r.add("POST", QStringLiteral("/profiles/:uuid/refresh"), bind(&Service::refreshProfile));
+    // Slow: a changed source is checked with its server before it is kept.
+    r.add("PATCH", QStringLiteral("/profiles/:uuid"), bind(&Service::updateProfile), true, true);
     r.add("POST", QStringLiteral("/profiles/:uuid/set-default"), bind(&Service::setDefaultProfile));
 
     r.add("GET", QStringLiteral("/profiles/:uuid/categories"), bind(&Service::categories));

@@ -12,9 +12,11 @@ namespace {
 
 const char* const kProfileColumns =
     "SELECT id, uuid, name, type, status, is_default, last_sync_at, channels, movies, series, import_state, "
-    "import_message, created_at, server_url, username FROM profiles ";
+    "import_message, created_at, server_url, username, m3u_url, "
+    "(SELECT user_agent FROM profile_headers h WHERE h.profile_id=profiles.id), "
+    "(SELECT referrer FROM profile_headers h WHERE h.profile_id=profiles.id) FROM profiles ";
 
-QJsonObject profileFromRow(const Query& q) {
+QJsonObject profileFromRow(const Query& q, ImportManager& imports) {
     QJsonObject o{
         {QStringLiteral("uuid"), q.value(1).toString()},
         {QStringLiteral("name"), q.value(2).toString()},
@@ -30,10 +32,21 @@ QJsonObject profileFromRow(const Query& q) {
                      {QStringLiteral("message"), json::orNull(q.value(11).toString())}}},
         {QStringLiteral("created_at"), q.value(12).toString()},
     };
+    if (q.value(10).toString() == QLatin1String("running")) {
+        if (const std::optional<qint64> entries = imports.entriesSoFar(q.value(0).toLongLong())) {
+            QJsonObject state = o.value(QStringLiteral("import")).toObject();
+            state.insert(QStringLiteral("entries"), *entries);
+            o.insert(QStringLiteral("import"), state);
+        }
+    }
     if (q.value(3).toString() == QLatin1String("xtream")) {
         o.insert(QStringLiteral("server_url"), q.value(13).toString());
         o.insert(QStringLiteral("username"), q.value(14).toString());
+    } else if (q.value(3).toString() == QLatin1String("m3u_url")) {
+        o.insert(QStringLiteral("m3u_url"), q.value(15).toString());
     }
+    o.insert(QStringLiteral("user_agent"), json::orNull(q.value(16).toString()));
+    o.insert(QStringLiteral("referrer"), json::orNull(q.value(17).toString()));
     return o;
 }
 
@@ -42,6 +55,24 @@ bool isHttpUrl(const QString& s) {
     const QString scheme = u.scheme().toLower();
     return u.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
            !u.host().isEmpty();
+}
+
+// A request header's value as the user gave it: one line of printable text,
+// bounded; empty means none.
+QVariant headerValue(const QJsonObject& body, const char* key, const QString& label) {
+    const QString value = json::text(body.value(QLatin1String(key))).trimmed();
+    for (const QChar c : value) {
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator) {
+            throw errors::validation(QStringLiteral("The %1 must be one line of text.").arg(label),
+                                     {{QString::fromLatin1(key), QStringLiteral("invalid")}});
+        }
+    }
+    if (value.size() > 512) {
+        throw errors::validation(QStringLiteral("The %1 is longer than 512 characters.").arg(label),
+                                 {{QString::fromLatin1(key), QStringLiteral("invalid")}});
+    }
+    return value.isEmpty() ? QVariant() : QVariant(value);
 }
 
 } // namespace
@@ -70,7 +101,7 @@ QJsonObject Service::profileJson(Db& db, qint64 profileId) {
     Query& q = db.run(QString::fromLatin1(kProfileColumns) + QStringLiteral("WHERE id=?"), {profileId});
     QJsonObject o;
     if (q.next()) {
-        o = profileFromRow(q);
+        o = profileFromRow(q, *m_imports);
     }
     q.finish();
     return o;
@@ -82,7 +113,7 @@ QJsonArray Service::profilesOf(Db& db, qint64 accountId) {
                       {accountId});
     QJsonArray out;
     while (q.next()) {
-        out.append(profileFromRow(q));
+        out.append(profileFromRow(q, *m_imports));
     }
     q.finish();
     return out;
@@ -208,6 +239,8 @@ Response Service::createProfile(Request& req) {
                                  {{QStringLiteral("name"), QStringLiteral("required")}});
     }
     name = name.left(120);
+    const QVariant userAgent = headerValue(body, "user_agent", QStringLiteral("user agent"));
+    const QVariant referrer = headerValue(body, "referrer", QStringLiteral("referrer"));
     const QJsonValue def = body.value(QLatin1String("is_default"));
     if (!def.isUndefined() && !def.isNull() && !def.isBool()) {
         throw errors::validation(QStringLiteral("\"is_default\" must be true or false."),
@@ -235,6 +268,11 @@ Response Service::createProfile(Request& req) {
          password.isEmpty() ? QVariant() : QVariant(m_secrets.seal(password.toUtf8())),
          m3uUrl.isEmpty() ? QVariant() : QVariant(m3uUrl), isDefault ? 1 : 0, nowIso()});
     const qint64 id = q.lastInsertId().toLongLong();
+    q.finish();
+    if (!userAgent.isNull() || !referrer.isNull()) {
+        db.run(QStringLiteral("INSERT INTO profile_headers(profile_id, user_agent, referrer) VALUES(?,?,?)"),
+               {id, userAgent, referrer});
+    }
     tx.commit();
     m_imports->importProfile(id);
     Response r = ok(profileJson(db, id));
@@ -249,6 +287,94 @@ Response Service::refreshProfile(Request& req) {
     db.run(QStringLiteral("UPDATE profiles SET import_state='queued' WHERE id=? AND import_state!='running'"),
            {p.id});
     m_imports->importProfile(p.id);
+    return ok(profileJson(db, p.id));
+}
+
+Response Service::updateProfile(Request& req) {
+    const QJsonObject body = req.jsonBody();
+    Db db(dbPath());
+    const ProfileRef p = profileFor(db, req, req.params.value(0));
+    auto given = [&](const char* key) { return body.contains(QLatin1String(key)); };
+
+    QVariant name;
+    if (given("name")) {
+        const QString n = json::text(body.value(QLatin1String("name"))).trimmed();
+        if (n.isEmpty()) {
+            throw errors::validation(QStringLiteral("The profile needs a name."),
+                                     {{QStringLiteral("name"), QStringLiteral("required")}});
+        }
+        name = n.left(120);
+    }
+    const QVariant userAgent = headerValue(body, "user_agent", QStringLiteral("user agent"));
+    const QVariant referrer = headerValue(body, "referrer", QStringLiteral("referrer"));
+
+    // A new address or credentials are checked with the source first; until they pass,
+    // the profile keeps the source it has.
+    const bool newSource = given("server_url") || given("username") || given("password") || given("m3u_url");
+    QString type, serverUrl, username, password, m3uUrl;
+    if (newSource) {
+        Query& q =
+            db.run(QStringLiteral("SELECT type, server_url, username, password_enc, m3u_url FROM profiles "
+                                  "WHERE id=?"),
+                   {p.id});
+        q.next();
+        QJsonObject source{{QStringLiteral("type"), q.value(0).toString()}};
+        const QString storedType = q.value(0).toString();
+        const QByteArray sealed = q.value(3).toByteArray();
+        source.insert(QStringLiteral("server_url"),
+                      given("server_url") ? body.value(QLatin1String("server_url")) : q.value(1).toString());
+        source.insert(QStringLiteral("username"),
+                      given("username") ? body.value(QLatin1String("username")) : q.value(2).toString());
+        source.insert(QStringLiteral("m3u_url"),
+                      given("m3u_url") ? body.value(QLatin1String("m3u_url")) : q.value(4).toString());
+        q.finish();
+        if (given("password")) {
+            source.insert(QStringLiteral("password"), body.value(QLatin1String("password")));
+        } else if (storedType == QLatin1String("xtream")) {
+            QByteArray stored;
+            if (!m_secrets.open(sealed, &stored)) {
+                throw errors::validation(
+                    QStringLiteral("The stored password cannot be read; enter it again."),
+                    {{QStringLiteral("password"), QStringLiteral("required")}});
+            }
+            source.insert(QStringLiteral("password"), QString::fromUtf8(stored));
+        }
+        checkSource(source, &type, &serverUrl, &username, &password, &m3uUrl);
+        checkImportAllowed(db, req, false);
+        QJsonObject facts;
+        probeSource(type, serverUrl, username, password, m3uUrl, &facts);
+    }
+
+    Transaction tx(db);
+    if (!name.isNull()) {
+        db.run(QStringLiteral("UPDATE profiles SET name=? WHERE id=?"), {name, p.id});
+    }
+    if (given("user_agent") || given("referrer")) {
+        db.run(QStringLiteral(
+                   "INSERT INTO profile_headers(profile_id) VALUES(?) ON CONFLICT(profile_id) DO NOTHING"),
+               {p.id});
+    }
+    if (given("user_agent")) {
+        db.run(QStringLiteral("UPDATE profile_headers SET user_agent=? WHERE profile_id=?"),
+               {userAgent, p.id});
+    }
+    if (given("referrer")) {
+        db.run(QStringLiteral("UPDATE profile_headers SET referrer=? WHERE profile_id=?"), {referrer, p.id});
+    }
+    if (newSource) {
+        db.run(QStringLiteral(
+                   "UPDATE profiles SET server_url=?, username=?, password_enc=?, m3u_url=?, "
+                   "import_state=CASE WHEN import_state='running' THEN import_state ELSE 'queued' END "
+                   "WHERE id=?"),
+               {serverUrl.isEmpty() ? QVariant() : QVariant(serverUrl),
+                username.isEmpty() ? QVariant() : QVariant(username),
+                password.isEmpty() ? QVariant() : QVariant(m_secrets.seal(password.toUtf8())),
+                m3uUrl.isEmpty() ? QVariant() : QVariant(m3uUrl), p.id});
+    }
+    tx.commit();
+    if (newSource) {
+        m_imports->importProfile(p.id);
+    }
     return ok(profileJson(db, p.id));
 }
 

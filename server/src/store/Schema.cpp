@@ -325,12 +325,27 @@ const std::vector<const char*> kV5Postgres = {
         compacted_secs BIGINT NOT NULL DEFAULT 0))",
 };
 
+// Version 6: the request headers a profile's streams are played with, as the
+// user set them (a table of its own: steps must be safe to run again).
+const std::vector<const char*> kV6Sqlite = {
+    R"(CREATE TABLE IF NOT EXISTS profile_headers(
+        profile_id INTEGER PRIMARY KEY REFERENCES profiles(id) ON DELETE CASCADE,
+        user_agent TEXT,
+        referrer TEXT))",
+};
+const std::vector<const char*> kV6Postgres = {
+    R"(CREATE TABLE IF NOT EXISTS profile_headers(
+        profile_id BIGINT PRIMARY KEY REFERENCES profiles(id) ON DELETE CASCADE,
+        user_agent TEXT,
+        referrer TEXT))",
+};
+
 } // namespace
 
 const std::vector<Migration>& schemaMigrations() {
     static const std::vector<Migration> steps = {
         {kV1Sqlite, kV1Postgres}, {{}, kV2Postgres},        {kV3Sqlite, kV3Postgres},
-        {kV4Sqlite, kV4Postgres}, {kV5Sqlite, kV5Postgres},
+        {kV4Sqlite, kV4Postgres}, {kV5Sqlite, kV5Postgres}, {kV6Sqlite, kV6Postgres},
     };
     return steps;
 }

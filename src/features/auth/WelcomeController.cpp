@@ -20,8 +20,9 @@ void WelcomeController::openPairing() {
     router()->push(QStringLiteral("/pairing"));
 }
 
-void WelcomeController::addProfile() {
-    router()->push(QStringLiteral("/profiles/add"));
+void WelcomeController::addProfile(const QString& kind) {
+    router()->push(QStringLiteral("/profiles/add"),
+                   QVariantMap{{QStringLiteral("tab"), kind}, {QStringLiteral("firstRun"), true}});
 }
 
 void WelcomeController::skip() {

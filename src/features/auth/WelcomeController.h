@@ -20,7 +20,9 @@ public:
     bool showPairing() const;
 
     Q_INVOKABLE void openPairing();
-    Q_INVOKABLE void addProfile();
+    // Opens the add profile form on its Xtream Codes or M3U tab ("xtream", "m3u") for the
+    // user's first profile, after which the form leads to home.
+    Q_INVOKABLE void addProfile(const QString& kind = QString());
     Q_INVOKABLE void skip();
 };
 

@@ -96,7 +96,7 @@ Page {
                     iconName: "\u2611"
                     title: App.strings.t("xtream_codes")
                     subtitle: qsTr("Server URL, username and password.")
-                    onClicked: controller.addProfile()
+                    onClicked: controller.addProfile("xtream")
                 }
                 ChoiceTile {
                     objectName: "tileM3u"
@@ -104,7 +104,7 @@ Page {
                     iconName: "\u26AD"
                     title: App.strings.t("m3u")
                     subtitle: qsTr("Add an M3U URL or file.")
-                    onClicked: controller.addProfile()
+                    onClicked: controller.addProfile("m3u")
                 }
             }
             SvButton {

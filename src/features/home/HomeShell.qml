@@ -40,6 +40,8 @@ Item {
             anchors.fill: parent
 
             BrandMark {
+                // Short windows give its room to the profile's name.
+                visible: rail.height >= 720
                 anchors.horizontalCenter: parent.horizontalCenter
                 size: 44
                 radius: 12
@@ -48,6 +50,12 @@ Item {
             Item {
                 width: 1
                 height: 4
+            }
+            ProfileSwitcher {
+                objectName: "railProfileSwitcher"
+                anchors.horizontalCenter: parent.horizontalCenter
+                shell: controller
+                compact: true
             }
             IconButton {
                 objectName: "railSearch"
@@ -151,6 +159,11 @@ Item {
                 font.weight: Font.ExtraBold
                 elide: Text.ElideRight
                 horizontalAlignment: Text.AlignLeft
+            }
+            ProfileSwitcher {
+                objectName: "barProfileSwitcher"
+                Layout.maximumWidth: topBar.width / 3
+                shell: controller
             }
             IconButton {
                 objectName: "barSearch"

@@ -21,7 +21,44 @@ HomeShellController::HomeShellController(QObject* parent)
     : HomeShellController(ServiceContainer::current(), parent) {}
 
 HomeShellController::HomeShellController(ServiceContainer* container, QObject* parent)
-    : ScreenController(container, parent) {}
+    : ScreenController(container, parent), m_profiles(new ProfileSwitchModel(this)) {
+    ObservableString* active = container->activeProfileProvider();
+    m_profiles->setOpenUuid(active->value());
+    connect(active, &ObservableString::valueChanged, this, [this, active] {
+        m_profiles->setOpenUuid(active->value());
+        emit profilesChanged();
+    });
+}
+
+QCoro::Task<QList<IptvProfileModel>> HomeShellController::fetchProfiles() {
+    QPointer<HomeShellController> self(this);
+    const QList<IptvProfileModel> list = co_await container()->profilesRepositoryProvider()->list();
+    if (self) {
+        m_profiles->assign(list);
+        emit profilesChanged();
+    }
+    co_return list;
+}
+
+void HomeShellController::reloadProfiles() {
+    auto ask = [](HomeShellController* self) -> QCoro::Task<> {
+        try {
+            co_await self->fetchProfiles();
+        } catch (const std::exception& error) {
+            // The switcher keeps the list it has.
+            qCInfo(lcHome) << "profiles for the switcher not read:" << error.what();
+        }
+    };
+    runDetached(this, ask(this), "Listing the profiles");
+}
+
+void HomeShellController::switchProfile(const QString& uuid) {
+    container()->activeProfileProvider()->setValue(uuid);
+}
+
+void HomeShellController::manageProfiles() {
+    router()->push(QStringLiteral("/profiles"));
+}
 
 void HomeShellController::setCurrentTab(int index) {
     if (index < 0 || index >= int(FeatureRegistration::homeTabs().size()) || index == m_currentTab) {
@@ -104,11 +141,12 @@ QCoro::Task<> HomeShellController::selectDefaultProfile() {
     QPointer<HomeShellController> self(this);
     ObservableString* active = container()->activeProfileProvider();
     if (active->isSet()) {
+        reloadProfiles(); // the switcher's names
         co_return;
     }
     QList<IptvProfileModel> profiles;
     try {
-        profiles = co_await container()->profilesRepositoryProvider()->list();
+        profiles = co_await fetchProfiles();
     } catch (const std::exception& error) {
         // The tabs show their "no profile" views until one is chosen on the profiles screen.
         qCInfo(lcHome) << "no default profile:" << error.what();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/home/ProfileSwitchModel.h"
 #include "ui/screen/ScreenController.h"
 
 #include <QVariantList>
@@ -17,6 +18,8 @@ class HomeShellController : public solvane::ScreenController {
     Q_PROPERTY(QVariantList tabs READ tabs CONSTANT)
     Q_PROPERTY(int unreadCount READ unreadCount NOTIFY unreadCountChanged)
     Q_PROPERTY(QString unreadBadge READ unreadBadge NOTIFY unreadCountChanged)
+    Q_PROPERTY(QString profileName READ profileName NOTIFY profilesChanged)
+    Q_PROPERTY(QAbstractItemModel* profiles READ profiles CONSTANT)
 public:
     // How often the bell asks again while the shell is shown.
     static constexpr int unreadRefreshMs = 60 * 1000;
@@ -50,18 +53,31 @@ public:
     QString unreadBadge() const;
     QCoro::Task<> refreshUnread();
 
-    // Makes the service's default profile (or the first one) active when none is.
+    // Makes the service's default profile (or the first one) active when none is; the list
+    // also fills the switcher.
     QCoro::Task<> selectDefaultProfile();
+
+    // The switcher: the open profile's name (empty while none is known), the profiles, and
+    // the way to open another. The list is asked again each time the switcher opens.
+    QString profileName() const { return m_profiles->openName(); }
+    ProfileSwitchModel* profiles() const { return m_profiles; }
+    Q_INVOKABLE void reloadProfiles();
+    Q_INVOKABLE void switchProfile(const QString& uuid);
+    Q_INVOKABLE void manageProfiles();
 
 signals:
     void currentTabChanged();
     void unreadCountChanged();
+    void profilesChanged();
 
 protected:
     // The badge writes its count in the display language's digits.
     void retranslate() override { emit unreadCountChanged(); }
 
 private:
+    QCoro::Task<QList<IptvProfileModel>> fetchProfiles();
+
+    ProfileSwitchModel* m_profiles;
     int m_unreadCount = 0;
     int m_currentTab = 0;
     bool m_started = false;

@@ -10,6 +10,10 @@ namespace solvane {
 // A new IPTV source: an Xtream Codes account or an M3U playlist URL. "Test connection" has
 // the service validate it; "Save & Import" validates and then creates the profile, after
 // which the screen closes. The inputs of the tab not shown keep their text but are not sent.
+// Opened for the first profile (from the welcome screen), the screen stays while the import
+// runs, showing how far it got, and then opens home on the new profile. Opened on a profile
+// ({"edit": uuid}) it edits that one: only what changed is sent, a password left empty stays.
+// What is wrong with an input is said under its field (fieldErrors, by property name).
 class AddProfileController : public solvane::ScreenController {
     Q_OBJECT
     QML_ELEMENT
@@ -20,9 +24,15 @@ class AddProfileController : public solvane::ScreenController {
     Q_PROPERTY(QString username MEMBER m_username NOTIFY inputsChanged)
     Q_PROPERTY(QString password MEMBER m_password NOTIFY inputsChanged)
     Q_PROPERTY(QString m3uUrl MEMBER m_m3uUrl NOTIFY inputsChanged)
-    Q_PROPERTY(bool makeDefault MEMBER m_makeDefault NOTIFY inputsChanged)
+    Q_PROPERTY(QString userAgent MEMBER m_userAgent NOTIFY inputsChanged)
+    Q_PROPERTY(QString referrer MEMBER m_referrer NOTIFY inputsChanged)
+    Q_PROPERTY(bool makeDefault READ makeDefault WRITE setMakeDefault NOTIFY inputsChanged)
+    Q_PROPERTY(bool editing READ editing NOTIFY modeChanged)
+    Q_PROPERTY(bool loaded READ loaded NOTIFY modeChanged)
+    Q_PROPERTY(QVariantMap fieldErrors READ fieldErrors NOTIFY fieldErrorsChanged)
     Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
     Q_PROPERTY(QString saveLabel READ saveLabel NOTIFY savingChanged)
+    Q_PROPERTY(QString progressText READ progressText NOTIFY progressChanged)
 public:
     enum Tab { XtreamTab = 0, M3uTab = 1 };
 
@@ -40,7 +50,21 @@ public:
     void setUsername(const QString& v) { m_username = v; }
     void setPassword(const QString& v) { m_password = v; }
     void setM3uUrl(const QString& v) { m_m3uUrl = v; }
-    void setMakeDefault(bool v) { m_makeDefault = v; }
+    void setUserAgent(const QString& v) { m_userAgent = v; }
+    void setReferrer(const QString& v) { m_referrer = v; }
+    bool makeDefault() const { return m_makeDefault; }
+    void setMakeDefault(bool v);
+    bool editing() const { return !m_editUuid.isEmpty(); }
+    // Editing: the profile has been read and the form holds its values.
+    bool loaded() const { return m_loaded; }
+    QVariantMap fieldErrors() const { return m_fieldErrors; }
+
+    QString progressText() const { return m_progressText; }
+    bool firstRun() const { return m_firstRun; }
+
+    // What the page was opened with: {"tab": "m3u"} opens the M3U tab, {"firstRun": true} says
+    // the new profile is the user's first.
+    Q_INVOKABLE void begin(const QVariant& extra);
 
     Q_INVOKABLE void testConnection();
     Q_INVOKABLE void save();
@@ -50,19 +74,38 @@ public:
 
     // What is sent for the current tab: trimmed addresses and user name, the password as typed.
     ProfileSource source() const;
-    // Why the inputs cannot be sent, or empty when they can.
+    // Why the inputs cannot be sent, by field ("name", "serverUrl", "username", "password",
+    // "m3uUrl", "userAgent", "referrer"); empty when they can. `testOnly`: a test needs the
+    // password even when editing.
+    QVariantMap inputErrors(bool testOnly = false) const;
+    // The first of them, or empty.
     QString inputProblem() const;
+    // What an edit sends: the members that differ from the profile as it was read.
+    ProfileChanges changes() const;
+
+    // Reads the profile to edit, or whether a default exists (the switch then starts off).
+    QCoro::Task<> load();
 
 signals:
     void tabChanged();
     void inputsChanged();
     void savingChanged();
+    void progressChanged();
+    void modeChanged();
+    void fieldErrorsChanged();
 
 protected:
     void retranslate() override;
 
 private:
     void setSaving(bool saving);
+    void setProgressText(const QString& text);
+    void setFieldErrors(const QVariantMap& errors);
+    // Puts a refusal of the service under the field it names; false when it names none.
+    bool showAtField(const std::exception_ptr& error);
+    QCoro::Task<> saveEdit();
+    // Waits for the first profile's import to end, then opens home on it.
+    QCoro::Task<> followImport(QString uuid);
 
     int m_tab = XtreamTab;
     QString m_name;
@@ -70,8 +113,17 @@ private:
     QString m_username;
     QString m_password;
     QString m_m3uUrl;
+    QString m_userAgent;
+    QString m_referrer;
     bool m_makeDefault = true;
+    bool m_defaultChosen = false;
+    QString m_editUuid;
+    bool m_loaded = false;
+    IptvProfileModel m_original;
+    QVariantMap m_fieldErrors;
     bool m_saving = false;
+    bool m_firstRun = false;
+    QString m_progressText;
 };
 
 } // namespace solvane

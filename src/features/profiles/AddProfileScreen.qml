@@ -8,7 +8,8 @@ import Solvane.Features.Profiles
 import Solvane.Screen
 import Solvane.Controls
 
-// A new IPTV source, by Xtream Codes account or M3U URL, tested or saved with the service.
+// A new IPTV source, by Xtream Codes account or M3U URL, tested or saved with the service; or
+// an existing one edited. What is wrong with an input shows under its field.
 Page {
     id: page
 
@@ -18,6 +19,8 @@ Page {
 
     AddProfileController {
         id: controller
+
+        Component.onCompleted: controller.begin(page.extra)
     }
     ScreenHost {
         controller: controller
@@ -26,7 +29,7 @@ Page {
     header: Column {
         PageHeader {
             width: parent.width
-            title: qsTr("Add IPTV Profile")
+            title: controller.editing ? qsTr("Edit IPTV Profile") : qsTr("Add IPTV Profile")
         }
         Rectangle {
             width: parent.width
@@ -46,7 +49,9 @@ Page {
                         required property int index
 
                         objectName: "tab" + index
-                        width: parent.width / 2
+                        // An edited profile keeps its kind: only its own tab shows.
+                        visible: !controller.editing || controller.tab === tab.index
+                        width: controller.editing ? parent.width : parent.width / 2
                         height: parent.height
                         checked: controller.tab === tab.index
                         text: tab.modelData
@@ -112,6 +117,18 @@ Page {
                 text: controller.name
                 onTextEdited: controller.name = text
             }
+            Text {
+                objectName: "nameError"
+                Layout.fillWidth: true
+                Layout.topMargin: -8
+                visible: text.length > 0
+                textFormat: Text.PlainText
+                text: controller.fieldErrors["name"] ?? ""
+                color: App.theme.error
+                font.pixelSize: 12 * App.textScale
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignLeft
+            }
             SvTextField {
                 objectName: "serverField"
                 Layout.fillWidth: true
@@ -123,6 +140,18 @@ Page {
                 text: controller.serverUrl
                 onTextEdited: controller.serverUrl = text
             }
+            Text {
+                objectName: "serverUrlError"
+                Layout.fillWidth: true
+                Layout.topMargin: -8
+                visible: text.length > 0
+                textFormat: Text.PlainText
+                text: controller.fieldErrors["serverUrl"] ?? ""
+                color: App.theme.error
+                font.pixelSize: 12 * App.textScale
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignLeft
+            }
             SvTextField {
                 objectName: "usernameField"
                 Layout.fillWidth: true
@@ -132,16 +161,64 @@ Page {
                 text: controller.username
                 onTextEdited: controller.username = text
             }
+            Text {
+                objectName: "usernameError"
+                Layout.fillWidth: true
+                Layout.topMargin: -8
+                visible: text.length > 0
+                textFormat: Text.PlainText
+                text: controller.fieldErrors["username"] ?? ""
+                color: App.theme.error
+                font.pixelSize: 12 * App.textScale
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignLeft
+            }
             SvTextField {
                 objectName: "passwordField"
                 Layout.fillWidth: true
                 visible: controller.tab === 0
                 iconName: "\u26BF"
                 label: qsTr("Password")
-                echoMode: TextInput.Password
+                placeholderText: controller.editing ? qsTr("Unchanged unless you type a new one") : ""
+                echoMode: showPassword.checked ? TextInput.Normal : TextInput.Password
+                endInset: showPassword.width + 4
                 passwordCharacter: "\u2022"
                 text: controller.password
                 onTextEdited: controller.password = text
+
+                // At the end of the field, the left in Arabic.
+                ToolButton {
+                    id: showPassword
+
+                    objectName: "showPasswordButton"
+                    anchors.right: parent.right
+                    anchors.rightMargin: 6
+                    anchors.verticalCenter: parent.verticalCenter
+                    checkable: true
+                    focusPolicy: Qt.TabFocus
+                    icon.name: showPassword.checked ? "view-hidden" : "view-visible"
+                    text: showPassword.checked ? qsTr("Hide") : qsTr("Show")
+                    font.pixelSize: 13 * App.textScale
+                    palette.buttonText: App.theme.primary
+                    Accessible.name: showPassword.checked ? qsTr("Hide password") : qsTr("Show password")
+
+                    background: Rectangle {
+                        radius: 8
+                        color: showPassword.down ? App.theme.splash : showPassword.hovered || showPassword.visualFocus ? App.theme.highlight : "transparent"
+                    }
+                }
+            }
+            Text {
+                objectName: "passwordError"
+                Layout.fillWidth: true
+                Layout.topMargin: -8
+                visible: text.length > 0
+                textFormat: Text.PlainText
+                text: controller.fieldErrors["password"] ?? ""
+                color: App.theme.error
+                font.pixelSize: 12 * App.textScale
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignLeft
             }
             SvTextField {
                 objectName: "m3uField"
@@ -154,9 +231,64 @@ Page {
                 text: controller.m3uUrl
                 onTextEdited: controller.m3uUrl = text
             }
+            Text {
+                objectName: "m3uUrlError"
+                Layout.fillWidth: true
+                Layout.topMargin: -8
+                visible: text.length > 0
+                textFormat: Text.PlainText
+                text: controller.fieldErrors["m3uUrl"] ?? ""
+                color: App.theme.error
+                font.pixelSize: 12 * App.textScale
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignLeft
+            }
+            SvTextField {
+                objectName: "userAgentField"
+                Layout.fillWidth: true
+                label: qsTr("User agent (optional)")
+                placeholderText: qsTr("Sent when playing this profile's streams")
+                text: controller.userAgent
+                onTextEdited: controller.userAgent = text
+            }
+            Text {
+                objectName: "userAgentError"
+                Layout.fillWidth: true
+                Layout.topMargin: -8
+                visible: text.length > 0
+                textFormat: Text.PlainText
+                text: controller.fieldErrors["userAgent"] ?? ""
+                color: App.theme.error
+                font.pixelSize: 12 * App.textScale
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignLeft
+            }
+            SvTextField {
+                objectName: "referrerField"
+                Layout.fillWidth: true
+                label: qsTr("Referrer (optional)")
+                placeholderText: "http://example.com/"
+                inputMethodHints: Qt.ImhUrlCharactersOnly
+                text: controller.referrer
+                onTextEdited: controller.referrer = text
+            }
+            Text {
+                objectName: "referrerError"
+                Layout.fillWidth: true
+                Layout.topMargin: -8
+                visible: text.length > 0
+                textFormat: Text.PlainText
+                text: controller.fieldErrors["referrer"] ?? ""
+                color: App.theme.error
+                font.pixelSize: 12 * App.textScale
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignLeft
+            }
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 12
+                // An edited profile is made the default from its card.
+                visible: !controller.editing
 
                 Text {
                     Layout.fillWidth: true
@@ -213,8 +345,27 @@ Page {
                 objectName: "saveButton"
                 expand: true
                 iconName: "\u2913"
-                label: controller.saveLabel
-                pressAction: controller.saving ? null : () => controller.save()
+                label: controller.editing ? (controller.saving ? qsTr("Saving…") : qsTr("Save")) : controller.saveLabel
+                pressAction: controller.saving || (controller.editing && !controller.loaded) ? null : () => controller.save()
+            }
+            RowLayout {
+                objectName: "importProgress"
+                Layout.alignment: Qt.AlignHCenter
+                visible: controller.progressText.length > 0
+                spacing: 10
+
+                BusyIndicator {
+                    Layout.preferredWidth: 24
+                    Layout.preferredHeight: 24
+                    running: parent.visible
+                }
+                Text {
+                    objectName: "importProgressText"
+                    textFormat: Text.PlainText
+                    text: controller.progressText
+                    color: App.theme.textColor
+                    font.pixelSize: 14 * App.textScale
+                }
             }
             Text {
                 Layout.fillWidth: true

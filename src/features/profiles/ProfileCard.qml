@@ -19,11 +19,14 @@ SvCard {
     required property string movieCount
     required property string seriesCount
     required property string lastSync
+    required property string importText
+    required property bool isOpen
 
     signal openClicked()
     signal refreshClicked()
     signal setDefaultClicked()
     signal deleteClicked()
+    signal editClicked()
 
     readonly property color green: "#2E9D5B"
     readonly property color grey: "#8A8F98"
@@ -86,15 +89,17 @@ SvCard {
                 spacing: 3
 
                 RowLayout {
+                    id: nameRow
+
                     Layout.fillWidth: true
                     spacing: 8
 
                     Text {
                         objectName: "profileName"
-                        // As wide as the name, less when the row is short (then elided).
-                        Layout.fillWidth: true
-                        Layout.maximumWidth: implicitWidth
-                        Layout.minimumWidth: 40
+                        // As wide as the name, less only when the row has not the room (then
+                        // elided): the badge keeps its place after it.
+                        Layout.preferredWidth: implicitWidth
+                        Layout.maximumWidth: Math.max(40, nameRow.width - (defaultBadge.visible ? defaultBadge.width + nameRow.spacing : 0))
                         textFormat: Text.PlainText
                         text: card.name
                         color: App.theme.textColor
@@ -105,6 +110,8 @@ SvCard {
                         horizontalAlignment: Text.AlignLeft
                     }
                     Rectangle {
+                        id: defaultBadge
+
                         objectName: "defaultBadge"
                         visible: card.isDefault
                         implicitWidth: badgeText.implicitWidth + 14
@@ -138,11 +145,13 @@ SvCard {
             }
             Rectangle {
                 objectName: "statusChip"
+                // Says which profile is open; of the others only one that cannot be used.
+                visible: card.isOpen || !card.active
                 Layout.alignment: Qt.AlignTop
                 implicitWidth: statusText.implicitWidth + 20
                 implicitHeight: statusText.implicitHeight + 8
                 radius: height / 2
-                readonly property color tone: card.active ? card.green : card.grey
+                readonly property color tone: card.isOpen ? App.theme.primary : card.active ? card.green : card.grey
                 color: Qt.rgba(tone.r, tone.g, tone.b, 0.16)
                 border.width: 1
                 border.color: Qt.rgba(tone.r, tone.g, tone.b, 0.5)
@@ -150,9 +159,10 @@ SvCard {
                 Text {
                     id: statusText
 
+                    objectName: "statusText"
                     anchors.centerIn: parent
                     textFormat: Text.PlainText
-                    text: card.statusLabel
+                    text: card.isOpen ? qsTr("Open now") : card.statusLabel
                     color: parent.tone
                     font.pixelSize: 12 * App.textScale
                     font.weight: Font.DemiBold
@@ -181,6 +191,17 @@ SvCard {
             }
         }
 
+        Text {
+            objectName: "importText"
+            Layout.fillWidth: true
+            visible: card.importText.length > 0
+            textFormat: Text.PlainText
+            text: card.importText
+            color: App.theme.textColor
+            font.pixelSize: 13 * App.textScale
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignLeft
+        }
         Text {
             objectName: "lastSync"
             Layout.fillWidth: true
@@ -218,6 +239,12 @@ SvCard {
                 iconName: "refresh"
                 text: qsTr("Refresh")
                 onClicked: card.refreshClicked()
+            }
+            SvButton {
+                objectName: "editButton"
+                kind: "outlined"
+                text: qsTr("Edit")
+                onClicked: card.editClicked()
             }
             SvButton {
                 objectName: "setDefaultButton"

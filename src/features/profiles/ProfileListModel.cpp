@@ -5,6 +5,9 @@
 #include <QLocale>
 #include <QSet>
 
+#include <algorithm>
+#include <climits>
+
 namespace solvane {
 
 ProfileListModel::ProfileListModel(QObject* parent) : QAbstractListModel(parent) {
@@ -41,6 +44,10 @@ QVariant ProfileListModel::data(const QModelIndex& index, int role) const {
         return countText(p.seriesCount);
     case LastSyncRole:
         return lastSyncText(p.lastSyncAt);
+    case ImportTextRole:
+        return importText(p);
+    case IsOpenRole:
+        return !m_openUuid.isEmpty() && p.uuid == m_openUuid;
     default:
         return {};
     }
@@ -58,6 +65,8 @@ QHash<int, QByteArray> ProfileListModel::roleNames() const {
         {MovieCountRole, "movieCount"},
         {SeriesCountRole, "seriesCount"},
         {LastSyncRole, "lastSync"},
+        {ImportTextRole, "importText"},
+        {IsOpenRole, "isOpen"},
     };
 }
 
@@ -68,6 +77,39 @@ std::optional<IptvProfileModel> ProfileListModel::find(const QString& uuid) cons
         }
     }
     return std::nullopt;
+}
+
+QString ProfileListModel::importText(const IptvProfileModel& profile) {
+    if (profile.importState == QLatin1String("queued")) {
+        return tr("Waiting to import…");
+    }
+    if (profile.importState == QLatin1String("running")) {
+        if (profile.importEntries && *profile.importEntries > 0) {
+            return tr("Importing… %Ln entries so far", "",
+                      int(qMin<qint64>(*profile.importEntries, INT_MAX)));
+        }
+        return tr("Importing…");
+    }
+    if (profile.importState == QLatin1String("failed")) {
+        // The service's own sentence, shown as it came.
+        return profile.importMessage.isEmpty() ? tr("The import failed.")
+                                               : tr("The import failed: %1").arg(profile.importMessage);
+    }
+    return {};
+}
+
+void ProfileListModel::setOpenUuid(const QString& uuid) {
+    if (uuid != m_openUuid) {
+        m_openUuid = uuid;
+        if (!m_items.isEmpty()) {
+            emit dataChanged(index(0), index(int(m_items.size()) - 1), {IsOpenRole});
+        }
+    }
+}
+
+bool ProfileListModel::anyImporting() const {
+    return std::any_of(m_items.cbegin(), m_items.cend(),
+                       [](const IptvProfileModel& p) { return p.isImporting(); });
 }
 
 void ProfileListModel::assign(const QList<IptvProfileModel>& items) {

@@ -25,6 +25,8 @@ public:
         MovieCountRole,
         SeriesCountRole,
         LastSyncRole,
+        ImportTextRole,
+        IsOpenRole,
     };
 
     explicit ProfileListModel(QObject* parent = nullptr);
@@ -44,9 +46,16 @@ public:
     static QString lastSyncText(const std::optional<QDateTime>& lastSyncAt);
     // A count in the display locale's digits, without grouping ("12345").
     static QString countText(qint64 count);
+    // How the profile's import is going while it runs ("Importing… 1,234 entries so far"), why
+    // it failed, or empty once it is done.
+    static QString importText(const IptvProfileModel& profile);
+    bool anyImporting() const;
+    // The profile the program shows now; its card says so.
+    void setOpenUuid(const QString& uuid);
 
 private:
     QList<IptvProfileModel> m_items;
+    QString m_openUuid;
 };
 
 } // namespace solvane

@@ -26,6 +26,13 @@ ProfilesController::ProfilesController(ServiceContainer* container, QObject* par
     connect(m_model, &QAbstractItemModel::rowsInserted, this, &ProfilesController::stateChanged);
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, &ProfilesController::stateChanged);
     connect(m_model, &QAbstractItemModel::modelReset, this, &ProfilesController::stateChanged);
+    m_importPoll.setSingleShot(true);
+    m_importPoll.setInterval(container->options().timings.importPoll);
+    connect(&m_importPoll, &QTimer::timeout, this, &ProfilesController::invalidate);
+    ObservableString* active = container->activeProfileProvider();
+    m_model->setOpenUuid(active->value());
+    connect(active, &ObservableString::valueChanged, this,
+            [this, active] { m_model->setOpenUuid(active->value()); });
 }
 
 void ProfilesController::start() {
@@ -59,6 +66,9 @@ QCoro::Task<> ProfilesController::loadProfiles() {
     }
     if (list) {
         m_model->assign(*list);
+        if (m_model->anyImporting()) {
+            m_importPoll.start();
+        }
         m_state = Data;
         m_errorText.clear();
     } else {
@@ -69,9 +79,17 @@ QCoro::Task<> ProfilesController::loadProfiles() {
 }
 
 void ProfilesController::addProfile() {
+    pushForm(QStringLiteral("/profiles/add"), {});
+}
+
+void ProfilesController::edit(const QString& uuid) {
+    pushForm(QStringLiteral("/profiles/edit"), QVariantMap{{QStringLiteral("edit"), uuid}});
+}
+
+void ProfilesController::pushForm(const QString& location, const QVariant& extra) {
     Router* routes = router();
     const int below = routes->depth();
-    routes->push(QStringLiteral("/profiles/add"));
+    routes->push(location, extra);
     // However the add page closes (created, back button, Escape), the list is queried again.
     auto watch = std::make_shared<QMetaObject::Connection>();
     *watch = connect(routes, &Router::stackChanged, this, [this, routes, below, watch] {

@@ -3,6 +3,7 @@
 #include "features/profiles/ProfileListModel.h"
 #include "ui/screen/ScreenController.h"
 
+#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
 namespace solvane {
@@ -40,6 +41,7 @@ public:
     Q_INVOKABLE void invalidate();
 
     Q_INVOKABLE void addProfile();
+    Q_INVOKABLE void edit(const QString& uuid);
     Q_INVOKABLE void open(const QString& uuid);
     Q_INVOKABLE void refresh(const QString& uuid);
     Q_INVOKABLE void setDefault(const QString& uuid);
@@ -57,11 +59,15 @@ signals:
     void stateChanged();
 
 private:
+    // Pushes the form; however it closes, the list is queried again.
+    void pushForm(const QString& location, const QVariant& extra);
     void fail(const std::exception_ptr& error, const char* action);
 
     ProfileListModel* m_model;
     State m_state = Loading;
     QString m_errorText;
+    // While an import runs the list is asked again now and then, so its card shows how it goes.
+    QTimer m_importPoll;
     int m_generation = 0;
     int m_pending = 0;
     bool m_started = false;

@@ -9,6 +9,9 @@ void registerProfilesFeature() {
         .route(QStringLiteral("/profiles"), QStringLiteral("ProfilesScreen"),
                QStringLiteral("ProfilesScreen.qml"))
         .route(QStringLiteral("/profiles/add"), QStringLiteral("AddProfileScreen"),
+               QStringLiteral("AddProfileScreen.qml"))
+        // The same form, on the profile named by the page's extra ({"edit": uuid}).
+        .route(QStringLiteral("/profiles/edit"), QStringLiteral("EditProfileScreen"),
                QStringLiteral("AddProfileScreen.qml"));
 }
 

@@ -55,12 +55,15 @@ Page {
 
         objectName: "profileList"
         anchors.fill: parent
+        // Where a card reaches the floating button's corner (narrow windows), the list ends
+        // above the button and the messages shown there, so neither ever covers a card.
+        anchors.bottomMargin: Math.min(720, width - 32) + 2 * (fab.width + 24) > width ? fab.height + 40 : 0
         visible: controller.state === ProfilesController.Data && !controller.empty
         model: controller.profiles
         spacing: 12
         topMargin: 16
         // Room below the last card so the floating button never covers its buttons.
-        bottomMargin: 104
+        bottomMargin: anchors.bottomMargin > 0 ? 16 : 104
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
@@ -78,6 +81,8 @@ Page {
             required property string movieCount
             required property string seriesCount
             required property string lastSync
+            required property string importText
+            required property bool isOpen
 
             width: list.width
             implicitHeight: card.implicitHeight
@@ -97,6 +102,9 @@ Page {
                 movieCount: row.movieCount
                 seriesCount: row.seriesCount
                 lastSync: row.lastSync
+                importText: row.importText
+                isOpen: row.isOpen
+                onEditClicked: controller.edit(row.uuid)
                 onOpenClicked: controller.open(row.uuid)
                 onRefreshClicked: controller.refresh(row.uuid)
                 onSetDefaultClicked: controller.setDefault(row.uuid)
@@ -106,6 +114,8 @@ Page {
     }
 
     SvFloatingButton {
+        id: fab
+
         objectName: "addProfileFab"
         anchors.right: parent.right
         anchors.bottom: parent.bottom

@@ -25,12 +25,27 @@ QByteArray ProfilesRepository::validateBody(const QString& type, const ProfileSo
 }
 
 QByteArray ProfilesRepository::createBody(const QString& name, const QString& type, bool isDefault,
-                                          const ProfileSource& source) {
+                                          const ProfileSource& source, const ProfileChanges& headers) {
     JsonObjectWriter body;
     body.add(u"name", QJsonValue(name)).add(u"type", QJsonValue(type));
     addSource(body, source);
     body.add(u"is_default", QJsonValue(isDefault));
+    body.addIfGiven(u"user_agent", headers.userAgent).addIfGiven(u"referrer", headers.referrer);
     return body.toJson();
+}
+
+QByteArray ProfilesRepository::updateBody(const ProfileChanges& changes) {
+    JsonObjectWriter body;
+    body.addIfGiven(u"name", changes.name);
+    addSource(body, changes.source);
+    body.addIfGiven(u"user_agent", changes.userAgent).addIfGiven(u"referrer", changes.referrer);
+    return body.toJson();
+}
+
+QCoro::Task<IptvProfileModel> ProfilesRepository::update(QString uuid, ProfileChanges changes) {
+    JsonBody body{updateBody(changes)};
+    const QJsonValue data = co_await m_api->patch(Endpoints::profile(uuid), std::move(body));
+    co_return IptvProfileModel::fromJson(json::requireObject(data, u"edited profile"));
 }
 
 QCoro::Task<QList<IptvProfileModel>> ProfilesRepository::list() {
@@ -45,8 +60,8 @@ QCoro::Task<QJsonObject> ProfilesRepository::validate(QString type, ProfileSourc
 }
 
 QCoro::Task<IptvProfileModel> ProfilesRepository::create(QString name, QString type, bool isDefault,
-                                                         ProfileSource source) {
-    JsonBody body{createBody(name, type, isDefault, source)};
+                                                         ProfileSource source, ProfileChanges headers) {
+    JsonBody body{createBody(name, type, isDefault, source, headers)};
     const QJsonValue data = co_await m_api->post(Endpoints::profiles, std::move(body));
     co_return IptvProfileModel::fromJson(json::requireObject(data, u"created profile"));
 }

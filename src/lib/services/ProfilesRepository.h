@@ -23,6 +23,14 @@ struct ProfileSource {
     std::optional<QString> m3uUrl;
 };
 
+// What an edit changes; members left out stay as they are. An empty header clears it.
+struct ProfileChanges {
+    std::optional<QString> name;
+    ProfileSource source;
+    std::optional<QString> userAgent;
+    std::optional<QString> referrer;
+};
+
 // The user's IPTV profiles, kept by the service. A thin, stateless layer: failures pass on
 // unchanged (ApiFailure), answers of the wrong shape fail with FormatError.
 class ProfilesRepository : public QObject {
@@ -33,14 +41,20 @@ public:
     QCoro::Task<QList<IptvProfileModel>> list();
     // The service's verdict; the source is usable only when "valid" is exactly true.
     QCoro::Task<QJsonObject> validate(QString type, ProfileSource source);
-    QCoro::Task<IptvProfileModel> create(QString name, QString type, bool isDefault, ProfileSource source);
+    // `headers`: only its user agent and referrer are sent, when given.
+    QCoro::Task<IptvProfileModel> create(QString name, QString type, bool isDefault, ProfileSource source,
+                                         ProfileChanges headers = {});
+    // The service checks a changed source with its server before keeping it; until then the
+    // profile keeps the one it has.
+    QCoro::Task<IptvProfileModel> update(QString uuid, ProfileChanges changes);
     QCoro::Task<> refresh(QString uuid);
     QCoro::Task<> setDefault(QString uuid);
     QCoro::Task<> deleteProfile(QString uuid);
 
     static QByteArray validateBody(const QString& type, const ProfileSource& source);
     static QByteArray createBody(const QString& name, const QString& type, bool isDefault,
-                                 const ProfileSource& source);
+                                 const ProfileSource& source, const ProfileChanges& headers = {});
+    static QByteArray updateBody(const ProfileChanges& changes);
 
 private:
     ApiClient* m_api;

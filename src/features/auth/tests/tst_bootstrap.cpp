@@ -286,11 +286,16 @@ void TestBootstrap::welcomeActions() {
     WelcomeController welcome(f.container.get());
     QVERIFY(!welcome.showPairing()); // a desktop is no TV
 
-    welcome.addProfile();
-    QCOMPARE(f.router()->location(), QStringLiteral("/profiles/add"));
-    QCOMPARE(f.router()->depth(), 2);
-    QVERIFY(!f.router()->stack().last().extra.isValid()); // the first tab
-    f.router()->back();
+    // Each card opens the form on its own tab, for the first profile.
+    for (const QString& kind : {QStringLiteral("xtream"), QStringLiteral("m3u")}) {
+        welcome.addProfile(kind);
+        QCOMPARE(f.router()->location(), QStringLiteral("/profiles/add"));
+        QCOMPARE(f.router()->depth(), 2);
+        const QVariantMap extra = f.router()->stack().last().extra.toMap();
+        QCOMPARE(extra.value("tab").toString(), kind);
+        QCOMPARE(extra.value("firstRun").toBool(), true);
+        f.router()->back();
+    }
 
     welcome.skip();
     QCOMPARE(f.router()->location(), QStringLiteral("/home"));

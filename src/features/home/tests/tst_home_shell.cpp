@@ -28,7 +28,8 @@ private slots:
     void layoutThreshold();
     void defaultProfile_data();
     void defaultProfile();
-    void activeProfileKeepsWithoutQuery();
+    void activeProfileKeeps();
+    void switcher();
     void choiceMadeMeanwhileWins();
     void tabsAndButtons();
     void dialogAnswers();
@@ -86,16 +87,51 @@ void TestHomeShell::defaultProfile() {
     QVERIFY(screen.messages.isEmpty()); // a failure is silent
 }
 
-void TestHomeShell::activeProfileKeepsWithoutQuery() {
+void TestHomeShell::activeProfileKeeps() {
     ScreenFixture f;
-    f.fake.on("GET", "/profiles", FakeResponse::ok(QJsonArray{profile("a", true)}));
+    QJsonObject chosen = profile("chosen", false);
+    chosen.insert("name", "Family");
+    f.fake.on("GET", "/profiles", FakeResponse::ok(QJsonArray{profile("a", true), chosen}));
     f.activeProfile()->setValue("chosen");
     HomeShellController shell(f.container.get());
     shell.start();
     shell.start();
+    // The open profile stays open, however the default is; the list only names it.
+    QVERIFY(spinUntil([&] { return shell.profileName() == QLatin1String("Family"); }));
     QVERIFY(spinUntil([&] { return f.settled(); }));
     QCOMPARE(f.activeProfile()->value(), QStringLiteral("chosen"));
-    QCOMPARE(f.fake.count("GET", "/profiles"), 0); // the bell's count may go out; profiles do not
+    QCOMPARE(f.fake.count("GET", "/profiles"), 1);
+}
+
+// The switcher lists the profiles with the open one marked, and opens another in place.
+void TestHomeShell::switcher() {
+    ScreenFixture f;
+    QJsonObject a = profile("a", true);
+    a.insert("name", "Home list");
+    QJsonObject b = profile("b", false);
+    b.insert("name", "Sport");
+    f.fake.on("GET", "/profiles", FakeResponse::ok(QJsonArray{a, b}));
+    f.router()->go("/home");
+    HomeShellController shell(f.container.get());
+    QSignalSpy names(&shell, &HomeShellController::profilesChanged);
+    await(shell.selectDefaultProfile());
+    QCOMPARE(shell.profileName(), QStringLiteral("Home list"));
+    QAbstractItemModel* model = shell.profiles();
+    QCOMPARE(model->rowCount(), 2);
+    auto isOpen = [&](int row) {
+        return model->data(model->index(row, 0), ProfileSwitchModel::IsOpenRole).toBool();
+    };
+    QVERIFY(isOpen(0) && !isOpen(1));
+
+    shell.switchProfile("b");
+    QCOMPARE(f.activeProfile()->value(), QStringLiteral("b"));
+    QCOMPARE(shell.profileName(), QStringLiteral("Sport"));
+    QVERIFY(!isOpen(0) && isOpen(1));
+    QVERIFY(names.size() >= 2);
+    QCOMPARE(f.router()->location(), QStringLiteral("/home")); // switched where the user is
+
+    shell.manageProfiles();
+    QCOMPARE(f.router()->location(), QStringLiteral("/profiles"));
 }
 
 void TestHomeShell::choiceMadeMeanwhileWins() {

@@ -23,7 +23,7 @@ struct AddScreen {
         controller = new AddProfileController(f.container.get());
         screen = std::make_unique<ScreenRecorder>(controller);
     }
-    ~AddScreen() { delete controller; }
+    virtual ~AddScreen() { delete controller; }
     // Runs the save procedure to its end.
     void run(bool testOnly) { await(controller->submit(testOnly)); }
 
@@ -47,6 +47,14 @@ private slots:
     void busyWhileSaving();
     void textsFollowTheLanguage();
     void closedWhileAnswering();
+    void openedOnTheM3uTab();
+    void firstProfileEndsOnHome_data();
+    void firstProfileEndsOnHome();
+    void editSendsOnlyWhatChanged_data();
+    void editSendsOnlyWhatChanged();
+    void serviceRefusalUnderItsField_data();
+    void serviceRefusalUnderItsField();
+    void defaultStartsOffWhenOneExists();
 };
 
 void TestAddProfile::inputsRefused_data() {
@@ -54,20 +62,37 @@ void TestAddProfile::inputsRefused_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QStringList>("xtream"); // server, username, password
     QTest::addColumn<QString>("m3u");
+    QTest::addColumn<QString>("userAgent");
     QTest::addColumn<bool>("testOnly");
-    QTest::addColumn<QString>("message");
+    QTest::addColumn<QVariantMap>("errors"); // under which field, what
 
     const QStringList full{"http://host:8080", "user", "pass"};
-    QTest::newRow("test needs a name too") << 0 << "" << full << "" << true << "Please enter a profile name.";
-    QTest::newRow("name of spaces") << 1 << "   " << full << "http://x/list.m3u" << false
-                                    << "Please enter a profile name.";
-    QTest::newRow("no server") << 0 << "Home" << QStringList{"", "user", "pass"} << "" << false
-                               << "Server URL, username and password are required.";
-    QTest::newRow("no password") << 0 << "Home" << QStringList{"http://h", "user", ""} << "" << true
-                                 << "Server URL, username and password are required.";
-    QTest::newRow("m3u blank") << 1 << "Home" << full << "  \t " << false << "Please enter an M3U URL.";
-    QTest::newRow("m3u tab ignores xtream fields")
-        << 1 << "Home" << QStringList{"", "", ""} << "" << false << "Please enter an M3U URL.";
+    const QString noName = "Please enter a profile name.";
+    const QString noM3u = "Please enter an M3U URL.";
+    QTest::newRow("test needs a name too") << 0 << "" << full << ""
+                                           << "" << true << QVariantMap{{"name", noName}};
+    QTest::newRow("name of spaces") << 1 << "   " << full << "http://x/list.m3u"
+                                    << "" << false << QVariantMap{{"name", noName}};
+    QTest::newRow("each missing xtream field under itself")
+        << 0 << "" << QStringList{"", "", ""} << ""
+        << "" << false
+        << QVariantMap{{"name", noName},
+                       {"serverUrl", "Please enter the server URL."},
+                       {"username", "Please enter the username."},
+                       {"password", "Please enter the password."}};
+    QTest::newRow("no password") << 0 << "Home" << QStringList{"http://h", "user", ""} << ""
+                                 << "" << true << QVariantMap{{"password", "Please enter the password."}};
+    QTest::newRow("m3u blank") << 1 << "Home" << full << "  \t "
+                               << "" << false << QVariantMap{{"m3uUrl", noM3u}};
+    QTest::newRow("m3u tab ignores xtream fields") << 1 << "Home" << QStringList{"", "", ""} << ""
+                                                   << "" << false << QVariantMap{{"m3uUrl", noM3u}};
+    QTest::newRow("a header of two lines")
+        << 1 << "Home" << full << "http://x/list.m3u"
+        << "VLC\r\nX-Other: 1" << false
+        << QVariantMap{{"userAgent", "One line of text, at most 512 characters."}};
+    QTest::newRow("a header too long")
+        << 1 << "Home" << full << "http://x/list.m3u" << QString(513, u'a') << false
+        << QVariantMap{{"userAgent", "One line of text, at most 512 characters."}};
 }
 
 void TestAddProfile::inputsRefused() {
@@ -75,8 +100,9 @@ void TestAddProfile::inputsRefused() {
     QFETCH(QString, name);
     QFETCH(QStringList, xtream);
     QFETCH(QString, m3u);
+    QFETCH(QString, userAgent);
     QFETCH(bool, testOnly);
-    QFETCH(QString, message);
+    QFETCH(QVariantMap, errors);
 
     ScreenFixture f;
     AddScreen add(f);
@@ -86,8 +112,11 @@ void TestAddProfile::inputsRefused() {
     add.controller->setUsername(xtream[1]);
     add.controller->setPassword(xtream[2]);
     add.controller->setM3uUrl(m3u);
+    add.controller->setUserAgent(userAgent);
     add.run(testOnly);
-    QCOMPARE(add.screen->messages, QStringList{message});
+    // Said under the fields, not in a message over the screen.
+    QCOMPARE(add.controller->fieldErrors(), errors);
+    QVERIFY(add.screen->messages.isEmpty());
     QVERIFY(!add.controller->saving());
     QVERIFY(f.fake.requests().isEmpty());
 }
@@ -256,6 +285,203 @@ void TestAddProfile::closedWhileAnswering() {
     QVERIFY(messages.isEmpty());
     QCOMPARE(f.fake.count("POST", "/profiles"), 0);
     QCOMPARE(f.router()->location(), QStringLiteral("/profiles"));
+}
+
+void TestAddProfile::openedOnTheM3uTab() {
+    ScreenFixture f;
+    AddScreen add(f);
+    add.controller->begin(QVariantMap{{"tab", "m3u"}});
+    QCOMPARE(add.controller->tab(), int(AddProfileController::M3uTab));
+    QVERIFY(!add.controller->firstRun());
+    add.controller->begin(QVariantMap{{"tab", "xtream"}, {"firstRun", true}});
+    QCOMPARE(add.controller->tab(), int(AddProfileController::M3uTab)); // only "m3u" changes it
+    QVERIFY(add.controller->firstRun());
+}
+
+namespace {
+QJsonObject profileIn(const QString& state, const QJsonValue& entries = QJsonValue::Null,
+                      const QString& message = {}) {
+    return QJsonObject{
+        {"uuid", "new-uuid"},
+        {"name", "Home"},
+        {"type", "m3u_url"},
+        {"status", state == "failed" ? "error" : "active"},
+        {"counts", QJsonObject{{"channels", state == "done" ? 2059 : 0}, {"movies", 0}, {"series", 0}}},
+        {"import", QJsonObject{{"state", state},
+                               {"entries", entries},
+                               {"message", message.isEmpty() ? QJsonValue() : QJsonValue(message)}}}};
+}
+} // namespace
+
+void TestAddProfile::firstProfileEndsOnHome_data() {
+    QTest::addColumn<QString>("last"); // how the import ends
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<QStringList>("messages");
+    QTest::newRow("imported") << "done"
+                              << "/home" << QStringList{};
+    QTest::newRow("import failed")
+        << "failed"
+        << "/profiles" << QStringList{"The import failed: This address does not lead to an M3U playlist."};
+}
+
+void TestAddProfile::firstProfileEndsOnHome() {
+    QFETCH(QString, last);
+    QFETCH(QString, location);
+    QFETCH(QStringList, messages);
+    ScreenFixture f;
+    f.fake.on("POST", "/profiles/validate", FakeResponse::ok(QJsonObject{{"valid", true}}));
+    f.fake.on("POST", "/profiles", FakeResponse::ok(createdProfile));
+    // The service is asked until the import has ended: queued, running twice, then the end.
+    const QList<QJsonObject> states{
+        profileIn("queued"), profileIn("running", 0), profileIn("running", 1200),
+        profileIn(last, QJsonValue::Null,
+                  last == "failed" ? "This address does not lead to an M3U playlist." : "2059 channels")};
+    int asked = 0;
+    f.fake.on("GET", "/profiles", [&](const RecordedRequest&) {
+        if (f.fake.count("POST", "/profiles") == 0) {
+            return FakeResponse::ok(QJsonArray{}); // the form's first look: no profile yet
+        }
+        const QJsonObject state = states.at(qMin(asked++, int(states.size()) - 1));
+        return FakeResponse::ok(QJsonArray{state});
+    });
+    f.router()->go(QStringLiteral("/welcome"));
+    f.router()->push(QStringLiteral("/profiles/add"));
+    auto* controller = new AddProfileController(f.container.get());
+    ScreenRecorder screen(controller);
+    QStringList progress;
+    QObject::connect(controller, &AddProfileController::progressChanged,
+                     [&] { progress << controller->progressText(); });
+    controller->begin(QVariantMap{{"tab", "m3u"}, {"firstRun", true}});
+    controller->setName("Home");
+    controller->setM3uUrl("http://x/list.m3u");
+    await(controller->submit(false));
+
+    QCOMPARE(progress, (QStringList{"Importing…", "Waiting to import…", "Importing…",
+                                    "Importing… 1200 entries so far", ""}));
+    QVERIFY(!controller->saving());
+    QCOMPARE(f.activeProfile()->value(), QStringLiteral("new-uuid"));
+    QCOMPARE(f.router()->location(), location);
+    QCOMPARE(screen.messages, messages);
+    delete controller;
+}
+
+namespace {
+const QJsonObject editedXtream{{"uuid", "e1"},       {"name", "Old name"},
+                               {"type", "xtream"},   {"server_url", "http://a"},
+                               {"username", "user"}, {"user_agent", "VLC/3"}};
+
+// The form opened on profile e1, its values read.
+struct EditScreen : AddScreen {
+    explicit EditScreen(ScreenFixture& f) : AddScreen(f) {
+        f.fake.on("GET", "/profiles", FakeResponse::ok(QJsonArray{editedXtream}));
+        controller->begin(QVariantMap{{"edit", "e1"}});
+        QVERIFY(spinUntil([&] { return controller->loaded(); }));
+    }
+};
+} // namespace
+
+void TestAddProfile::editSendsOnlyWhatChanged_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("userAgent");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("name, header cleared, password kept")
+        << " New name "
+        << "http://a"
+        << ""
+        << "" << QByteArray("{\"name\":\"New name\",\"user_agent\":\"\"}") << "Profile saved.";
+    QTest::newRow("new address and password")
+        << "Old name"
+        << " http://b:8080 "
+        << "s3cret "
+        << "VLC/3" << QByteArray("{\"server_url\":\"http://b:8080\",\"password\":\"s3cret \"}")
+        << "Profile saved — importing your playlist again.";
+}
+
+void TestAddProfile::editSendsOnlyWhatChanged() {
+    QFETCH(QString, name);
+    QFETCH(QString, server);
+    QFETCH(QString, password);
+    QFETCH(QString, userAgent);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, message);
+    ScreenFixture f;
+    f.fake.on("PATCH", "/profiles/e1", FakeResponse::ok(editedXtream));
+    EditScreen edit(f);
+    AddProfileController* c = edit.controller;
+    QVERIFY(c->editing());
+    QCOMPARE(c->tab(), int(AddProfileController::XtreamTab));
+    QCOMPARE(c->property("name").toString(), QStringLiteral("Old name"));
+    QCOMPARE(c->property("serverUrl").toString(), QStringLiteral("http://a"));
+    QCOMPARE(c->property("password").toString(), QString()); // never sent back by the service
+    QCOMPARE(c->property("userAgent").toString(), QStringLiteral("VLC/3"));
+    c->setName(name);
+    c->setServerUrl(server);
+    c->setPassword(password);
+    c->setUserAgent(userAgent);
+    edit.run(false);
+
+    QCOMPARE(f.fake.count("POST", "/profiles"), 0);
+    const QList<RecordedRequest> patches = f.fake.requests("PATCH", "/profiles/e1");
+    QCOMPARE(patches.size(), 1);
+    QCOMPARE(patches.first().body, body);
+    QCOMPARE(edit.screen->messages, QStringList{message});
+    QCOMPARE(f.router()->location(), QStringLiteral("/profiles"));
+}
+
+void TestAddProfile::serviceRefusalUnderItsField_data() {
+    QTest::addColumn<bool>("editing");
+    QTest::addColumn<FakeResponse>("answer");
+    QTest::addColumn<QVariantMap>("errors");
+    const QByteArray invalidUrl = R"({"success":false,"data":null,"error":{"code":"VALIDATION_ERROR",
+        "message":"The server URL must start with http:// or https://.",
+        "details":{"fields":{"server_url":"invalid"}}}})";
+    QTest::newRow("new profile, field named")
+        << false << FakeResponse::json(400, invalidUrl)
+        << QVariantMap{{"serverUrl", "The server URL must start with http:// or https://."}};
+    QTest::newRow("edit, the source did not answer")
+        << true << FakeResponse::error(422, "SOURCE_INVALID", "The server did not answer.")
+        << QVariantMap{{"serverUrl", "The server did not answer."}};
+}
+
+void TestAddProfile::serviceRefusalUnderItsField() {
+    QFETCH(bool, editing);
+    QFETCH(FakeResponse, answer);
+    QFETCH(QVariantMap, errors);
+    ScreenFixture f;
+    f.fake.on("POST", "/profiles/validate", answer);
+    f.fake.on("PATCH", "/profiles/e1", answer);
+    std::unique_ptr<AddScreen> screen =
+        editing ? std::make_unique<EditScreen>(f) : std::make_unique<AddScreen>(f);
+    AddProfileController* c = screen->controller;
+    c->setName("Home");
+    c->setServerUrl("http://changed");
+    c->setUsername("user");
+    c->setPassword("pass");
+    screen->run(false);
+    QCOMPARE(c->fieldErrors(), errors);
+    QVERIFY(screen->screen->messages.isEmpty());
+    QVERIFY(!c->saving());
+    QCOMPARE(f.router()->location(), QStringLiteral("/profiles/add")); // still open
+}
+
+void TestAddProfile::defaultStartsOffWhenOneExists() {
+    ScreenFixture f;
+    f.fake.on("GET", "/profiles",
+              FakeResponse::ok(QJsonArray{QJsonObject{{"uuid", "a"}, {"is_default", true}}}));
+    AddScreen add(f);
+    QVERIFY(add.controller->makeDefault()); // until the service says
+    add.controller->begin(QVariantMap{});
+    QVERIFY(spinUntil([&] { return !add.controller->makeDefault(); }));
+
+    // Chosen by the user before the answer: the choice stays.
+    AddScreen chosen(f);
+    chosen.controller->begin(QVariantMap{});
+    chosen.controller->setMakeDefault(true);
+    QVERIFY(spinUntil([&] { return f.settled(); }));
+    QVERIFY(chosen.controller->makeDefault());
 }
 
 QTEST_GUILESS_MAIN(TestAddProfile)

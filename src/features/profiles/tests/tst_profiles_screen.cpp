@@ -62,6 +62,8 @@ private slots:
     void refreshAndSetDefault();
     void openMakesActiveAndGoesHome();
     void mergeKeepsRows();
+    void importProgressFollowedUntilDone();
+    void openProfileMarkedAndEdited();
 };
 
 void TestProfilesScreen::typeLabels_data() {
@@ -342,6 +344,62 @@ void TestProfilesScreen::mergeKeepsRows() {
     model.assign(make({"d", "a"})); // reordered: replaced
     QCOMPARE(resets.size(), 1);
     QCOMPARE(names(&model), (QStringList{"D", "A"}));
+}
+
+void TestProfilesScreen::importProgressFollowedUntilDone() {
+    ScreenFixture f;
+    auto withImport = [](const QJsonObject& import, int channels) {
+        QJsonObject p = profile("u1", "Big list");
+        p.insert("import", import);
+        p.insert("counts", QJsonObject{{"channels", channels}});
+        return p;
+    };
+    const QList<QJsonObject> answers{
+        withImport({{"state", "running"}, {"entries", 300}}, 0),
+        withImport({{"state", "running"}, {"entries", 15076}}, 0),
+        withImport({{"state", "done"}, {"message", "15076 channels"}}, 15076),
+    };
+    int asked = 0;
+    f.fake.on("GET", "/profiles", [&](const RecordedRequest&) {
+        return FakeResponse::ok(QJsonArray{answers.at(qMin(asked++, int(answers.size()) - 1))});
+    });
+    ProfilesScreen s(f);
+    ProfileListModel* model = s.controller->profiles();
+    QStringList seen;
+    QObject::connect(model, &QAbstractItemModel::dataChanged, [&] {
+        seen << model->data(model->index(0), ProfileListModel::ImportTextRole).toString();
+    });
+    s.open();
+    QCOMPARE(model->data(model->index(0), ProfileListModel::ImportTextRole).toString(),
+             QStringLiteral("Importing… 300 entries so far"));
+    // Asked again by itself while the import runs.
+    QVERIFY(spinUntil([&] { return seen.size() == 2; }));
+    QCOMPARE(seen, (QStringList{"Importing… 15076 entries so far", ""}));
+    QCOMPARE(model->data(model->index(0), ProfileListModel::ChannelCountRole).toString(),
+             QStringLiteral("15076"));
+}
+
+void TestProfilesScreen::openProfileMarkedAndEdited() {
+    ScreenFixture f;
+    f.fake.on("GET", "/profiles", FakeResponse::ok(QJsonArray{profile("a", "A", true), profile("b", "B")}));
+    f.activeProfile()->setValue("b");
+    ProfilesScreen s(f);
+    s.open();
+    ProfileListModel* model = s.controller->profiles();
+    auto isOpen = [&](int row) {
+        return model->data(model->index(row), ProfileListModel::IsOpenRole).toBool();
+    };
+    QVERIFY(!isOpen(0) && isOpen(1)); // the open one, not the default
+    f.activeProfile()->setValue("a");
+    QVERIFY(isOpen(0) && !isOpen(1));
+
+    s.controller->edit("b");
+    QCOMPARE(f.router()->location(), QStringLiteral("/profiles/edit"));
+    QCOMPARE(f.router()->stack().last().extra.toMap().value("edit").toString(), QStringLiteral("b"));
+    // Closed (saved or not), the list is asked again.
+    const int asked = f.fake.count("GET", "/profiles");
+    f.router()->back();
+    QVERIFY(spinUntil([&] { return f.fake.count("GET", "/profiles") == asked + 1; }));
 }
 
 QTEST_GUILESS_MAIN(TestProfilesScreen)

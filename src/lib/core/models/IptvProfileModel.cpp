@@ -25,6 +25,21 @@ IptvProfileModel IptvProfileModel::fromJson(const QJsonObject& json) {
     m.channelCount = json::strictInt(counts.value(QStringLiteral("channels")), 0, u"counts.channels");
     m.movieCount = json::strictInt(counts.value(QStringLiteral("movies")), 0, u"counts.movies");
     m.seriesCount = json::strictInt(counts.value(QStringLiteral("series")), 0, u"counts.series");
+    m.serverUrl = textOr(json.value(QStringLiteral("server_url")), QString());
+    m.username = textOr(json.value(QStringLiteral("username")), QString());
+    m.m3uUrl = textOr(json.value(QStringLiteral("m3u_url")), QString());
+    m.userAgent = textOr(json.value(QStringLiteral("user_agent")), QString());
+    m.referrer = textOr(json.value(QStringLiteral("referrer")), QString());
+    const QJsonValue importValue = json.value(QStringLiteral("import"));
+    if (importValue.isObject()) {
+        const QJsonObject import = importValue.toObject();
+        m.importState = textOr(import.value(QStringLiteral("state")), QString());
+        m.importMessage = textOr(import.value(QStringLiteral("message")), QString());
+        const QJsonValue entries = import.value(QStringLiteral("entries"));
+        if (!entries.isNull() && !entries.isUndefined()) {
+            m.importEntries = json::strictInt(entries, 0, u"import.entries");
+        }
+    }
     return m;
 }
 

@@ -19,8 +19,23 @@ struct IptvProfileModel {
     qint64 channelCount = 0;
     qint64 movieCount = 0;
     qint64 seriesCount = 0;
+    // The source as the service shows it to its owner (never the password), and the headers
+    // its streams are played with; empty when none.
+    QString serverUrl;
+    QString username;
+    QString m3uUrl;
+    QString userAgent;
+    QString referrer;
+    // The service's import: "queued", "running", "done" or "failed", its last message, and
+    // while it runs, how many entries it has read so far (when the service says).
+    QString importState;
+    QString importMessage;
+    std::optional<qint64> importEntries;
 
     bool isActive() const { return status == QLatin1String("active"); }
+    bool isImporting() const {
+        return importState == QLatin1String("queued") || importState == QLatin1String("running");
+    }
 
     // Throws FormatError when a count is neither null nor an integer.
     static IptvProfileModel fromJson(const QJsonObject& json);

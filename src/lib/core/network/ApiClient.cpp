@@ -192,6 +192,8 @@ QCoro::Task<ApiClient::Response> ApiClient::perform(QByteArray verb, QString pat
         reply.reset(m_network->get(request));
     } else if (verb == "POST") {
         reply.reset(m_network->post(request, body));
+    } else if (hasBody) {
+        reply.reset(m_network->sendCustomRequest(request, verb, body));
     } else {
         reply.reset(m_network->sendCustomRequest(request, verb));
     }
@@ -343,6 +345,10 @@ QCoro::Task<QJsonValue> ApiClient::post(QString path, std::optional<JsonBody> bo
     const bool hasBody = body.has_value();
     return send(QByteArrayLiteral("POST"), std::move(path), Query(), hasBody ? body->json : QByteArray(),
                 hasBody);
+}
+
+QCoro::Task<QJsonValue> ApiClient::patch(QString path, JsonBody body) {
+    return send(QByteArrayLiteral("PATCH"), std::move(path), Query(), body.json, true);
 }
 
 QCoro::Task<QJsonValue> ApiClient::del(QString path) {

@@ -70,6 +70,7 @@ public:
 
     QCoro::Task<QJsonValue> get(QString path, Query query = {});
     QCoro::Task<QJsonValue> post(QString path, std::optional<JsonBody> body = std::nullopt);
+    QCoro::Task<QJsonValue> patch(QString path, JsonBody body);
     QCoro::Task<QJsonValue> del(QString path);
     QCoro::Task<Envelope> getEnvelope(QString path, Query query = {});
 

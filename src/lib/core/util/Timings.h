@@ -23,6 +23,7 @@ struct Timings {
     ms seriesSearchDebounce{400}; // series
     ms keyringRetry{5000};        // start-up: asking a keyring that did not answer again
     ms pairingPoll{3000};
+    ms importPoll{1000}; // profiles: asking how an import is going while one runs
     ms pairingCountdown{1000};
     ms messageBar{4000}; // transient message bar
     ms themeAnimation{200};
