@@ -158,7 +158,7 @@ void TestHomeTab::mediaReferences() {
         QCOMPARE(f.router()->location(), QString("/home"));
         return;
     }
-    QCOMPARE(f.router()->location(), location);
+    QVERIFY(spinUntil([&] { return f.router()->location() == location; }));
     if (location == "/player") {
         const PlayerArgs args = playerArgs(f);
         QCOMPARE(itemTypeName(args.itemType), type);

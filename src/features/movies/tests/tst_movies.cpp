@@ -256,6 +256,30 @@ private slots:
         }
     }
 
+    // A position reported while the tab is open (the player closing) is the sheet's new point at
+    // once, without a pull; one reported near the end plays the movie from the start again.
+    void reportedPositionIsTheSheetsNewPoint() {
+        auto c = startedOn("p1");
+        QVERIFY(spinUntil([&] { return c->resumeSeconds("p1-p1-1") == 307; }));
+        SyncEngine* sync = m_container->syncEngineProvider();
+        await(sync->updatePosition("p1", "movie", "p1-p1-3", 1234, 6000));
+        await(sync->updatePosition("p1", "movie", "p1-p1-1", 5900, 6000));
+        await(sync->updatePosition("p1", "episode", "p1-p1-4", 50, 6000));
+        QCOMPARE(c->resumeSeconds("p1-p1-3"), 1234);
+        QCOMPARE(c->resumeSeconds("p1-p1-1"), 0);
+        QCOMPARE(c->resumeSeconds("p1-p1-4"), 0);
+        DialogRequest* sheet = sheetFor(c.get(), 3);
+        QVERIFY(sheet);
+        QCOMPARE(sheet->details().value("playLabel").toString(), QString("Resume"));
+        QCOMPARE(sheet->details().value("resumeText").toString(), QString("20:34"));
+        sheet->reject();
+
+        // Offline, a new start reads this device's points.
+        m_fake->on("GET", "/profiles/p1/continue-watching", FakeResponse::error(503, "unavailable", "down"));
+        auto again = startedOn("p1");
+        QVERIFY(spinUntil([&] { return again->resumeSeconds("p1-p1-3") == 1234; }));
+    }
+
     // Offline the change is queued and stays; a local write that fails flips the heart back,
     // on the tile and on the open sheet.
     void sheetFavouriteStaysOfflineAndRevertsWhenNotStored() {
