@@ -142,6 +142,12 @@ HomeTabController::HomeTabController(ServiceContainer* container, QObject* paren
     Translations::refreshRowsOnChange(m_favorites);
     connect(container->syncEngineProvider(), &SyncEngine::flushFinished, this,
             [this](bool pushed, bool) { onFlushFinished(pushed); });
+    // A heart set on another tab shows in the favourites row on return.
+    connect(container->syncEngineProvider(), &SyncEngine::favoriteStored, this, [this](const QString& uuid) {
+        if (isProfile(uuid)) {
+            m_favoritesStale = true;
+        }
+    });
 }
 
 HomeTabController::~HomeTabController() = default;
@@ -179,6 +185,7 @@ QString HomeTabController::placeholderFor(const QString& type) {
 
 void HomeTabController::resetForProfile() {
     m_playedStale = false;
+    m_favoritesStale = false;
     // The old profile's cards go at once: none of them may stay tappable.
     m_continue->reset();
     m_recent->reset();
@@ -237,10 +244,18 @@ QCoro::Task<> HomeTabController::reloadPlayed() {
     if (!m_profile) {
         co_return;
     }
-    auto continueWatching = m_continue->load();
-    auto recent = m_recent->load();
-    co_await continueWatching;
-    co_await recent;
+    const bool played = m_playedStale;
+    const bool favorites = m_favoritesStale;
+    auto continueWatching = played ? m_continue->load() : QCoro::Task<>();
+    auto recent = played ? m_recent->load() : QCoro::Task<>();
+    auto favoriteRow = favorites ? m_favorites->load() : QCoro::Task<>();
+    if (played) {
+        co_await continueWatching;
+        co_await recent;
+    }
+    if (favorites) {
+        co_await favoriteRow;
+    }
 }
 
 void HomeTabController::refresh() {
@@ -269,19 +284,21 @@ void HomeTabController::setShown(bool shown) {
         m_playedStale = true;
         return;
     }
-    if (m_playedStale) {
-        // What the service knows now; the player's last position report is usually still on
-        // its way, so the next sync push that finishes reloads once more.
+    if (m_playedStale || m_favoritesStale) {
+        // What the service knows now; the player's last position report (or a new heart) is
+        // usually still on its way, so the next sync push that finishes reloads once more.
         runDetached(this, reloadPlayed(), "Reloading continue watching");
     }
 }
 
 void HomeTabController::onFlushFinished(bool pushed) {
-    if (!pushed || !m_shown || !m_playedStale || !m_profile) {
+    if (!pushed || !m_shown || !(m_playedStale || m_favoritesStale) || !m_profile) {
         return;
     }
+    auto reload = reloadPlayed(); // reads which rows are stale before they are cleared
     m_playedStale = false;
-    runDetached(this, reloadPlayed(), "Reloading continue watching");
+    m_favoritesStale = false;
+    runDetached(this, std::move(reload), "Reloading continue watching");
 }
 
 void HomeTabController::updateView() {

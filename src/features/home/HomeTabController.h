@@ -143,6 +143,8 @@ private:
     bool m_shown = false;
     // The tab was left since the played rows last reloaded after a sync push.
     bool m_playedStale = false;
+    // A favourite changed since the favourites row last reloaded after a sync push.
+    bool m_favoritesStale = false;
 };
 
 } // namespace solvane

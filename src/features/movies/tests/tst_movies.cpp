@@ -280,6 +280,29 @@ private slots:
         QVERIFY(spinUntil([&] { return again->resumeSeconds("p1-p1-3") == 1234; }));
     }
 
+    // Hearts show this device's copy first: offline, a stored favourite shows and can be
+    // removed. The service's list, when it comes, keeps the marks it has not been sent yet.
+    void heartsReadThisDevicesCopyFirst() {
+        SyncEngine* sync = m_container->syncEngineProvider(); // no token: everything stays queued
+        await(sync->addFavorite("p1", "movie", "p1-p1-4"));
+        await(sync->addFavorite("p1", "channel", "p1-p1-5")); // another type's heart
+        m_fake->on("GET", "/profiles/p1/favorites", FakeResponse::error(503, "DOWN", "Down."));
+        auto c = startedOn("p1");
+        QVERIFY(spinUntil([&] { return c->favorites()->contains("p1-p1-4"); }));
+        QVERIFY(!c->favorites()->contains("p1-p1-5"));
+        await(c->toggleFavoriteOf(c->movies()->at(4)));
+        QVERIFY(!c->favorites()->contains("p1-p1-4"));
+
+        // Back online; the service still lists the removed one and not the one added here.
+        await(sync->addFavorite("p1", "movie", "p1-p1-6"));
+        m_fake->on(
+            "GET", "/profiles/p1/favorites",
+            FakeResponse::ok(QJsonArray{QJsonObject{{"item_type", "movie"}, {"item_ref", "p1-p1-0"}},
+                                        QJsonObject{{"item_type", "movie"}, {"item_ref", "p1-p1-4"}}}));
+        await(c->reloadAll());
+        QCOMPARE(c->favorites()->refs(), (QSet<QString>{"p1-p1-0", "p1-p1-6"}));
+    }
+
     // Offline the change is queued and stays; a local write that fails flips the heart back,
     // on the tile and on the open sheet.
     void sheetFavouriteStaysOfflineAndRevertsWhenNotStored() {

@@ -1,7 +1,9 @@
 #include "ui/screen/browse/CatalogueController.h"
 
+#include "lib/core/database/AppDatabase.h"
 #include "lib/core/sync/SyncEngine.h"
 #include "lib/core/util/Async.h"
+#include "lib/services/LocalFavorites.h"
 #include "ui/shell/ServiceContainer.h"
 
 namespace solvane {
@@ -99,16 +101,43 @@ QCoro::Task<> CatalogueController::loadFavorites(QString uuid) {
         co_return;
     }
     QPointer<CatalogueController> self(this);
+    AppDatabase* database = container()->databaseProvider();
+    const QString type = m_setup.favoriteType;
+    // Both are asked at once: this device's copy shows at once (and offline), the service's
+    // list (other devices' marks) replaces it when it comes.
+    QCoro::Task<QList<QJsonObject>> remote = container()->contentRepositoryProvider()->favorites(uuid);
+    QCoro::Task<QSet<QString>> local = localFavoriteRefs(database, uuid, type);
+    const QSet<QString> own = co_await std::move(local);
+    // A mark being written meanwhile is newer than either list.
+    if (self && isProfile(uuid) && m_favorites->writesUnderWay() == 0) {
+        m_favorites->replaceRefs(own);
+    }
     std::optional<QList<QJsonObject>> records;
     try {
-        records = co_await container()->contentRepositoryProvider()->favorites(uuid);
+        records = co_await std::move(remote);
     } catch (...) {
-        // Hearts start empty; a tap still stores the change.
+        // The hearts stay as this device knows them; a tap still stores the change.
         reportUnhandled("Loading favourites", std::current_exception());
     }
-    if (self && records && isProfile(uuid)) {
-        m_favorites->replaceFrom(*records);
+    if (!self || !records || !isProfile(uuid)) {
+        co_return;
     }
+    // The service has not seen this device's queued marks yet.
+    const QList<std::pair<QString, bool>> pending = co_await pendingFavoriteChanges(database, uuid, type);
+    if (!self || !isProfile(uuid) || m_favorites->writesUnderWay() > 0) {
+        co_return;
+    }
+    FavoriteSet fromService(type);
+    fromService.replaceFrom(*records);
+    QSet<QString> refs = fromService.refs();
+    for (const auto& [ref, set] : pending) {
+        if (set) {
+            refs.insert(ref);
+        } else {
+            refs.remove(ref);
+        }
+    }
+    m_favorites->replaceRefs(std::move(refs));
 }
 
 QCoro::Task<> CatalogueController::loadFirstPage() {
