@@ -1315,6 +1315,10 @@
         <extracomment>The pairing code&apos;s time has run out.</extracomment>
         <translation>انتهت الصلاحية</translation>
     </message>
+    <message>
+        <source>The TV was approved, but this device could not save the connection. Please try again.</source>
+        <translation>تمت الموافقة على التلفاز، لكن تعذّر على هذا الجهاز حفظ الاتصال. يُرجى المحاولة مرة أخرى.</translation>
+    </message>
 </context>
 <context>
     <name>TvPairingScreen</name>
