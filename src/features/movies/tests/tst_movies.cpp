@@ -189,6 +189,38 @@ private slots:
                  std::optional<QString>("comedy"));
     }
 
+    // After a switch, a category the new profile has stays chosen; one it lacks falls back to
+    // all, and the movies shown are the new profile's, not an empty category.
+    void categoryTheNewProfileLacksFallsBackToAll() {
+        struct Case {
+            const char* name;
+            QString chosen;
+            std::optional<QString> expected;
+        };
+        for (const Case& c : {Case{"lacked", "comedy", std::nullopt}, Case{"shared", "drama", "drama"}}) {
+            auto controller = startedOn("p1");
+            QVERIFY(spinUntil([&] { return controller->categories()->categoryCount() == 2; }));
+            controller->selectCategory(c.chosen);
+            QVERIFY(spinUntil([&] { return requestsSettled(m_container->apiClientProvider()); }));
+            scriptProfile("p2");
+            m_fake->on("GET", "/profiles/p2/categories",
+                       FakeResponse::ok(QJsonArray{QJsonObject{{"external_id", "drama"}, {"name", "Drama"}},
+                                                   QJsonObject{{"external_id", "news"}, {"name", "News"}}}));
+            m_container->activeProfileProvider()->setValue("p2");
+            QVERIFY2(spinUntil([&] {
+                         return controller->categories()->categoryCount() == 2 &&
+                                requestsSettled(m_container->apiClientProvider()) &&
+                                !controller->movies()->loading();
+                     }),
+                     c.name);
+            QVERIFY2(controller->categories()->selected() == c.expected, c.name);
+            const auto last = m_fake->requests("GET", "/profiles/p2/movies").last().queryValue("category");
+            QVERIFY2(last.value_or(QString()) == c.expected.value_or(QString()), c.name);
+            QCOMPARE(controller->movies()->count(), 20);
+            m_container->activeProfileProvider()->setValue("p1");
+        }
+    }
+
     // The old profile's movies go the moment the profile changes, a late answer for it is
     // dropped, and the search typed stays.
     void profileSwitchClearsAtOnceAndDropsLateAnswers() {

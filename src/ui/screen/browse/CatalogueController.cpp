@@ -6,6 +6,9 @@
 #include "lib/services/LocalFavorites.h"
 #include "ui/shell/ServiceContainer.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace solvane {
 
 CatalogueController::CatalogueController(ServiceContainer* container, Setup setup, QObject* parent)
@@ -43,6 +46,7 @@ void CatalogueController::resetForProfile() {
     // The old profile's rows, marks and categories go at once: none may stay tappable.
     if (m_setup.keepFiltersAcrossProfiles) {
         m_categories->setCategories({});
+        m_confirmCategory = m_categories->selected().has_value();
     } else {
         m_categories->reset();
         m_search->reset();
@@ -92,6 +96,16 @@ QCoro::Task<> CatalogueController::loadCategories(QString uuid) {
     }
     if (loaded) {
         m_categories->setCategories(std::move(*loaded));
+        const std::optional<QString> chosen = m_categories->selected();
+        if (std::exchange(m_confirmCategory, false) && chosen) {
+            const QList<CategoryModel>& known = m_categories->categories();
+            const bool has = std::any_of(known.begin(), known.end(), [&chosen](const CategoryModel& c) {
+                return c.externalId == *chosen;
+            });
+            if (!has) {
+                selectCategory(std::nullopt);
+            }
+        }
     }
     m_categories->setLoading(false);
 }
