@@ -31,6 +31,9 @@ QJsonArray seriesNamed(const QString& prefix, int count) {
         if (i % 2 == 0) {
             record.insert("id", 100 + i);
         }
+        if (i == 4) {
+            record.insert("year", 2011);
+        }
         items.append(record);
     }
     return items;
@@ -131,6 +134,9 @@ private slots:
         QCOMPARE(extra.value("seriesId").toLongLong(), 104);
         QCOMPARE(extra.value("title").toString(), QString());
         QCOMPARE(extra.value("poster").toString(), QString("http://127.0.0.1:1/4.jpg"));
+        // What the heart needs before (or without) the detail.
+        QCOMPARE(extra.value("externalId").toString(), QString("p1-p1-4"));
+        QCOMPARE(extra.value("year").toLongLong(), 2011);
         QCOMPARE(m_dialogs.size(), 1);
     }
 
