@@ -1497,6 +1497,10 @@
         <source>Your keyring is locked or not available, so your saved sign-in cannot be opened. Unlock it and Solvane will continue.</source>
         <translation>حلقة المفاتيح مقفلة أو غير متاحة، لذا يتعذّر فتح تسجيل الدخول المحفوظ. افتح قفلها وسيتابع سولفان.</translation>
     </message>
+    <message>
+        <source>Solvane could not open its data on this computer.</source>
+        <translation>تعذّر على سولفان فتح بياناته على هذا الحاسوب.</translation>
+    </message>
 </context>
 <context>
     <name>solvane::ProfileListModel</name>
