@@ -350,7 +350,12 @@ void HomeTabController::openItem(const QString& ref, QString type, const std::op
     // A saved item of a type this program does not know plays as a movie.
     const ItemType itemType = itemTypeFromName(type).value_or(ItemType::Movie);
     if (itemType == ItemType::Series) {
-        router()->push(QStringLiteral("/search?kind=series"));
+        QVariantMap extra;
+        extra.insert(QStringLiteral("profileUuid"), *m_profile);
+        extra.insert(QStringLiteral("externalId"), ref);
+        extra.insert(QStringLiteral("title"), title);
+        extra.insert(QStringLiteral("poster"), poster.value_or(QString()));
+        router()->pushView(QStringLiteral("SeriesDetailScreen"), extra);
         return;
     }
     PlayerArgs args;
@@ -402,14 +407,45 @@ void HomeTabController::openMovie(int row) {
 }
 
 void HomeTabController::openSeries(int row) {
-    if (m_series->contains(row) && m_profile) {
-        router()->push(QStringLiteral("/search?kind=series"));
+    if (!m_series->contains(row) || !m_profile) {
+        return;
     }
+    const SeriesModel& series = m_series->at(row);
+    QVariantMap extra;
+    extra.insert(QStringLiteral("profileUuid"), *m_profile);
+    // Without a catalogue id the detail says it has nothing more to show; its heart still works.
+    if (series.id) {
+        extra.insert(QStringLiteral("seriesId"), *series.id);
+    }
+    if (!series.externalId.isEmpty()) {
+        extra.insert(QStringLiteral("externalId"), series.externalId);
+    }
+    if (series.year) {
+        extra.insert(QStringLiteral("year"), *series.year);
+    }
+    extra.insert(QStringLiteral("title"), series.title);
+    extra.insert(QStringLiteral("poster"), series.poster.value_or(QString()));
+    router()->pushView(QStringLiteral("SeriesDetailScreen"), extra);
+}
+
+QString HomeTabController::tabKeyFor(const QString& kind) {
+    if (kind == QLatin1String("live")) {
+        return QStringLiteral("live_tv");
+    }
+    if (kind == QLatin1String("movie")) {
+        return QStringLiteral("movies");
+    }
+    if (kind == QLatin1String("series")) {
+        return QStringLiteral("series");
+    }
+    return {};
 }
 
 void HomeTabController::seeAll(const QString& kind) {
-    if (kind == QLatin1String("live") || kind == QLatin1String("movie") || kind == QLatin1String("series")) {
-        router()->push(QStringLiteral("/search?kind=") + kind);
+    // The whole list is its own tab, with its categories and search.
+    const QString key = tabKeyFor(kind);
+    if (!key.isEmpty()) {
+        emit tabRequested(key);
     }
 }
 

@@ -131,11 +131,11 @@ void TestHomeTab::mediaReferences_data() {
                                            << "episode"
                                            << "e1"
                                            << "Ep";
-    QTest::newRow("series opens search")
-        << QJsonObject{{"item_type", "series"}, {"item_ref", "s1"}} << "/search?kind=series"
-        << ""
-        << ""
-        << "";
+    QTest::newRow("series opens its detail")
+        << QJsonObject{{"item_type", "series"}, {"item_ref", "s1"}, {"title", "Show"}} << "SeriesDetailScreen"
+        << "series"
+        << "s1"
+        << "Show";
 }
 
 void TestHomeTab::mediaReferences() {
@@ -157,6 +157,14 @@ void TestHomeTab::mediaReferences() {
     home.openFavorite(0);
     if (location.isEmpty()) {
         QCOMPARE(f.router()->location(), QString("/home"));
+        return;
+    }
+    if (location == "SeriesDetailScreen") {
+        QVERIFY(spinUntil([&] { return f.router()->screen() == location; }));
+        const QVariantMap extra = f.router()->stack().last().extra.toMap();
+        QCOMPARE(extra.value("externalId").toString(), ref);
+        QCOMPARE(extra.value("title").toString(), title);
+        QCOMPARE(extra.value("profileUuid").toString(), QString("p1"));
         return;
     }
     QVERIFY(spinUntil([&] { return f.router()->location() == location; }));
@@ -231,10 +239,13 @@ void TestHomeTab::continueCardsResume() {
 
     f.router()->back();
     home.openContinue(1);
-    QCOMPARE(f.router()->location(), QString("/search?kind=series"));
+    QCOMPARE(f.router()->screen(), QString("SeriesDetailScreen"));
     f.router()->back();
     home.openSeries(0);
-    QCOMPARE(f.router()->location(), QString("/search?kind=series"));
+    QCOMPARE(f.router()->screen(), QString("SeriesDetailScreen"));
+    const QVariantMap extra = f.router()->stack().last().extra.toMap();
+    QCOMPARE(extra.value("externalId").toString(), home.series()->at(0).externalId);
+    QCOMPARE(extra.value("title").toString(), home.series()->at(0).title);
 }
 
 void TestHomeTab::rowsShowOnlyTheFirstPage() {
