@@ -159,6 +159,27 @@ private slots:
         QCOMPARE(c->emptyMessage(), QString("Try a different category or search term."));
     }
 
+    // Enter on the words already searched asks again as a refresh: the rows stay while it runs
+    // and after; new words still empty the grid at once.
+    void enterOnTheSameWordsKeepsTheRows() {
+        auto c = startedOn("p1");
+        c->search()->setText("p1");
+        QVERIFY(spinUntil(
+            [&] { return seriesQueries("p1") == 2 && c->series()->loaded() && !c->series()->loading(); }));
+        QCOMPARE(c->series()->count(), 10);
+        QSignalSpy removed(c->series(), &QAbstractItemModel::rowsRemoved);
+        QSignalSpy reset(c->series(), &QAbstractItemModel::modelReset);
+        c->search()->submit();
+        QCOMPARE(c->series()->count(), 10);
+        QVERIFY(spinUntil(
+            [&] { return seriesQueries("p1") == 3 && requestsSettled(m_container->apiClientProvider()); }));
+        QVERIFY(spinUntil([&] { return !c->series()->loading(); }));
+        QCOMPARE(c->series()->count(), 10);
+        QCOMPARE(removed.size() + reset.size(), 0);
+        QCOMPARE(m_fake->requests("GET", "/profiles/p1/series").last().queryValue("search"),
+                 std::optional<QString>("p1"));
+    }
+
     // The empty view reads its texts again after a change of filter and of language.
     void emptyTextsFollowTheFilterAndTheLanguage() {
         auto c = startedOn("p1");

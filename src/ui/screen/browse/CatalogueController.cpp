@@ -22,6 +22,9 @@ CatalogueController::CatalogueController(ServiceContainer* container, Setup setu
         emit filterChanged();
         runDetached(this, loadFirstPage(), m_setup.loadingRecords);
     });
+    // The same words again: a refresh, which keeps the rows while it runs.
+    connect(m_search, &DebouncedSearch::resubmitted, this,
+            [this] { runDetached(this, reloadRecords(), m_setup.refreshing); });
     connect(m_categories, &CategoryChoice::selectionChanged, this, &CatalogueController::filterChanged);
 }
 
