@@ -307,6 +307,13 @@
     </message>
 </context>
 <context>
+    <name>LanguageSheet</name>
+    <message>
+        <source>Follow the system</source>
+        <translation>اتباع النظام</translation>
+    </message>
+</context>
+<context>
     <name>LiveTvController</name>
     <message>
         <source>All Channels</source>
@@ -1187,6 +1194,10 @@
     <message>
         <source>Five distinct looks — pick one, then choose an accent colour.</source>
         <translation>خمسة مظاهر مختلفة: اختر واحدًا منها، ثم اختر لونًا مميزًا.</translation>
+    </message>
+    <message>
+        <source>Follow the system</source>
+        <translation>اتباع النظام</translation>
     </message>
 </context>
 <context>
