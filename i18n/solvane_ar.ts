@@ -715,12 +715,12 @@
         <translation>تعليم الكل كمقروء</translation>
     </message>
     <message>
-        <source>No notifications</source>
-        <translation>لا توجد إشعارات</translation>
+        <source>You are all caught up</source>
+        <translation>لقد اطّلعت على كل شيء</translation>
     </message>
     <message>
-        <source>You&apos;re all caught up.</source>
-        <translation>لقد اطّلعت على كل شيء.</translation>
+        <source>New notifications will show up here.</source>
+        <translation>ستظهر الإشعارات الجديدة هنا.</translation>
     </message>
 </context>
 <context>
