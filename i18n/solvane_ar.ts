@@ -1412,6 +1412,10 @@
         <source>OK</source>
         <translation>حسنًا</translation>
     </message>
+    <message>
+        <source>Solvane %1 is installed through your system: update it from its software centre or package manager.</source>
+        <translation>سولفان %1 مثبّت عبر نظامك: حدّثه من مركز البرمجيات فيه أو من مدير الحزم.</translation>
+    </message>
 </context>
 <context>
     <name>WelcomeScreen</name>
