@@ -430,9 +430,6 @@ QCoro::Task<> SyncEngine::applyRecords(const QJsonObject& data) {
     };
     const QJsonArray favorites = listOf(QStringLiteral("favorite"));
     const QJsonArray progress = listOf(QStringLiteral("continue_watching"));
-    if (favorites.isEmpty() && progress.isEmpty()) {
-        co_return;
-    }
 
     for (const QJsonValue& element : favorites) {
         const QJsonObject record = json::requireObject(element, u"favorite record");
@@ -464,7 +461,6 @@ QCoro::Task<> SyncEngine::applyRecords(const QJsonObject& data) {
                                       nullable(json::optionalText(record.value(QStringLiteral("poster")))),
                                       position, duration, percent, 0));
     }
-    emit recordsPulled();
 }
 
 QCoro::Task<> SyncEngine::keepNewestOnly(QString table, QString profileUuid, QString itemType,

@@ -95,8 +95,6 @@ signals:
     // After a favourite was set or cleared on this device.
     void favoriteStored(const QString& profileUuid, const QString& itemType, const QString& itemRef,
                         bool favorite);
-    // After a pull stored what other devices changed (at least one record).
-    void recordsPulled();
     // After every flush that ran (not after one that returned at once because another ran).
     void flushFinished(bool pushed, bool pulled);
 
