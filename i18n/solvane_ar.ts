@@ -351,6 +351,13 @@
     </message>
 </context>
 <context>
+    <name>LanguageSheet</name>
+    <message>
+        <source>Follow the system</source>
+        <translation>اتباع النظام</translation>
+    </message>
+</context>
+<context>
     <name>LiveTvController</name>
     <message>
         <source>All Channels</source>
@@ -752,12 +759,12 @@
         <translation>تعليم الكل كمقروء</translation>
     </message>
     <message>
-        <source>No notifications</source>
-        <translation>لا توجد إشعارات</translation>
+        <source>You are all caught up</source>
+        <translation>لقد اطّلعت على كل شيء</translation>
     </message>
     <message>
-        <source>You&apos;re all caught up.</source>
-        <translation>لقد اطّلعت على كل شيء.</translation>
+        <source>New notifications will show up here.</source>
+        <translation>ستظهر الإشعارات الجديدة هنا.</translation>
     </message>
 </context>
 <context>
@@ -1286,6 +1293,10 @@
         <source>Five distinct looks — pick one, then choose an accent colour.</source>
         <translation>خمسة مظاهر مختلفة: اختر واحدًا منها، ثم اختر لونًا مميزًا.</translation>
     </message>
+    <message>
+        <source>Follow the system</source>
+        <translation>اتباع النظام</translation>
+    </message>
 </context>
 <context>
     <name>SettingsScreen</name>
@@ -1425,6 +1436,10 @@
         <extracomment>The pairing code&apos;s time has run out.</extracomment>
         <translation>انتهت الصلاحية</translation>
     </message>
+    <message>
+        <source>The TV was approved, but this device could not save the connection. Please try again.</source>
+        <translation>تمت الموافقة على التلفاز، لكن تعذّر على هذا الجهاز حفظ الاتصال. يُرجى المحاولة مرة أخرى.</translation>
+    </message>
 </context>
 <context>
     <name>TvPairingScreen</name>
@@ -1506,6 +1521,10 @@
     <message>
         <source>OK</source>
         <translation>حسنًا</translation>
+    </message>
+    <message>
+        <source>Solvane %1 is installed through your system: update it from its software centre or package manager.</source>
+        <translation>سولفان %1 مثبّت عبر نظامك: حدّثه من مركز البرمجيات فيه أو من مدير الحزم.</translation>
     </message>
 </context>
 <context>
@@ -1638,6 +1657,10 @@
     <message>
         <source>Your keyring is locked or not available, so your saved sign-in cannot be opened. Unlock it and Solvane will continue.</source>
         <translation>حلقة المفاتيح مقفلة أو غير متاحة، لذا يتعذّر فتح تسجيل الدخول المحفوظ. افتح قفلها وسيتابع سولفان.</translation>
+    </message>
+    <message>
+        <source>Solvane could not open its data on this computer.</source>
+        <translation>تعذّر على سولفان فتح بياناته على هذا الحاسوب.</translation>
     </message>
 </context>
 <context>

@@ -75,6 +75,7 @@ QQuickWindow* MainWindow::load() {
         m_window->setPosition(area.center() - QPoint(m_window->width() / 2, m_window->height() / 2));
     }
     m_window->setTitle(QStringLiteral("Solvane"));
+    m_app->followScreenOf(m_window);
     return m_window;
 }
 

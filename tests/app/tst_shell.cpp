@@ -7,6 +7,7 @@
 #include "ui/shell/Router.h"
 #include "ui/shell/ServiceContainer.h"
 #include "ui/shell/SolvaneApp.h"
+#include "ui/style/Style.h"
 #include "ui/style/ThemeController.h"
 
 #include "ClientFixture.h"
@@ -17,10 +18,12 @@
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 using namespace solvane;
 
@@ -176,6 +179,24 @@ private slots:
         QFETCH(qreal, system);
         QFETCH(qreal, shown);
         QCOMPARE(SolvaneApp::clampTextScale(system), shown);
+    }
+
+    // The scale follows the window's screen: a change of its DPI, and the window moving to a
+    // screen (here the same one again, whose DPI is read afresh).
+    void textScaleFollowsTheWindowsScreen() {
+        ServiceContainer container(options("scale"));
+        SolvaneApp app(&container);
+        QWindow window;
+        app.followScreenOf(&window);
+        QScreen* screen = window.screen();
+        QVERIFY(screen);
+        const qreal own = SolvaneApp::clampTextScale(screen->logicalDotsPerInch() / 96.0);
+        QCOMPARE(app.textScale(), own);
+        emit screen->logicalDotsPerInchChanged(144);
+        QCOMPARE(app.textScale(), 1.2);
+        QCOMPARE(Style::instance()->textScale(), 1.2);
+        emit window.screenChanged(screen);
+        QCOMPARE(app.textScale(), own);
     }
 
     void providersAreLazyAndShared() {

@@ -209,6 +209,10 @@ void ReconnectingEngineTest::endsOfMedia_data() {
         << QStringLiteral("/media/clip.mkv") << 5400.0 << 600.0 << false << false << false << false;
     QTest::newRow("player error while playing")
         << streamUrl << 5400.0 << 600.0 << false << true << true << true;
+    // Not live, so it goes on where it was, length known or not.
+    QTest::newRow("player error, movie of unknown length")
+        << streamUrl << 0.0 << 600.0 << false << true << true << true;
+    QTest::newRow("player error on a channel") << channel << 0.0 << 600.0 << true << true << true << false;
 }
 
 void ReconnectingEngineTest::endsOfMedia() {

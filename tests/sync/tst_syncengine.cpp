@@ -62,6 +62,8 @@ private slots:
     void failedPushesNeverPark_data();
     void failedPushesNeverPark();
     void failedPushRetriesAfterBackOff();
+    void newWorkFlushesDuringTheBackOff();
+    void changeDuringAFlushIsSentAfterIt();
     void tooLargeBatchIsSplit();
     void refusalsParkOnlyTheNamedOperations_data();
     void refusalsParkOnlyTheNamedOperations();
@@ -370,6 +372,67 @@ void TestSyncEngine::failedPushRetriesAfterBackOff() {
     QVERIFY(spinUntil([&] { return f.queued() == 0; })); // the retry timer, nothing else
     QCOMPARE(f.state.refs(), (QStringList{"a", "b"}));
     QCOMPARE(f.engine->consecutiveFailures(), 0);
+}
+
+// The back-off holds back the same failing attempt, not a new change: once the first retry's
+// time has passed after a network or service failure, a new operation goes at once (the retry
+// itself would come only after a minute). Sooner, it waits for that first interval; after a
+// refused session it waits for the retry.
+void TestSyncEngine::newWorkFlushesDuringTheBackOff() {
+    struct Case {
+        const char* name;
+        FakeResponse failure;
+        qint64 advanceMs;
+        bool goesAtOnce;
+    };
+    for (const Case& c : {Case{"503, time passed", FakeResponse::error(503, "DOWN", "Down."), 1000, true},
+                          Case{"dropped, time passed", FakeResponse::drop(), 1000, true},
+                          Case{"503, too soon", FakeResponse::error(503, "DOWN", "Down."), 100, false},
+                          Case{"401, time passed", FakeResponse::error(401, "AUTH", "No."), 1000, false}}) {
+        Timings t = fastTimings();
+        t.syncRetryBase = std::chrono::milliseconds(1000);
+        t.syncRetryMax = std::chrono::milliseconds(600000);
+        t.syncPeriod = std::chrono::milliseconds(600000);
+        SyncFixture f(t);
+        QDateTime now = QDateTime::currentDateTimeUtc();
+        f.engine->setClock([&now] { return now; });
+        f.signIn();
+        f.fake.on("POST", "/sync", c.failure);
+        // Several failures, so the retry itself is far off.
+        for (int i = 0; i < 6; ++i) {
+            await(f.engine->enqueue("favorite", "delete", R"({"item_ref":"a"})"));
+            f.settle();
+            await(f.engine->flush());
+        }
+        QVERIFY2(f.engine->isBackingOff(), c.name);
+
+        f.state.install(f.fake); // the service works again
+        now = now.addMSecs(c.advanceMs);
+        await(f.engine->enqueue("favorite", "delete", R"({"item_ref":"b"})"));
+        QVERIFY2(f.engine->isBusy() == c.goesAtOnce, c.name);
+        if (c.goesAtOnce) {
+            QVERIFY2(spinUntil([&] { return f.queued() == 0; }), c.name);
+            QVERIFY(!f.engine->isBackingOff());
+        }
+    }
+}
+
+// A change stored while a flush runs is sent by a flush that follows, not left for the timer.
+void TestSyncEngine::changeDuringAFlushIsSentAfterIt() {
+    Timings t = fastTimings();
+    t.syncPeriod = std::chrono::milliseconds(600000);
+    SyncFixture f(t);
+    f.signIn();
+    // The pull answers late, so the flush is still running when the second change is stored.
+    f.state.pullAnswer = [&f](qint64) {
+        return FakeResponse::ok(QJsonObject{}, QJsonObject{{"sync_version", f.state.version}}).delayed(300);
+    };
+    f.state.install(f.fake);
+    await(f.engine->enqueue("favorite", "delete", R"({"item_ref":"first"})"));
+    QVERIFY(spinUntil([&] { return f.state.pulls == 1; }));
+    await(f.engine->enqueue("favorite", "delete", R"({"item_ref":"late"})"));
+    QVERIFY(spinUntil([&] { return f.queued() == 0; }));
+    QCOMPARE(f.state.refs(), (QStringList{"first", "late"}));
 }
 
 void TestSyncEngine::tooLargeBatchIsSplit() {

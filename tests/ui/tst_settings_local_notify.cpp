@@ -55,6 +55,17 @@ private:
     void openWindow();
     void shoot(const QString& name);
     QQuickItem* waitFor(const QString& name) { return m_client.driver()->waitFor(name); }
+    // A press, a slow drag 240 down and a release in the middle of the item, as a finger does.
+    void pullDown(const QString& name) {
+        QQuickItem* item = m_client.driver()->waitFor(name);
+        QVERIFY(item);
+        const QPoint start = item->mapToScene(QPointF(item->width() / 2, item->height() / 3)).toPoint();
+        QTest::mousePress(m_client.window(), Qt::LeftButton, {}, start);
+        for (int dy = 12; dy <= 240; dy += 12) {
+            QTest::mouseMove(m_client.window(), start + QPoint(0, dy), 10);
+        }
+        QTest::mouseRelease(m_client.window(), Qt::LeftButton, {}, start + QPoint(0, 240), 10);
+    }
     void click(const QString& name) {
         QVERIFY2(m_client.driver()->click(name), qPrintable(name + " is not shown"));
     }
@@ -174,6 +185,13 @@ void TestSettingsLocalNotify::bellCountsAndOpeningMarksRead() {
     QVERIFY(waitForPage("/notifications"));
     QVERIFY(waitFor("notificationsEmpty"));
     shoot("notifications-empty");
+    QQuickItem* empty = m_client.driver()->find("notificationsEmpty");
+    QCOMPARE(empty->property("title").toString(), QString("You are all caught up"));
+    QCOMPARE(empty->property("message").toString(), QString("New notifications will show up here."));
+    // Pulling down refreshes the empty view and the failed one.
+    int asked = m_fake.count("GET", "/notifications");
+    pullDown("notificationsStates");
+    QVERIFY(spinUntil([&] { return m_fake.count("GET", "/notifications") == asked + 1; }));
     m_client.container()->routerProvider()->back();
     m_notesFail = true;
     m_client.container()->routerProvider()->push("/notifications");
@@ -182,7 +200,7 @@ void TestSettingsLocalNotify::bellCountsAndOpeningMarksRead() {
     shoot("notifications-error");
     m_notesFail = false;
     m_notes = kept;
-    click("retryButton");
+    pullDown("notificationsStates");
     QVERIFY(waitFor("notificationCard"));
     m_client.container()->routerProvider()->go("/home");
 }

@@ -1,5 +1,6 @@
 #include "features/auth/BootstrapController.h"
 
+#include "lib/core/database/AppDatabase.h"
 #include "lib/core/database/TokenProtector.h"
 #include "lib/core/network/ApiClient.h"
 #include "lib/core/sync/SyncEngine.h"
@@ -32,6 +33,29 @@ QString BootstrapController::statusText(Status status) {
                   "Unlock it and Solvane will continue.");
     }
     return {};
+}
+
+QString BootstrapController::databaseFailedText() {
+    return tr("Solvane could not open its data on this computer.");
+}
+
+QString BootstrapController::status() const {
+    if (m_status != Status::Failed || !m_failure) {
+        return statusText(m_status);
+    }
+    // Only a service that cannot be reached is the connection's fault; anything else says
+    // what went wrong.
+    try {
+        std::rethrow_exception(m_failure);
+    } catch (const ApiFailure& failure) {
+        if (failure.isNetwork()) {
+            return statusText(Status::Failed);
+        }
+    } catch (const DatabaseError&) {
+        return databaseFailedText();
+    } catch (...) {
+    }
+    return readableText(m_failure);
 }
 
 BootstrapController::BootstrapController(QObject* parent)
@@ -96,6 +120,7 @@ QCoro::Task<> BootstrapController::boot() {
         // leaving a coroutine from inside a handler.
         bool keyUnavailable = false;
         bool failed = false;
+        std::exception_ptr failure;
         try {
             co_await services->apiClientProvider()->init();
             if (!self) {
@@ -112,12 +137,14 @@ QCoro::Task<> BootstrapController::boot() {
             keyUnavailable = true;
         } catch (const std::exception& error) {
             qCWarning(lcBootstrap) << "start-up failed:" << error.what();
+            failure = std::current_exception();
             failed = true;
         }
         if (!self) {
             co_return;
         }
         if (failed) {
+            m_failure = failure;
             m_running = false;
             m_waitingForKeyring = false;
             setState(Status::Failed, true);
@@ -155,16 +182,19 @@ QCoro::Task<> BootstrapController::boot() {
             m_registeredAgain = true;
             bool registered = false;
             bool registrationFailed = false;
+            std::exception_ptr registrationFailure;
             try {
                 registered = co_await services->deviceServiceProvider()->replaceRejectedDeviceToken();
             } catch (const std::exception& error) {
                 qCWarning(lcBootstrap) << "registering again failed:" << error.what();
+                registrationFailure = std::current_exception();
                 registrationFailed = true;
             }
             if (!self) {
                 co_return;
             }
             if (registrationFailed) {
+                m_failure = registrationFailure;
                 m_running = false;
                 setState(Status::Failed, true);
                 co_return;

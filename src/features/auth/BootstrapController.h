@@ -1,5 +1,7 @@
 #pragma once
 
+#include <exception>
+
 #include "features/updates/UpdateGate.h"
 #include "ui/screen/ScreenController.h"
 
@@ -27,7 +29,9 @@ public:
     explicit BootstrapController(ServiceContainer* container, QObject* parent = nullptr);
     ~BootstrapController() override;
 
-    QString status() const { return statusText(m_status); }
+    QString status() const;
+    // What a failed start says when this device's own data could not be opened.
+    static QString databaseFailedText();
     bool failed() const { return m_failed; }
     bool running() const { return m_running; }
     UpdateGate& gate() { return *m_gate; }
@@ -53,6 +57,8 @@ private:
     QTimer m_keyringRetry;
     Status m_status = Status::Starting;
     bool m_failed = false;
+    // Why the last run failed; its words are read in the display language when shown.
+    std::exception_ptr m_failure;
     bool m_running = false;
     bool m_started = false;
     bool m_waitingForKeyring = false;

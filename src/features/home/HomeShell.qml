@@ -226,6 +226,15 @@ Item {
                         tabLoader.setSource(Qt.resolvedUrl("TabPlaceholder.qml"),
                                             { key: tabLoader.modelData.key, icon: tabLoader.modelData.icon });
                 }
+
+                Connections {
+                    target: tabLoader.item
+                    ignoreUnknownSignals: true
+
+                    function onTabRequested(key: string) {
+                        controller.showTab(key);
+                    }
+                }
             }
         }
     }

@@ -68,6 +68,16 @@ void HomeShellController::setCurrentTab(int index) {
     emit currentTabChanged();
 }
 
+void HomeShellController::showTab(const QString& key) {
+    const QList<HomeTab> tabs = FeatureRegistration::homeTabs();
+    for (qsizetype i = 0; i < tabs.size(); ++i) {
+        if (tabs.at(i).key == key) {
+            setCurrentTab(int(i));
+            return;
+        }
+    }
+}
+
 QVariantList HomeShellController::tabs() const {
     QVariantList list;
     for (const HomeTab& tab : FeatureRegistration::homeTabs()) {

@@ -34,6 +34,8 @@ public:
 
     int currentTab() const { return m_currentTab; }
     void setCurrentTab(int index);
+    // Shows the tab registered under `key`; an unknown key changes nothing.
+    Q_INVOKABLE void showTab(const QString& key);
 
     // The tabs the features registered, in order: {key, icon, source}; `source` is empty
     // while that tab's screen does not exist yet (the view shows a placeholder).

@@ -15,10 +15,14 @@ Item {
 
     objectName: "homeTab"
 
+    // "See all": the shell shows that tab.
+    signal tabRequested(string key)
+
     HomeTabController {
         id: home
         // Coming back to the tab (from the player, another page or tab) reloads what was played.
         shown: screen.visible
+        onTabRequested: key => screen.tabRequested(key)
     }
     ScreenHost {
         controller: home

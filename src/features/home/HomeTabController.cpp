@@ -142,6 +142,12 @@ HomeTabController::HomeTabController(ServiceContainer* container, QObject* paren
     Translations::refreshRowsOnChange(m_favorites);
     connect(container->syncEngineProvider(), &SyncEngine::flushFinished, this,
             [this](bool pushed, bool) { onFlushFinished(pushed); });
+    // A heart set on another tab shows in the favourites row on return.
+    connect(container->syncEngineProvider(), &SyncEngine::favoriteStored, this, [this](const QString& uuid) {
+        if (isProfile(uuid)) {
+            m_favoritesStale = true;
+        }
+    });
 }
 
 HomeTabController::~HomeTabController() = default;
@@ -179,6 +185,7 @@ QString HomeTabController::placeholderFor(const QString& type) {
 
 void HomeTabController::resetForProfile() {
     m_playedStale = false;
+    m_favoritesStale = false;
     // The old profile's cards go at once: none of them may stay tappable.
     m_continue->reset();
     m_recent->reset();
@@ -237,10 +244,18 @@ QCoro::Task<> HomeTabController::reloadPlayed() {
     if (!m_profile) {
         co_return;
     }
-    auto continueWatching = m_continue->load();
-    auto recent = m_recent->load();
-    co_await continueWatching;
-    co_await recent;
+    const bool played = m_playedStale;
+    const bool favorites = m_favoritesStale;
+    auto continueWatching = played ? m_continue->load() : QCoro::Task<>();
+    auto recent = played ? m_recent->load() : QCoro::Task<>();
+    auto favoriteRow = favorites ? m_favorites->load() : QCoro::Task<>();
+    if (played) {
+        co_await continueWatching;
+        co_await recent;
+    }
+    if (favorites) {
+        co_await favoriteRow;
+    }
 }
 
 void HomeTabController::refresh() {
@@ -269,19 +284,21 @@ void HomeTabController::setShown(bool shown) {
         m_playedStale = true;
         return;
     }
-    if (m_playedStale) {
-        // What the service knows now; the player's last position report is usually still on
-        // its way, so the next sync push that finishes reloads once more.
+    if (m_playedStale || m_favoritesStale) {
+        // What the service knows now; the player's last position report (or a new heart) is
+        // usually still on its way, so the next sync push that finishes reloads once more.
         runDetached(this, reloadPlayed(), "Reloading continue watching");
     }
 }
 
 void HomeTabController::onFlushFinished(bool pushed) {
-    if (!pushed || !m_shown || !m_playedStale || !m_profile) {
+    if (!pushed || !m_shown || !(m_playedStale || m_favoritesStale) || !m_profile) {
         return;
     }
+    auto reload = reloadPlayed(); // reads which rows are stale before they are cleared
     m_playedStale = false;
-    runDetached(this, reloadPlayed(), "Reloading continue watching");
+    m_favoritesStale = false;
+    runDetached(this, std::move(reload), "Reloading continue watching");
 }
 
 void HomeTabController::updateView() {
@@ -333,7 +350,12 @@ void HomeTabController::openItem(const QString& ref, QString type, const std::op
     // A saved item of a type this program does not know plays as a movie.
     const ItemType itemType = itemTypeFromName(type).value_or(ItemType::Movie);
     if (itemType == ItemType::Series) {
-        router()->push(QStringLiteral("/search?kind=series"));
+        QVariantMap extra;
+        extra.insert(QStringLiteral("profileUuid"), *m_profile);
+        extra.insert(QStringLiteral("externalId"), ref);
+        extra.insert(QStringLiteral("title"), title);
+        extra.insert(QStringLiteral("poster"), poster.value_or(QString()));
+        router()->pushView(QStringLiteral("SeriesDetailScreen"), extra);
         return;
     }
     PlayerArgs args;
@@ -385,14 +407,45 @@ void HomeTabController::openMovie(int row) {
 }
 
 void HomeTabController::openSeries(int row) {
-    if (m_series->contains(row) && m_profile) {
-        router()->push(QStringLiteral("/search?kind=series"));
+    if (!m_series->contains(row) || !m_profile) {
+        return;
     }
+    const SeriesModel& series = m_series->at(row);
+    QVariantMap extra;
+    extra.insert(QStringLiteral("profileUuid"), *m_profile);
+    // Without a catalogue id the detail says it has nothing more to show; its heart still works.
+    if (series.id) {
+        extra.insert(QStringLiteral("seriesId"), *series.id);
+    }
+    if (!series.externalId.isEmpty()) {
+        extra.insert(QStringLiteral("externalId"), series.externalId);
+    }
+    if (series.year) {
+        extra.insert(QStringLiteral("year"), *series.year);
+    }
+    extra.insert(QStringLiteral("title"), series.title);
+    extra.insert(QStringLiteral("poster"), series.poster.value_or(QString()));
+    router()->pushView(QStringLiteral("SeriesDetailScreen"), extra);
+}
+
+QString HomeTabController::tabKeyFor(const QString& kind) {
+    if (kind == QLatin1String("live")) {
+        return QStringLiteral("live_tv");
+    }
+    if (kind == QLatin1String("movie")) {
+        return QStringLiteral("movies");
+    }
+    if (kind == QLatin1String("series")) {
+        return QStringLiteral("series");
+    }
+    return {};
 }
 
 void HomeTabController::seeAll(const QString& kind) {
-    if (kind == QLatin1String("live") || kind == QLatin1String("movie") || kind == QLatin1String("series")) {
-        router()->push(QStringLiteral("/search?kind=") + kind);
+    // The whole list is its own tab, with its categories and search.
+    const QString key = tabKeyFor(kind);
+    if (!key.isEmpty()) {
+        emit tabRequested(key);
     }
 }
 

@@ -101,13 +101,15 @@ public:
     Q_INVOKABLE void openSeries(int row);
     // "See all" of the live, movies and series rows: kind is "live", "movie" or "series".
     Q_INVOKABLE void seeAll(const QString& kind);
+    // The home tab's key for a row's kind; empty for a kind without a tab.
+    static QString tabKeyFor(const QString& kind);
 
     // The steps behind the invokables, awaitable for tests.
     // Every row again; rows keep their cards until their new list arrives.
     QCoro::Task<> reloadAll();
     // Continue watching and recently played again (after playback).
     QCoro::Task<> reloadPlayed();
-    // Opens an item: nothing without a reference, the search screen for a series, otherwise
+    // Opens an item: nothing without a reference, the series detail for a series, otherwise
     // the player (resuming at startAt).
     void openItem(const QString& ref, QString type, const std::optional<QString>& poster,
                   const QString& title, std::chrono::seconds startAt = std::chrono::seconds(0));
@@ -116,6 +118,8 @@ signals:
     void viewChanged();
     void busyChanged();
     void shownChanged();
+    // "See all": the shell shows the tab registered under `key`.
+    void tabRequested(const QString& key);
     // A refresh finished (the pull indicator goes).
     void refreshFinished();
 
@@ -143,6 +147,8 @@ private:
     bool m_shown = false;
     // The tab was left since the played rows last reloaded after a sync push.
     bool m_playedStale = false;
+    // A favourite changed since the favourites row last reloaded after a sync push.
+    bool m_favoritesStale = false;
 };
 
 } // namespace solvane

@@ -2,7 +2,9 @@
 
 #include "features/movies/MovieSheet.h"
 #include "lib/core/models/PlayerArgs.h"
+#include "lib/core/sync/SyncEngine.h"
 #include "lib/core/util/Async.h"
+#include "lib/services/ResumePoints.h"
 #include "ui/screen/DialogRequest.h"
 #include "ui/shell/Router.h"
 #include "ui/shell/ServiceContainer.h"
@@ -47,6 +49,14 @@ MoviesController::MoviesController(ServiceContainer* container, QObject* parent)
             m_sheet->reject();
         }
     });
+    // A movie watched from here (or from any screen) offers its new point at once.
+    connect(container->syncEngineProvider(), &SyncEngine::positionStored, this,
+            [this](const QString& uuid, const QString& type, const QString& ref, qint64 position,
+                   double percent) {
+                if (type == movieType && isProfile(uuid) && !ref.isEmpty()) {
+                    m_resume.insert(ref, ResumePoint{position, percent}.resumeAt());
+                }
+            });
 }
 
 MoviesController::~MoviesController() = default;
@@ -69,21 +79,23 @@ QCoro::Task<> MoviesController::reloadExtras(QString uuid) {
 
 QCoro::Task<> MoviesController::loadResume(QString uuid) {
     QPointer<MoviesController> self(this);
-    std::optional<QList<ContinueWatchingModel>> entries;
-    try {
-        entries = co_await container()->contentRepositoryProvider()->continueWatching(uuid);
-    } catch (...) {
-        // Without resume points every movie plays from the start.
-        reportUnhandled("Loading resume points", std::current_exception());
+    // This device's points first, so the sheet is right offline and before the service answers.
+    const QHash<QString, ResumePoint> own =
+        co_await localResumePoints(container()->databaseProvider(), uuid, movieType);
+    if (!self || m_profile != uuid) {
+        co_return;
     }
-    if (!self || !entries || m_profile != uuid) {
+    for (auto it = own.constBegin(); it != own.constEnd(); ++it) {
+        m_resume.insert(it.key(), it->resumeAt());
+    }
+    const QHash<QString, ResumePoint> points = co_await resumePoints(
+        container()->contentRepositoryProvider(), container()->databaseProvider(), uuid, movieType);
+    if (!self || m_profile != uuid) {
         co_return;
     }
     QHash<QString, qint64> resume;
-    for (const ContinueWatchingModel& entry : *entries) {
-        if (entry.itemType == movieType && !entry.itemRef.isEmpty()) {
-            resume.insert(entry.itemRef, entry.positionSeconds);
-        }
+    for (auto it = points.constBegin(); it != points.constEnd(); ++it) {
+        resume.insert(it.key(), it->resumeAt());
     }
     m_resume = std::move(resume);
 }

@@ -75,20 +75,52 @@ Page {
         anchors.fill: parent
         visible: controller.status === NotificationsController.Loading
     }
-    ErrorView {
-        objectName: "notificationsError"
+    // The error and the empty view scroll as a page of their own, so pulling down refreshes
+    // them too.
+    Flickable {
+        id: states
+
+        objectName: "notificationsStates"
         anchors.fill: parent
         visible: controller.status === NotificationsController.Error
-        message: controller.errorText
-        retryAction: controller.retry
-    }
-    EmptyState {
-        objectName: "notificationsEmpty"
-        anchors.fill: parent
-        visible: controller.status === NotificationsController.Ready && list.count === 0
-        icon: "info"
-        title: qsTr("No notifications")
-        message: qsTr("You're all caught up.")
+                 || (controller.status === NotificationsController.Ready && list.count === 0)
+        contentWidth: width
+        contentHeight: height
+        flickableDirection: Flickable.VerticalFlick
+        boundsBehavior: Flickable.DragOverBounds
+        clip: true
+
+        onDragEnded: {
+            if (states.contentY < states.originY - 72 && !controller.refreshing)
+                controller.refresh();
+        }
+
+        PullToRefreshHint {
+            flickable: states
+        }
+        ErrorView {
+            objectName: "notificationsError"
+            width: states.width
+            height: states.height
+            visible: controller.status === NotificationsController.Error
+            message: controller.errorText
+            retryAction: controller.retry
+        }
+        EmptyState {
+            objectName: "notificationsEmpty"
+            width: states.width
+            height: states.height
+            visible: controller.status === NotificationsController.Ready && list.count === 0
+            icon: "info"
+            title: qsTr("You are all caught up")
+            message: qsTr("New notifications will show up here.")
+        }
+        SvBusyIndicator {
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: 16
+            visible: controller.refreshing
+            running: controller.refreshing
+        }
     }
 
     ListView {

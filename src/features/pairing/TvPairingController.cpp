@@ -20,6 +20,11 @@ namespace solvane {
 QString TvPairingController::createFailedText() {
     return QCoreApplication::translate("TvPairingController", "Could not start pairing. Please try again.");
 }
+QString TvPairingController::storeFailedText() {
+    return QCoreApplication::translate("TvPairingController",
+                                       "The TV was approved, but this device could not save the connection. "
+                                       "Please try again.");
+}
 QString TvPairingController::connectedText() {
     return QCoreApplication::translate("TvPairingController", "TV connected!");
 }
@@ -111,6 +116,7 @@ QCoro::Task<> TvPairingController::createPairing() {
     QPointer<TvPairingController> self(this);
     m_status = QStringLiteral("pending");
     m_createFailed = false;
+    m_storeFailed = false;
     m_creating = true;
     emit pairingChanged();
     emit tick();
@@ -196,15 +202,26 @@ QCoro::Task<> TvPairingController::finish(QJsonObject answer) {
     QPointer<TvPairingController> self(this);
     ServiceContainer* services = container();
     const QString deviceToken = member(answer, QLatin1StringView("device_token"));
+    bool stored = true;
     if (!deviceToken.isEmpty()) {
         // From now on this device speaks for the account that approved it.
         try {
             co_await services->secureStoreProvider()->setDeviceToken(deviceToken);
         } catch (...) {
+            stored = false;
             reportUnhandled("Storing the paired device's token", std::current_exception());
         }
     }
     if (!self) {
+        co_return;
+    }
+    if (!stored) {
+        // Nothing changes here: the device keeps the account it had, and a new code can be
+        // generated to pair again. Answers still on their way about this pairing no longer count.
+        ++m_generation;
+        m_done = false;
+        m_storeFailed = true;
+        emit pairingChanged();
         co_return;
     }
     const QString profile = member(answer, QLatin1StringView("profile_uuid"));

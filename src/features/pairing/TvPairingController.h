@@ -35,6 +35,7 @@ public:
     // In the display language.
     static QString createFailedText();
     static QString connectedText();
+    static QString storeFailedText();
 
     explicit TvPairingController(QObject* parent = nullptr);
     explicit TvPairingController(ServiceContainer* container, QObject* parent = nullptr);
@@ -45,7 +46,9 @@ public:
     // Where a code can be typed instead, as shown under the QR code ("tv.example.org/pair").
     QString pairPageAddress() const;
     QString status() const { return m_status; }
-    QString error() const { return m_createFailed ? createFailedText() : QString(); }
+    QString error() const {
+        return m_storeFailed ? storeFailedText() : m_createFailed ? createFailedText() : QString();
+    }
     bool creating() const { return m_creating; }
     std::optional<QDateTime> expiry() const { return m_expiry; }
     bool expired() const;
@@ -89,6 +92,7 @@ private:
     std::optional<QDateTime> m_expiry;
     QString m_status = QStringLiteral("pending");
     bool m_createFailed = false;
+    bool m_storeFailed = false; // approved, but the new token could not be stored
     bool m_creating = false;
     bool m_started = false;
     bool m_done = false;

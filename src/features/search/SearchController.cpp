@@ -36,6 +36,8 @@ SearchController::SearchController(ServiceContainer* container, QObject* parent)
     // Typing settles after the debounce; Enter runs the query again even when unchanged.
     connect(m_search, &DebouncedSearch::queryChanged, this,
             [this] { runDetached(this, runSearch(m_search->query()), "Searching"); });
+    connect(m_search, &DebouncedSearch::resubmitted, this,
+            [this] { runDetached(this, runSearch(m_search->query()), "Searching again"); });
 }
 
 SearchController::~SearchController() = default;

@@ -78,6 +78,13 @@ QCoro::Task<> SeriesController::openSeriesAt(int row) {
     QVariantMap extra;
     extra.insert(QStringLiteral("profileUuid"), *m_profile);
     extra.insert(QStringLiteral("seriesId"), *series.id);
+    // The detail's heart and header work with these before the detail arrives, or when it fails.
+    if (!series.externalId.isEmpty()) {
+        extra.insert(QStringLiteral("externalId"), series.externalId);
+    }
+    if (series.year) {
+        extra.insert(QStringLiteral("year"), *series.year);
+    }
     extra.insert(QStringLiteral("title"), series.title);
     extra.insert(QStringLiteral("poster"), series.poster.value_or(QString()));
     router()->pushView(QStringLiteral("SeriesDetailScreen"), extra);

@@ -4,7 +4,7 @@ import Solvane.Shell
 import Solvane.Screen
 import Solvane.Controls
 
-// English or Arabic; the choice applies at once and the sheet closes.
+// The system's language, English or Arabic; the choice applies at once and the sheet closes.
 BottomSheet {
     id: sheet
 
@@ -15,7 +15,8 @@ BottomSheet {
         spacing: 4
 
         Repeater {
-            model: [{ code: "en", label: "English" }, { code: "ar", label: "العربية" }]
+            model: [{ code: "system", label: qsTr("Follow the system") },
+                    { code: "en", label: "English" }, { code: "ar", label: "العربية" }]
 
             delegate: SvListRow {
                 required property var modelData

@@ -93,7 +93,14 @@ QString SettingsController::language() const {
 }
 
 QString SettingsController::languageLabel() const {
+    if (followsSystemLanguage()) {
+        return QCoreApplication::translate("SettingsController", "Follow the system");
+    }
     return language() == QLatin1String("ar") ? QStringLiteral("العربية") : QStringLiteral("English");
+}
+
+bool SettingsController::followsSystemLanguage() const {
+    return container()->localeProvider()->value().isEmpty();
 }
 
 QVariantList SettingsController::accentPalette() {
@@ -123,7 +130,8 @@ void SettingsController::pickTheme() {
 
 void SettingsController::pickLanguage() {
     auto* sheet = new DialogRequest(QStringLiteral("languagePicker"));
-    sheet->setDetail(QStringLiteral("current"), language());
+    sheet->setDetail(QStringLiteral("current"),
+                     followsSystemLanguage() ? QString::fromLatin1(systemLanguage) : language());
     connect(sheet, &DialogRequest::actionTriggered, this, [this, sheet](const QString& choice) {
         chooseLanguage(choice);
         sheet->accept();
@@ -142,6 +150,12 @@ void SettingsController::clearAccent() {
 }
 
 void SettingsController::chooseLanguage(const QString& language) {
+    if (language == QLatin1String(systemLanguage)) {
+        // No choice of its own: the system's language, now and at the next start.
+        container()->localeProvider()->clear();
+        runDetached(this, saveLanguage(QString()), "Saving the language");
+        return;
+    }
     if (language != QLatin1String("en") && language != QLatin1String("ar")) {
         return;
     }
@@ -150,6 +164,10 @@ void SettingsController::chooseLanguage(const QString& language) {
 }
 
 QCoro::Task<> SettingsController::saveLanguage(QString language) {
+    if (language.isEmpty()) {
+        co_await container()->databaseProvider()->deleteSetting(QString::fromLatin1(languageSetting));
+        co_return;
+    }
     co_await container()->databaseProvider()->setSetting(QString::fromLatin1(languageSetting), language);
 }
 

@@ -31,6 +31,8 @@ class SettingsController : public solvane::ScreenController {
 public:
     // Kept so that the next start shows the same language.
     static constexpr const char* languageSetting = SolvaneApp::languageSetting;
+    // The language sheet's choice of no language of its own.
+    static constexpr const char* systemLanguage = "system";
     // The message of the sign-in row while signed out.
     static QString signInHint();
 
@@ -47,6 +49,8 @@ public:
     QColor accentOverride() const;
     QString language() const;
     QString languageLabel() const;
+    // No language chosen: the system's is shown.
+    bool followsSystemLanguage() const;
     static QVariantList accentPalette();
 
     // Called by the view once shown: the version text and whether an account is signed in.

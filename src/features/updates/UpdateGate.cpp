@@ -17,6 +17,12 @@ namespace solvane {
 QString UpdateGate::maintenanceDefaultText() {
     return QCoreApplication::translate("UpdateGate", "Solvane is temporarily under maintenance.");
 }
+QString UpdateGate::installHintText(const QString& version) {
+    return QCoreApplication::translate("UpdateGate",
+                                       "Solvane %1 is installed through your system: update it from its "
+                                       "software centre or package manager.")
+        .arg(version);
+}
 QString UpdateGate::checkFailedText() {
     return QCoreApplication::translate("UpdateGate", "Could not check for updates. Please try again.");
 }
@@ -59,6 +65,10 @@ DialogRequest* UpdateGate::updateSheet(const AppVersionInfo& info, bool mandator
                 ->setButtons(QCoreApplication::translate("UpdateGate", "Update now"),
                              mandatory ? QString() : QCoreApplication::translate("UpdateGate", "Later"))
                 ->setDetail(QStringLiteral("versionLine"), info.versionLine());
+            // Shown once "Update now" found no address to open; it follows the language.
+            if (!r->details().value(QStringLiteral("installHint")).toString().isEmpty()) {
+                r->setDetail(QStringLiteral("installHint"), installHintText(info.latestVersion));
+            }
         });
     return request;
 }
@@ -67,10 +77,16 @@ DialogRequest* UpdateGate::sheetFor(const AppVersionInfo& info, bool mandatory) 
     DialogRequest* sheet = updateSheet(info, mandatory);
     const std::optional<QUrl> target = info.updateUrl();
     QObject::connect(sheet, &DialogRequest::actionTriggered, sheet,
-                     [open = m_openUrl, target](const QString& action) {
-                         // Without an address the button does nothing; the sheet stays open either way.
-                         if (action == QLatin1String("update") && target) {
+                     [open = m_openUrl, target, sheet, version = info.latestVersion](const QString& action) {
+                         if (action != QLatin1String("update")) {
+                             return;
+                         }
+                         // The sheet stays open either way. A store link that is no web page
+                         // (a package) cannot be opened from here: the system installs it.
+                         if (target) {
                              open(*target);
+                         } else {
+                             sheet->setDetail(QStringLiteral("installHint"), installHintText(version));
                          }
                      });
     return sheet;

@@ -46,6 +46,8 @@ public:
     // In the display language.
     static QString maintenanceDefaultText();
     static QString checkFailedText();
+    // What "Update now" says when there is no web page to open for `version`.
+    static QString installHintText(const QString& version);
 
     static DialogRequest* maintenanceDialog(const QString& message);
     // The sheet in its mandatory form when `mandatory`, else its optional form. "Update now"

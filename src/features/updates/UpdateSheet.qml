@@ -124,6 +124,17 @@ RequestPopup {
             elide: Text.ElideRight
             horizontalAlignment: Text.AlignLeft
         }
+        Text {
+            objectName: "installHint"
+            Layout.fillWidth: true
+            visible: text.length > 0
+            textFormat: Text.PlainText
+            text: sheet.request.details.installHint || ""
+            color: App.theme.textColor
+            font.pixelSize: 14 * App.textScale
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignLeft
+        }
         RowLayout {
             Layout.topMargin: 8
             spacing: 12

@@ -293,8 +293,9 @@ QCoro::Task<> ReconnectingPlayerEngine::recover(quint64 session) {
         refreshBuffering();
         co_return;
     }
-    // A live stream has no position to go back to; it is rejoined where it is now.
-    const bool live = m_live || m_backend->duration() <= 0;
+    // A live stream has no position to go back to; it is rejoined where it is now. A movie or
+    // an episode goes on where it was, even before mpv knows its length.
+    const bool live = m_live;
     m_resume = m_backend->position();
     m_positionsSinceLoad = 0;
     emit reconnecting(m_resume);

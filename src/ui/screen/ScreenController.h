@@ -36,6 +36,8 @@ public:
     Router* router() const;
 
     // Opens the player over this screen on `args`: the one way any screen starts playback.
+    // A movie or an episode given no start point starts at its latest known position, once
+    // that is looked up (this device's copy first, then the service's).
     void openPlayer(const PlayerArgs& args);
     // The same, for code that holds only the router (a dropped file, a list of channels).
     static void openPlayer(Router* router, const PlayerArgs& args);
@@ -53,6 +55,9 @@ public:
     // closes while its dialog is open never resumes the caller.
     QCoro::Task<bool> ask(DialogRequest* request);
 
+    // The lookup behind openPlayer(), awaitable for tests.
+    QCoro::Task<> openPlayerResuming(PlayerArgs args);
+
 signals:
     void messageRequested(const QString& text);
     void dialogRequested(solvane::DialogRequest* request);
@@ -64,6 +69,8 @@ protected:
     virtual void retranslate() {}
 
 private:
+    static bool resumesOnItsOwn(const PlayerArgs& args);
+
     ServiceContainer* m_container;
 };
 

@@ -171,7 +171,9 @@ SyncEngine* ServiceContainer::syncEngineProvider() {
             ApiClient* api = apiClientProvider();
             AppDatabase* database = databaseProvider();
             SecureStore* store = secureStoreProvider();
-            return std::make_unique<SyncEngine>(api, database, store, m_options.timings);
+            auto engine = std::make_unique<SyncEngine>(api, database, store, m_options.timings);
+            engine->setClock(m_options.clock);
+            return engine;
         },
         [](SyncEngine* engine) { engine->dispose(); });
 }

@@ -16,6 +16,7 @@
 #include <QLocale>
 #include <QQmlEngine>
 #include <QScreen>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -98,6 +99,25 @@ void SolvaneApp::setTextScale(qreal systemScale) {
         Style::instance()->setTextScale(scale);
         emit textScaleChanged();
     }
+}
+
+void SolvaneApp::followScreenOf(QWindow* window) {
+    disconnect(m_windowScreen);
+    if (!window) {
+        return;
+    }
+    m_windowScreen = connect(window, &QWindow::screenChanged, this, &SolvaneApp::followScreen);
+    followScreen(window->screen());
+}
+
+void SolvaneApp::followScreen(QScreen* screen) {
+    disconnect(m_screenDpi);
+    if (!screen) {
+        return;
+    }
+    m_screenDpi = connect(screen, &QScreen::logicalDotsPerInchChanged, this,
+                          [this](qreal dpi) { setTextScale(dpi / 96.0); });
+    setTextScale(screen->logicalDotsPerInch() / 96.0);
 }
 
 ThemeData* SolvaneApp::theme() const {

@@ -14,6 +14,8 @@
 
 class QQmlEngine;
 class QJSEngine;
+class QScreen;
+class QWindow;
 
 namespace solvane {
 
@@ -73,6 +75,9 @@ public:
     Q_INVOKABLE void showMessage(const QString& text);
 
     void setTextScale(qreal systemScale);
+    // The text scale follows the screen `window` is on: its DPI now, when it changes, and
+    // the new screen's when the window moves to another one.
+    void followScreenOf(QWindow* window);
     ServiceContainer* container() const { return m_container; }
 
 signals:
@@ -83,12 +88,15 @@ signals:
 private:
     void applyLanguage();
     QCoro::Task<> loadSavedLanguage();
+    void followScreen(QScreen* screen);
 
     ServiceContainer* m_container;
     ThemeData* m_theme = nullptr;
     AppStrings* m_strings = nullptr;
     QString m_language;
     qreal m_textScale = 1.0;
+    QMetaObject::Connection m_windowScreen;
+    QMetaObject::Connection m_screenDpi;
 };
 
 } // namespace solvane

@@ -53,6 +53,7 @@ private slots:
     void staleDeviceTokenRegistersOnce_data();
     void staleDeviceTokenRegistersOnce();
     void welcomeActions();
+    void failureSaysWhatFailed();
 };
 
 void TestBootstrap::firstStartOfflineThenRetry() {
@@ -303,4 +304,47 @@ void TestBootstrap::welcomeActions() {
 }
 
 QTEST_GUILESS_MAIN(TestBootstrap)
+// Only an unreachable service is blamed on the connection; a refused answer, one that cannot
+// be read, a refused address and this device's own data each say what failed.
+void TestBootstrap::failureSaysWhatFailed() {
+    struct Case {
+        const char* name;
+        FakeResponse answer;
+        QString baseUrl; // empty: the fake's
+        bool brokenDatabase;
+        QString expected;
+    };
+    const QString network = QStringLiteral("Could not reach Solvane. Check your connection.");
+    for (const Case& c :
+         {Case{"unreachable", FakeResponse::drop(), {}, false, network},
+          Case{"refused by the service",
+               FakeResponse::error(503, "MAINTENANCE", "Down for repairs."),
+               {},
+               false,
+               "Down for repairs."},
+          Case{"unreadable answer",
+               FakeResponse::ok(QJsonArray{1, 2}),
+               {},
+               false,
+               "The service's answer could not be read."},
+          Case{"refused address", registered(), "http://tv.example.org", false,
+               "The service address must use https."},
+          Case{"database", registered(), {}, true, BootstrapController::databaseFailedText()}}) {
+        ScreenFixture f;
+        ContainerOptions options = f.container->options();
+        if (!c.baseUrl.isEmpty()) {
+            options.apiBaseUrl = QUrl(c.baseUrl);
+        }
+        if (c.brokenDatabase) {
+            options.databasePath = f.dir.path(); // a folder, not a database file
+        }
+        f.container = std::make_unique<ServiceContainer>(options);
+        f.fake.on("POST", "/devices/register", c.answer);
+        BootstrapController boot(f.container.get());
+        boot.start();
+        QVERIFY2(spinUntil([&] { return boot.failed(); }), c.name);
+        QVERIFY2(boot.status() == c.expected, qPrintable(QString("%1: %2").arg(c.name, boot.status())));
+    }
+}
+
 #include "tst_bootstrap.moc"

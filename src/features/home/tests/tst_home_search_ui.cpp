@@ -17,6 +17,7 @@
 
 #include <QGuiApplication>
 #include <QJsonArray>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -109,6 +110,35 @@ private slots:
         QVERIFY(m_client.driver()->click("retryButton"));
         // Retry asks again (the row may have asked more than once by the time the count is read).
         QVERIFY(spinUntil([&] { return m_fake.count("GET", "/profiles/down/movies") > before; }, 30000));
+    }
+
+    // "See all" shows its row's tab, and a series card opens that series' detail, in the real
+    // window: neither is a blank search page.
+    void seeAllAndSeriesCards() {
+        profile("full");
+        QVERIFY(m_client.driver()->waitFor("seriesCard"));
+        Router* router = m_client.container()->routerProvider();
+        const qsizetype depth = router->depth();
+        QPointer<QQuickItem> homeTab = m_client.driver()->find("tab_home");
+        QVERIFY(homeTab && homeTab->isVisible());
+        QQuickItem* rail = m_client.driver()->find("moviesRail");
+        QVERIFY(rail);
+        auto* seeAll = rail->findChild<QQuickItem*>("seeAllButton");
+        QVERIFY(seeAll);
+        QVERIFY(m_client.driver()->click(seeAll));
+        QVERIFY(spinUntil([&] {
+            QQuickItem* tab = m_client.driver()->find("tab_movies");
+            return tab && tab->isVisible();
+        }));
+        QCOMPARE(router->depth(), depth);
+        QVERIFY(!homeTab->isVisible());
+        QVERIFY(m_client.driver()->click("railTab0"));
+        QVERIFY(spinUntil([&] { return homeTab->isVisible(); }));
+
+        QVERIFY(m_client.driver()->click("seriesCard"));
+        QVERIFY(spinUntil([&] { return router->screen() == "SeriesDetailScreen"; }));
+        router->back();
+        QVERIFY(m_client.driver()->waitForStillStack());
     }
 
     void searchStates() {

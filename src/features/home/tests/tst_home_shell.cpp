@@ -2,6 +2,7 @@
 
 #include "features/home/HomeFeature.h"
 #include "features/home/HomeShellController.h"
+#include "features/home/HomeTabController.h"
 #include "features/live_tv/LiveTvFeature.h"
 #include "features/movies/MoviesFeature.h"
 #include "features/series/SeriesFeature.h"
@@ -166,6 +167,16 @@ void TestHomeShell::tabsAndButtons() {
     shell.setCurrentTab(-1);
     QCOMPARE(shell.currentTab(), 3);
     QCOMPARE(changed.size(), 1);
+
+    // "See all" of home's rows: each kind shows its tab; an unknown one changes nothing.
+    HomeTabController home(f.container.get());
+    connect(&home, &HomeTabController::tabRequested, &shell, &HomeShellController::showTab);
+    for (const auto& [kind, tab] :
+         QList<QPair<QString, int>>{{"live", 1}, {"movie", 2}, {"series", 3}, {"x", 3}}) {
+        home.seeAll(kind);
+        QCOMPARE(shell.currentTab(), tab);
+        QCOMPARE(f.router()->location(), QString("/home"));
+    }
 
     const QList<QPair<std::function<void()>, QString>> buttons{
         {[&] { shell.openSearch(); }, "/search"},

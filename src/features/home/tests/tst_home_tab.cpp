@@ -89,6 +89,7 @@ private slots:
     void profileSwitchShowsSkeletons();
     void emptyLibraryAndFailures();
     void returningReloadsWhatWasPlayed();
+    void returningAfterAHeartReloadsFavourites();
     void withoutProfileNothingLoads();
 };
 
@@ -130,11 +131,11 @@ void TestHomeTab::mediaReferences_data() {
                                            << "episode"
                                            << "e1"
                                            << "Ep";
-    QTest::newRow("series opens search")
-        << QJsonObject{{"item_type", "series"}, {"item_ref", "s1"}} << "/search?kind=series"
-        << ""
-        << ""
-        << "";
+    QTest::newRow("series opens its detail")
+        << QJsonObject{{"item_type", "series"}, {"item_ref", "s1"}, {"title", "Show"}} << "SeriesDetailScreen"
+        << "series"
+        << "s1"
+        << "Show";
 }
 
 void TestHomeTab::mediaReferences() {
@@ -158,7 +159,15 @@ void TestHomeTab::mediaReferences() {
         QCOMPARE(f.router()->location(), QString("/home"));
         return;
     }
-    QCOMPARE(f.router()->location(), location);
+    if (location == "SeriesDetailScreen") {
+        QVERIFY(spinUntil([&] { return f.router()->screen() == location; }));
+        const QVariantMap extra = f.router()->stack().last().extra.toMap();
+        QCOMPARE(extra.value("externalId").toString(), ref);
+        QCOMPARE(extra.value("title").toString(), title);
+        QCOMPARE(extra.value("profileUuid").toString(), QString("p1"));
+        return;
+    }
+    QVERIFY(spinUntil([&] { return f.router()->location() == location; }));
     if (location == "/player") {
         const PlayerArgs args = playerArgs(f);
         QCOMPARE(itemTypeName(args.itemType), type);
@@ -230,10 +239,13 @@ void TestHomeTab::continueCardsResume() {
 
     f.router()->back();
     home.openContinue(1);
-    QCOMPARE(f.router()->location(), QString("/search?kind=series"));
+    QCOMPARE(f.router()->screen(), QString("SeriesDetailScreen"));
     f.router()->back();
     home.openSeries(0);
-    QCOMPARE(f.router()->location(), QString("/search?kind=series"));
+    QCOMPARE(f.router()->screen(), QString("SeriesDetailScreen"));
+    const QVariantMap extra = f.router()->stack().last().extra.toMap();
+    QCOMPARE(extra.value("externalId").toString(), home.series()->at(0).externalId);
+    QCOMPARE(extra.value("title").toString(), home.series()->at(0).title);
 }
 
 void TestHomeTab::rowsShowOnlyTheFirstPage() {
@@ -354,6 +366,33 @@ void TestHomeTab::returningReloadsWhatWasPlayed() {
     QCOMPARE(played(), 6);
     QCOMPARE(f.fake.count("GET", "/profiles/p1/movies"), 1); // the catalogue rows stay as they were
     QCOMPARE(home.continueWatching()->count(), 2);
+}
+
+// A heart set on another tab shows in the favourites row when the tab is shown again, without
+// a restart.
+void TestHomeTab::returningAfterAHeartReloadsFavourites() {
+    ScreenFixture f;
+    f.storeDeviceToken();
+    f.fake.on("POST", "/sync", FakeResponse::ok(QJsonObject{{"version", 1}}));
+    f.fake.on("GET", "/sync", FakeResponse::ok(QJsonObject{}, QJsonObject{{"version", 1}}));
+    scriptProfile(f.fake, "p1");
+    f.activeProfile()->setValue("p1");
+    HomeTabController home(f.container.get());
+    home.setShown(true);
+    home.start();
+    QVERIFY(spinUntil([&] { return settled(home); }));
+    QCOMPARE(home.favorites()->count(), 2);
+
+    home.setShown(false); // the movies tab
+    QJsonArray three;
+    for (int i = 0; i < 3; ++i) {
+        three.append(QJsonObject{{"item_type", "movie"}, {"item_ref", QString("p1-m%1").arg(i)}});
+    }
+    f.fake.on("GET", "/profiles/p1/favorites", FakeResponse::ok(three));
+    await(f.container->syncEngineProvider()->addFavorite("p1", "movie", "p1-m2"));
+    QVERIFY(spinUntil([&] { return !f.container->syncEngineProvider()->isBusy(); }));
+    home.setShown(true);
+    QVERIFY(spinUntil([&] { return home.favorites()->count() == 3 && settled(home); }));
 }
 
 void TestHomeTab::withoutProfileNothingLoads() {

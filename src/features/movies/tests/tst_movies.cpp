@@ -191,6 +191,38 @@ private slots:
                  std::optional<QString>("comedy"));
     }
 
+    // After a switch, a category the new profile has stays chosen; one it lacks falls back to
+    // all, and the movies shown are the new profile's, not an empty category.
+    void categoryTheNewProfileLacksFallsBackToAll() {
+        struct Case {
+            const char* name;
+            QString chosen;
+            std::optional<QString> expected;
+        };
+        for (const Case& c : {Case{"lacked", "comedy", std::nullopt}, Case{"shared", "drama", "drama"}}) {
+            auto controller = startedOn("p1");
+            QVERIFY(spinUntil([&] { return controller->categories()->categoryCount() == 2; }));
+            controller->selectCategory(c.chosen);
+            QVERIFY(spinUntil([&] { return requestsSettled(m_container->apiClientProvider()); }));
+            scriptProfile("p2");
+            m_fake->on("GET", "/profiles/p2/categories",
+                       FakeResponse::ok(QJsonArray{QJsonObject{{"external_id", "drama"}, {"name", "Drama"}},
+                                                   QJsonObject{{"external_id", "news"}, {"name", "News"}}}));
+            m_container->activeProfileProvider()->setValue("p2");
+            QVERIFY2(spinUntil([&] {
+                         return controller->categories()->categoryCount() == 2 &&
+                                requestsSettled(m_container->apiClientProvider()) &&
+                                !controller->movies()->loading();
+                     }),
+                     c.name);
+            QVERIFY2(controller->categories()->selected() == c.expected, c.name);
+            const auto last = m_fake->requests("GET", "/profiles/p2/movies").last().queryValue("category");
+            QVERIFY2(last.value_or(QString()) == c.expected.value_or(QString()), c.name);
+            QCOMPARE(controller->movies()->count(), 20);
+            m_container->activeProfileProvider()->setValue("p1");
+        }
+    }
+
     // The old profile's movies go the moment the profile changes, a late answer for it is
     // dropped, and the search typed stays.
     void profileSwitchClearsAtOnceAndDropsLateAnswers() {
@@ -256,6 +288,53 @@ private slots:
             QCOMPARE(args.startAt.count(), expected.startAt);
             QVERIFY(args.needsStreamResolution());
         }
+    }
+
+    // A position reported while the tab is open (the player closing) is the sheet's new point at
+    // once, without a pull; one reported near the end plays the movie from the start again.
+    void reportedPositionIsTheSheetsNewPoint() {
+        auto c = startedOn("p1");
+        QVERIFY(spinUntil([&] { return c->resumeSeconds("p1-p1-1") == 307; }));
+        SyncEngine* sync = m_container->syncEngineProvider();
+        await(sync->updatePosition("p1", "movie", "p1-p1-3", 1234, 6000));
+        await(sync->updatePosition("p1", "movie", "p1-p1-1", 5900, 6000));
+        await(sync->updatePosition("p1", "episode", "p1-p1-4", 50, 6000));
+        QCOMPARE(c->resumeSeconds("p1-p1-3"), 1234);
+        QCOMPARE(c->resumeSeconds("p1-p1-1"), 0);
+        QCOMPARE(c->resumeSeconds("p1-p1-4"), 0);
+        DialogRequest* sheet = sheetFor(c.get(), 3);
+        QVERIFY(sheet);
+        QCOMPARE(sheet->details().value("playLabel").toString(), QString("Resume"));
+        QCOMPARE(sheet->details().value("resumeText").toString(), QString("20:34"));
+        sheet->reject();
+
+        // Offline, a new start reads this device's points.
+        m_fake->on("GET", "/profiles/p1/continue-watching", FakeResponse::error(503, "unavailable", "down"));
+        auto again = startedOn("p1");
+        QVERIFY(spinUntil([&] { return again->resumeSeconds("p1-p1-3") == 1234; }));
+    }
+
+    // Hearts show this device's copy first: offline, a stored favourite shows and can be
+    // removed. The service's list, when it comes, keeps the marks it has not been sent yet.
+    void heartsReadThisDevicesCopyFirst() {
+        SyncEngine* sync = m_container->syncEngineProvider(); // no token: everything stays queued
+        await(sync->addFavorite("p1", "movie", "p1-p1-4"));
+        await(sync->addFavorite("p1", "channel", "p1-p1-5")); // another type's heart
+        m_fake->on("GET", "/profiles/p1/favorites", FakeResponse::error(503, "DOWN", "Down."));
+        auto c = startedOn("p1");
+        QVERIFY(spinUntil([&] { return c->favorites()->contains("p1-p1-4"); }));
+        QVERIFY(!c->favorites()->contains("p1-p1-5"));
+        await(c->toggleFavoriteOf(c->movies()->at(4)));
+        QVERIFY(!c->favorites()->contains("p1-p1-4"));
+
+        // Back online; the service still lists the removed one and not the one added here.
+        await(sync->addFavorite("p1", "movie", "p1-p1-6"));
+        m_fake->on(
+            "GET", "/profiles/p1/favorites",
+            FakeResponse::ok(QJsonArray{QJsonObject{{"item_type", "movie"}, {"item_ref", "p1-p1-0"}},
+                                        QJsonObject{{"item_type", "movie"}, {"item_ref", "p1-p1-4"}}}));
+        await(c->reloadAll());
+        QCOMPARE(c->favorites()->refs(), (QSet<QString>{"p1-p1-0", "p1-p1-6"}));
     }
 
     // Offline the change is queued and stays; a local write that fails flips the heart back,

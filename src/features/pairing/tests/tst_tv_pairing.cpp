@@ -1,6 +1,7 @@
 #include "features/pairing/tests/PairingFixture.h"
 
 #include "features/pairing/TvPairingController.h"
+#include "lib/core/database/AppDatabase.h"
 #include "lib/core/localization/Translations.h"
 
 #include <QJsonArray>
@@ -136,6 +137,37 @@ private slots:
         QCOMPARE(await(f.container->secureStoreProvider()->deviceToken()),
                  std::optional<QString>("device-token"));
         QCOMPARE(f.activeProfile()->value(), QString());
+    }
+
+    // An approval whose token cannot be stored here says so and changes nothing: the old token
+    // and profile stay, no "connected" message, no home; a new code can be asked for.
+    void tokenThatCannotBeStoredIsReported() {
+        PairingFixture f;
+        f.activeProfile()->setValue("p-old");
+        AppDatabase* database = f.container->databaseProvider();
+        for (const char* when : {"INSERT", "UPDATE"}) {
+            await(database->execute(QString("CREATE TRIGGER no_%1 BEFORE %1 ON settings BEGIN "
+                                            "SELECT RAISE(ABORT, 'disk full'); END")
+                                        .arg(when)));
+        }
+        f.fake.on("POST", "/pairing/create", pairing("tok-1"));
+        f.fake.on("GET", "/pairing/status",
+                  status("completed", {{"device_token", "new-token"}, {"profile_uuid", "p-2"}}));
+        TvScreen tv(f);
+        tv.open();
+        QVERIFY(spinUntil([&] { return !tv.controller->error().isEmpty(); }));
+        QCOMPARE(tv.controller->error(), TvPairingController::storeFailedText());
+        QVERIFY(tv.screen->messages.isEmpty());
+        QCOMPARE(f.router()->location(), QString("/pairing"));
+        QCOMPARE(f.activeProfile()->value(), QString("p-old"));
+        QCOMPARE(await(f.container->secureStoreProvider()->deviceToken()),
+                 std::optional<QString>("device-token"));
+        QVERIFY(!tv.controller->polling());
+
+        f.fake.on("POST", "/pairing/create", pairing("tok-2"));
+        f.fake.on("GET", "/pairing/status", status("pending"));
+        tv.controller->regenerate();
+        QVERIFY(spinUntil([&] { return tv.controller->error().isEmpty() && tv.controller->polling(); }));
     }
 
     // Expired by the service: the poll stops, the countdown goes on; "Generate New QR" polls

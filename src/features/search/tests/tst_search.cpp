@@ -181,11 +181,21 @@ void TestSearch::hitsOpenThePlayerOrTheSeriesSheet() {
     f.router()->back();
 
     c.openMovie(0);
+    QVERIFY(spinUntil([&] { return f.router()->location() == "/player"; }));
     args = PlayerArgs::fromVariantMap(f.router()->stack().last().extra.toMap());
     QCOMPARE(args.itemType, ItemType::Movie);
     QCOMPARE(args.itemRef, std::optional<QString>("m1"));
     QCOMPARE(args.title, QString("Film"));
-    QCOMPARE(args.startAt.count(), 0); // a search hit never resumes
+    QCOMPARE(args.startAt.count(), 0); // never watched
+    QCOMPARE(args.profileUuid, std::optional<QString>("p1"));
+    f.router()->back();
+
+    // Watched before: the hit goes on from there, and does not report a low position over it.
+    await(f.container->syncEngineProvider()->updatePosition("p1", "movie", "m1", 1500, 6000));
+    c.openMovie(0);
+    QVERIFY(spinUntil([&] { return f.router()->location() == "/player"; }));
+    args = PlayerArgs::fromVariantMap(f.router()->stack().last().extra.toMap());
+    QCOMPARE(args.startAt.count(), 1500);
     QCOMPARE(args.profileUuid, std::optional<QString>("p1"));
     f.router()->back();
 

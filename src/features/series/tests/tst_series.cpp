@@ -31,6 +31,9 @@ QJsonArray seriesNamed(const QString& prefix, int count) {
         if (i % 2 == 0) {
             record.insert("id", 100 + i);
         }
+        if (i == 4) {
+            record.insert("year", 2011);
+        }
         items.append(record);
     }
     return items;
@@ -131,6 +134,9 @@ private slots:
         QCOMPARE(extra.value("seriesId").toLongLong(), 104);
         QCOMPARE(extra.value("title").toString(), QString());
         QCOMPARE(extra.value("poster").toString(), QString("http://127.0.0.1:1/4.jpg"));
+        // What the heart needs before (or without) the detail.
+        QCOMPARE(extra.value("externalId").toString(), QString("p1-p1-4"));
+        QCOMPARE(extra.value("year").toLongLong(), 2011);
         QCOMPARE(m_dialogs.size(), 1);
     }
 
@@ -151,6 +157,27 @@ private slots:
                  std::optional<QString>("zzz"));
         QCOMPARE(c->emptyTitle(), QString("No matching series"));
         QCOMPARE(c->emptyMessage(), QString("Try a different category or search term."));
+    }
+
+    // Enter on the words already searched asks again as a refresh: the rows stay while it runs
+    // and after; new words still empty the grid at once.
+    void enterOnTheSameWordsKeepsTheRows() {
+        auto c = startedOn("p1");
+        c->search()->setText("p1");
+        QVERIFY(spinUntil(
+            [&] { return seriesQueries("p1") == 2 && c->series()->loaded() && !c->series()->loading(); }));
+        QCOMPARE(c->series()->count(), 10);
+        QSignalSpy removed(c->series(), &QAbstractItemModel::rowsRemoved);
+        QSignalSpy reset(c->series(), &QAbstractItemModel::modelReset);
+        c->search()->submit();
+        QCOMPARE(c->series()->count(), 10);
+        QVERIFY(spinUntil(
+            [&] { return seriesQueries("p1") == 3 && requestsSettled(m_container->apiClientProvider()); }));
+        QVERIFY(spinUntil([&] { return !c->series()->loading(); }));
+        QCOMPARE(c->series()->count(), 10);
+        QCOMPARE(removed.size() + reset.size(), 0);
+        QCOMPARE(m_fake->requests("GET", "/profiles/p1/series").last().queryValue("search"),
+                 std::optional<QString>("p1"));
     }
 
     // The empty view reads its texts again after a change of filter and of language.

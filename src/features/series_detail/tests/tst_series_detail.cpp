@@ -150,7 +150,7 @@ private slots:
         scriptService();
         auto c = opened();
         c->play(0);
-        QCOMPARE(f->router()->location(), QString("/player"));
+        QVERIFY(spinUntil([&] { return f->router()->location() == "/player"; }));
         const PlayerArgs args = lastPush();
         QCOMPARE(args.title, QString("Show • Pilot"));
         QCOMPARE(args.profileUuid, std::optional<QString>("p1"));
@@ -309,6 +309,7 @@ private slots:
         QSignalSpy close(s.get(), &SeriesDetailSheetController::closeRequested);
         s->play(0);
         QCOMPARE(close.size(), 1);
+        QVERIFY(spinUntil([&] { return f->router()->location() == "/player"; }));
         const PlayerArgs args = lastPush();
         QCOMPARE(args.title, QString("Show — Pilot"));
         QCOMPARE(args.itemRef, std::optional<QString>("301"));

@@ -102,6 +102,15 @@ private slots:
         QCOMPARE(screen.languageLabel(), QString("English"));
         screen.chooseLanguage("fr"); // not offered: nothing changes
         QCOMPARE(f.container->localeProvider()->value(), QString("en"));
+
+        // Back to the system's language, which the next start follows too.
+        QVERIFY(!screen.followsSystemLanguage());
+        screen.chooseLanguage("system");
+        QVERIFY(screen.followsSystemLanguage());
+        QCOMPARE(f.container->localeProvider()->value(), QString());
+        QCOMPARE(screen.languageLabel(), QString("Follow the system"));
+        QVERIFY(spinUntil(
+            [&] { return !await(f.container->databaseProvider()->getSetting("app_language")).has_value(); }));
     }
 
     // On unless turned off; the choice is kept where the player reads it.

@@ -309,6 +309,8 @@ void TestUpdates::updateNowAddress_data() {
         << QByteArray(R"j({"store_url":"javascript:alert(1)"})j") << "";
     QTest::newRow("custom scheme opens nothing")
         << QByteArray(R"({"download_url":"smb://share/setup.exe"})") << "";
+    QTest::newRow("software centre link opens nothing")
+        << QByteArray(R"({"store_url":"appstream://org.solvane.Solvane"})") << "";
 }
 
 void TestUpdates::updateNowAddress() {
@@ -317,15 +319,23 @@ void TestUpdates::updateNowAddress() {
 
     QJsonObject answer = QJsonDocument::fromJson(version).object();
     answer.insert("update_available", true);
+    answer.insert("latest_version", "2.4.0");
     Gate g;
     Screen screen;
     g.f.fake.on("GET", "/app/version", FakeResponse::ok(answer));
     auto task = g.gate.checkForUpdate(screen.controller);
     QVERIFY(spinUntil([&] { return screen.dialogs.size() == 2; }));
     DialogRequest* sheet = screen.dialogs.last();
+    QVERIFY(sheet->details().value("installHint").toString().isEmpty());
     sheet->trigger("update");
     QCOMPARE(g.opened, opened.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(opened)});
     QVERIFY(sheet->isOpen()); // "Update now" leaves the sheet open
+    // With nothing to open, the button says where the update comes from, naming the version.
+    QCOMPARE(sheet->details().value("installHint").toString(),
+             opened.isEmpty() ? UpdateGate::installHintText("2.4.0") : QString());
+    if (opened.isEmpty()) {
+        QVERIFY(sheet->details().value("installHint").toString().contains("2.4.0"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestUpdates)

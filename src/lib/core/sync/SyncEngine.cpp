@@ -13,6 +13,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcSync, "solvane.sync")
 
@@ -164,8 +165,10 @@ bool SyncEngine::isBackingOff() const {
     return m_retryTimer->isActive();
 }
 
-void SyncEngine::pushFailed() {
+void SyncEngine::pushFailed(bool networkOrServer) {
     ++m_failures;
+    m_lastFailureAt = nowFrom(m_clock);
+    m_lastFailureRetryable = networkOrServer;
     if (m_disposed) {
         return;
     }
@@ -201,6 +204,27 @@ void SyncEngine::flushInBackground() {
     [[maybe_unused]] auto task = flush();
 }
 
+void SyncEngine::flushForNewWork() {
+    if (m_disposed) {
+        return;
+    }
+    if (m_busy) {
+        // The running flush may have read the queue before this change was stored.
+        m_flushAgain = true;
+        return;
+    }
+    if (m_retryTimer->isActive() && m_lastFailureRetryable) {
+        const qint64 since = m_lastFailureAt.msecsTo(nowFrom(m_clock));
+        const qint64 gap = m_timings.syncRetryBase.count();
+        if (since >= gap) {
+            m_retryTimer->stop();
+        } else if (m_retryTimer->remainingTime() > gap - since) {
+            m_retryTimer->start(std::chrono::milliseconds(gap - std::max<qint64>(since, 0)));
+        }
+    }
+    flushInBackground();
+}
+
 double SyncEngine::progressPercent(qint64 positionSeconds, qint64 durationSeconds) {
     if (durationSeconds < 1) {
         return 0.0;
@@ -222,9 +246,12 @@ QCoro::Task<> SyncEngine::flush() {
                 co_await push();
                 pushed = true;
                 pushSucceeded();
+            } catch (const ApiFailure& e) {
+                qCInfo(lcSync) << "Push failed, the batch stays queued:" << e.what();
+                pushFailed(e.isNetwork() || e.status() == 0 || e.status() >= 500);
             } catch (const std::exception& e) {
                 qCInfo(lcSync) << "Push failed, the batch stays queued:" << e.what();
-                pushFailed();
+                pushFailed(false);
             }
             if (pushed) {
                 try {
@@ -239,7 +266,11 @@ QCoro::Task<> SyncEngine::flush() {
         qCWarning(lcSync) << "Flush failed:" << e.what();
     }
     m_busy = false;
+    const bool again = std::exchange(m_flushAgain, false);
     emit flushFinished(pushed, pulled);
+    if (again && pushed && !m_disposed) {
+        flushForNewWork();
+    }
 }
 
 QCoro::Task<> SyncEngine::push() {
@@ -485,7 +516,7 @@ QCoro::Task<> SyncEngine::insertQueueRow(QString type, QString action, QByteArra
 
 QCoro::Task<> SyncEngine::enqueue(QString type, QString action, QByteArray payload) {
     co_await insertQueueRow(std::move(type), std::move(action), std::move(payload));
-    flushInBackground();
+    flushForNewWork();
 }
 
 QCoro::Task<> SyncEngine::addFavorite(QString profileUuid, QString itemType, QString itemRef,
@@ -500,7 +531,8 @@ QCoro::Task<> SyncEngine::addFavorite(QString profileUuid, QString itemType, QSt
     // the order issued and closing the database finishes them, so a quit cannot lose it.
     co_await insertQueueRow(QStringLiteral("favorite"), QStringLiteral("upsert"), payload.toJson());
     co_await insertFavorite(profileUuid, itemType, itemRef, title, poster);
-    flushInBackground();
+    emit favoriteStored(profileUuid, itemType, itemRef, true);
+    flushForNewWork();
 }
 
 QCoro::Task<> SyncEngine::removeFavorite(QString profileUuid, QString itemType, QString itemRef) {
@@ -511,7 +543,8 @@ QCoro::Task<> SyncEngine::removeFavorite(QString profileUuid, QString itemType, 
     co_await insertQueueRow(QStringLiteral("favorite"), QStringLiteral("delete"), payload.toJson());
     const QVariantList deleteBinds = binds(profileUuid, itemRef);
     co_await m_database->execute(kDeleteFavorites, deleteBinds);
-    flushInBackground();
+    emit favoriteStored(profileUuid, itemType, itemRef, false);
+    flushForNewWork();
 }
 
 QCoro::Task<> SyncEngine::updatePosition(QString profileUuid, QString itemType, QString itemRef,
@@ -535,7 +568,8 @@ QCoro::Task<> SyncEngine::updatePosition(QString profileUuid, QString itemType, 
     const double percent = progressPercent(positionSeconds, durationSeconds);
     co_await insertContinue(binds(profileUuid, itemType, itemRef, nullable(title), nullable(poster),
                                   positionSeconds, durationSeconds, percent, isCompleted(percent) ? 1 : 0));
-    flushInBackground();
+    emit positionStored(profileUuid, itemType, itemRef, positionSeconds, percent);
+    flushForNewWork();
 }
 
 } // namespace solvane

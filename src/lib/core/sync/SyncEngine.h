@@ -1,8 +1,10 @@
 #pragma once
 
+#include "lib/core/util/Clock.h"
 #include "lib/core/util/Timings.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QHash>
 #include <QJsonObject>
 #include <QObject>
@@ -47,6 +49,13 @@ public:
     // Starts a flush without waiting for it, unless the engine is disposed or waits out the
     // back-off after a failed push (its retry timer flushes then).
     void flushInBackground();
+    // What a new change asks for: a flush at once, also during the back-off when the last push
+    // failed on the network or the service and `syncRetryBase` has passed since; the back-off
+    // holds back a repeat of the same attempt, not new work. Sooner than that, the retry comes
+    // when that time is up. A flush running meanwhile is followed by another.
+    void flushForNewWork();
+    // What "now" is for the back-off (empty: the system clock).
+    void setClock(Clock clock) { m_clock = std::move(clock); }
     bool isBusy() const { return m_busy; }
     // A failed push is retried on a timer, base·2ⁿ up to the maximum; a push that gets
     // through, or connectivity coming back, ends the back-off.
@@ -80,6 +89,12 @@ public:
     static bool isCompleted(double percent) { return percent >= 95.0; }
 
 signals:
+    // After a position was stored on this device (before it reaches the service).
+    void positionStored(const QString& profileUuid, const QString& itemType, const QString& itemRef,
+                        qint64 positionSeconds, double percent);
+    // After a favourite was set or cleared on this device.
+    void favoriteStored(const QString& profileUuid, const QString& itemType, const QString& itemRef,
+                        bool favorite);
     // After every flush that ran (not after one that returned at once because another ran).
     void flushFinished(bool pushed, bool pulled);
 
@@ -104,7 +119,7 @@ private:
     QCoro::Task<> keepNewestOnly(QString table, QString profileUuid, QString itemType, QString itemRef,
                                  qint64 newestId);
     void onConnectivity(bool connected);
-    void pushFailed();
+    void pushFailed(bool networkOrServer);
     void pushSucceeded();
 
     ApiClient* m_api;
@@ -118,6 +133,10 @@ private:
     QTimer* m_retryTimer;
     std::optional<bool> m_lastConnected;
     int m_failures = 0;
+    Clock m_clock;
+    QDateTime m_lastFailureAt;
+    bool m_lastFailureRetryable = false;
+    bool m_flushAgain = false;
     bool m_busy = false;
     bool m_disposed = false;
 };

@@ -1,8 +1,13 @@
 #include "ui/screen/browse/CatalogueController.h"
 
+#include "lib/core/database/AppDatabase.h"
 #include "lib/core/sync/SyncEngine.h"
 #include "lib/core/util/Async.h"
+#include "lib/services/LocalFavorites.h"
 #include "ui/shell/ServiceContainer.h"
+
+#include <algorithm>
+#include <utility>
 
 namespace solvane {
 
@@ -17,6 +22,9 @@ CatalogueController::CatalogueController(ServiceContainer* container, Setup setu
         emit filterChanged();
         runDetached(this, loadFirstPage(), m_setup.loadingRecords);
     });
+    // The same words again: a refresh, which keeps the rows while it runs.
+    connect(m_search, &DebouncedSearch::resubmitted, this,
+            [this] { runDetached(this, reloadRecords(), m_setup.refreshing); });
     connect(m_categories, &CategoryChoice::selectionChanged, this, &CatalogueController::filterChanged);
 }
 
@@ -41,6 +49,7 @@ void CatalogueController::resetForProfile() {
     // The old profile's rows, marks and categories go at once: none may stay tappable.
     if (m_setup.keepFiltersAcrossProfiles) {
         m_categories->setCategories({});
+        m_confirmCategory = m_categories->selected().has_value();
     } else {
         m_categories->reset();
         m_search->reset();
@@ -90,6 +99,16 @@ QCoro::Task<> CatalogueController::loadCategories(QString uuid) {
     }
     if (loaded) {
         m_categories->setCategories(std::move(*loaded));
+        const std::optional<QString> chosen = m_categories->selected();
+        if (std::exchange(m_confirmCategory, false) && chosen) {
+            const QList<CategoryModel>& known = m_categories->categories();
+            const bool has = std::any_of(known.begin(), known.end(), [&chosen](const CategoryModel& c) {
+                return c.externalId == *chosen;
+            });
+            if (!has) {
+                selectCategory(std::nullopt);
+            }
+        }
     }
     m_categories->setLoading(false);
 }
@@ -99,16 +118,43 @@ QCoro::Task<> CatalogueController::loadFavorites(QString uuid) {
         co_return;
     }
     QPointer<CatalogueController> self(this);
+    AppDatabase* database = container()->databaseProvider();
+    const QString type = m_setup.favoriteType;
+    // Both are asked at once: this device's copy shows at once (and offline), the service's
+    // list (other devices' marks) replaces it when it comes.
+    QCoro::Task<QList<QJsonObject>> remote = container()->contentRepositoryProvider()->favorites(uuid);
+    QCoro::Task<QSet<QString>> local = localFavoriteRefs(database, uuid, type);
+    const QSet<QString> own = co_await std::move(local);
+    // A mark being written meanwhile is newer than either list.
+    if (self && isProfile(uuid) && m_favorites->writesUnderWay() == 0) {
+        m_favorites->replaceRefs(own);
+    }
     std::optional<QList<QJsonObject>> records;
     try {
-        records = co_await container()->contentRepositoryProvider()->favorites(uuid);
+        records = co_await std::move(remote);
     } catch (...) {
-        // Hearts start empty; a tap still stores the change.
+        // The hearts stay as this device knows them; a tap still stores the change.
         reportUnhandled("Loading favourites", std::current_exception());
     }
-    if (self && records && isProfile(uuid)) {
-        m_favorites->replaceFrom(*records);
+    if (!self || !records || !isProfile(uuid)) {
+        co_return;
     }
+    // The service has not seen this device's queued marks yet.
+    const QList<std::pair<QString, bool>> pending = co_await pendingFavoriteChanges(database, uuid, type);
+    if (!self || !isProfile(uuid) || m_favorites->writesUnderWay() > 0) {
+        co_return;
+    }
+    FavoriteSet fromService(type);
+    fromService.replaceFrom(*records);
+    QSet<QString> refs = fromService.refs();
+    for (const auto& [ref, set] : pending) {
+        if (set) {
+            refs.insert(ref);
+        } else {
+            refs.remove(ref);
+        }
+    }
+    m_favorites->replaceRefs(std::move(refs));
 }
 
 QCoro::Task<> CatalogueController::loadFirstPage() {

@@ -128,6 +128,9 @@ private:
     QString m_boundProfile;
     // The profile came back to the rows the model still holds: nothing to load again.
     bool m_keptRows = false;
+    // A category chosen under another profile waits for this profile's categories: one it
+    // does not have falls back to all.
+    bool m_confirmCategory = false;
 };
 
 } // namespace solvane

@@ -27,7 +27,12 @@ void DebouncedSearch::settle() {
 
 void DebouncedSearch::submit() {
     m_timer.stop();
-    m_query = m_text.trimmed();
+    const QString trimmed = m_text.trimmed();
+    if (trimmed == m_query) {
+        emit resubmitted();
+        return;
+    }
+    m_query = trimmed;
     emit queryChanged();
 }
 

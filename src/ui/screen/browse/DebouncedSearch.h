@@ -26,7 +26,8 @@ public:
     bool pending() const { return m_timer.isActive(); }
 
     void setText(const QString& text);
-    // Enter: the text settles now, and the query runs again even when it did not change.
+    // Enter: the text settles now; the same words as the query are asked again (resubmitted),
+    // as a refresh that keeps what is shown.
     Q_INVOKABLE void submit();
     // The clear button: empties the field; a query that was not empty becomes empty.
     Q_INVOKABLE void clear();
@@ -35,8 +36,10 @@ public:
 
 signals:
     void textChanged();
-    // The settled query changed (or was submitted); the owner loads its first page again.
+    // The settled query changed; the owner loads its first page for it.
     void queryChanged();
+    // Enter on the words of the current query: the owner asks again, keeping its rows.
+    void resubmitted();
 
 private:
     void settle();

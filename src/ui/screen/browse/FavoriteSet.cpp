@@ -22,6 +22,10 @@ void FavoriteSet::replaceFrom(const QList<QJsonObject>& records) {
             refs.insert(ref);
         }
     }
+    replaceRefs(std::move(refs));
+}
+
+void FavoriteSet::replaceRefs(QSet<QString> refs) {
     QSet<QString> touched = (refs - m_refs) + (m_refs - refs);
     m_refs = std::move(refs);
     if (!touched.isEmpty()) {

@@ -25,6 +25,7 @@ public:
     // Takes the service's favourite records: those of this item type, by their non-empty
     // "item_ref" text.
     void replaceFrom(const QList<QJsonObject>& records);
+    void replaceRefs(QSet<QString> refs);
     void clear();
 
     // Flips `ref` at once, then runs `add` or `remove`; if that fails and the owner is still

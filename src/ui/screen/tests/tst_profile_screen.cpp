@@ -3,10 +3,13 @@
 // profile loads), and drops what arrives for a profile that is no longer its own.
 #include "ScreenFixture.h"
 
+#include "lib/core/models/PlayerArgs.h"
+#include "lib/core/sync/SyncEngine.h"
 #include "lib/core/util/Async.h"
 #include "ui/screen/ProfileScreenController.h"
 
 #include <QGuiApplication>
+#include <QJsonArray>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -78,6 +81,59 @@ private:
 class TestProfileScreen : public QObject {
     Q_OBJECT
 private slots:
+    // Any screen that opens a movie or an episode without a start point starts it where it was
+    // left: this device's copy first (the newest), else the service's; a finished one, a
+    // channel, a local file and a given start point are left as they are.
+    void openPlayerResumesFromTheLatestKnownPosition() {
+        struct Case {
+            const char* name;
+            ItemType type;
+            QString ref;
+            qint64 given;
+            QString url;
+            qint64 expected;
+        };
+        ScreenFixture s;
+        s.fake.on(
+            "GET", "/profiles/p1/continue-watching",
+            FakeResponse::ok(QJsonArray{
+                QJsonObject{{"item_type", "movie"}, {"item_ref", "m-both"}, {"position_seconds", 40}},
+                QJsonObject{{"item_type", "movie"}, {"item_ref", "m-service"}, {"position_seconds", 75}},
+                QJsonObject{{"item_type", "episode"}, {"item_ref", "e-service"}, {"position_seconds", 12}},
+                QJsonObject{{"item_type", "movie"}, {"item_ref", "c1"}, {"position_seconds", 9}}}));
+        SyncEngine* sync = s.container->syncEngineProvider();
+        await(sync->updatePosition("p1", "movie", "m-both", 610, 6000));
+        await(sync->updatePosition("p1", "movie", "m-done", 5950, 6000));
+        await(sync->updatePosition("p1", "episode", "e-local", 300, 1200));
+        Follower screen(s.container.get());
+        Router* router = s.router();
+        for (const Case& c : {Case{"local beats service", ItemType::Movie, "m-both", 0, "", 610},
+                              Case{"service only", ItemType::Movie, "m-service", 0, "", 75},
+                              Case{"finished starts over", ItemType::Movie, "m-done", 0, "", 0},
+                              Case{"unknown", ItemType::Movie, "m-new", 0, "", 0},
+                              Case{"episode, local", ItemType::Episode, "e-local", 0, "", 300},
+                              Case{"episode, service", ItemType::Episode, "e-service", 0, "", 12},
+                              Case{"given start kept", ItemType::Movie, "m-both", 5, "", 5},
+                              Case{"channel", ItemType::Channel, "c1", 0, "", 0},
+                              Case{"local file", ItemType::Movie, "m-both", 0, "file:///tmp/a.mkv", 0}}) {
+            router->go("/home");
+            PlayerArgs args;
+            args.title = "T";
+            args.profileUuid = "p1";
+            args.itemType = c.type;
+            args.itemRef = c.ref;
+            args.startAt = std::chrono::seconds(c.given);
+            if (!c.url.isEmpty()) {
+                args.streamUrl = c.url;
+            }
+            screen.openPlayer(args);
+            QVERIFY2(spinUntil([&] { return router->location() == "/player"; }), c.name);
+            const PlayerArgs opened = PlayerArgs::fromVariantMap(router->stack().last().extra.toMap());
+            QVERIFY2(opened.startAt.count() == c.expected,
+                     qPrintable(QString("%1: %2").arg(c.name).arg(opened.startAt.count())));
+        }
+    }
+
     // Built while QML still builds the page, the screen takes the profile only once the
     // event loop runs; what changed before that is not replayed, only the value then.
     void startsAfterTheFirstFrame() {

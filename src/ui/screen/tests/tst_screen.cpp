@@ -313,17 +313,26 @@ private slots:
     }
 
     // Enter runs the query again even when it did not change; a trailing blank does not.
+    // Enter settles the text at once; on the query's own words it asks again as a refresh
+    // instead of a new query.
     void searchSubmitRunsAgain() {
         DebouncedSearch search(20ms);
         QSignalSpy queries(&search, &DebouncedSearch::queryChanged);
+        QSignalSpy again(&search, &DebouncedSearch::resubmitted);
         search.setText("news");
         QVERIFY(spinUntil([&] { return queries.size() == 1; }));
         search.setText("news ");
         QTest::qWait(60);
         QCOMPARE(queries.size(), 1);
         search.submit();
-        QCOMPARE(queries.size(), 2);
+        QCOMPARE(queries.size(), 1);
+        QCOMPARE(again.size(), 1);
         QCOMPARE(search.query(), QStringLiteral("news"));
+        search.setText("weather");
+        search.submit(); // before the debounce: a new query at once
+        QCOMPARE(queries.size(), 2);
+        QCOMPARE(again.size(), 1);
+        QCOMPARE(search.query(), QStringLiteral("weather"));
     }
 
     // The view pages by itself: a first page shorter than the viewport pulls the next ones
