@@ -60,7 +60,8 @@ private slots:
         QVERIFY(m_client.addM3uProfileThroughForm("Family", m_media->url("family.m3u")));
         QVERIFY2(m_client.waitForImport([](const IptvProfileModel& p) { return p.movieCount == 1; }),
                  "the playlist was not imported");
-        QVERIFY(m_client.skipToHome());
+        // The form opened home on the new profile once its import ended.
+        QVERIFY(m_client.at("/home"));
         Router* router = m_client.container()->routerProvider();
 
         // The movies tab: never watched, so its sheet offers "Play".

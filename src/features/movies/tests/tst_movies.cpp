@@ -203,23 +203,23 @@ private slots:
             auto controller = startedOn("p1");
             QVERIFY(spinUntil([&] { return controller->categories()->categoryCount() == 2; }));
             controller->selectCategory(c.chosen);
-            QVERIFY(spinUntil([&] { return requestsSettled(m_container->apiClientProvider()); }));
+            QVERIFY(spinUntil([&] { return requestsSettled(f->container->apiClientProvider()); }));
             scriptProfile("p2");
-            m_fake->on("GET", "/profiles/p2/categories",
+            f->fake.on("GET", "/profiles/p2/categories",
                        FakeResponse::ok(QJsonArray{QJsonObject{{"external_id", "drama"}, {"name", "Drama"}},
                                                    QJsonObject{{"external_id", "news"}, {"name", "News"}}}));
-            m_container->activeProfileProvider()->setValue("p2");
+            f->container->activeProfileProvider()->setValue("p2");
             QVERIFY2(spinUntil([&] {
                          return controller->categories()->categoryCount() == 2 &&
-                                requestsSettled(m_container->apiClientProvider()) &&
+                                requestsSettled(f->container->apiClientProvider()) &&
                                 !controller->movies()->loading();
                      }),
                      c.name);
             QVERIFY2(controller->categories()->selected() == c.expected, c.name);
-            const auto last = m_fake->requests("GET", "/profiles/p2/movies").last().queryValue("category");
+            const auto last = f->fake.requests("GET", "/profiles/p2/movies").last().queryValue("category");
             QVERIFY2(last.value_or(QString()) == c.expected.value_or(QString()), c.name);
             QCOMPARE(controller->movies()->count(), 20);
-            m_container->activeProfileProvider()->setValue("p1");
+            f->container->activeProfileProvider()->setValue("p1");
         }
     }
 
@@ -295,7 +295,7 @@ private slots:
     void reportedPositionIsTheSheetsNewPoint() {
         auto c = startedOn("p1");
         QVERIFY(spinUntil([&] { return c->resumeSeconds("p1-p1-1") == 307; }));
-        SyncEngine* sync = m_container->syncEngineProvider();
+        SyncEngine* sync = f->container->syncEngineProvider();
         await(sync->updatePosition("p1", "movie", "p1-p1-3", 1234, 6000));
         await(sync->updatePosition("p1", "movie", "p1-p1-1", 5900, 6000));
         await(sync->updatePosition("p1", "episode", "p1-p1-4", 50, 6000));
@@ -309,7 +309,7 @@ private slots:
         sheet->reject();
 
         // Offline, a new start reads this device's points.
-        m_fake->on("GET", "/profiles/p1/continue-watching", FakeResponse::error(503, "unavailable", "down"));
+        f->fake.on("GET", "/profiles/p1/continue-watching", FakeResponse::error(503, "unavailable", "down"));
         auto again = startedOn("p1");
         QVERIFY(spinUntil([&] { return again->resumeSeconds("p1-p1-3") == 1234; }));
     }
@@ -317,10 +317,10 @@ private slots:
     // Hearts show this device's copy first: offline, a stored favourite shows and can be
     // removed. The service's list, when it comes, keeps the marks it has not been sent yet.
     void heartsReadThisDevicesCopyFirst() {
-        SyncEngine* sync = m_container->syncEngineProvider(); // no token: everything stays queued
+        SyncEngine* sync = f->container->syncEngineProvider(); // no token: everything stays queued
         await(sync->addFavorite("p1", "movie", "p1-p1-4"));
         await(sync->addFavorite("p1", "channel", "p1-p1-5")); // another type's heart
-        m_fake->on("GET", "/profiles/p1/favorites", FakeResponse::error(503, "DOWN", "Down."));
+        f->fake.on("GET", "/profiles/p1/favorites", FakeResponse::error(503, "DOWN", "Down."));
         auto c = startedOn("p1");
         QVERIFY(spinUntil([&] { return c->favorites()->contains("p1-p1-4"); }));
         QVERIFY(!c->favorites()->contains("p1-p1-5"));
@@ -329,7 +329,7 @@ private slots:
 
         // Back online; the service still lists the removed one and not the one added here.
         await(sync->addFavorite("p1", "movie", "p1-p1-6"));
-        m_fake->on(
+        f->fake.on(
             "GET", "/profiles/p1/favorites",
             FakeResponse::ok(QJsonArray{QJsonObject{{"item_type", "movie"}, {"item_ref", "p1-p1-0"}},
                                         QJsonObject{{"item_type", "movie"}, {"item_ref", "p1-p1-4"}}}));

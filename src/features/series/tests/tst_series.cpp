@@ -172,11 +172,11 @@ private slots:
         c->search()->submit();
         QCOMPARE(c->series()->count(), 10);
         QVERIFY(spinUntil(
-            [&] { return seriesQueries("p1") == 3 && requestsSettled(m_container->apiClientProvider()); }));
+            [&] { return seriesQueries("p1") == 3 && requestsSettled(f->container->apiClientProvider()); }));
         QVERIFY(spinUntil([&] { return !c->series()->loading(); }));
         QCOMPARE(c->series()->count(), 10);
         QCOMPARE(removed.size() + reset.size(), 0);
-        QCOMPARE(m_fake->requests("GET", "/profiles/p1/series").last().queryValue("search"),
+        QCOMPARE(f->fake.requests("GET", "/profiles/p1/series").last().queryValue("search"),
                  std::optional<QString>("p1"));
     }
 
