@@ -21,6 +21,7 @@
 #include "ui/style/ThemeController.h"
 
 #include <QFile>
+#include <QFont>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QProcess>
@@ -144,6 +145,15 @@ void TestPlayerKeys::channelKeys() {
     QVERIFY(waitForPlayback());
     QVERIFY(!fullScreen()); // the player opens inside the window
     QCOMPARE(textOf("playerHeading"), QString("2 \u00B7 Two"));
+    // The overlay's texts follow the text scale, as every screen's do.
+    {
+        QQuickItem* heading = m_client.driver()->find("playerHeading");
+        QVERIFY(heading);
+        SolvaneApp::instance()->setTextScale(1.2);
+        QCOMPARE(heading->property("font").value<QFont>().pixelSize(), qRound(18 * 1.2));
+        SolvaneApp::instance()->setTextScale(1.0);
+        QCOMPARE(heading->property("font").value<QFont>().pixelSize(), 18);
+    }
     QVERIFY(m_client.driver()->click("fullScreenButton"));
     QVERIFY(spinUntil([&] { return fullScreen(); }));
 

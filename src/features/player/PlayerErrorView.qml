@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Solvane.Shell
 import Solvane.Features.Player
 
 // What the player shows when a stream will not play: what it was (logo and name), why, and
@@ -41,7 +42,7 @@ Item {
                 textFormat: Text.PlainText
                 text: button.text
                 color: "white"
-                font.pixelSize: 15
+                font.pixelSize: 15 * App.textScale
                 anchors.verticalCenter: parent.verticalCenter
             }
         }
@@ -77,7 +78,7 @@ Item {
             text: root.controller.heading
             color: "white"
             font.bold: true
-            font.pixelSize: 20
+            font.pixelSize: 20 * App.textScale
             horizontalAlignment: Text.AlignHCenter
             elide: Text.ElideRight
             maximumLineCount: 1
@@ -88,7 +89,7 @@ Item {
             textFormat: Text.PlainText
             text: root.controller.errorText
             color: Qt.rgba(1, 1, 1, 0.8)
-            font.pixelSize: 15
+            font.pixelSize: 15 * App.textScale
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
         }

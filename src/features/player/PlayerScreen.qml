@@ -169,7 +169,7 @@ Rectangle {
                         horizontalAlignment: Text.AlignLeft
                         color: "white"
                         font.bold: true
-                        font.pixelSize: 18
+                        font.pixelSize: 18 * App.textScale
                         elide: Text.ElideRight
                         maximumLineCount: 1
                     }
@@ -188,7 +188,7 @@ Rectangle {
                             text: controller.nowTitle
                             horizontalAlignment: Text.AlignLeft
                             color: "white"
-                            font.pixelSize: 15
+                            font.pixelSize: 15 * App.textScale
                             font.weight: Font.DemiBold
                             elide: Text.ElideRight
                             maximumLineCount: 1
@@ -200,7 +200,7 @@ Rectangle {
                             textFormat: Text.PlainText
                             text: controller.nowTimeText
                             color: Qt.rgba(1, 1, 1, 0.75)
-                            font.pixelSize: 13
+                            font.pixelSize: 13 * App.textScale
                         }
                     }
                     Label {
@@ -211,7 +211,7 @@ Rectangle {
                         text: qsTr("Next: %1").arg(controller.nextTitle)
                         horizontalAlignment: Text.AlignLeft
                         color: Qt.rgba(1, 1, 1, 0.75)
-                        font.pixelSize: 13
+                        font.pixelSize: 13 * App.textScale
                         elide: Text.ElideRight
                         maximumLineCount: 1
                     }
