@@ -1,5 +1,7 @@
 #include "features/player/PlayerController.h"
 
+#include "features/player/ExternalPlayer.h"
+
 #include "lib/core/localization/Translations.h"
 #include "lib/core/util/Async.h"
 #include "ui/screen/DialogRequest.h"
@@ -11,6 +13,7 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <cmath>
 
 Q_LOGGING_CATEGORY(lcPlayerScreen, "solvane.player.screen")
 
@@ -18,6 +21,9 @@ namespace solvane {
 
 PlayerController::PlayerController(QObject* parent) : ScreenController(ServiceContainer::current(), parent) {
     m_hideTimer.setSingleShot(true);
+    m_noticeTimer.setSingleShot(true);
+    connect(&m_noticeTimer, &QTimer::timeout, this, [this] { showNotice({}); });
+    connect(&m_options, &PlaybackOptions::changed, this, &PlayerController::optionsChanged);
     connect(&m_timeline, &Timeline::positionChanged, this, &PlayerController::positionChanged);
     connect(&m_timeline, &Timeline::durationChanged, this, &PlayerController::durationChanged);
     connect(&m_volume, &VolumeControl::changed, this, &PlayerController::volumeChanged);
@@ -33,7 +39,7 @@ PlayerController::PlayerController(QObject* parent) : ScreenController(ServiceCo
     });
     connect(&m_tracks, &TrackPicker::closed, this, &PlayerController::pickerClosed);
     connect(&m_hideTimer, &QTimer::timeout, this, [this] {
-        if (m_playing) {
+        if (m_playing && !m_controlsHeld) {
             setControlsVisible(false); // paused: the controls stay
         }
     });
@@ -83,10 +89,12 @@ QString PlayerController::heading() const {
 }
 
 void PlayerController::retranslate() {
-    // The heading, the volume and the programme's times are composed on read.
+    // The heading, the volume, the programme's times and the menus are composed on read.
     emit titleChanged();
     emit volumeChanged();
     emit programmesChanged();
+    emit optionsChanged();
+    findExternalPlayers();
 }
 
 void PlayerController::start() {
@@ -104,6 +112,7 @@ void PlayerController::start() {
     }
     m_timings = m_services->timings();
     m_hideTimer.setInterval(m_timings.overlayHide);
+    m_noticeTimer.setInterval(m_timings.overlayHide);
     m_volume.setShowTime(m_timings.overlayHide);
     try {
         m_engine = m_services->createEngine();
@@ -117,6 +126,8 @@ void PlayerController::start() {
     engine->setLive(isLive());
     m_volume.attach(engine);
     m_timeline.attach(engine);
+    m_options.setSpeedAllowed(!isLive());
+    m_options.attach(engine);
     connect(engine, &MediaPlayerEngine::playingChanged, this, [this](bool playing) {
         if (playing != m_playing) {
             m_playing = playing;
@@ -137,14 +148,9 @@ void PlayerController::start() {
     });
     m_progress = std::make_unique<ProgressReporter>(m_services, m_timings.progressReport);
     m_progress->follow(m_args, engine);
-    // The end of a film or a file: it stays on its last picture with the controls up, to
-    // play again or leave.
-    connect(engine, &MediaPlayerEngine::completed, this, [this] {
-        m_progress->finished();
-        setControlsVisible(true);
-        m_hideTimer.stop();
-    });
+    connect(engine, &MediaPlayerEngine::completed, this, &PlayerController::onCompleted);
     m_starter = std::make_unique<StreamStarter>(m_services, engine);
+    connect(m_starter.get(), &StreamStarter::sourceChanged, this, &PlayerController::externalPlayersChanged);
     connect(m_starter.get(), &StreamStarter::busyChanged, this, &PlayerController::retryingChanged);
     connect(m_starter.get(), &StreamStarter::started, this, &PlayerController::onStarted);
     connect(m_starter.get(), &StreamStarter::failed, this, &PlayerController::setErrorText);
@@ -176,6 +182,17 @@ void PlayerController::applyPreferences() {
     }
 }
 
+void PlayerController::onCompleted() {
+    m_progress->finished();
+    if (m_prefs.values().leaveAtEnd) {
+        leave();
+        return;
+    }
+    // It stays on its last picture with the controls up, to play again or leave.
+    setControlsVisible(true);
+    m_hideTimer.stop();
+}
+
 void PlayerController::onStarted() {
     setErrorText({}); // a retry that worked
     setStarted(true);
@@ -201,6 +218,7 @@ void PlayerController::close() {
         return;
     }
     m_hideTimer.stop();
+    m_noticeTimer.stop();
     m_volume.stop();
     m_nowNext.stop();
     if (m_starter) {
@@ -245,6 +263,11 @@ void PlayerController::showControls() {
     scheduleHide();
 }
 
+void PlayerController::holdControls(bool held) {
+    m_controlsHeld = held;
+    showControls();
+}
+
 void PlayerController::playOrPause() {
     if (m_engine && !m_closed) {
         m_engine->playOrPause();
@@ -267,6 +290,100 @@ void PlayerController::seekTo(int seconds) {
 void PlayerController::changeVolume(int delta) {
     if (m_engine && !m_closed) {
         m_volume.change(delta);
+    }
+}
+
+void PlayerController::setVolume(int volume) {
+    if (m_engine && !m_closed) {
+        m_volume.set(volume);
+    }
+}
+
+void PlayerController::setSpeed(double factor) {
+    if (m_engine && !m_closed) {
+        m_options.setSpeed(factor);
+        showControls();
+    }
+}
+
+void PlayerController::setPictureShape(int shape) {
+    if (m_engine && !m_closed && shape >= int(PictureShape::Fit) && shape <= int(PictureShape::Standard)) {
+        m_options.setPictureShape(PictureShape(shape));
+        showControls();
+    }
+}
+
+QString PlayerController::seekStepText() const {
+    return Translations::locale().toString(player_keys::seekSeconds);
+}
+
+QString PlayerController::timeAt(double fraction) const {
+    if (duration() < 1 || !std::isfinite(fraction)) {
+        return {};
+    }
+    return Timeline::formatTime(qRound64(std::clamp(fraction, 0.0, 1.0) * duration()));
+}
+
+QVariantList PlayerController::externalPlayers() const {
+    return canOpenExternally() ? m_externalPlayers : QVariantList();
+}
+
+bool PlayerController::canOpenExternally() const {
+    return !m_closed && m_starter && !m_starter->source().url.isEmpty();
+}
+
+void PlayerController::findExternalPlayers() {
+    QVariantList found;
+    for (const external_player::Choice& choice : external_player::available()) {
+        const QString label =
+            choice.kind == external_player::Kind::Desktop
+                ? QCoreApplication::translate("PlayerController", "Open in the default application")
+                : QCoreApplication::translate("PlayerController", "Open in %1")
+                      .arg(external_player::nameOf(choice.kind));
+        found.push_back(QVariantMap{{QStringLiteral("id"), external_player::idOf(choice.kind)},
+                                    {QStringLiteral("label"), label}});
+    }
+    if (found != m_externalPlayers) {
+        m_externalPlayers = found;
+        emit externalPlayersChanged();
+    }
+}
+
+void PlayerController::openExternally(const QString& id) {
+    if (!canOpenExternally()) {
+        return;
+    }
+    const std::optional<external_player::Choice> choice = external_player::find(id);
+    if (!choice) {
+        findExternalPlayers(); // it has gone since the menu was filled
+        showNotice(QCoreApplication::translate("PlayerController", "That player is no longer installed."));
+        return;
+    }
+    const StreamSource source = m_starter->source();
+    const QString name = external_player::nameOf(choice->kind);
+    if (!external_player::open(*choice, source.url, source.headers)) {
+        showNotice(
+            choice->kind == external_player::Kind::Desktop
+                ? QCoreApplication::translate("PlayerController", "No application opens this stream.")
+                : QCoreApplication::translate("PlayerController", "%1 could not be started.").arg(name));
+        return;
+    }
+    // One of them plays: the other would only compete for the sound and the network.
+    if (m_playing) {
+        m_engine->pause();
+    }
+    showNotice(choice->kind == external_player::Kind::Desktop
+                   ? QCoreApplication::translate("PlayerController", "Opened in the default application.")
+                   : QCoreApplication::translate("PlayerController", "Opened in %1.").arg(name));
+}
+
+void PlayerController::showNotice(const QString& text) {
+    if (!text.isEmpty()) {
+        m_noticeTimer.start();
+    }
+    if (text != m_notice) {
+        m_notice = text;
+        emit noticeChanged();
     }
 }
 

@@ -127,6 +127,33 @@ Page {
                     onToggled: playback.hardwareDecoding = checked
                 }
             }
+            SvListRow {
+                id: atEndRow
+
+                objectName: "rowLeaveAtEnd"
+                Layout.fillWidth: true
+                text: qsTr("Go back at the end")
+                subtitle: playback.leaveAtEnd
+                          ? qsTr("When a film or a file ends, the player returns to the page it came from")
+                          : qsTr("When a film or a file ends, the player stops on the last picture")
+                Accessible.checkable: true
+                Accessible.checked: playback.leaveAtEnd
+                leftPadding: atEndRow.mirrored ? 80 : 16
+                rightPadding: atEndRow.mirrored ? 16 : 80
+                onClicked: playback.leaveAtEnd = !playback.leaveAtEnd
+
+                Switch {
+                    objectName: "leaveAtEndSwitch"
+                    anchors.verticalCenter: parent.verticalCenter
+                    anchors.right: parent.right
+                    anchors.rightMargin: 12
+                    checked: playback.leaveAtEnd
+                    palette.dark: App.theme.accent
+                    focusPolicy: Qt.NoFocus
+                    Accessible.name: atEndRow.text
+                    onToggled: playback.leaveAtEnd = checked
+                }
+            }
 
             SettingsSection { title: qsTr("Account") }
             SvListRow {

@@ -61,6 +61,8 @@ public:
     void setSubtitleTrack(const TrackOption& option) override;
     void setVolume(int percent) override;
     void setMuted(bool muted) override;
+    void setSpeed(double factor) override;
+    void setPictureShape(PictureShape shape) override;
 
     void dispose() override;
 

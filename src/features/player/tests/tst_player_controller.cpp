@@ -532,7 +532,8 @@ void PlayerControllerTest::seeking_data() {
     QTest::addColumn<double>("target");
     QTest::newRow("rewind at 3 s goes to the start") << 3.0 << true << 0.0;
     QTest::newRow("rewind at 95 s") << 95.0 << true << 85.0;
-    QTest::newRow("forward at 3 s") << 3.0 << false << 33.0;
+    QTest::newRow("forward at 3 s") << 3.0 << false << 13.0;
+    QTest::newRow("forward near the end stops at it") << 5395.0 << false << 5400.0;
 }
 
 void PlayerControllerTest::seeking() {
