@@ -5,14 +5,13 @@ import Solvane.Features.Player
 
 // The programs what plays can be handed to (mpv, VLC where installed, the desktop's own
 // choice), looked for again each time it opens.
-Menu {
+PlayerMenu {
     id: menu
 
     required property PlayerController controller
 
+    hold: (held) => menu.controller.holdControls(held)
     onAboutToShow: menu.controller.findExternalPlayers()
-    onOpened: menu.controller.holdControls(true)
-    onClosed: menu.controller.holdControls(false)
 
     Instantiator {
         model: menu.controller.externalPlayers
@@ -22,7 +21,7 @@ Menu {
             text: modelData.label
             onTriggered: menu.controller.openExternally(modelData.id)
         }
-        onObjectAdded: (index, object) => menu.insertItem(index, object)
+        onObjectAdded: (index, object) => menu.addRow(index, object as MenuItem)
         onObjectRemoved: (index, object) => menu.removeItem(object)
     }
 }

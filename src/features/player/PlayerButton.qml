@@ -13,6 +13,8 @@ AbstractButton {
     property string caption
     property string label
     property real iconSize: 28
+    // Off while what it opened is up (its menu), which the tip would cover.
+    property bool tipAllowed: true
 
     readonly property bool hasIcon: root.icon.name.length > 0
 
@@ -21,7 +23,7 @@ AbstractButton {
     Accessible.name: root.label
     ToolTip.text: root.label
     // By the pointer after a moment; at once for the keyboard, which has no other hint.
-    ToolTip.visible: (root.hovered || root.visualFocus) && root.label.length > 0
+    ToolTip.visible: (root.hovered || root.visualFocus) && root.label.length > 0 && root.tipAllowed
     ToolTip.delay: root.visualFocus ? 0 : 600
     padding: 0
     hoverEnabled: true

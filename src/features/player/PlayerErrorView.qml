@@ -136,6 +136,8 @@ Item {
                     objectName: "externalMenu"
                     controller: root.controller
                     y: externalButton.height + 4
+                    // Its start under the button's start, on either side.
+                    x: externalButton.mirrored ? externalButton.width - externalMenu.width : 0
                 }
             }
         }

@@ -150,7 +150,7 @@ Rectangle {
             // Hidden controls cannot hold the keys: they go back to the player.
             onVisibleChanged: {
                 if (!overlay.visible)
-                    Qt.callLater(screen.takeBackKeys)
+                    screen.takeBackKeys()
             }
 
             Rectangle {
@@ -264,6 +264,7 @@ Rectangle {
                     Layout.alignment: Qt.AlignTop
                     icon.name: "overflow-menu"
                     label: qsTr("More")
+                    tipAllowed: !moreMenu.visible
                     onClicked: moreMenu.open()
 
                     ExternalPlayerMenu {
@@ -422,7 +423,9 @@ Rectangle {
                         Layout.preferredWidth: 110
                         from: 0
                         to: 100
+                        // In the volume keys' steps.
                         stepSize: 5
+                        snapMode: Slider.SnapAlways
                         value: controller.volume
                         focusPolicy: Qt.TabFocus
                         hoverEnabled: true
@@ -499,6 +502,7 @@ Rectangle {
                         text: controller.speedText
                         iconSize: 24
                         label: qsTr("Playback speed")
+                        tipAllowed: !speedMenu.visible
                         onClicked: speedMenu.open()
 
                         ChoiceMenu {
@@ -518,6 +522,7 @@ Rectangle {
                         text: controller.pictureShapeText
                         iconSize: 24
                         label: qsTr("Picture: %1").arg(controller.pictureShapeText)
+                        tipAllowed: !pictureMenu.visible
                         onClicked: pictureMenu.open()
 
                         ChoiceMenu {

@@ -11,9 +11,11 @@ Slider {
 
     required property PlayerController controller
 
-    // The share of the media under the pointer, from 0 to 1; -1 while the pointer is away.
-    readonly property real pointedShare: hover.hovered && bar.availableWidth > 0
-                                         ? Math.max(0, Math.min(1, (hover.point.position.x - bar.leftPadding) / bar.availableWidth))
+    // The share of the media under the pointer, from 0 to 1, as a click there would seek
+    // (the handle's centre on the pointer); -1 while the pointer is away.
+    readonly property real travel: bar.availableWidth - bar.handle.width
+    readonly property real pointedShare: hover.hovered && bar.travel > 0
+                                         ? Math.max(0, Math.min(1, (hover.point.position.x - bar.leftPadding - bar.handle.width / 2) / bar.travel))
                                          : -1
 
     from: 0
@@ -64,7 +66,7 @@ Slider {
         // Where a click would go.
         Rectangle {
             visible: bar.pointedShare >= 0
-            x: parent.width * bar.pointedShare - width / 2
+            x: bar.handle.width / 2 + bar.travel * bar.pointedShare - width / 2
             width: 2
             height: parent.height
             color: "white"
@@ -87,7 +89,8 @@ Slider {
     Rectangle {
         objectName: "seekHover"
         visible: bar.pointedShare >= 0 && hoverTime.text.length > 0
-        x: Math.max(0, Math.min(bar.width - width, bar.leftPadding + bar.availableWidth * bar.pointedShare - width / 2))
+        x: Math.max(0, Math.min(bar.width - width,
+                                bar.leftPadding + bar.handle.width / 2 + bar.travel * bar.pointedShare - width / 2))
         y: -height - 6
         width: hoverTime.implicitWidth + 16
         height: hoverTime.implicitHeight + 8
