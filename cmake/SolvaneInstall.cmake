@@ -30,4 +30,5 @@ if(SOLVANE_BUILD_SERVER AND TARGET solvane-server)
     install(FILES "${PROJECT_SOURCE_DIR}/server/dist/config.example.json"
             DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/solvane-server/examples" RENAME config.json)
     install(FILES "${PROJECT_SOURCE_DIR}/server/README.md" DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/solvane-server")
+    install(FILES "${PROJECT_SOURCE_DIR}/server/dist/solvane-server.1" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
 endif()
