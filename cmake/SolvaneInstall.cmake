@@ -9,6 +9,7 @@ set(_sv_app_id org.solvane.Solvane)
 if(SOLVANE_BUILD_CLIENT AND TARGET solvane)
     install(TARGETS solvane RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
     install(FILES "${_sv_data}/${_sv_app_id}.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
+    install(FILES "${_sv_data}/solvane.1" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
     configure_file("${_sv_data}/${_sv_app_id}.metainfo.xml.in" "${CMAKE_BINARY_DIR}/data/${_sv_app_id}.metainfo.xml" @ONLY)
     install(FILES "${CMAKE_BINARY_DIR}/data/${_sv_app_id}.metainfo.xml" DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
     install(FILES "${_sv_data}/icons/${_sv_app_id}.svg"
