@@ -38,7 +38,7 @@ ls -l "${debs[@]}"
 [ -n "$keep" ] && mkdir -p "$keep" && cp "${debs[@]}" "$keep/"
 
 step "lintian"
-lintian_out="$(lintian --no-tag-display-limit "$work"/*.changes 2>&1 || true)"
+lintian_out="$(lintian --tag-display-limit 0 "$work"/*.changes 2>&1 || true)"
 echo "$lintian_out"
 if grep -q '^E: ' <<<"$lintian_out"; then
     echo "lintian reports errors" >&2
