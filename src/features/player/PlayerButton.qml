@@ -33,6 +33,8 @@ AbstractButton {
     Keys.onEnterPressed: root.clicked()
 
     contentItem: Item {
+        opacity: root.enabled ? 1 : 0.4
+
         IconImage {
             id: iconItem
             anchors.horizontalCenter: parent.horizontalCenter

@@ -264,6 +264,8 @@ Rectangle {
                     Layout.alignment: Qt.AlignTop
                     icon.name: "overflow-menu"
                     label: qsTr("More")
+                    // Its rows need the stream's address, which the service may not have given yet.
+                    enabled: controller.canOpenExternally
                     tipAllowed: !moreMenu.visible
                     onClicked: moreMenu.open()
 
