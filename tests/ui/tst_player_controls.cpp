@@ -42,6 +42,7 @@ private slots:
     void speedAndTheSeekBar();
     void controlsByKeyboard();
     void endOfAFileGoesBackWhenChosen();
+    void waitingRingsThePlayButton();
     void errorViewOpensAnExternalPlayer();
 
 private:
@@ -115,6 +116,8 @@ void TestPlayerControls::initTestCase() {
               FakeResponse::ok(QJsonObject{{"url", base + "/live/gone.ts"},
                                            {"headers", QJsonObject{{"User-Agent", "Box/2.0"}}}}));
     m_fake.on("GET", "/live/gone.ts", FakeResponse::raw(404, "text/plain", "gone"));
+    m_fake.on("GET", "/profiles/p1/stream/channel/slow",
+              FakeResponse::ok(QJsonObject{{"url", base + "/live/gone.ts"}}).delayed(3000));
 
     UiClient::Open how;
     how.tweak = [](ContainerOptions& options) {
@@ -232,6 +235,28 @@ void TestPlayerControls::endOfAFileGoesBackWhenChosen() {
     QVERIFY(spinUntil([&] { return !player()->isPlaying() && player()->position() >= 1; }, 30000));
     QCOMPARE(m_client.router()->location(), QStringLiteral("/player")); // on its last picture
     QVERIFY(leavePlayer());
+}
+
+// While the stream is on its way the spinner rings the play button, which stays to be pressed.
+void TestPlayerControls::waitingRingsThePlayButton() {
+    PlayerArgs args;
+    args.title = QStringLiteral("Slow TV");
+    args.profileUuid = QStringLiteral("p1");
+    args.itemType = ItemType::Channel;
+    args.itemRef = QStringLiteral("slow");
+    ScreenController::openPlayer(m_client.container()->routerProvider(), args);
+    QVERIFY(m_client.waitForPage("/player"));
+    QQuickItem* spinner = m_client.driver()->waitFor("spinner");
+    QQuickItem* button = m_client.driver()->waitFor("playPause");
+    QVERIFY(spinner && button);
+    const QRectF ring = spinner->mapRectToScene(spinner->boundingRect());
+    const QRectF pause = button->mapRectToScene(button->boundingRect());
+    QVERIFY(qAbs(ring.center().x() - pause.center().x()) < 1 &&
+            qAbs(ring.center().y() - pause.center().y()) < 1);
+    QVERIFY2(ring.width() > pause.width() + 8, "the ring is drawn outside the button, not over its icon");
+    m_client.shoot("player-waiting");
+    press(Qt::Key_Escape); // the error view's by now, if shooting took long
+    QVERIFY(m_client.waitForPage("/home"));
 }
 
 // A stream this player cannot play goes to the mpv found in PATH (a stand-in here that writes
