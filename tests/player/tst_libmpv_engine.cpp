@@ -248,22 +248,25 @@ void LibmpvEngineTest::decodesOnTheGpuUnlessTurnedOff() {
 void LibmpvEngineTest::speedAndPictureShapeLastAcrossLoads() {
     LibmpvPlayerEngine engine(Timings{}, headless());
     const auto number = [&](const char* name) { return mpvProperty(engine, name).toDouble(); };
+    // Each request is answered in its own time: wait for the whole shape.
+    const auto shapeIs = [&](double aspect, double panscan) {
+        return spinUntil([&] {
+            return std::abs(number("video-aspect-override") - aspect) < 0.001 && number("panscan") == panscan;
+        });
+    };
     engine.setSpeed(1.5);
     engine.setPictureShape(PictureShape::Standard);
     QVERIFY(spinUntil([&] { return qFuzzyCompare(number("speed"), 1.5); }));
-    QVERIFY(spinUntil([&] { return std::abs(number("video-aspect-override") - 4.0 / 3) < 0.001; }));
-    QCOMPARE(number("panscan"), 0.0);
+    QVERIFY(shapeIs(4.0 / 3, 0));
     await(engine.open(m_clip));
     QVERIFY(spinUntil([&] { return engine.position() > 0; }, 30000));
     QCOMPARE(number("speed"), 1.5);
-    QVERIFY(std::abs(number("video-aspect-override") - 4.0 / 3) < 0.001);
+    QVERIFY(shapeIs(4.0 / 3, 0));
 
-    engine.setPictureShape(PictureShape::Fill);
-    QVERIFY(spinUntil([&] { return number("panscan") == 1.0; }));
-    QCOMPARE(number("video-aspect-override"), -1.0); // the stream's own shape, cropped to cover
+    engine.setPictureShape(PictureShape::Fill); // the stream's own shape, cropped to cover
+    QVERIFY(shapeIs(-1, 1));
     engine.setPictureShape(PictureShape::Wide);
-    QVERIFY(spinUntil([&] { return std::abs(number("video-aspect-override") - 16.0 / 9) < 0.001; }));
-    QCOMPARE(number("panscan"), 0.0);
+    QVERIFY(shapeIs(16.0 / 9, 0));
     engine.setSpeed(1);
     QVERIFY(spinUntil([&] { return number("speed") == 1.0; }));
 }
