@@ -14,7 +14,7 @@ PlayerMenu {
 
     Instantiator {
         model: menu.choices
-        delegate: MenuItem {
+        delegate: PlayerMenuItem {
             required property var modelData
             objectName: "choice_" + modelData.label
             text: modelData.label
@@ -22,7 +22,7 @@ PlayerMenu {
             checked: modelData.value === menu.current
             onTriggered: menu.chosen(modelData.value)
         }
-        onObjectAdded: (index, object) => menu.addRow(index, object as MenuItem)
+        onObjectAdded: (index, object) => menu.addRow(index, object as PlayerMenuItem)
         onObjectRemoved: (index, object) => menu.removeItem(object)
     }
 }

@@ -15,13 +15,13 @@ PlayerMenu {
 
     Instantiator {
         model: menu.controller.externalPlayers
-        delegate: MenuItem {
+        delegate: PlayerMenuItem {
             required property var modelData
             objectName: "external_" + modelData.id
             text: modelData.label
             onTriggered: menu.controller.openExternally(modelData.id)
         }
-        onObjectAdded: (index, object) => menu.addRow(index, object as MenuItem)
+        onObjectAdded: (index, object) => menu.addRow(index, object as PlayerMenuItem)
         onObjectRemoved: (index, object) => menu.removeItem(object)
     }
 }
