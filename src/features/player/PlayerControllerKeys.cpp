@@ -4,12 +4,22 @@
 namespace solvane {
 
 bool PlayerController::handlesKey(int key, int modifiers) const {
+    if (m_channelListOpen && player_keys::listActionFor(key, modifiers) != ChannelListAction::None) {
+        return true;
+    }
     return player_keys::actionFor(key, modifiers) != PlayerAction::None;
 }
 
 bool PlayerController::handleKey(int key, int modifiers) {
     if (m_closed) {
         return false;
+    }
+    if (m_channelListOpen) {
+        const ChannelListAction listAction = player_keys::listActionFor(key, modifiers);
+        if (listAction != ChannelListAction::None) {
+            actOnList(listAction);
+            return true;
+        }
     }
     showControls();
     const PlayerAction action = player_keys::actionFor(key, modifiers);
@@ -50,6 +60,9 @@ void PlayerController::act(PlayerAction action) {
         break;
     case PlayerAction::NextChannel:
         nextChannel();
+        break;
+    case PlayerAction::ChannelList:
+        openChannelList();
         break;
     }
 }
