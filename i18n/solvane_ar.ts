@@ -173,6 +173,28 @@
     </message>
 </context>
 <context>
+    <name>ChannelLine</name>
+    <message>
+        <source>Next: %1</source>
+        <translation>التالي: %L1</translation>
+    </message>
+</context>
+<context>
+    <name>ChannelSideList</name>
+    <message>
+        <source>Channels</source>
+        <translation>القنوات</translation>
+    </message>
+    <message>
+        <source>Close the channel list</source>
+        <translation>إغلاق قائمة القنوات</translation>
+    </message>
+    <message>
+        <source>Next: %1</source>
+        <translation>التالي: %L1</translation>
+    </message>
+</context>
+<context>
     <name>ChannelTile</name>
     <message>
         <source>Next: %1</source>
@@ -866,10 +888,6 @@
         <translation>رجوع</translation>
     </message>
     <message>
-        <source>Next: %1</source>
-        <translation>التالي: %L1</translation>
-    </message>
-    <message>
         <source>Audio</source>
         <translation>الصوت</translation>
     </message>
@@ -912,6 +930,10 @@
     <message>
         <source>Full screen</source>
         <translation>ملء الشاشة</translation>
+    </message>
+    <message>
+        <source>Channels</source>
+        <translation>القنوات</translation>
     </message>
 </context>
 <context>
