@@ -3,8 +3,8 @@
 // playlist entry names them through #EXTVLCOPT, another after its address ("|User-Agent="),
 // a third names none and plays once the profile's own user agent and referrer are set; before
 // that it fails. A film whose address has spaces plays, asked for encoded once. Header values
-// no request may carry (line breaks, 10 KB) and unknown #KODIPROP keys never reach mpv, and an
-// entry of a 64 KB address is never listed.
+// no request may carry (line breaks, 10 KB) and unknown #KODIPROP keys never reach mpv, and
+// entries of a 20 KB and a 64 KB address are never listed.
 
 #include "E2eKit.h"
 #include "features/live_tv/ChannelPlayback.h"
@@ -72,6 +72,8 @@ private slots:
                "#KODIPROP:inputstream.adaptive.unknown_thing=User-Agent=Nope\n" +
                m_open->url("plain/index.m3u8").toUtf8() +
                "|User-Agent=Bad%0D%0AX-Injected:%201&Referer=http://odd.test/\n";
+        m3u += "#EXTINF:-1 tvg-id=\"longer\" group-title=\"Open\",Long Address\n" +
+               m_open->url("plain/index.m3u8?q=").toUtf8() + QByteArray(20 * 1024, 'x') + "\n";
         m3u += "#EXTINF:-1 tvg-id=\"long\" group-title=\"Open\",Endless Address\n" +
                m_open->url("plain/index.m3u8?q=").toUtf8() + QByteArray(64 * 1024, 'x') + "\n";
         // Written as sources write them: spaces and brackets unencoded.
@@ -152,7 +154,7 @@ private slots:
     // is checked again: the odd channel plays with its one good header only.
     void badInput() {
         for (const ChannelModel& c : std::as_const(m_channels)) {
-            QVERIFY2(c.name != QLatin1String("Endless Address"), "a 64 KB address was listed");
+            QVERIFY2(!c.name.endsWith(QLatin1String(" Address")), qPrintable(c.name + " was listed"));
         }
         ContentRepository* content = m_client.container()->contentRepositoryProvider();
         const StreamSource odd =
