@@ -3,7 +3,8 @@
 // on the tiles -> "Guide" opens the grid with the programmes and the now line -> a programme
 // on now opens its sheet -> "Watch" plays its channel, a frame is rendered, the overlay shows
 // what is on -> Page Down plays the next channel with its own programme -> L opens the side
-// list of the channels with theirs, Down and Enter play the third -> Escape back.
+// list of the channels with theirs, Down and Enter play the third; the Channels button and a
+// click on a row play the first again -> Escape back.
 
 #include "E2eKit.h"
 #include "features/player/PlayerController.h"
@@ -269,6 +270,21 @@ private slots:
                  "the channel chosen in the list was not asked for");
         QVERIFY2(overlayShows("playerNowTitle", third->now), qPrintable(overlayText()));
         QVERIFY(player()->nowProgress() > 0 && player()->nowProgress() < 1);
+
+        // By mouse: the overlay's Channels button, then a click on the first row.
+        QVERIFY(overlayShows("playerHeading", player()->heading()));
+        QVERIFY(m_driver->click("channelListButton"));
+        QVERIFY(m_driver->waitFor("channelSideList"));
+        QQuickItem* first = nullptr;
+        QVERIFY(spinUntil([&] {
+            const QList<QQuickItem*> rows = m_client.shown("channelListRow");
+            first = rows.isEmpty() ? nullptr : rows.first();
+            return first && textIn(first, "channelListNumber") == "1";
+        }));
+        QVERIFY(m_driver->click(first));
+        QVERIFY(spinUntil([&] { return player()->heading().startsWith("1 \u00B7 "); }));
+        QVERIFY(spinUntil([&] { return !m_driver->find("channelSideList"); }));
+        QCOMPARE(player()->channelRef(), firstRef);
 
         // A sheet still sliding away would take Escape for itself.
         QVERIFY(spinUntil(

@@ -38,6 +38,10 @@ void ChannelListModel::setSource(std::shared_ptr<PlaybackServices> services, con
         std::move(clock), tick, this);
     connect(m_book, &NowNextBook::changed, this, &ChannelListModel::programmesChanged);
     connect(m_book, &NowNextBook::ticked, this, [this] { rowsChanged(0, count() - 1, {NowProgressRole}); });
+    // A view may have shown its first rows before the player started.
+    if (!m_shown.isEmpty()) {
+        m_askTimer.start();
+    }
 }
 
 void ChannelListModel::setChannels(const QList<PlayerChannel>& channels, int currentRow) {
@@ -86,11 +90,13 @@ void ChannelListModel::stop() {
 }
 
 void ChannelListModel::rowShown(int row) {
-    if (m_stopped || !m_book || row < 0 || row >= count()) {
+    if (m_stopped || row < 0 || row >= count()) {
         return;
     }
     m_shown.insert(row);
-    m_askTimer.start();
+    if (m_book) {
+        m_askTimer.start();
+    }
 }
 
 void ChannelListModel::askShown() {

@@ -228,6 +228,7 @@ protected:
     void retranslate() override;
 
 private:
+    PlayerAction actionFor(int key, int modifiers) const;
     void act(PlayerAction action);
     void switchChannel(int step);
     void playChannel(const PlayerChannel& channel);

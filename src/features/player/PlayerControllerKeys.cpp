@@ -3,11 +3,17 @@
 
 namespace solvane {
 
+PlayerAction PlayerController::actionFor(int key, int modifiers) const {
+    const PlayerAction action = player_keys::actionFor(key, modifiers);
+    // Without a list to show, the key is left to the window.
+    return action == PlayerAction::ChannelList && !canSwitchChannels() ? PlayerAction::None : action;
+}
+
 bool PlayerController::handlesKey(int key, int modifiers) const {
     if (m_channelListOpen && player_keys::listActionFor(key, modifiers) != ChannelListAction::None) {
         return true;
     }
-    return player_keys::actionFor(key, modifiers) != PlayerAction::None;
+    return actionFor(key, modifiers) != PlayerAction::None;
 }
 
 bool PlayerController::handleKey(int key, int modifiers) {
@@ -22,7 +28,7 @@ bool PlayerController::handleKey(int key, int modifiers) {
         }
     }
     showControls();
-    const PlayerAction action = player_keys::actionFor(key, modifiers);
+    const PlayerAction action = actionFor(key, modifiers);
     act(action);
     return action != PlayerAction::None;
 }

@@ -56,6 +56,10 @@ Rectangle {
         function onPickerClosed() {
             screen.forceActiveFocus()
         }
+        // The list's keys are the player's: none may stay with a button clicked before.
+        function onChannelListOpenChanged() {
+            screen.forceActiveFocus()
+        }
     }
 
     // Full screen and back to how the window was before.

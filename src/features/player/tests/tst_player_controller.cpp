@@ -1295,6 +1295,19 @@ void PlayerControllerTest::channelListProgrammes() {
     QVERIFY(progress.wait());
     QCOMPARE(s.controller->nowProgress(), 0.5);
 
+    // Rows the view showed before the player started are asked for once it has.
+    {
+        auto services = std::make_shared<FakeServices>();
+        PlayerController early;
+        early.setServices(services);
+        early.setArgs(channelArgs(0));
+        early.channelList()->rowShown(0);
+        early.channelList()->rowShown(2);
+        early.start();
+        QVERIFY(spinUntil([&] { return services->programmeBatches.size() == 1 && services->settled(); }));
+        QCOMPARE(services->programmeBatches.first(), (QStringList{"c0", "c2"}));
+    }
+
     // The guide failing leaves the rows without programmes, and nothing else.
     Screen failing(channelArgs(0), [](FakeServices& f) { f.programmesFail = true; });
     QVERIFY(failing.started());
@@ -1320,7 +1333,9 @@ void PlayerControllerTest::noChannelListWithoutAList() {
     for (const PlayerArgs& args : {movieArgs(), alone}) {
         Screen s(args);
         QVERIFY(s.started());
-        QVERIFY(!s.controller->handleKey(Qt::Key_L, Qt::NoModifier) || !s.controller->isChannelListOpen());
+        QVERIFY(!s.controller->handlesKey(Qt::Key_L, Qt::NoModifier));
+        QVERIFY(!s.controller->handleKey(Qt::Key_L, Qt::NoModifier));
+        QVERIFY(!s.controller->isChannelListOpen());
         s.controller->openChannelList();
         QVERIFY(!s.controller->isChannelListOpen());
         QVERIFY(s.controller->handlesKey(Qt::Key_Up, Qt::NoModifier)); // still the volume
