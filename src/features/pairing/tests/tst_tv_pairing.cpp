@@ -106,7 +106,7 @@ private slots:
 
         QVERIFY(spinUntil([&] { return f.router()->location() == "/home"; }));
         QVERIFY(spinUntil([&] { return f.settled(); })); // the other outstanding "completed" answers
-        QCOMPARE(tv.screen->messages, QStringList{TvPairingController::connectedText()});
+        QCOMPARE(tv.screen->messages, QStringList{TvPairingController::connectedText(false)});
         QCOMPARE(replaced.size(), 1);
         QVERIFY(checks > 3); // more than one "completed" answer came back
         QVERIFY(await(f.container->secureStoreProvider()->deviceToken())
@@ -133,7 +133,7 @@ private slots:
         TvScreen tv(f);
         tv.open();
         QVERIFY(spinUntil([&] { return f.router()->location() == "/home"; }));
-        QCOMPARE(tv.screen->messages, QStringList{TvPairingController::connectedText()});
+        QCOMPARE(tv.screen->messages, QStringList{TvPairingController::connectedText(false)});
         QCOMPARE(await(f.container->secureStoreProvider()->deviceToken()),
                  std::optional<QString>("device-token"));
         QCOMPARE(f.activeProfile()->value(), QString());
@@ -156,7 +156,7 @@ private slots:
         TvScreen tv(f);
         tv.open();
         QVERIFY(spinUntil([&] { return !tv.controller->error().isEmpty(); }));
-        QCOMPARE(tv.controller->error(), TvPairingController::storeFailedText());
+        QCOMPARE(tv.controller->error(), TvPairingController::storeFailedText(false));
         QVERIFY(tv.screen->messages.isEmpty());
         QCOMPARE(f.router()->location(), QString("/pairing"));
         QCOMPARE(f.activeProfile()->value(), QString("p-old"));
