@@ -67,7 +67,7 @@ Page {
         Text {
             objectName: "lostTitle"
             Layout.fillWidth: true
-            Layout.topMargin: 4
+            Layout.topMargin: 20
             visible: controller.signInLost
             textFormat: Text.PlainText
             text: controller.lostTitle
