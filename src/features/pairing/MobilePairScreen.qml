@@ -51,6 +51,7 @@ Page {
         spacing: 0
 
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: qsTr("Enter the code your other device shows")
             color: App.theme.textColor
@@ -60,6 +61,7 @@ Page {
             wrapMode: Text.Wrap
         }
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             Layout.topMargin: 8
             text: qsTr("On the other device, open Settings and choose “Connect to another device”. Once you approve here, it uses this account: its profiles, favourites and progress.")
@@ -153,6 +155,7 @@ Page {
                 wrapMode: Text.Wrap
             }
             Text {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 Layout.topMargin: 8
                 text: controller.tv ? qsTr("Choose which IPTV profile the TV should use.")
@@ -197,6 +200,7 @@ Page {
                 visible: profileRows.count === 0
 
                 Text {
+                    textFormat: Text.PlainText
                     width: parent.width
                     text: controller.tv
                           ? qsTr("No IPTV profiles yet. The TV will sign in to your account; add a profile any time.")

@@ -65,6 +65,26 @@ TvPairingController::TvPairingController(ServiceContainer* container, QObject* p
     connect(&m_tick, &QTimer::timeout, this, &TvPairingController::tick);
 }
 
+TvPairingController::~TvPairingController() {
+    if (m_guest && m_guest->registered() && !m_done) {
+        // Left before an approval: the guest made for this pairing goes from the service too.
+        // It outlives the screen for that one request, in the container's keeping.
+        GuestDevice* guest = m_guest;
+        guest->setParent(container());
+        runDetached(
+            guest,
+            [](QPointer<GuestDevice> leaving) -> QCoro::Task<> {
+                if (leaving) {
+                    co_await leaving->leave();
+                }
+                if (leaving) {
+                    leaving->deleteLater();
+                }
+            }(guest),
+            "Removing the pairing's guest device");
+    }
+}
+
 bool TvPairingController::isTv() const {
     return container()->apiClientProvider()->isTv();
 }
@@ -274,6 +294,10 @@ QCoro::Task<> TvPairingController::finish(QJsonObject answer) {
     const QString profile = member(answer, QLatin1StringView("profile_uuid"));
     if (!profile.isEmpty()) {
         services->activeProfileProvider()->setValue(profile);
+    } else if (!deviceToken.isEmpty()) {
+        // A profile of the account left behind means nothing in the joined one: home opens
+        // the joined account's default instead.
+        services->activeProfileProvider()->clear();
     }
     showMessage(connectedText(tv));
     router()->go(QStringLiteral("/home"));

@@ -49,6 +49,7 @@ public:
 
     explicit TvPairingController(QObject* parent = nullptr);
     explicit TvPairingController(ServiceContainer* container, QObject* parent = nullptr);
+    ~TvPairingController() override;
 
     QString token() const { return m_token; }
     QString code() const { return m_code; }

@@ -62,6 +62,7 @@ Page {
             spacing: 0
 
             Text {
+                textFormat: Text.PlainText
                 objectName: "pairingHeading"
                 Layout.fillWidth: true
                 text: controller.tv ? qsTr("Scan with your phone") : qsTr("Approve on your other device")
@@ -72,6 +73,7 @@ Page {
                 wrapMode: Text.Wrap
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "pairingHint"
                 Layout.fillWidth: true
                 Layout.topMargin: 8
@@ -98,6 +100,7 @@ Page {
                     color: App.theme.mutedColor
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "expiredText"
                     Layout.alignment: Qt.AlignHCenter
                     text: qsTr("QR expired")
@@ -193,6 +196,7 @@ Page {
                         running: parent.visible
                     }
                     Text {
+                        textFormat: Text.PlainText
                         text: controller.tv ? qsTr("Waiting for confirmation on your phone…")
                                             : qsTr("Waiting for approval on your other device…")
                         color: App.theme.textColor

@@ -405,6 +405,32 @@ private slots:
                  std::optional<QString>("joined-token"));
     }
 
+    // Walking away from a pairing made to recover changes nothing here, and its guest goes.
+    void leavingARecoveryChangesNothing() {
+        PairingFixture f;
+        const std::optional<QString> sealed =
+            await(f.container->secureStoreProvider()->read(SecureStore::deviceTokenKey));
+        f.container = std::make_unique<ServiceContainer>(f.container->options());
+        QVERIFY(QFile::remove(f.dir.filePath("solvane.key")));
+        f.fake.on("POST", "/devices/register",
+                  FakeResponse::ok(QJsonObject{{"device_uuid", "guest"}, {"device_token", "guest-token"}}));
+        f.fake.on("POST", "/pairing/create", pairing("tok-1"));
+        f.fake.on("GET", "/pairing/status", status("pending"));
+        f.fake.on("DELETE", "/devices/guest", FakeResponse::ok(QJsonObject{{"revoked", true}}));
+        TvScreen tv(f);
+        tv.controller->setRecovering(true);
+        tv.open();
+        QCOMPARE(tv.controller->code(), QString("ABC234"));
+        delete tv.controller;
+        QVERIFY(spinUntil([&] { return f.fake.count("DELETE", "/devices/guest") == 1; }));
+        QCOMPARE(f.fake.requests("DELETE", "/devices/guest").first().header("Authorization"),
+                 QByteArray("Bearer guest-token"));
+        SecureStore* store = f.container->secureStoreProvider();
+        QCOMPARE(await(store->read(SecureStore::deviceTokenKey)), sealed);
+        QCOMPARE(await(store->read(SecureStore::keyLocationKey)), std::optional<QString>("file"));
+        QVERIFY(!QFile::exists(f.dir.filePath("solvane.key")));
+    }
+
     // Closing the screen stops polling; a check answered afterwards changes nothing.
     void closingStopsPolling() {
         PairingFixture f;
