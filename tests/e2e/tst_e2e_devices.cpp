@@ -78,7 +78,8 @@ private slots:
         m_firstApp = SolvaneApp::instance();
         const IptvProfileModel family = m_first.createM3uProfile("Family", m_media->url("family.m3u"));
         QVERIFY(!family.uuid.isEmpty());
-        await(m_first.container()->syncEngineProvider()->addFavorite(family.uuid, "channel", "first-fav"));
+        await(m_first.container()->syncEngineProvider()->addFavorite(
+            family.uuid, "channel", "first-fav", std::nullopt, QStringLiteral("First's pick")));
         sync(m_first);
 
         // The second desktop: its own first start, with an unsent favourite of its own account.
@@ -154,11 +155,13 @@ private slots:
         QVERIFY(m_first.at("/home"));
 
         // A favourite added on either shows on the other after a sync.
-        await(m_second.container()->syncEngineProvider()->addFavorite(family.uuid, "channel", "second-fav"));
+        await(m_second.container()->syncEngineProvider()->addFavorite(
+            family.uuid, "channel", "second-fav", std::nullopt, QStringLiteral("Second's pick")));
         sync(m_second);
         sync(m_first);
         QCOMPARE(favourites(m_first, family.uuid), (QSet<QString>{"first-fav", "second-fav"}));
-        await(m_first.container()->syncEngineProvider()->addFavorite(family.uuid, "channel", "third-fav"));
+        await(m_first.container()->syncEngineProvider()->addFavorite(
+            family.uuid, "channel", "third-fav", std::nullopt, QStringLiteral("Third pick")));
         sync(m_first);
         sync(m_second);
         QCOMPARE(favourites(m_second, family.uuid), (QSet<QString>{"first-fav", "second-fav", "third-fav"}));
