@@ -1421,6 +1421,18 @@
         <translation>فك ترميز الفيديو ببطاقة الرسوميات حيث يعمل ذلك</translation>
     </message>
     <message>
+        <source>Notifications</source>
+        <translation>الإشعارات</translation>
+    </message>
+    <message>
+        <source>Desktop notifications</source>
+        <translation>إشعارات سطح المكتب</translation>
+    </message>
+    <message>
+        <source>New notifications and finished imports, while Solvane is in the background</source>
+        <translation>الإشعارات الجديدة والاستيرادات المكتملة، حين يعمل سولفان في الخلفية</translation>
+    </message>
+    <message>
         <source>Connect to another device</source>
         <translation>الاتصال بجهاز آخر</translation>
     </message>
@@ -1797,6 +1809,44 @@
     <message>
         <source>Cancel</source>
         <translation>إلغاء</translation>
+    </message>
+</context>
+<context>
+    <name>solvane::DesktopNotifier</name>
+    <message>
+        <source>New notification</source>
+        <translation>إشعار جديد</translation>
+    </message>
+    <message>
+        <source>Import failed</source>
+        <translation>فشل الاستيراد</translation>
+    </message>
+    <message>
+        <source>%1 could not be imported.</source>
+        <translation>تعذّر استيراد %1.</translation>
+    </message>
+    <message>
+        <source>%1 could not be imported: %2</source>
+        <translation>تعذّر استيراد %1: %2</translation>
+    </message>
+    <message>
+        <source>Import finished</source>
+        <translation>اكتمل الاستيراد</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 is ready: %Ln channels</source>
+        <translation>
+            <numerusform>‏%1 جاهز: لا قنوات</numerusform>
+            <numerusform>‏%1 جاهز: قناة واحدة</numerusform>
+            <numerusform>‏%1 جاهز: قناتان</numerusform>
+            <numerusform>‏%1 جاهز: %Ln قنوات</numerusform>
+            <numerusform>‏%1 جاهز: %Ln قناة</numerusform>
+            <numerusform>‏%1 جاهز: %Ln قناة</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>فتح</translation>
     </message>
 </context>
 <context>
