@@ -1448,6 +1448,11 @@
         <source>Enter the code another device shows to let it use this account</source>
         <translation>أدخل الرمز الذي يعرضه جهاز آخر ليستخدم هذا الحساب</translation>
     </message>
+    <message>
+        <source>Solvane • %1</source>
+        <extracomment>The product&apos;s name and its version number, at the foot of the settings.</extracomment>
+        <translation>سولفان • ⁨%1⁩</translation>
+    </message>
 </context>
 <context>
     <name>StylePickerSheet</name>

@@ -189,7 +189,8 @@ Page {
                 Layout.fillWidth: true
                 Layout.topMargin: 24
                 horizontalAlignment: Text.AlignHCenter
-                text: "Solvane • " + controller.versionText
+                //: The product's name and its version number, at the foot of the settings.
+                text: qsTr("Solvane • %1").arg(controller.versionText)
                 textFormat: Text.PlainText
                 color: App.theme.mutedColor
                 font.pixelSize: 12 * App.textScale
