@@ -376,6 +376,14 @@ Page {
                 visible: guide.hasProfile && !page.showChannelError && !page.showGuideError && guide.guideEmpty
                 icon: "live_tv"
                 title: qsTr("No programme guide for these channels")
+                // Why, from what the profile's guide sources gave, and where to give one.
+                message: [guide.guideReason].concat(guide.guideSourceDetails).filter(t => t.length > 0).join("\n")
+                GradientButton {
+                    objectName: "setGuideButton"
+                    label: qsTr("Set the guide address")
+                    iconName: "edit"
+                    pressAction: () => guide.setGuideAddress()
+                }
             }
             EmptyState {
                 objectName: "guideNoProfile"

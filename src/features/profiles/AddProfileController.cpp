@@ -112,7 +112,7 @@ QCoro::Task<> AddProfileController::load() {
             m_m3uUrl = p.m3uUrl;
             m_userAgent = p.userAgent;
             m_referrer = p.referrer;
-            m_guideUrls = p.guideUrls.join(QLatin1Char('\n'));
+            m_guideUrls = p.guideUrls.join(QLatin1Char(' '));
             m_loaded = true;
             emit tabChanged();
             emit inputsChanged();
@@ -428,7 +428,7 @@ ProfileSource AddProfileController::source() const {
 QStringList AddProfileController::guideUrlList() const {
     QStringList out;
     for (const QString& line :
-         m_guideUrls.split(QRegularExpression(QStringLiteral("[\\s,]+")), Qt::SkipEmptyParts)) {
+         m_guideUrls.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
         if (!out.contains(line)) {
             out.append(line);
         }
