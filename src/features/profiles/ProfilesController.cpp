@@ -174,7 +174,6 @@ QCoro::Task<> ProfilesController::refreshProfile(QString uuid) {
         co_await profiles->refresh(uuid);
         if (self) {
             showMessage(refreshingText());
-            invalidate();
         }
     } catch (const PlaylistFileError& e) {
         if (self) {
