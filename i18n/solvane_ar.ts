@@ -101,7 +101,7 @@
     </message>
     <message>
         <source>File: %1</source>
-        <translation>الملف: %1</translation>
+        <translation>ملف القائمة: %1</translation>
     </message>
     <message>
         <source>Or import a playlist file from this computer.</source>
@@ -109,11 +109,11 @@
     </message>
     <message>
         <source>Choose another file…</source>
-        <translation>اختر ملفًا آخر…</translation>
+        <translation>اختر ملف قائمة آخر…</translation>
     </message>
     <message>
         <source>Choose a file…</source>
-        <translation>اختر ملفًا…</translation>
+        <translation>اختر ملف قائمة…</translation>
     </message>
     <message>
         <source>Use an address</source>
@@ -129,7 +129,7 @@
     </message>
     <message>
         <source>Check the file</source>
-        <translation>افحص الملف</translation>
+        <translation>افحص ملف القائمة</translation>
     </message>
 </context>
 <context>
@@ -1116,7 +1116,7 @@
     </message>
     <message>
         <source>Profile: %1</source>
-        <translation>الملف: %1</translation>
+        <translation>ملف القائمة: %1</translation>
     </message>
     <message>
         <source>Manage profiles</source>

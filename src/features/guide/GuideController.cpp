@@ -122,9 +122,20 @@ QCoro::Task<> GuideController::loadGuideSources(QString uuid) {
     if (!self || !isProfile(uuid) || !found) {
         co_return;
     }
-    m_guideReason = GuideStatus::wantsAddress(*found) ? GuideStatus::summary(*found) : QString();
-    m_guideDetails = GuideStatus::wantsAddress(*found) ? GuideStatus::details(*found) : QStringList();
+    m_guideProfile = found;
     emit guideSourcesChanged();
+}
+
+QString GuideController::guideReason() const {
+    return m_guideProfile && GuideStatus::wantsAddress(*m_guideProfile)
+               ? GuideStatus::summary(*m_guideProfile)
+               : QString();
+}
+
+QStringList GuideController::guideSourceDetails() const {
+    return m_guideProfile && GuideStatus::wantsAddress(*m_guideProfile)
+               ? GuideStatus::details(*m_guideProfile)
+               : QStringList();
 }
 
 void GuideController::setGuideAddress() {
@@ -135,8 +146,7 @@ void GuideController::setGuideAddress() {
 
 void GuideController::forgetProfileData() {
     ++m_generation;
-    m_guideReason.clear();
-    m_guideDetails.clear();
+    m_guideProfile.reset();
     emit guideSourcesChanged();
     m_programmes.clear();
     m_loaded.clear();
@@ -343,8 +353,9 @@ void GuideController::merge(const QString& ref, const QList<ProgrammeModel>& pro
 }
 
 void GuideController::retranslate() {
-    // The day's name and the half hours' clock texts are made on read.
+    // The day's name, the half hours' clock texts and the guide sources' words are made on read.
     emit windowChanged();
+    emit guideSourcesChanged();
 }
 
 void GuideController::setErrorText(const QString& text) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lib/core/models/GuideModels.h"
+#include "lib/core/models/IptvProfileModel.h"
 #include "lib/core/util/Clock.h"
 #include "ui/screen/browse/CatalogueController.h"
 
@@ -82,8 +83,8 @@ public:
     Q_INVOKABLE void retry();
     // The empty view's way to give the profile a guide: its form.
     Q_INVOKABLE void setGuideAddress();
-    QString guideReason() const { return m_guideReason; }
-    QStringList guideSourceDetails() const { return m_guideDetails; }
+    QString guideReason() const;
+    QStringList guideSourceDetails() const;
     // Reads what the profile's guide sources gave. Awaitable for tests.
     QCoro::Task<> loadGuideSources(QString uuid);
     // The details sheet of a row's programme; "Watch" on the one now on plays its channel.
@@ -132,8 +133,8 @@ private:
     QHash<qint64, QSet<QString>> m_asking;
     QString m_errorText;
     int m_inFlight = 0;
-    QString m_guideReason;
-    QStringList m_guideDetails;
+    // The profile as last read, for what its guide sources gave.
+    std::optional<IptvProfileModel> m_guideProfile;
 };
 
 } // namespace solvane

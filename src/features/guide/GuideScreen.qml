@@ -377,11 +377,10 @@ Page {
                 icon: "live_tv"
                 title: qsTr("No programme guide for these channels")
                 // Why, from what the profile's guide sources gave, and where to give one.
-                message: [guide.guideReason].concat(guide.guideSourceDetails).filter(t => t.length > 0).join("\n")
+                message: guide.guideSourceDetails.length > 0 ? guide.guideSourceDetails.join("\n") : guide.guideReason
                 GradientButton {
                     objectName: "setGuideButton"
                     label: qsTr("Set the guide address")
-                    iconName: "edit"
                     pressAction: () => guide.setGuideAddress()
                 }
             }

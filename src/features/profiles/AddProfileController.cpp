@@ -270,6 +270,7 @@ QString AddProfileController::saveLabel() const {
 
 void AddProfileController::retranslate() {
     emit savingChanged(); // the save button's label
+    emit modeChanged();   // what the guide sources gave, in words made on read
 }
 
 void AddProfileController::setSaving(bool saving) {

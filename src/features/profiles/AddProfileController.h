@@ -33,6 +33,8 @@ class AddProfileController : public solvane::ScreenController {
     Q_PROPERTY(QString guideUrls MEMBER m_guideUrls NOTIFY inputsChanged)
     Q_PROPERTY(bool usesFile READ usesFile NOTIFY inputsChanged)
     Q_PROPERTY(QString playlistFileName READ playlistFileName NOTIFY inputsChanged)
+    // A file on this computer was chosen (not only the one the service keeps).
+    Q_PROPERTY(bool fileChosen READ fileChosen NOTIFY inputsChanged)
     Q_PROPERTY(QString guideSummary READ guideSummary NOTIFY modeChanged)
     Q_PROPERTY(QStringList guideDetails READ guideDetails NOTIFY modeChanged)
     Q_PROPERTY(bool makeDefault READ makeDefault WRITE setMakeDefault NOTIFY inputsChanged)
@@ -66,6 +68,7 @@ public:
     bool usesFile() const;
     QString playlistFileName() const;
     QString playlistFilePath() const { return m_filePath; }
+    bool fileChosen() const { return !m_filePath.isEmpty(); }
     QString guideSummary() const;
     QStringList guideDetails() const;
     bool makeDefault() const { return m_makeDefault; }

@@ -448,6 +448,8 @@ Page {
                 kind: "outlined"
                 iconName: "\u2301"
                 text: controller.usesFile ? qsTr("Check the file") : qsTr("Test connection")
+                // The copy the service keeps was checked when it was sent.
+                visible: !controller.usesFile || controller.fileChosen
                 enabled: !controller.saving
                 onClicked: controller.testConnection()
             }
