@@ -1116,7 +1116,7 @@
     </message>
     <message>
         <source>Profile: %1</source>
-        <translation>ملف القائمة: %1</translation>
+        <translation>الملف: %1</translation>
     </message>
     <message>
         <source>Manage profiles</source>
