@@ -186,6 +186,22 @@ private slots:
         QCOMPARE(upload(c, file).status, 201);
     }
 
+    // Files no profile took hold disk space: a few per account at a time.
+    void waitingFilesBounded() {
+        Client c(m_server->base());
+        c.registerDevice(QStringLiteral("waiting"));
+        for (int i = 0; i < 8; ++i) {
+            QCOMPARE(upload(c, playlist(1)).status, 201);
+        }
+        const Reply ninth = upload(c, playlist(1));
+        QCOMPARE(ninth.status, 409);
+        QCOMPARE(ninth.code(), QStringLiteral("QUOTA_EXCEEDED"));
+        // Another account is not held up by it.
+        Client other(m_server->base());
+        other.registerDevice(QStringLiteral("waiting-other"));
+        QCOMPARE(upload(other, playlist(1)).status, 201);
+    }
+
     void fileProfile() {
         Client c(m_server->base());
         c.registerDevice(QStringLiteral("files"));

@@ -13,10 +13,31 @@ Q_LOGGING_CATEGORY(lcUpload, "solvane.server.upload")
 
 namespace solvane::server {
 
+namespace {
+constexpr int kMaxWaitingUploads = 8;
+} // namespace
+
 // The body is the file itself (gzip or not); ?name= is the file's name for display.
 // Checked before anything is kept; kept, it waits for a profile to take it.
 Response Service::uploadPlaylist(Request& req) {
     rateLimit(QStringLiteral("upload:%1").arg(req.caller.accountId), m_config.validationsPerMinute);
+    {
+        // Files no profile has taken yet hold disk space: a few per account at a time.
+        Db db(dbPath());
+        sweepStrayUploads(db, m_config, req.caller.accountId);
+        const qint64 waiting =
+            db.scalar(QStringLiteral(
+                          "SELECT count(*) FROM playlist_files WHERE account_id=? AND profile_id IS NULL"),
+                      {req.caller.accountId})
+                .toLongLong();
+        if (waiting >= kMaxWaitingUploads) {
+            throw ApiError(
+                409, QStringLiteral("QUOTA_EXCEEDED"),
+                QStringLiteral("Too many playlist files wait for a profile; make a profile of one, or "
+                               "try again in an hour."),
+                {{QStringLiteral("limit"), kMaxWaitingUploads}});
+        }
+    }
     const QString folder = playlistFolder(m_config);
     if (!QDir().mkpath(folder)) {
         throw ApiError(500, QStringLiteral("SERVER_ERROR"),
@@ -50,7 +71,6 @@ Response Service::uploadPlaylist(Request& req) {
     }
     file.setAutoRemove(false);
     Db db(dbPath());
-    sweepStrayUploads(db, m_config, req.caller.accountId);
     try {
         db.run(QStringLiteral("INSERT INTO playlist_files(uuid, account_id, profile_id, display_name, bytes, "
                               "sha256, created_at, created_secs) VALUES(?,?,NULL,?,?,?,?,?)"),
