@@ -76,6 +76,17 @@
     </message>
 </context>
 <context>
+    <name>TrackNames</name>
+    <message numerus="yes">
+        <source>%n channels</source>
+        <extracomment>An audio track&apos;s channel layout by its number of channels.</extracomment>
+        <translation>
+            <numerusform>%n channel</numerusform>
+            <numerusform>%n channels</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>solvane::ProfileListModel</name>
     <message numerus="yes">
         <source>Importing… %Ln entries so far</source>
