@@ -66,6 +66,7 @@ BottomSheet {
 
                 objectName: "track_" + row.trackId
                 width: ListView.view.width
+                text: row.label
                 leftPadding: 16
                 rightPadding: 16
                 checkable: false
@@ -158,7 +159,6 @@ BottomSheet {
                     text: sheet.player ? sheet.player.subtitleDelayText : ""
                     color: App.theme.onSurface
                     font.pixelSize: 15 * App.textScale
-                    font.features: { "tnum": 1 }
                     horizontalAlignment: Text.AlignHCenter
                 }
                 SheetToolButton {

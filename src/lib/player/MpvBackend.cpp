@@ -271,8 +271,10 @@ void MpvBackend::setSubtitleScale(double scale) {
 
 void MpvBackend::setSubtitlePosition(int percent) {
     if (m_core) {
-        int64_t value = percent;
-        m_lib->mpv_set_property_async(m_core->handle(), 0, "sub-pos", MPV_FORMAT_INT64, &value);
+        // As text: later mpv releases made it a fraction, and text reads as either.
+        const QByteArray value = QByteArray::number(percent);
+        const char* v = value.constData();
+        m_lib->mpv_set_property_async(m_core->handle(), 0, "sub-pos", MPV_FORMAT_STRING, &v);
     }
 }
 
