@@ -207,6 +207,7 @@ void TestPlayerTracks::tracksNamedAndMarked() {
     QVERIFY(spinUntil([&] { return mpvProperty("sub-pos").toInt() < 95; }));
     const int raised = mpvProperty("sub-pos").toInt();
     QVERIFY2(raised > 60, qPrintable(QString::number(raised)));
+    m_client.shoot("player-subtitles-above-controls");
     player()->toggleControls();
     QVERIFY(spinUntil([&] { return mpvProperty("sub-pos") == QLatin1String("100"); }));
     player()->toggleControls();

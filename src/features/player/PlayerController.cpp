@@ -88,10 +88,12 @@ QString PlayerController::heading() const {
 }
 
 void PlayerController::retranslate() {
-    // The heading, the volume and the programme's times are composed on read.
+    // The heading, the volume, the programme's times and the subtitles' delay and size are
+    // composed on read.
     emit titleChanged();
     emit volumeChanged();
     emit programmesChanged();
+    emit subtitleStyleChanged();
 }
 
 void PlayerController::start() {
@@ -173,6 +175,7 @@ void PlayerController::start() {
 void PlayerController::startPlayback() {
     // Every new stream starts without delay (the engine's own too) and on the remembered tracks.
     m_tracksPending = true;
+    m_opening = true;
     if (m_subtitleDelay != 0) {
         m_subtitleDelay = 0;
         emit subtitleStyleChanged();
@@ -202,6 +205,7 @@ void PlayerController::onStarted() {
     setStarted(true);
     m_progress->start();
     scheduleHide();
+    m_opening = false;
     applyRememberedTracks();
 }
 
@@ -385,7 +389,8 @@ void PlayerController::onTracksChanged() {
 void PlayerController::applyRememberedTracks() {
     // Once per stream, when both its tracks and the remembered choices are known; later changes
     // of the list (a choice, a subtitle file) are the user's.
-    if (!m_tracksPending || !m_started || !m_memory.isLoaded() || !m_engine || m_closed) {
+    // Not before the stream has opened: until then the list may still be the last stream's.
+    if (!m_tracksPending || m_opening || !m_memory.isLoaded() || !m_engine || m_closed) {
         return;
     }
     const QList<MediaTrack> tracks = m_engine->tracks();

@@ -294,6 +294,7 @@ private:
     bool m_playing = true;
     bool m_buffering = true;
     bool m_tracksPending = false; // the remembered choices wait for the stream's tracks
+    bool m_opening = false;       // a start is under way: its stream has not opened yet
     bool m_loadingSubtitle = false;
     double m_subtitleDelay = 0;
     double m_subtitleScale = 1;

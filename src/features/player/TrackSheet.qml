@@ -38,6 +38,8 @@ BottomSheet {
         spacing: 4
 
         Text {
+            id: title
+
             Layout.fillWidth: true
             Layout.bottomMargin: 8
             textFormat: Text.PlainText
@@ -51,7 +53,10 @@ BottomSheet {
             id: list
 
             Layout.fillWidth: true
-            Layout.preferredHeight: Math.min(list.contentHeight, sheet.available * 0.45)
+            // What room the title and the subtitle controls leave; the rows scroll in it.
+            Layout.preferredHeight: Math.min(list.contentHeight,
+                                             Math.max(96, sheet.available * sheet.maxFraction - title.height - 8
+                                                      - (extras.visible ? extras.implicitHeight + 8 : 0) - 48))
             interactive: list.contentHeight > list.height
             clip: true
             model: sheet.tracks
@@ -81,14 +86,15 @@ BottomSheet {
                     spacing: 12
 
                     // The mark keeps its place on every row, so that the names line up.
-                    IconImage {
+                    IconLabel {
                         objectName: "trackSelected"
-                        Layout.preferredWidth: 20 * App.textScale
-                        Layout.preferredHeight: 20 * App.textScale
-                        sourceSize.width: 20 * App.textScale
-                        sourceSize.height: 20 * App.textScale
-                        name: "checkmark"
-                        color: App.theme.primary
+                        Layout.preferredWidth: 20
+                        Layout.preferredHeight: 20
+                        display: AbstractButton.IconOnly
+                        icon.name: "dialog-ok-apply"
+                        icon.color: App.theme.primary
+                        icon.width: 20
+                        icon.height: 20
                         opacity: row.selected ? 1 : 0
                     }
                     Text {
@@ -116,6 +122,8 @@ BottomSheet {
 
         // The subtitle sheet's own controls.
         ColumnLayout {
+            id: extras
+
             Layout.fillWidth: true
             Layout.topMargin: 8
             visible: sheet.player !== null

@@ -355,6 +355,7 @@ private slots:
     void rememberedChoices_data();
     void rememberedChoices();
     void choicesAreKept();
+    void choicesFollowEveryNewStream();
     void subtitleControls();
     void subtitleFiles_data();
     void subtitleFiles();
@@ -950,6 +951,28 @@ void PlayerControllerTest::choicesAreKept() {
     movie.controller->chooseSubtitle(QStringLiteral("1"));
     QCOMPARE(movie.services->settings->value("player.subtitle_language.p-1"), QStringLiteral("fre"));
     QCOMPARE(movie.services->settings->value("player.audio_language.local"), QStringLiteral("ara"));
+}
+
+// Each new stream gets the remembered choice once it has opened, not the list of the one
+// before it while it opens.
+void PlayerControllerTest::choicesFollowEveryNewStream() {
+    Screen s(channelArgs(0), [](FakeServices& services) {
+        services.settings->insert("player.audio_language.p-1", "ara");
+        services.gate->held.insert("c1");
+    });
+    QVERIFY(s.started());
+    MediaTrack english{"1", "audio", "", "eng"};
+    english.selected = true;
+    const QList<MediaTrack> tracks{english, {"2", "audio", "", "ara"}};
+    s.engine().listTracks(tracks);
+    QVERIFY(spinUntil([&] { return s.engine().selected.size() == 1; }));
+    s.controller->nextChannel();
+    s.engine().listTracks(tracks); // the last channel's list, still there: nothing chosen in it
+    QCOMPARE(s.engine().selected.size(), 1);
+    s.engine().trackList = tracks; // the new channel opens with its own list
+    s.services->gate->release();
+    QVERIFY(spinUntil([&] { return s.engine().selected.size() == 2; }));
+    QCOMPARE(s.engine().selected.last(), (QPair<QString, QString>{"audio", "2"}));
 }
 
 // Delay in tenths of a second, none again on every new stream; size between half and twice;
