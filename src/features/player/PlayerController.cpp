@@ -35,7 +35,14 @@ PlayerController::PlayerController(QObject* parent) : ScreenController(ServiceCo
     connect(&m_tracks, &TrackPicker::chosen, this, [this](TracksModel::Kind kind, const QString& id) {
         kind == TracksModel::Kind::Audio ? chooseAudio(id) : chooseSubtitle(id);
     });
-    connect(&m_memory, &TrackMemory::loaded, this, &PlayerController::applyRememberedTracks);
+    connect(&m_memory, &TrackMemory::loaded, this, [this] {
+        if (m_memory.subtitleScale() != m_subtitleScale && m_engine && !m_closed) {
+            m_subtitleScale = m_memory.subtitleScale();
+            m_engine->setSubtitleScale(m_subtitleScale);
+            emit subtitleStyleChanged();
+        }
+        applyRememberedTracks();
+    });
     connect(&m_tracks, &TrackPicker::closed, this, &PlayerController::pickerClosed);
     connect(&m_hideTimer, &QTimer::timeout, this, [this] {
         if (m_playing) {
@@ -451,6 +458,7 @@ void PlayerController::changeSubtitleSize(int percent) {
     if (next != m_subtitleScale) {
         m_subtitleScale = next;
         m_engine->setSubtitleScale(next);
+        m_memory.saveSubtitleScale(next);
         emit subtitleStyleChanged();
     }
 }

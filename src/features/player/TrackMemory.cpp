@@ -43,7 +43,9 @@ QCoro::Task<> TrackMemory::read(std::shared_ptr<PlaybackServices> services) {
     QString audio;
     QString subtitles;
     std::optional<LocalFileState> file;
+    std::optional<QString> scale;
     try {
+        scale = co_await services->setting(subtitleScaleKey());
         audio = (co_await services->setting(audioKey(m_profileKey))).value_or(QString());
         subtitles = (co_await services->setting(subtitleKey(m_profileKey))).value_or(QString());
         if (!m_path.isEmpty()) {
@@ -58,6 +60,11 @@ QCoro::Task<> TrackMemory::read(std::shared_ptr<PlaybackServices> services) {
     }
     m_audioLanguage = audio;
     m_subtitleLanguage = subtitles;
+    bool ok = false;
+    const double stored = scale.value_or(QString()).toDouble(&ok);
+    if (ok && !m_scaleChosen) {
+        m_subtitleScale = std::clamp(stored, 0.5, 2.0);
+    }
     if (file) {
         // A choice made before the stored one arrived stays.
         const LocalFileState now = m_file;
@@ -118,6 +125,14 @@ void TrackMemory::rememberSubtitles(const MediaTrack& track) {
         m_file.subtitleTrack = track.id;
         m_file.subtitleLanguage = language;
         saveFile();
+    }
+}
+
+void TrackMemory::saveSubtitleScale(double scale) {
+    m_scaleChosen = true;
+    if (m_services && scale != m_subtitleScale) {
+        m_subtitleScale = scale;
+        m_services->saveSetting(subtitleScaleKey(), QString::number(scale, 'f', 2));
     }
 }
 

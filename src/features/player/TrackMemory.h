@@ -17,7 +17,8 @@ namespace solvane {
 // The audio and subtitle choices the player remembers, and where a file of one's own
 // stopped. A choice is kept by its language for the profile (a new stream that has a track
 // of that language plays it); in a file of one's own also by the track itself, for the next
-// time that file plays, with the language as the choice for files that have none. Read once
+// time that file plays, with the language as the choice for files that have none; and the
+// subtitles' size, for every stream. Read once
 // as a screen starts (`loaded` follows), written as the user chooses.
 class TrackMemory : public QObject {
     Q_OBJECT
@@ -40,6 +41,9 @@ public:
 
     Choice audio() const;
     Choice subtitles() const;
+    // The subtitles' size, 1 as the media has it; the same for every stream.
+    double subtitleScale() const { return m_subtitleScale; }
+    void saveSubtitleScale(double scale);
 
     // The user chose this track (`track.id` "off" for no subtitles).
     void rememberAudio(const MediaTrack& track);
@@ -55,6 +59,7 @@ public:
     static QString audioKey(const QString& profile) {
         return QStringLiteral("player.audio_language.") + profile;
     }
+    static QString subtitleScaleKey() { return QStringLiteral("player.subtitle_scale"); }
     static QString subtitleKey(const QString& profile) {
         return QStringLiteral("player.subtitle_language.") + profile;
     }
@@ -72,6 +77,8 @@ private:
     QString m_audioLanguage;
     QString m_subtitleLanguage;
     LocalFileState m_file;
+    double m_subtitleScale = 1;
+    bool m_scaleChosen = false; // changed before the stored size arrived
     bool m_loaded = false;
 };
 

@@ -1004,6 +1004,14 @@ void PlayerControllerTest::subtitleControls() {
         s.controller->changeSubtitleSize(-10);
     }
     QCOMPARE(s.controller->subtitleScale(), 0.5);
+    s.controller->changeSubtitleSize(30);
+    {
+        // The size stays for the next screen.
+        Screen next(movieArgs(), [&](FakeServices& services) { services.settings = s.services->settings; });
+        QVERIFY(next.started());
+        QVERIFY(spinUntil([&] { return next.controller->subtitleScale() == 0.8; }));
+        QCOMPARE(next.engine().subtitleScales.last(), 0.8);
+    }
 
     QVERIFY(s.controller->controlsVisible());
     s.controller->setSubtitleClearance(0.142);
