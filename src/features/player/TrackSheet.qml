@@ -238,7 +238,6 @@ BottomSheet {
         icon.color: App.theme.onSurface
         icon.width: 20
         icon.height: 20
-        text: tool.label
         Accessible.name: tool.label
         ToolTip.text: tool.label
         ToolTip.visible: tool.hovered
