@@ -173,6 +173,28 @@
     </message>
 </context>
 <context>
+    <name>ChannelLine</name>
+    <message>
+        <source>Next: %1</source>
+        <translation>التالي: %L1</translation>
+    </message>
+</context>
+<context>
+    <name>ChannelSideList</name>
+    <message>
+        <source>Channels</source>
+        <translation>القنوات</translation>
+    </message>
+    <message>
+        <source>Close the channel list</source>
+        <translation>إغلاق قائمة القنوات</translation>
+    </message>
+    <message>
+        <source>Next: %1</source>
+        <translation>التالي: %L1</translation>
+    </message>
+</context>
+<context>
     <name>ChannelTile</name>
     <message>
         <source>Next: %1</source>
@@ -891,10 +913,6 @@
         <translation>رجوع</translation>
     </message>
     <message>
-        <source>Next: %1</source>
-        <translation>التالي: %L1</translation>
-    </message>
-    <message>
         <source>Audio</source>
         <translation>الصوت</translation>
     </message>
@@ -937,6 +955,10 @@
     <message>
         <source>Full screen</source>
         <translation>ملء الشاشة</translation>
+    </message>
+    <message>
+        <source>Channels</source>
+        <translation>القنوات</translation>
     </message>
 </context>
 <context>
@@ -1367,6 +1389,18 @@
     <message>
         <source>Decode video on the graphics card where it works</source>
         <translation>فك ترميز الفيديو ببطاقة الرسوميات حيث يعمل ذلك</translation>
+    </message>
+    <message>
+        <source>Notifications</source>
+        <translation>الإشعارات</translation>
+    </message>
+    <message>
+        <source>Desktop notifications</source>
+        <translation>إشعارات سطح المكتب</translation>
+    </message>
+    <message>
+        <source>New notifications and finished imports, while Solvane is in the background</source>
+        <translation>الإشعارات الجديدة والاستيرادات المكتملة، حين يعمل سولفان في الخلفية</translation>
     </message>
 </context>
 <context>
@@ -1883,6 +1917,44 @@
     <message>
         <source>Solvane could not open its data on this computer.</source>
         <translation>تعذّر على سولفان فتح بياناته على هذا الحاسوب.</translation>
+    </message>
+</context>
+<context>
+    <name>solvane::DesktopNotifier</name>
+    <message>
+        <source>New notification</source>
+        <translation>إشعار جديد</translation>
+    </message>
+    <message>
+        <source>Import failed</source>
+        <translation>فشل الاستيراد</translation>
+    </message>
+    <message>
+        <source>%1 could not be imported.</source>
+        <translation>تعذّر استيراد %1.</translation>
+    </message>
+    <message>
+        <source>%1 could not be imported: %2</source>
+        <translation>تعذّر استيراد %1: %2</translation>
+    </message>
+    <message>
+        <source>Import finished</source>
+        <translation>اكتمل الاستيراد</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 is ready: %Ln channels</source>
+        <translation>
+            <numerusform>‏%1 جاهز: لا قنوات</numerusform>
+            <numerusform>‏%1 جاهز: قناة واحدة</numerusform>
+            <numerusform>‏%1 جاهز: قناتان</numerusform>
+            <numerusform>‏%1 جاهز: %Ln قنوات</numerusform>
+            <numerusform>‏%1 جاهز: %Ln قناة</numerusform>
+            <numerusform>‏%1 جاهز: %Ln قناة</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>فتح</translation>
     </message>
 </context>
 <context>
