@@ -154,7 +154,6 @@ private slots:
     }
 
     void tilesGuideAndPlayer() {
-        Router* router = m_client.router();
         // Through the service directly: the add-profile form has its own end-to-end test.
         const IptvProfileModel created = m_client.createM3uProfile("Guide", m_media->url("guide.m3u"));
         QVERIFY2(m_client.waitForImport(
