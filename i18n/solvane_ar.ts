@@ -564,6 +564,18 @@
         <source>This file is no longer there. It may have been moved or deleted.</source>
         <translation>لم يعد هذا الملف موجودًا. ربما نُقل أو حُذف.</translation>
     </message>
+    <message>
+        <source>You stopped this file at %1.</source>
+        <translation>توقفت عند %1 في هذا الملف.</translation>
+    </message>
+    <message>
+        <source>Resume from %1</source>
+        <translation>المتابعة من %1</translation>
+    </message>
+    <message>
+        <source>Start over</source>
+        <translation>البدء من جديد</translation>
+    </message>
 </context>
 <context>
     <name>LocalMediaScreen</name>
@@ -1038,6 +1050,19 @@
         <source>Subtitles</source>
         <translation>الترجمة</translation>
     </message>
+    <message>
+        <source>%1 s</source>
+        <extracomment>The subtitles&apos; delay in seconds, with its sign: &quot;+0.5 s&quot;.</extracomment>
+        <translation>‏%1 ث</translation>
+    </message>
+    <message>
+        <source>Pick a subtitle file (.srt, .ass, .ssa or .vtt) on this computer.</source>
+        <translation>اختر ملف ترجمة (.srt أو .ass أو .ssa أو .vtt) على هذا الحاسوب.</translation>
+    </message>
+    <message>
+        <source>Could not load the subtitle file: %1</source>
+        <translation>تعذر تحميل ملف الترجمة: %1</translation>
+    </message>
 </context>
 <context>
     <name>PlayerErrorView</name>
@@ -1251,15 +1276,6 @@
     <message>
         <source>unsupported stream address</source>
         <translation>عنوان بث غير مدعوم</translation>
-    </message>
-    <message>
-        <source>auto</source>
-        <extracomment>A track picker&apos;s choices: the player picks the track / no track at all.</extracomment>
-        <translation>تلقائي</translation>
-    </message>
-    <message>
-        <source>no</source>
-        <translation>بدون</translation>
     </message>
 </context>
 <context>
@@ -1674,6 +1690,212 @@
     <message>
         <source>Coming soon</source>
         <translation>قريبًا</translation>
+    </message>
+</context>
+<context>
+    <name>TrackNames</name>
+    <message>
+        <source>Arabic</source>
+        <translation>العربية</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>الإنجليزية</translation>
+    </message>
+    <message>
+        <source>French</source>
+        <translation>الفرنسية</translation>
+    </message>
+    <message>
+        <source>German</source>
+        <translation>الألمانية</translation>
+    </message>
+    <message>
+        <source>Spanish</source>
+        <translation>الإسبانية</translation>
+    </message>
+    <message>
+        <source>Italian</source>
+        <translation>الإيطالية</translation>
+    </message>
+    <message>
+        <source>Portuguese</source>
+        <translation>البرتغالية</translation>
+    </message>
+    <message>
+        <source>Russian</source>
+        <translation>الروسية</translation>
+    </message>
+    <message>
+        <source>Turkish</source>
+        <translation>التركية</translation>
+    </message>
+    <message>
+        <source>Persian</source>
+        <translation>الفارسية</translation>
+    </message>
+    <message>
+        <source>Urdu</source>
+        <translation>الأردية</translation>
+    </message>
+    <message>
+        <source>Hindi</source>
+        <translation>الهندية</translation>
+    </message>
+    <message>
+        <source>Hebrew</source>
+        <translation>العبرية</translation>
+    </message>
+    <message>
+        <source>Kurdish</source>
+        <translation>الكردية</translation>
+    </message>
+    <message>
+        <source>Chinese</source>
+        <translation>الصينية</translation>
+    </message>
+    <message>
+        <source>Japanese</source>
+        <translation>اليابانية</translation>
+    </message>
+    <message>
+        <source>Korean</source>
+        <translation>الكورية</translation>
+    </message>
+    <message>
+        <source>Dutch</source>
+        <translation>الهولندية</translation>
+    </message>
+    <message>
+        <source>Greek</source>
+        <translation>اليونانية</translation>
+    </message>
+    <message>
+        <source>Polish</source>
+        <translation>البولندية</translation>
+    </message>
+    <message>
+        <source>Swedish</source>
+        <translation>السويدية</translation>
+    </message>
+    <message>
+        <source>Indonesian</source>
+        <translation>الإندونيسية</translation>
+    </message>
+    <message>
+        <source>Malay</source>
+        <translation>الملايوية</translation>
+    </message>
+    <message>
+        <source>Bengali</source>
+        <translation>البنغالية</translation>
+    </message>
+    <message>
+        <source>Ukrainian</source>
+        <translation>الأوكرانية</translation>
+    </message>
+    <message>
+        <source>Thai</source>
+        <translation>التايلاندية</translation>
+    </message>
+    <message>
+        <source>Vietnamese</source>
+        <translation>الفيتنامية</translation>
+    </message>
+    <message>
+        <source>Somali</source>
+        <translation>الصومالية</translation>
+    </message>
+    <message>
+        <source>Amharic</source>
+        <translation>الأمهرية</translation>
+    </message>
+    <message>
+        <source>Tamil</source>
+        <translation>التاميلية</translation>
+    </message>
+    <message>
+        <source>mono</source>
+        <extracomment>An audio track&apos;s channel layout: one channel.</extracomment>
+        <translation>أحادي</translation>
+    </message>
+    <message>
+        <source>stereo</source>
+        <extracomment>An audio track&apos;s channel layout: two channels.</extracomment>
+        <translation>ستيريو</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n channels</source>
+        <extracomment>An audio track&apos;s channel layout by its number of channels.</extracomment>
+        <translation>
+            <numerusform>بلا قنوات</numerusform>
+            <numerusform>قناة واحدة</numerusform>
+            <numerusform>قناتان</numerusform>
+            <numerusform>‏%Ln قنوات</numerusform>
+            <numerusform>‏%Ln قناة</numerusform>
+            <numerusform>‏%Ln قناة</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Track %1</source>
+        <extracomment>A track of a film that does not say its language or name: its number.</extracomment>
+        <translation>المسار %1</translation>
+    </message>
+    <message>
+        <source>Forced</source>
+        <extracomment>A subtitle track shown only where the film&apos;s speech is in another language.</extracomment>
+        <translation>إجبارية</translation>
+    </message>
+</context>
+<context>
+    <name>TrackSheet</name>
+    <message>
+        <source>Load a subtitle file</source>
+        <translation>تحميل ملف ترجمة</translation>
+    </message>
+    <message>
+        <source>Subtitle files (%1)</source>
+        <translation>ملفات الترجمة (%1)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>كل الملفات (*)</translation>
+    </message>
+    <message>
+        <source>Loading…</source>
+        <translation>جارٍ التحميل…</translation>
+    </message>
+    <message>
+        <source>Load subtitle file…</source>
+        <translation>تحميل ملف ترجمة…</translation>
+    </message>
+    <message>
+        <source>Delay</source>
+        <translation>التأخير</translation>
+    </message>
+    <message>
+        <source>Subtitles earlier</source>
+        <translation>تقديم الترجمة</translation>
+    </message>
+    <message>
+        <source>Subtitles later</source>
+        <translation>تأخير الترجمة</translation>
+    </message>
+    <message>
+        <source>No delay</source>
+        <translation>بلا تأخير</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>الحجم</translation>
+    </message>
+    <message>
+        <source>Smaller subtitles</source>
+        <translation>ترجمة أصغر</translation>
+    </message>
+    <message>
+        <source>Larger subtitles</source>
+        <translation>ترجمة أكبر</translation>
     </message>
 </context>
 <context>

@@ -93,6 +93,17 @@
     </message>
 </context>
 <context>
+    <name>TrackNames</name>
+    <message numerus="yes">
+        <source>%n channels</source>
+        <extracomment>An audio track&apos;s channel layout by its number of channels.</extracomment>
+        <translation>
+            <numerusform>%n channel</numerusform>
+            <numerusform>%n channels</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>solvane::DesktopNotifier</name>
     <message numerus="yes">
         <source>%1 is ready: %Ln channels</source>

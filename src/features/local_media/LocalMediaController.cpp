@@ -1,6 +1,8 @@
 #include "features/local_media/LocalMediaController.h"
 
+#include "lib/core/database/AppDatabase.h"
 #include "lib/core/util/Async.h"
+#include "lib/services/LocalFileHistory.h"
 #include "ui/shell/Router.h"
 #include "ui/shell/ServiceContainer.h"
 
@@ -59,7 +61,8 @@ QCoro::Task<> LocalMediaController::pickFile() {
             } else {
                 const LocalMediaItem item{picked->path, picked->name.isEmpty() ? picked->path : picked->name};
                 m_recents->add(item);
-                play(item);
+                setPicking(false);
+                co_await playFile(item);
             }
         }
     } catch (...) {
@@ -83,7 +86,55 @@ PlayerArgs LocalMediaController::playerArgs(const LocalMediaItem& item) {
 }
 
 void LocalMediaController::play(const LocalMediaItem& item) {
-    openPlayer(playerArgs(item));
+    runDetached(this, playFile(item), "Playing a local file");
+}
+
+DialogRequest* LocalMediaController::resumeOffer(const QString& name, qint64 seconds) {
+    auto* offer = new DialogRequest(QStringLiteral("confirm"));
+    // Both answers play: only a choice closes it.
+    offer->setDismissible(false)->setTitle(name)->setWords([seconds](DialogRequest* r) {
+        const QString at = clockTime(seconds);
+        r->setText(
+            QCoreApplication::translate("LocalMediaController", "You stopped this file at %1.").arg(at));
+        r->setButtons(QCoreApplication::translate("LocalMediaController", "Resume from %1").arg(at),
+                      QCoreApplication::translate("LocalMediaController", "Start over"));
+    });
+    return offer;
+}
+
+QCoro::Task<> LocalMediaController::playFile(LocalMediaItem item) {
+    if (m_offering) {
+        co_return;
+    }
+    QPointer<LocalMediaController> self(this);
+    PlayerArgs args = playerArgs(item);
+    qint64 resumeAt = 0;
+    try {
+        const std::optional<QString> stored = co_await container()->databaseProvider()->getSetting(
+            QString::fromLatin1(local_file_history::setting));
+        const QString path = QFileInfo(item.path).absoluteFilePath();
+        if (const auto state =
+                local_file_history::find(local_file_history::decode(stored.value_or(QString())), path)) {
+            resumeAt = state->resumePoint().resumeAt();
+        }
+    } catch (const std::exception&) {
+        // Nothing remembered: it plays from the start.
+    }
+    if (!self) {
+        co_return;
+    }
+    if (resumeAt > 0) {
+        m_offering = true;
+        const bool resume = co_await ask(resumeOffer(item.name, resumeAt));
+        if (!self) {
+            co_return;
+        }
+        m_offering = false;
+        if (resume) {
+            args.startAt = std::chrono::seconds(resumeAt);
+        }
+    }
+    openPlayer(args);
 }
 
 void LocalMediaController::playRecent(int row) {
