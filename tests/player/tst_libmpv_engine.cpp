@@ -227,7 +227,8 @@ void LibmpvEngineTest::listsAndSelectsTracks() {
     QCOMPARE(audio[0].lang, QStringLiteral("eng"));
     QCOMPARE(audio[0].codec, QStringLiteral("mp2"));
     QVERIFY(audio[0].channelCount >= 1);
-    QVERIFY(audio[0].selected);
+    // mpv lists the tracks first and chooses among them a moment later.
+    QVERIFY(spinUntil([&] { return ofType("audio").value(0).selected; }));
     QCOMPARE(audio[1].title, QStringLiteral("Commentary"));
     QCOMPARE(ofType("sub")[0].lang, QStringLiteral("fre"));
 
