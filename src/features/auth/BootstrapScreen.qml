@@ -78,7 +78,7 @@ Page {
             Layout.topMargin: 20
             visible: controller.failed
             kind: "outlined"
-            iconName: "refresh"
+            iconName: "view-refresh-symbolic"
             text: qsTr("Retry")
             onClicked: controller.retry()
         }

@@ -60,7 +60,7 @@ Item {
             IconButton {
                 objectName: "railSearch"
                 anchors.horizontalCenter: parent.horizontalCenter
-                iconName: "search"
+                iconName: "edit-find-symbolic"
                 accessibleName: qsTr("Search")
                 onClicked: controller.openSearch()
             }
@@ -94,13 +94,13 @@ Item {
 
             IconButton {
                 objectName: "railLocalMedia"
-                drawnIcon: "folder"
+                iconName: "folder-open-symbolic"
                 accessibleName: qsTr("Local media")
                 onClicked: controller.openLocalMedia()
             }
             IconButton {
                 objectName: "railNotifications"
-                drawnIcon: "bell"
+                iconName: "notifications"
                 accessibleName: controller.unreadCount > 0 ? qsTr("Notifications, %n unread", "", controller.unreadCount) : qsTr("Notifications")
                 onClicked: controller.openNotifications()
 
@@ -114,7 +114,7 @@ Item {
             }
             IconButton {
                 objectName: "railSettings"
-                iconName: "settings"
+                iconName: "settings-configure"
                 accessibleName: qsTr("Settings")
                 onClicked: controller.openSettings()
             }
@@ -167,13 +167,13 @@ Item {
             }
             IconButton {
                 objectName: "barSearch"
-                iconName: "search"
+                iconName: "edit-find-symbolic"
                 accessibleName: qsTr("Search")
                 onClicked: controller.openSearch()
             }
             IconButton {
                 objectName: "barNotifications"
-                drawnIcon: "bell"
+                iconName: "notifications"
                 accessibleName: controller.unreadCount > 0 ? qsTr("Notifications, %n unread", "", controller.unreadCount) : qsTr("Notifications")
                 onClicked: controller.openNotifications()
 
@@ -187,7 +187,7 @@ Item {
             }
             IconButton {
                 objectName: "barSettings"
-                iconName: "settings"
+                iconName: "settings-configure"
                 accessibleName: qsTr("Settings")
                 onClicked: controller.openSettings()
             }

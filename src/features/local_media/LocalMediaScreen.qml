@@ -48,10 +48,9 @@ Page {
             objectName: "clearRecents"
             visible: controller.recents.count > 0
             kind: "text"
-            iconName: "close"
+            iconName: "edit-delete-remove"
             Accessible.name: qsTr("Clear list")
-            ToolTip.visible: hovered
-            ToolTip.text: qsTr("Clear list")
+            toolTip: qsTr("Clear list")
             onClicked: controller.clear()
         }
     }
@@ -85,7 +84,7 @@ Page {
                         Layout.fillWidth: true
                         spacing: 12
                         SvIcon {
-                            name: "play"
+                            name: "media-playback-start-symbolic"
                             size: 28
                             color: App.theme.primary
                         }
@@ -125,7 +124,7 @@ Page {
                         objectName: "pickFile"
                         visible: !controller.picking
                         label: qsTr("Pick a file")
-                        iconName: "\u25A4"
+                        iconName: "document-open-folder"
                         pressAction: controller.pick
                     }
                 }
@@ -141,7 +140,7 @@ Page {
                 Layout.fillWidth: true
                 Layout.preferredHeight: 260
                 visible: controller.recents.count === 0
-                icon: "\u25A4"
+                icon: "document-open-folder"
                 title: qsTr("No local files yet")
                 message: qsTr("Files you open from this device appear here for quick replay.")
             }

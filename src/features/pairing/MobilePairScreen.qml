@@ -142,7 +142,7 @@ Page {
                 objectName: "connectButton"
                 Layout.topMargin: 28
                 expand: true
-                iconName: "\u221E" // two links of a chain
+                iconName: "network-connect"
                 label: controller.confirming ? qsTr("Connecting…") : qsTr("Connect TV")
                 pressAction: controller.confirming ? null : () => controller.confirm()
             }

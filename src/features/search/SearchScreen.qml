@@ -39,7 +39,7 @@ Page {
                 visible: App.router.depth > 1
                 Layout.leftMargin: 8
                 kind: "text"
-                iconName: "arrow_back"
+                iconName: "go-previous-symbolic"
                 Accessible.name: qsTr("Back")
                 onClicked: App.router.back()
             }
@@ -82,13 +82,13 @@ Page {
         objectName: "searchNoProfile"
         anchors.fill: parent
         visible: controller.state === SearchController.NoProfile
-        icon: "profile"
+        icon: "avatar-default-symbolic"
         title: qsTr("No active profile")
         message: qsTr("Add or select an IPTV profile to search your content.")
         GradientButton {
             objectName: "searchProfilesButton"
             label: App.strings.t("my_profiles")
-            iconName: "live_tv"
+            iconName: "tv"
             pressAction: () => controller.manageProfiles()
         }
     }
@@ -96,7 +96,7 @@ Page {
         objectName: "searchIntro"
         anchors.fill: parent
         visible: controller.state === SearchController.Intro
-        icon: "search"
+        icon: "edit-find-symbolic"
         title: qsTr("Search everything")
         message: qsTr("Find live channels, movies and series across your active profile.")
     }
@@ -115,7 +115,7 @@ Page {
         objectName: "searchNoResults"
         anchors.fill: parent
         visible: controller.state === SearchController.NoResults
-        icon: "search"
+        icon: "edit-find-symbolic"
         title: qsTr("No results")
         message: controller.noResultsMessage
     }
@@ -152,7 +152,7 @@ Page {
                     width: parent ? (parent.parent as ResultSection).tileWidth : 130
                     height: 150
                     image: logo
-                    icon: "live_tv"
+                    icon: "tv"
                     title: name
                     radius: 10
                     onTapped: controller.openChannel(index)

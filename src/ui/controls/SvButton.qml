@@ -10,6 +10,8 @@ T.Button {
 
     property string kind: "filled"
     property string iconName
+    // Shown on hover: what a click will do, for buttons whose label does not say it.
+    property string toolTip
 
     readonly property bool filled: control.kind === "filled"
     readonly property bool outlined: control.kind === "outlined"
@@ -58,6 +60,7 @@ T.Button {
             Text {
                 objectName: "buttonLabel"
                 anchors.verticalCenter: parent.verticalCenter
+                visible: control.text.length > 0
                 textFormat: Text.PlainText
                 text: control.text
                 font: control.font
@@ -65,6 +68,10 @@ T.Button {
                 elide: Text.ElideRight
             }
         }
+    }
+
+    SvToolTip {
+        text: control.toolTip
     }
 
     background: Rectangle {

@@ -22,7 +22,7 @@ Item {
     property Component delegate
     property int columns: 1
     property real cellHeight: 84
-    property string emptyIcon: "empty"
+    property string emptyIcon: "action-unavailable-symbolic"
     property string emptyTitle
     property string emptyMessage
     // Called when the list is pulled down and let go; no pull to refresh without it.
