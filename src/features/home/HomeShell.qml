@@ -23,7 +23,10 @@ Item {
     ScreenHost {
         controller: controller
     }
-    Component.onCompleted: Qt.callLater(controller.start)
+    Component.onCompleted: {
+        controller.openWith(shell.extra);
+        Qt.callLater(controller.start);
+    }
 
     // --- wide layout: the rail ---
     Item {
@@ -225,6 +228,12 @@ Item {
                     else
                         tabLoader.setSource(Qt.resolvedUrl("TabPlaceholder.qml"),
                                             { key: tabLoader.modelData.key, icon: tabLoader.modelData.icon });
+                }
+
+                onLoaded: {
+                    const words = controller.takeSearch(tabLoader.modelData.key);
+                    if (words.length > 0 && tabLoader.item.searchFor)
+                        tabLoader.item.searchFor(words);
                 }
 
                 Connections {

@@ -28,6 +28,12 @@ Item {
         id: liveTv
     }
 
+    // A search's "See all": the tab shows what matches the same words.
+    function searchFor(words: string) {
+        liveTv.search.text = words;
+        liveTv.search.submit();
+    }
+
     ScreenHost {
         controller: liveTv
     }

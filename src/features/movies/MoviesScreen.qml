@@ -15,6 +15,12 @@ Item {
         id: movies
     }
 
+    // A search's "See all": the tab shows what matches the same words.
+    function searchFor(words: string) {
+        movies.search.text = words;
+        movies.search.submit();
+    }
+
     ScreenHost {
         controller: movies
     }

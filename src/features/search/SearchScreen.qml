@@ -142,6 +142,9 @@ Page {
                 objectName: "liveSection"
                 Layout.fillWidth: true
                 records: controller.channels
+                countText: controller.countText(controller.channels.count, controller.channelsTotal)
+                hasMore: controller.channelsTotal < 0 || controller.channelsTotal > controller.channels.count
+                seeAllAction: () => controller.seeAll("live_tv")
                 kindName: App.strings.t("live_tv")
                 maxTileWidth: 130
                 delegate: ResultTile {
@@ -162,6 +165,9 @@ Page {
                 objectName: "moviesSection"
                 Layout.fillWidth: true
                 records: controller.movies
+                countText: controller.countText(controller.movies.count, controller.moviesTotal)
+                hasMore: controller.moviesTotal < 0 || controller.moviesTotal > controller.movies.count
+                seeAllAction: () => controller.seeAll("movies")
                 kindName: App.strings.t("movies")
                 delegate: MovieCard {
                     required property int index
@@ -177,6 +183,9 @@ Page {
                 objectName: "seriesSection"
                 Layout.fillWidth: true
                 records: controller.series
+                countText: controller.countText(controller.series.count, controller.seriesTotal)
+                hasMore: controller.seriesTotal < 0 || controller.seriesTotal > controller.series.count
+                seeAllAction: () => controller.seeAll("series")
                 kindName: App.strings.t("series")
                 delegate: SeriesCard {
                     required property int index

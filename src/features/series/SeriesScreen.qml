@@ -15,6 +15,12 @@ Item {
         id: seriesTab
     }
 
+    // A search's "See all": the tab shows what matches the same words.
+    function searchFor(words: string) {
+        seriesTab.search.text = words;
+        seriesTab.search.submit();
+    }
+
     ScreenHost {
         controller: seriesTab
     }
