@@ -169,7 +169,7 @@ Page {
                 visible: page.hasRows && !page.showGuideError && !guide.guideEmpty
                 model: guide.channels
                 boundsBehavior: Flickable.StopAtBounds
-                ScrollBar.vertical: ScrollBar {}
+                ScrollBar.vertical: SvScrollBar {}
 
                 Keys.onLeftPressed: guide.shiftWindow(page.rtl ? 1 : -1)
                 Keys.onRightPressed: guide.shiftWindow(page.rtl ? -1 : 1)

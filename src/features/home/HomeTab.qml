@@ -105,7 +105,7 @@ Item {
         contentWidth: width
         contentHeight: column.implicitHeight + 24
         clip: true
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: SvScrollBar {}
         onDragEnded: {
             if (rowsView.contentY - rowsView.originY < -72)
                 home.refresh();

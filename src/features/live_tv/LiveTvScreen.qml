@@ -213,6 +213,7 @@ Item {
                 cellHeight: 76 + 8
                 emptyIcon: "tv"
                 emptyTitle: qsTr("No channels found")
+                countText: liveTv.channels.total >= 0 ? qsTr("%Ln channel(s)", "", liveTv.channels.total) : ""
                 emptyMessage: liveTv.emptyMessage
                 refreshAction: () => liveTv.refreshAll()
                 delegate: Item {

@@ -76,6 +76,7 @@ Item {
             readonly property real tileWidth: Math.floor(grid.width / Math.max(1, grid.columns)) - 12
             cellHeight: grid.tileWidth * 1.5 + 52 + 12
             emptyIcon: "emblem-videos-symbolic"
+            countText: movies.movies.total >= 0 ? qsTr("%Ln movie(s)", "", movies.movies.total) : ""
             //: The search word of the string table and what was searched for.
             emptyTitle: movies.search.query.length > 0
                         ? qsTr("%1: \"%2\"").arg(App.strings.t("search")).arg(movies.search.query)

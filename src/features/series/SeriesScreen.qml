@@ -79,6 +79,7 @@ Item {
             readonly property real cardWidth: Math.floor(grid.width / Math.max(1, grid.columns)) - 12
             cellHeight: grid.cardWidth / 0.6 + 14
             emptyIcon: "view-list-details"
+            countText: seriesTab.series.total >= 0 ? qsTr("%Ln series", "", seriesTab.series.total) : ""
             emptyTitle: seriesTab.emptyTitle
             emptyMessage: seriesTab.emptyMessage
             refreshAction: () => seriesTab.refreshAll()
