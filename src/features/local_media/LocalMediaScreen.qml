@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import Solvane.Shell
 import Solvane.Features.LocalMedia
@@ -24,15 +23,16 @@ Page {
     // Back from the player (or anywhere): a file may have gone meanwhile.
     StackView.onActivated: controller.recheckFiles()
 
-    // Qt's own dialog, when the desktop offers no portal.
-    FileDialog {
+    // The desktop's own dialog comes through its portal; without one, this one in the window.
+    LocalFileDialog {
         id: fileDialog
 
-        title: qsTr("Pick a file")
-        fileMode: FileDialog.OpenFile
-        nameFilters: [qsTr("Video and audio files (%1)").arg(controller.filePatterns.join(" ")), qsTr("All files (*)")]
-        onAccepted: controller.picker.answer(fileDialog.selectedFile)
-        onRejected: controller.picker.answer("")
+        objectName: "localFileDialog"
+        places: controller.places
+        startFolder: controller.startFolder
+        nameFilters: controller.filePatterns
+        onPicked: (file) => controller.picker.answer(file)
+        onCancelled: controller.picker.answer("")
     }
     Connections {
         target: controller.picker
@@ -100,7 +100,7 @@ Page {
                     }
                     Text {
                         Layout.fillWidth: true
-                        text: qsTr("Pick any video or audio file stored on this device and play it in the Solvane engine. On Windows just use the file picker — drag-and-drop is not required.")
+                        text: qsTr("Pick a video or audio file on this computer, or drop one on the window, and it plays here.")
                         color: App.theme.mutedColor
                         font.pixelSize: 14 * App.textScale
                         wrapMode: Text.Wrap
