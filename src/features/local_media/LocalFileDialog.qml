@@ -15,6 +15,8 @@ T.Popup {
     property var places: []
     property url startFolder
     property var nameFilters: []
+    // How a folder's address is shown (the controller's shownPath).
+    property var pathOf: (folder) => ""
     property url selected
     // The folder shown, a file URL.
     property alias folder: files.folder
@@ -98,8 +100,7 @@ T.Popup {
             Text {
                 objectName: "folderPath"
                 Layout.fillWidth: true
-                // A path reads left to right in every language.
-                text: "\u200E" + decodeURIComponent(files.folder.toString().replace(/^file:\/\//, ""))
+                text: dialog.pathOf(files.folder)
                 textFormat: Text.PlainText
                 color: App.theme.mutedColor
                 font.pixelSize: 13 * App.textScale

@@ -79,6 +79,10 @@ QUrl LocalMediaController::startFolder() {
         QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::HomeLocation)));
 }
 
+QString LocalMediaController::shownPath(const QUrl& folder) {
+    return QChar(0x200E) + QDir::toNativeSeparators(folder.toLocalFile());
+}
+
 LocalMediaController::LocalMediaController(QObject* parent)
     : LocalMediaController(ServiceContainer::current(), parent) {}
 

@@ -40,6 +40,9 @@ public:
     static QVariantList places();
     // The videos folder, else the home folder.
     static QUrl startFolder();
+    // A folder's address as the dialog shows it: its local path, reading left to right in
+    // every language.
+    Q_INVOKABLE static QString shownPath(const QUrl& folder);
 
     Q_INVOKABLE void pick();
     Q_INVOKABLE void playRecent(int row);

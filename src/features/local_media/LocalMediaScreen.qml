@@ -31,6 +31,7 @@ Page {
         places: controller.places
         startFolder: controller.startFolder
         nameFilters: controller.filePatterns
+        pathOf: (folder) => controller.shownPath(folder)
         onPicked: (file) => controller.picker.answer(file)
         onCancelled: controller.picker.answer("")
     }
