@@ -99,6 +99,10 @@ bool SettingsController::followsSystemLanguage() const {
     return container()->localeProvider()->value().isEmpty();
 }
 
+DesktopNotifier* SettingsController::desktopNotifier() const {
+    return container() ? container()->desktopNotifierProvider() : nullptr;
+}
+
 QVariantList SettingsController::accentPalette() {
     QVariantList out;
     for (const QColor& colour : accentChoices()) {
