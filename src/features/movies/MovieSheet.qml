@@ -35,12 +35,11 @@ BottomSheet {
             id: pillRow
             anchors.centerIn: parent
             spacing: 6
-            Text {
+            SvIcon {
                 anchors.verticalCenter: parent.verticalCenter
-                text: pill.icon
-                textFormat: Text.PlainText
+                name: pill.icon
                 color: pill.iconColor
-                font.pixelSize: 14
+                size: 14
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
@@ -96,7 +95,7 @@ BottomSheet {
                     spacing: 8
                     MetaPill {
                         visible: sheet.hasYear
-                        icon: "clock"
+                        icon: "view-calendar-day"
                         label: sheet.hasYear ? App.strings.number(sheet.details.year) : ""
                     }
                     MetaPill {
