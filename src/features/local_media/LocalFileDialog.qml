@@ -19,7 +19,7 @@ T.Popup {
     property var pathOf: (folder) => ""
     property url selected
     // The folder shown, a file URL.
-    property alias folder: files.folder
+    property url folder
 
     signal picked(url file)
     signal cancelled()
@@ -42,7 +42,7 @@ T.Popup {
     closePolicy: T.Popup.CloseOnEscape
     onAboutToShow: {
         dialog.selected = "";
-        files.folder = dialog.startFolder;
+        dialog.folder = dialog.startFolder;
         fileList.forceActiveFocus();
     }
     onClosed: {
@@ -59,6 +59,7 @@ T.Popup {
         caseSensitive: false
         nameFilters: dialog.nameFilters
         sortCaseSensitive: false
+        folder: dialog.folder
     }
 
     T.Overlay.modal: Rectangle {
@@ -95,12 +96,12 @@ T.Popup {
                 iconName: "go-up-symbolic"
                 toolTip: qsTr("Go to the folder above")
                 Accessible.name: toolTip
-                onClicked: files.folder = files.parentFolder
+                onClicked: dialog.folder = files.parentFolder
             }
             Text {
                 objectName: "folderPath"
                 Layout.fillWidth: true
-                text: dialog.pathOf(files.folder)
+                text: dialog.pathOf(dialog.folder)
                 textFormat: Text.PlainText
                 color: App.theme.mutedColor
                 font.pixelSize: 13 * App.textScale
@@ -135,8 +136,8 @@ T.Popup {
                     rightPadding: 10
                     iconName: place.modelData.icon
                     text: place.modelData.name
-                    highlighted: files.folder.toString() === place.modelData.url.toString()
-                    onClicked: files.folder = place.modelData.url
+                    highlighted: dialog.folder.toString() === place.modelData.url.toString()
+                    onClicked: dialog.folder = place.modelData.url
                 }
             }
             Rectangle {
@@ -162,6 +163,7 @@ T.Popup {
                     required property url fileUrl
                     required property bool fileIsDir
 
+                    objectName: "fileEntry_" + entry.fileName
                     width: ListView.view.width
                     topPadding: 6
                     bottomPadding: 6
@@ -170,7 +172,7 @@ T.Popup {
                     highlighted: dialog.selected.toString() === entry.fileUrl.toString()
                     onClicked: {
                         if (entry.fileIsDir)
-                            files.folder = entry.fileUrl;
+                            dialog.folder = entry.fileUrl;
                         else
                             dialog.selected = entry.fileUrl;
                     }

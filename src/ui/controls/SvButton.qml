@@ -10,8 +10,9 @@ T.Button {
 
     property string kind: "filled"
     property string iconName
-    // Shown on hover: what a click will do, for buttons whose label does not say it.
-    property string toolTip
+    // Shown on hover: what a click will do, for buttons whose label does not say it. A button
+    // with only an icon says its accessible name.
+    property string toolTip: control.text.length === 0 ? control.Accessible.name : ""
 
     readonly property bool filled: control.kind === "filled"
     readonly property bool outlined: control.kind === "outlined"
