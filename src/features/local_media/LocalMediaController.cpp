@@ -62,8 +62,8 @@ QVariantList LocalMediaController::places() {
                                root.startsWith(QLatin1String("/run/media/")) ||
                                root.startsWith(QLatin1String("/mnt/"));
         if (removable && volume.isValid() && volume.isReady()) {
-            const QString name =
-                volume.displayName().isEmpty() ? QFileInfo(root).fileName() : volume.displayName();
+            // A drive's label, else the folder it is mounted on.
+            const QString name = volume.name().isEmpty() ? QFileInfo(root).fileName() : volume.name();
             add(root, name, SV_ICON("drive-removable-media-symbolic"));
         }
     }
