@@ -156,8 +156,7 @@ private slots:
         m_client.container()->localeProvider()->setValue("ar");
         QVERIFY(spinUntil([&] { return m_client.main()->app()->language() == "ar"; }));
         QCOMPARE(sectionTitle("liveSection"), QStringLiteral("\u200Fالبث المباشر · ١٤"));
-        QVERIFY2(sectionTitle("seriesSection").endsWith(" · ٩"),
-                 qPrintable(sectionTitle("seriesSection")));
+        QVERIFY2(sectionTitle("seriesSection").endsWith(" · ٩"), qPrintable(sectionTitle("seriesSection")));
         m_client.container()->localeProvider()->setValue("en");
         QVERIFY(spinUntil([&] { return m_client.main()->app()->language() == "en"; }));
         QCOMPARE(sectionTitle("liveSection"), QString("Live TV · 14"));
