@@ -118,7 +118,7 @@ Page {
                 objectName: "keyringAgainButton"
                 Layout.fillWidth: true
                 kind: "outlined"
-                iconName: "refresh"
+                iconName: "view-refresh-symbolic"
                 text: qsTr("Try the keyring again")
                 onClicked: controller.retry()
             }

@@ -135,7 +135,7 @@ Page {
             SvListRow {
                 objectName: "rowApproveDevice"
                 Layout.fillWidth: true
-                iconName: "profile"
+                iconName: "avatar-default-symbolic"
                 text: qsTr("Approve another device")
                 subtitle: qsTr("Enter the code another device shows to let it use this account")
                 onClicked: controller.approveAnotherDevice()
