@@ -87,6 +87,50 @@
         <source>Save</source>
         <translation>حفظ</translation>
     </message>
+    <message>
+        <source>Choose a playlist file</source>
+        <translation>اختر ملف قائمة تشغيل</translation>
+    </message>
+    <message>
+        <source>Playlists (%1)</source>
+        <translation>قوائم التشغيل (%1)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>كل الملفات (*)</translation>
+    </message>
+    <message>
+        <source>File: %1</source>
+        <translation>ملف القائمة: %1</translation>
+    </message>
+    <message>
+        <source>Or import a playlist file from this computer.</source>
+        <translation>أو استورد ملف قائمة تشغيل من هذا الحاسوب.</translation>
+    </message>
+    <message>
+        <source>Choose another file…</source>
+        <translation>اختر ملف قائمة آخر…</translation>
+    </message>
+    <message>
+        <source>Choose a file…</source>
+        <translation>اختر ملف قائمة…</translation>
+    </message>
+    <message>
+        <source>Use an address</source>
+        <translation>استخدم عنوانًا</translation>
+    </message>
+    <message>
+        <source>Programme guide addresses (optional)</source>
+        <translation>عناوين دليل البرامج (اختياري)</translation>
+    </message>
+    <message>
+        <source>XMLTV addresses, separated by spaces; used instead of the source&apos;s own</source>
+        <translation>عناوين XMLTV تفصل بينها مسافات؛ تُستخدم بدل عناوين المصدر</translation>
+    </message>
+    <message>
+        <source>Check the file</source>
+        <translation>افحص ملف القائمة</translation>
+    </message>
 </context>
 <context>
     <name>ApiClient</name>
@@ -326,6 +370,75 @@
     <message>
         <source>Manage Profiles</source>
         <translation>إدارة الملفات</translation>
+    </message>
+    <message>
+        <source>Set the guide address</source>
+        <translation>عيّن عنوان الدليل</translation>
+    </message>
+</context>
+<context>
+    <name>GuideStatus</name>
+    <message>
+        <source>The panel&apos;s channel guides</source>
+        <translation>أدلة قنوات اللوحة</translation>
+    </message>
+    <message>
+        <source>The panel names no programme guide.</source>
+        <translation>لا تذكر اللوحة أي دليل برامج.</translation>
+    </message>
+    <message>
+        <source>The playlist names no programme guide.</source>
+        <translation>لا تذكر قائمة التشغيل أي دليل برامج.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Guide: %Ln channels matched</source>
+        <translation>
+            <numerusform>الدليل: لم تطابق أي قناة</numerusform>
+            <numerusform>الدليل: طابقت قناة واحدة</numerusform>
+            <numerusform>الدليل: طابقت قناتان</numerusform>
+            <numerusform>الدليل: طابقت %Ln قنوات</numerusform>
+            <numerusform>الدليل: طابقت %Ln قناة</numerusform>
+            <numerusform>الدليل: طابقت %Ln قناة</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>No guide: %1 could not be reached.</source>
+        <translation>لا دليل: تعذّر الوصول إلى %1.</translation>
+    </message>
+    <message>
+        <source>No guide: %1 is not a programme guide.</source>
+        <translation>لا دليل: %1 ليس دليل برامج.</translation>
+    </message>
+    <message>
+        <source>No guide: its channels match none of this profile&apos;s.</source>
+        <translation>لا دليل: لا تطابق قنواته أيًّا من قنوات هذا الملف الشخصي.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1: read, %Ln channels matched</source>
+        <translation>
+            <numerusform>‏%1: قُرئ، لم تطابق أي قناة</numerusform>
+            <numerusform>‏%1: قُرئ، طابقت قناة واحدة</numerusform>
+            <numerusform>‏%1: قُرئ، طابقت قناتان</numerusform>
+            <numerusform>‏%1: قُرئ، طابقت %Ln قنوات</numerusform>
+            <numerusform>‏%1: قُرئ، طابقت %Ln قناة</numerusform>
+            <numerusform>‏%1: قُرئ، طابقت %Ln قناة</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1: read, but none of its channels match this profile&apos;s</source>
+        <translation>‏%1: قُرئ، لكن لا تطابق قنواته أيًّا من قنوات هذا الملف الشخصي</translation>
+    </message>
+    <message>
+        <source>%1: not a programme guide</source>
+        <translation>‏%1: ليس دليل برامج</translation>
+    </message>
+    <message>
+        <source>%1: could not be reached</source>
+        <translation>‏%1: تعذّر الوصول إليه</translation>
+    </message>
+    <message>
+        <source>%1: could not be reached (%2)</source>
+        <translation>‏%1: تعذّر الوصول إليه (%2)</translation>
     </message>
 </context>
 <context>
@@ -1100,6 +1213,21 @@
     </message>
 </context>
 <context>
+    <name>PlaylistFile</name>
+    <message>
+        <source>The file %1 is not there.</source>
+        <translation>الملف %1 غير موجود.</translation>
+    </message>
+    <message>
+        <source>The file is larger than the service accepts.</source>
+        <translation>الملف أكبر مما تقبله الخدمة.</translation>
+    </message>
+    <message>
+        <source>The file %1 could not be read.</source>
+        <translation>تعذّرت قراءة الملف %1.</translation>
+    </message>
+</context>
+<context>
     <name>ProfileCard</name>
     <message>
         <source>Default</source>
@@ -1140,6 +1268,10 @@
     <message>
         <source>Edit</source>
         <translation>تعديل</translation>
+    </message>
+    <message>
+        <source>Set the guide address</source>
+        <translation>عيّن عنوان الدليل</translation>
     </message>
 </context>
 <context>
@@ -1894,6 +2026,26 @@
         <source>The profile could not be saved.</source>
         <translation>تعذّر حفظ الملف.</translation>
     </message>
+    <message>
+        <source>The file is no longer at %1. Choose it again.</source>
+        <translation>لم يعد الملف في %1. اختره مرة أخرى.</translation>
+    </message>
+    <message>
+        <source>The file is larger than the service accepts.</source>
+        <translation>الملف أكبر مما تقبله الخدمة.</translation>
+    </message>
+    <message>
+        <source>This profile reads its playlist from an address; add a new profile for the file.</source>
+        <translation>يقرأ هذا الملف الشخصي قائمة تشغيله من عنوان؛ أضف ملفًا شخصيًا جديدًا لهذا الملف.</translation>
+    </message>
+    <message>
+        <source>Each guide address must start with http:// or https://.</source>
+        <translation>يجب أن يبدأ كل عنوان دليل بـ http:// أو https://.</translation>
+    </message>
+    <message>
+        <source>The file is a playlist the service can import.</source>
+        <translation>الملف قائمة تشغيل تستطيع الخدمة استيرادها.</translation>
+    </message>
 </context>
 <context>
     <name>solvane::BootstrapController</name>
@@ -2060,6 +2212,26 @@
     <message>
         <source>Delete</source>
         <translation>حذف</translation>
+    </message>
+    <message>
+        <source>Where is the playlist file?</source>
+        <translation>أين ملف قائمة التشغيل؟</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is no longer where it was on this computer. Choose it again, or import the copy the service keeps.</source>
+        <translation>لم يعد «%1» في مكانه على هذا الحاسوب. اختره مرة أخرى، أو استورد النسخة التي تحتفظ بها الخدمة.</translation>
+    </message>
+    <message>
+        <source>Choose the file</source>
+        <translation>اختر الملف</translation>
+    </message>
+    <message>
+        <source>Use the service&apos;s copy</source>
+        <translation>استخدم نسخة الخدمة</translation>
+    </message>
+    <message>
+        <source>The playlist file changed — sending it and importing it again…</source>
+        <translation>تغيّر ملف قائمة التشغيل — جارٍ إرساله واستيراده من جديد…</translation>
     </message>
 </context>
 </TS>

@@ -2,6 +2,23 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="en">
 <context>
+    <name>GuideStatus</name>
+    <message numerus="yes">
+        <source>Guide: %Ln channels matched</source>
+        <translation>
+            <numerusform>Guide: %Ln channel matched</numerusform>
+            <numerusform>Guide: %Ln channels matched</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1: read, %Ln channels matched</source>
+        <translation>
+            <numerusform>%1: read, %Ln channel matched</numerusform>
+            <numerusform>%1: read, %Ln channels matched</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>HomeShell</name>
     <message numerus="yes">
         <source>Notifications, %n unread</source>

@@ -376,6 +376,13 @@ Page {
                 visible: guide.hasProfile && !page.showChannelError && !page.showGuideError && guide.guideEmpty
                 icon: "tv"
                 title: qsTr("No programme guide for these channels")
+                // Why, from what the profile's guide sources gave, and where to give one.
+                message: guide.guideSourceDetails.length > 0 ? guide.guideSourceDetails.join("\n") : guide.guideReason
+                GradientButton {
+                    objectName: "setGuideButton"
+                    label: qsTr("Set the guide address")
+                    pressAction: () => guide.setGuideAddress()
+                }
             }
             EmptyState {
                 objectName: "guideNoProfile"

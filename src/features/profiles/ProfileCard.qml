@@ -21,12 +21,15 @@ SvCard {
     required property string lastSync
     required property string importText
     required property bool isOpen
+    required property string guideText
+    required property bool guideMissing
 
     signal openClicked()
     signal refreshClicked()
     signal setDefaultClicked()
     signal deleteClicked()
     signal editClicked()
+    signal guideClicked()
 
     readonly property color green: "#2E9D5B"
     readonly property color grey: "#8A8F98"
@@ -201,6 +204,30 @@ SvCard {
             font.pixelSize: 13 * App.textScale
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignLeft
+        }
+        RowLayout {
+            objectName: "guideRow"
+            Layout.fillWidth: true
+            visible: card.guideText.length > 0
+            spacing: 8
+
+            Text {
+                objectName: "guideText"
+                Layout.fillWidth: true
+                textFormat: Text.PlainText
+                text: card.guideText
+                color: card.guideMissing ? App.theme.error : App.theme.mutedColor
+                font.pixelSize: 13 * App.textScale
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignLeft
+            }
+            SvButton {
+                objectName: "guideButton"
+                visible: card.guideMissing
+                kind: "text"
+                text: qsTr("Set the guide address")
+                onClicked: card.guideClicked()
+            }
         }
         Text {
             objectName: "lastSync"
