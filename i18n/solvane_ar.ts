@@ -257,12 +257,16 @@
         <translation>التالي: %L1</translation>
     </message>
     <message>
-        <source>Favorite</source>
-        <translation>المفضلة</translation>
-    </message>
-    <message>
         <source>Play</source>
         <translation>تشغيل</translation>
+    </message>
+    <message>
+        <source>Remove from favourites</source>
+        <translation>إزالة من المفضلة</translation>
+    </message>
+    <message>
+        <source>Add to favourites</source>
+        <translation>إضافة إلى المفضلة</translation>
     </message>
 </context>
 <context>
@@ -438,6 +442,17 @@
     </message>
 </context>
 <context>
+    <name>HomeRail</name>
+    <message>
+        <source>Scroll back</source>
+        <translation>التمرير إلى الخلف</translation>
+    </message>
+    <message>
+        <source>Scroll on</source>
+        <translation>التمرير إلى الأمام</translation>
+    </message>
+</context>
+<context>
     <name>HomeShell</name>
     <message>
         <source>Search</source>
@@ -549,6 +564,44 @@
         <source>No channels found</source>
         <translation>لم يُعثر على قنوات</translation>
     </message>
+    <message numerus="yes">
+        <source>%Ln channel(s)</source>
+        <translation>
+            <numerusform>لا قنوات</numerusform>
+            <numerusform>قناة واحدة</numerusform>
+            <numerusform>قناتان</numerusform>
+            <numerusform>%Ln قنوات</numerusform>
+            <numerusform>%Ln قناة</numerusform>
+            <numerusform>%Ln قناة</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>LocalFileDialog</name>
+    <message>
+        <source>Pick a file</source>
+        <translation>اختر ملفًا</translation>
+    </message>
+    <message>
+        <source>Go to the folder above</source>
+        <translation>الانتقال إلى المجلد الأعلى</translation>
+    </message>
+    <message>
+        <source>No video or audio files here</source>
+        <translation>لا توجد ملفات فيديو أو صوت هنا</translation>
+    </message>
+    <message>
+        <source>Showing folders and video and audio files</source>
+        <translation>تُعرض المجلدات وملفات الفيديو والصوت</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>إلغاء</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>فتح</translation>
+    </message>
 </context>
 <context>
     <name>LocalMediaController</name>
@@ -576,6 +629,26 @@
         <source>Start over</source>
         <translation>البدء من جديد</translation>
     </message>
+    <message>
+        <source>Home</source>
+        <translation>المجلد الشخصي</translation>
+    </message>
+    <message>
+        <source>Videos</source>
+        <translation>الفيديوهات</translation>
+    </message>
+    <message>
+        <source>Music</source>
+        <translation>الموسيقى</translation>
+    </message>
+    <message>
+        <source>Downloads</source>
+        <translation>التنزيلات</translation>
+    </message>
+    <message>
+        <source>Desktop</source>
+        <translation>سطح المكتب</translation>
+    </message>
 </context>
 <context>
     <name>LocalMediaScreen</name>
@@ -584,24 +657,12 @@
         <translation>اختر ملفًا</translation>
     </message>
     <message>
-        <source>Video and audio files (%1)</source>
-        <translation>ملفات الفيديو والصوت (%L1)</translation>
-    </message>
-    <message>
-        <source>All files (*)</source>
-        <translation>كل الملفات (*)</translation>
-    </message>
-    <message>
         <source>Clear list</source>
         <translation>مسح القائمة</translation>
     </message>
     <message>
         <source>Play a local video or audio file</source>
         <translation>شغّل ملف فيديو أو صوت محليًا</translation>
-    </message>
-    <message>
-        <source>Pick any video or audio file stored on this device and play it in the Solvane engine. On Windows just use the file picker — drag-and-drop is not required.</source>
-        <translation>اختر أي ملف فيديو أو صوت محفوظ على هذا الجهاز وشغّله بمحرك سولفان. على Windows استخدم منتقي الملفات فحسب، فلا حاجة إلى السحب والإفلات.</translation>
     </message>
     <message>
         <source>Opening file picker…</source>
@@ -614,6 +675,10 @@
     <message>
         <source>Files you open from this device appear here for quick replay.</source>
         <translation>تظهر هنا الملفات التي تفتحها من هذا الجهاز لإعادة تشغيلها بسرعة.</translation>
+    </message>
+    <message>
+        <source>Pick a video or audio file on this computer, or drop one on the window, and it plays here.</source>
+        <translation>اختر ملف فيديو أو صوت من هذا الحاسوب، أو أفلته على النافذة، ليُشغَّل هنا.</translation>
     </message>
 </context>
 <context>
@@ -783,6 +848,17 @@
     <message>
         <source>No movies found in this category.</source>
         <translation>لا توجد أفلام في هذه الفئة.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln movie(s)</source>
+        <translation>
+            <numerusform>لا أفلام</numerusform>
+            <numerusform>فيلم واحد</numerusform>
+            <numerusform>فيلمان</numerusform>
+            <numerusform>%Ln أفلام</numerusform>
+            <numerusform>%Ln فيلمًا</numerusform>
+            <numerusform>%Ln فيلم</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1266,6 +1342,10 @@
         <source>Remove</source>
         <translation>إزالة</translation>
     </message>
+    <message>
+        <source>Remove from the list</source>
+        <translation>إزالة من القائمة</translation>
+    </message>
 </context>
 <context>
     <name>ReconnectingPlayerEngine</name>
@@ -1280,20 +1360,13 @@
 </context>
 <context>
     <name>ResultSection</name>
-    <message numerus="yes">
-        <source>%1 · %n</source>
-        <translation>
-            <numerusform>‏%L1 · %Ln</numerusform>
-            <numerusform>%L1 · نتيجة واحدة</numerusform>
-            <numerusform>%L1 · نتيجتان</numerusform>
-            <numerusform>‏%L1 · %Ln نتائج</numerusform>
-            <numerusform>‏%L1 · %Ln نتيجة</numerusform>
-            <numerusform>‏%L1 · %Ln نتيجة</numerusform>
-        </translation>
-    </message>
     <message>
         <source>No matches</source>
         <translation>لا نتائج مطابقة</translation>
+    </message>
+    <message>
+        <source>%1 · %2</source>
+        <translation>‏%1 · %2</translation>
     </message>
 </context>
 <context>
@@ -1302,12 +1375,24 @@
         <source>Nothing matched &quot;%1&quot;. Try a different keyword.</source>
         <translation>لا شيء يطابق «%L1». جرّب كلمة أخرى.</translation>
     </message>
+    <message>
+        <source>%L1+</source>
+        <translation>+%L1</translation>
+    </message>
+    <message>
+        <source>%L1 of %L2</source>
+        <translation>%L1 من %L2</translation>
+    </message>
 </context>
 <context>
     <name>SearchField</name>
     <message>
         <source>Clear</source>
         <translation>مسح</translation>
+    </message>
+    <message>
+        <source>Clear the search</source>
+        <translation>مسح البحث</translation>
     </message>
 </context>
 <context>
@@ -1380,6 +1465,10 @@
     <message>
         <source>OK</source>
         <translation>حسنًا</translation>
+    </message>
+    <message>
+        <source>This profile has no series.</source>
+        <translation>لا توجد مسلسلات في هذا الملف الشخصي.</translation>
     </message>
 </context>
 <context>
@@ -1467,6 +1556,14 @@
         <source>Untitled</source>
         <translation>بلا عنوان</translation>
     </message>
+    <message>
+        <source>Remove from favourites</source>
+        <translation>إزالة من المفضلة</translation>
+    </message>
+    <message>
+        <source>Add to favourites</source>
+        <translation>إضافة إلى المفضلة</translation>
+    </message>
 </context>
 <context>
     <name>SeriesDetailSheet</name>
@@ -1504,6 +1601,17 @@
     <message>
         <source>All</source>
         <translation>الكل</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln series</source>
+        <translation>
+            <numerusform>لا مسلسلات</numerusform>
+            <numerusform>مسلسل واحد</numerusform>
+            <numerusform>مسلسلان</numerusform>
+            <numerusform>%Ln مسلسلات</numerusform>
+            <numerusform>%Ln مسلسلًا</numerusform>
+            <numerusform>%Ln مسلسل</numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -29,6 +29,26 @@
     </message>
 </context>
 <context>
+    <name>LiveTvScreen</name>
+    <message numerus="yes">
+        <source>%Ln channel(s)</source>
+        <translation>
+            <numerusform>%Ln channel</numerusform>
+            <numerusform>%Ln channels</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>MoviesScreen</name>
+    <message numerus="yes">
+        <source>%Ln movie(s)</source>
+        <translation>
+            <numerusform>%Ln movie</numerusform>
+            <numerusform>%Ln movies</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>NotificationValues</name>
     <message numerus="yes">
         <source>%nm ago</source>
@@ -66,16 +86,6 @@
     </message>
 </context>
 <context>
-    <name>ResultSection</name>
-    <message numerus="yes">
-        <source>%1 · %n</source>
-        <translation>
-            <numerusform>%1 · %n</numerusform>
-            <numerusform>%1 · %n</numerusform>
-        </translation>
-    </message>
-</context>
-<context>
     <name>SeriesDetailController</name>
     <message numerus="yes">
         <source>%n seasons</source>
@@ -89,6 +99,16 @@
         <translation>
             <numerusform>%n episode</numerusform>
             <numerusform>%n episodes</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>SeriesScreen</name>
+    <message numerus="yes">
+        <source>%Ln series</source>
+        <translation>
+            <numerusform>%Ln series</numerusform>
+            <numerusform>%Ln series</numerusform>
         </translation>
     </message>
 </context>

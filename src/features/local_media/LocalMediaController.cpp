@@ -5,10 +5,14 @@
 #include "lib/services/LocalFileHistory.h"
 #include "ui/shell/Router.h"
 #include "ui/shell/ServiceContainer.h"
+#include "ui/style/IconTheme.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QStandardPaths>
+#include <QStorageInfo>
 
 Q_LOGGING_CATEGORY(lcLocalMedia, "solvane.localmedia")
 
@@ -24,6 +28,61 @@ QString LocalMediaController::openFailedText(const QString& reason) {
 QString LocalMediaController::missingFileText() {
     return QCoreApplication::translate("LocalMediaController",
                                        "This file is no longer there. It may have been moved or deleted.");
+}
+
+QVariantList LocalMediaController::places() {
+    QVariantList out;
+    QStringList seen;
+    const auto add = [&out, &seen](const QString& path, const QString& name, const QString& icon) {
+        const QString clean = QDir::cleanPath(path);
+        if (path.isEmpty() || seen.contains(clean) || !QFileInfo(clean).isDir()) {
+            return;
+        }
+        seen.append(clean);
+        out.append(QVariantMap{{QStringLiteral("name"), name},
+                               {QStringLiteral("url"), QUrl::fromLocalFile(clean)},
+                               {QStringLiteral("icon"), icon}});
+    };
+    const auto location = [](QStandardPaths::StandardLocation where) {
+        return QStandardPaths::writableLocation(where);
+    };
+    const QString home = location(QStandardPaths::HomeLocation);
+    add(home, QCoreApplication::translate("LocalMediaController", "Home"), SV_ICON("go-home-symbolic"));
+    // A folder the desktop does not name falls back to home, which is listed already.
+    add(location(QStandardPaths::MoviesLocation),
+        QCoreApplication::translate("LocalMediaController", "Videos"), SV_ICON("folder-videos-symbolic"));
+    add(location(QStandardPaths::MusicLocation), QCoreApplication::translate("LocalMediaController", "Music"),
+        SV_ICON("folder-music-symbolic"));
+    add(location(QStandardPaths::DownloadLocation),
+        QCoreApplication::translate("LocalMediaController", "Downloads"),
+        SV_ICON("folder-download-symbolic"));
+    add(location(QStandardPaths::DesktopLocation),
+        QCoreApplication::translate("LocalMediaController", "Desktop"), SV_ICON("folder-symbolic"));
+    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
+        const QString root = volume.rootPath();
+        const bool removable = root.startsWith(QLatin1String("/media/")) ||
+                               root.startsWith(QLatin1String("/run/media/")) ||
+                               root.startsWith(QLatin1String("/mnt/"));
+        if (removable && volume.isValid() && volume.isReady()) {
+            // A drive's label, else the folder it is mounted on.
+            const QString name = volume.name().isEmpty() ? QFileInfo(root).fileName() : volume.name();
+            add(root, name, SV_ICON("drive-removable-media-symbolic"));
+        }
+    }
+    return out;
+}
+
+QUrl LocalMediaController::startFolder() {
+    const QString videos = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+    if (!videos.isEmpty() && QFileInfo(videos).isDir()) {
+        return QUrl::fromLocalFile(QDir::cleanPath(videos));
+    }
+    return QUrl::fromLocalFile(
+        QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::HomeLocation)));
+}
+
+QString LocalMediaController::shownPath(const QUrl& folder) {
+    return QChar(0x200E) + QDir::toNativeSeparators(folder.toLocalFile());
 }
 
 LocalMediaController::LocalMediaController(QObject* parent)

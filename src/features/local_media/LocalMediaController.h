@@ -21,6 +21,10 @@ class LocalMediaController : public solvane::ScreenController {
     Q_PROPERTY(solvane::RecentLocalMedia* recents READ recents CONSTANT)
     Q_PROPERTY(solvane::FilePicker* picker READ picker CONSTANT)
     Q_PROPERTY(QStringList filePatterns READ filePatterns CONSTANT)
+    // The in-window file dialog's (where the desktop offers none of its own): the folders in
+    // its side column and the one it opens in.
+    Q_PROPERTY(QVariantList places READ places CONSTANT)
+    Q_PROPERTY(QUrl startFolder READ startFolder CONSTANT)
 public:
     // The messages the screen shows.
     static QString noPathText();
@@ -34,6 +38,14 @@ public:
     RecentLocalMedia* recents() const { return m_recents; }
     FilePicker* picker() const { return m_picker.get(); }
     static QStringList filePatterns() { return FilePicker::mediaPatterns(); }
+    // {name, url, icon} of the user's home, videos, music, downloads and desktop folders (those
+    // that exist, each once) and of the removable drives mounted now.
+    static QVariantList places();
+    // The videos folder, else the home folder.
+    static QUrl startFolder();
+    // A folder's address as the dialog shows it: its local path, reading left to right in
+    // every language.
+    Q_INVOKABLE static QString shownPath(const QUrl& folder);
 
     Q_INVOKABLE void pick();
     Q_INVOKABLE void playRecent(int row);

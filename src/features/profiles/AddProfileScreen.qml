@@ -120,7 +120,7 @@ Page {
             SvTextField {
                 objectName: "nameField"
                 Layout.fillWidth: true
-                iconName: "\u2616"
+                iconName: "tag-symbolic"
                 label: qsTr("Profile Name")
                 placeholderText: qsTr("e.g. Home IPTV")
                 text: controller.name
@@ -142,7 +142,7 @@ Page {
                 objectName: "serverField"
                 Layout.fillWidth: true
                 visible: controller.tab === 0
-                iconName: "\u2637"
+                iconName: "network-server-symbolic"
                 label: qsTr("Server URL")
                 placeholderText: "http://example.com:8080"
                 inputMethodHints: Qt.ImhUrlCharactersOnly
@@ -165,7 +165,7 @@ Page {
                 objectName: "usernameField"
                 Layout.fillWidth: true
                 visible: controller.tab === 0
-                iconName: "\u263A"
+                iconName: "avatar-default-symbolic"
                 label: qsTr("Username")
                 text: controller.username
                 onTextEdited: controller.username = text
@@ -186,7 +186,7 @@ Page {
                 objectName: "passwordField"
                 Layout.fillWidth: true
                 visible: controller.tab === 0
-                iconName: "\u26BF"
+                iconName: "channel-secure-symbolic"
                 label: qsTr("Password")
                 placeholderText: controller.editing ? qsTr("Unchanged unless you type a new one") : ""
                 echoMode: showPassword.checked ? TextInput.Normal : TextInput.Password
@@ -233,7 +233,7 @@ Page {
                 objectName: "m3uField"
                 Layout.fillWidth: true
                 visible: controller.tab === 1 && !controller.usesFile
-                iconName: "\u26AD"
+                iconName: "insert-link-symbolic"
                 label: qsTr("M3U URL")
                 placeholderText: "http://example.com/get.php?..."
                 inputMethodHints: Qt.ImhUrlCharactersOnly
@@ -446,7 +446,7 @@ Page {
                 objectName: "testButton"
                 Layout.alignment: Qt.AlignHCenter
                 kind: "outlined"
-                iconName: "\u2301"
+                iconName: "network-connect"
                 text: controller.usesFile ? qsTr("Check the file") : qsTr("Test connection")
                 // The copy the service keeps was checked when it was sent.
                 visible: !controller.usesFile || controller.fileChosen
@@ -456,7 +456,7 @@ Page {
             GradientButton {
                 objectName: "saveButton"
                 expand: true
-                iconName: "\u2913"
+                iconName: "document-save-symbolic"
                 label: controller.editing ? (controller.saving ? qsTr("Saving…") : qsTr("Save")) : controller.saveLabel
                 pressAction: controller.saving || (controller.editing && !controller.loaded) ? null : () => controller.save()
             }

@@ -79,7 +79,7 @@ SvCard {
 
                 SvIcon {
                     anchors.centerIn: parent
-                    name: "live_tv"
+                    name: "tv"
                     size: 22
                     color: App.theme.primary
                 }
@@ -254,7 +254,7 @@ SvCard {
                 // As tall as its outlined neighbours.
                 implicitHeight: refreshButton.implicitHeight
                 kind: "filled"
-                iconName: "play"
+                iconName: "media-playback-start-symbolic"
                 text: qsTr("Open")
                 onClicked: card.openClicked()
             }
@@ -263,7 +263,7 @@ SvCard {
 
                 objectName: "refreshButton"
                 kind: "outlined"
-                iconName: "refresh"
+                iconName: "view-refresh-symbolic"
                 text: qsTr("Refresh")
                 onClicked: card.refreshClicked()
             }
@@ -277,7 +277,7 @@ SvCard {
                 objectName: "setDefaultButton"
                 visible: !card.isDefault
                 kind: "outlined"
-                iconName: "star_outline"
+                iconName: "non-starred-symbolic"
                 text: qsTr("Set Default")
                 onClicked: card.setDefaultClicked()
             }
@@ -294,7 +294,7 @@ SvCard {
 
                     SvIcon {
                         anchors.verticalCenter: parent.verticalCenter
-                        name: "\u2716"
+                        name: "dialog-error-symbolic"
                         size: 15 * App.textScale
                         color: App.theme.error
                     }

@@ -125,7 +125,7 @@ Page {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: 24
-        iconName: "add"
+        iconName: "list-add-symbolic"
         text: qsTr("Add Profile")
         onClicked: controller.addProfile()
     }

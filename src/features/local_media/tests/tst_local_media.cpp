@@ -4,8 +4,11 @@
 #include "lib/core/database/AppDatabase.h"
 #include "lib/services/LocalFileHistory.h"
 
+#include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <stdexcept>
@@ -54,6 +57,41 @@ class TestLocalMedia : public QObject {
 private slots:
     void initTestCase() {
         FilePicker::setFactory([] { return std::make_unique<ScriptedPicker>(); });
+    }
+
+    // The in-window dialog opens in the videos folder the desktop names (home without one)
+    // and lists each existing place once.
+    void dialogPlaces() {
+        QTemporaryDir home;
+        const QByteArray oldHome = qgetenv("HOME");
+        const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("HOME", home.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
+        const auto restore = qScopeGuard([&] {
+            qputenv("HOME", oldHome);
+            qputenv("XDG_CONFIG_HOME", oldConfig);
+        });
+        QVERIFY(QDir(home.path()).mkpath("config"));
+        QFile dirs(home.filePath("config/user-dirs.dirs"));
+        QVERIFY(dirs.open(QIODevice::WriteOnly));
+        dirs.write("XDG_VIDEOS_DIR=\"$HOME/Films\"\nXDG_MUSIC_DIR=\"$HOME\"\n");
+        dirs.close();
+
+        // No Films folder yet: home, listed once (the music folder is home too); drives
+        // mounted on the machine may follow.
+        QCOMPARE(LocalMediaController::startFolder(), QUrl::fromLocalFile(home.path()));
+        QStringList names;
+        for (const QVariant& place : LocalMediaController::places()) {
+            names << place.toMap().value("name").toString();
+        }
+        QCOMPARE(names.first(), QString("Home"));
+        QVERIFY2(!names.contains("Videos") && !names.contains("Music"), qPrintable(names.join(", ")));
+
+        QVERIFY(QDir(home.path()).mkdir("Films"));
+        QCOMPARE(LocalMediaController::startFolder(), QUrl::fromLocalFile(home.filePath("Films")));
+        const QVariantList places = LocalMediaController::places();
+        QCOMPARE(places.at(1).toMap().value("name").toString(), QString("Videos"));
+        QCOMPARE(places.at(1).toMap().value("url").toUrl(), QUrl::fromLocalFile(home.filePath("Films")));
     }
 
     void audioByExtension_data() {
