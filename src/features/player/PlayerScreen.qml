@@ -34,6 +34,8 @@ Rectangle {
     PlayerController {
         id: controller
         extra: screen.extra
+        // While the controls show, the subtitles sit above the bottom bar.
+        subtitleClearance: (screen.height - bottomBar.y + 8) / Math.max(1, screen.height)
     }
 
     // The track pickers are this screen's own sheets.
@@ -328,6 +330,7 @@ Rectangle {
             }
 
             ColumnLayout {
+                id: bottomBar
                 anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 16 }
                 spacing: 4
 
