@@ -452,7 +452,7 @@ void CatalogueWriter::finishPostgres() {
     // The swap: everything below is one short stretch at the end of the
     // import's transaction. Other writers of this profile (episode refreshes)
     // wait on its row; other profiles and accounts never do.
-    m_db.lockRow("profiles", m_profileId);
+    m_db.lockProfile(m_profileId);
     m_db.run(QStringLiteral("DELETE FROM item_categories WHERE category_id IN "
                             "(SELECT id FROM categories WHERE profile_id=?)"),
              {m_profileId});

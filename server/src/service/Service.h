@@ -1,11 +1,9 @@
 #pragma once
 
-#include "config/ServerConfig.h"
-#include "http/Http.h"
-#include "http/Router.h"
-#include "service/ImportManager.h"
-#include "util/RateLimiter.h"
-#include "util/Secrets.h"
+#include "service/AccountHandlers.h"
+#include "service/NotificationHandlers.h"
+#include "service/ServiceContext.h"
+#include "service/SyncHandlers.h"
 
 #include <memory>
 
@@ -13,9 +11,8 @@ namespace solvane::server {
 
 class Db;
 
-// The service's endpoints. Handlers run on the HTTP worker threads; each one
-// uses that thread's own database connection, so they share only the
-// configuration, the secret key and the import manager (all thread-safe).
+// The service: what its areas share (ServiceContext) and the handlers of each
+// area, which add their own routes.
 class Service {
 public:
     explicit Service(ServerConfig config);
@@ -25,11 +22,11 @@ public:
     bool init(QString* error);
     void registerRoutes(Router& router);
 
-    const ServerConfig& config() const { return m_config; }
-    ImportManager& imports() { return *m_imports; }
-    bool initialized() const { return m_imports != nullptr; }
-    RateLimiter& limits() { return m_limits; }
-    const QString& dbPath() const { return m_config.databasePath; }
+    const ServerConfig& config() const { return m_ctx.config; }
+    ImportManager& imports() { return *m_ctx.imports; }
+    bool initialized() const { return m_ctx.imports != nullptr; }
+    RateLimiter& limits() { return m_ctx.limits; }
+    const QString& dbPath() const { return m_ctx.dbPath(); }
 
     // Operator command: posts a notification to one account or, with an empty
     // uuid, to everyone. Returns its id, or -1 when the account is unknown.
@@ -41,16 +38,6 @@ public:
     QJsonArray listAccounts();
 
 private:
-    bool authenticate(Request& req);
-
-    // Devices, account, configuration
-    Response registerDevice(Request& req);
-    Response logout(Request& req);
-    Response remoteConfig(Request& req);
-    Response appVersion(Request& req);
-    Response listDevices(Request& req);
-    Response revokeDevice(Request& req);
-
     // Profiles
     Response listProfiles(Request& req);
     Response validateProfile(Request& req);
@@ -73,15 +60,7 @@ private:
     Response guideNowNext(Request& req);
     Response guideRange(Request& req);
 
-    // Sync
-    Response syncPush(Request& req);
-    Response syncPull(Request& req);
-
-    // Notifications and pairing
-    Response notifications(Request& req);
-    Response unreadNotifications(Request& req);
-    Response markNotificationRead(Request& req);
-    Response markAllNotificationsRead(Request& req);
+    // Pairing
     Response pairingCreate(Request& req);
     Response pairingStatus(Request& req);
     Response pairingApprove(Request& req);
@@ -108,16 +87,19 @@ private:
                      const QString& password, const QString& m3uUrl, QJsonObject* facts);
 
     // Abuse limits and quotas (ServiceLimits.cpp).
-    QString clientAddress(const Request& req) const;
-    void rateLimit(const QString& key, int perMinute);
+    QString clientAddress(const Request& req) const { return m_ctx.clientAddress(req); }
+    void rateLimit(const QString& key, int perMinute) { m_ctx.rateLimit(key, perMinute); }
     void checkImportAllowed(Db& db, const Request& req, bool newProfile);
-    void checkSyncQuota(Db& db, const Request& req);
     Router::Handler pairingGuard(Router::Handler handler);
 
-    ServerConfig m_config;
-    RateLimiter m_limits;
-    Secrets m_secrets;
-    std::unique_ptr<ImportManager> m_imports;
+    ServiceContext m_ctx;
+    ServerConfig& m_config = m_ctx.config;
+    RateLimiter& m_limits = m_ctx.limits;
+    Secrets& m_secrets = m_ctx.secrets;
+    std::unique_ptr<ImportManager>& m_imports = m_ctx.imports;
+    AccountHandlers m_accounts{m_ctx};
+    NotificationHandlers m_notifications{m_ctx};
+    SyncHandlers m_sync{m_ctx};
 };
 
 } // namespace solvane::server

@@ -537,7 +537,7 @@ Response Service::seriesDetail(Request& req) {
             } else {
                 Transaction tx(db);
                 // Episode positions are taken as max+1: one writer per profile at a time.
-                db.lockRow("profiles", profileId);
+                db.lockProfile(profileId);
                 // An import that ran meanwhile may have dropped the series.
                 if (!db.scalar(QStringLiteral("SELECT 1 FROM items WHERE id=? AND kind=2"), {id}).isValid()) {
                     throw errors::notFound(QStringLiteral("This series does not exist."));

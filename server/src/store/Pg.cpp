@@ -101,6 +101,23 @@ QByteArray pgDialect(const QByteArray& in, int* paramCount) {
     return out;
 }
 
+int pgParamCount(const char* sql) {
+    int highest = 0;
+    bool quoted = false;
+    for (const char* p = sql; *p; ++p) {
+        if (*p == '\'') {
+            quoted = !quoted;
+        } else if (!quoted && *p == '$' && std::isdigit(uchar(p[1]))) {
+            int n = 0;
+            while (std::isdigit(uchar(p[1]))) {
+                n = n * 10 + (*++p - '0');
+            }
+            highest = qMax(highest, n);
+        }
+    }
+    return highest;
+}
+
 void PgParams::resize(int n) {
     values.resize(size_t(n));
     isNull.assign(size_t(n), 1);

@@ -21,6 +21,10 @@ namespace solvane::server {
 // parameters.
 QByteArray pgDialect(const QByteArray& sql, int* paramCount = nullptr);
 
+// The number of parameters of a statement written for PostgreSQL: its highest
+// `$n` outside quotes.
+int pgParamCount(const char* sql);
+
 // Parameters of one execution, in text form (bytea in binary form).
 struct PgParams {
     std::vector<QByteArray> values;

@@ -24,12 +24,17 @@ struct PgStatement {
     }
 };
 
-RawStatement::RawStatement(Db& db, const char* sql) {
+RawStatement::RawStatement(Db& db, const char* sql, Dialect dialect) {
     if (db.isPostgres()) {
         m_pg = std::make_unique<PgStatement>();
         m_pg->conn = &db.pg();
         int params = 0;
-        m_pg->sql = pgDialect(QByteArray(sql), &params);
+        if (dialect == Native) {
+            m_pg->sql = QByteArray(sql);
+            params = pgParamCount(sql);
+        } else {
+            m_pg->sql = pgDialect(QByteArray(sql), &params);
+        }
         m_pg->name = m_pg->conn->prepare(m_pg->sql, params);
         m_pg->params.resize(params);
         return;

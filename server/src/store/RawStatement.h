@@ -20,7 +20,10 @@ struct PgStatement;
 // QSqlQuery's per-value overhead would dominate.
 class RawStatement {
 public:
-    RawStatement(Db& db, const char* sql);
+    // Native: `sql` is already this database's dialect. Rewritten: SQLite's,
+    // rewritten for PostgreSQL.
+    enum Dialect { Native, Rewritten };
+    RawStatement(Db& db, const char* sql, Dialect dialect = Rewritten);
     ~RawStatement();
     RawStatement(const RawStatement&) = delete;
     RawStatement& operator=(const RawStatement&) = delete;

@@ -255,7 +255,7 @@ bool GuideWriter::commit() {
     if (m_pg) {
         flush(true);
         Transaction tx(m_db);
-        m_db.lockRow("profiles", m_profileId);
+        m_db.lockProfile(m_profileId);
         const QVariant status =
             m_db.scalar(QStringLiteral("SELECT status FROM profiles WHERE id=?"), {m_profileId});
         if (!status.isValid() || status.toString() == QLatin1String("deleted")) {
