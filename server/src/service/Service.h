@@ -1,7 +1,9 @@
 #pragma once
 
 #include "service/AccountHandlers.h"
+#include "service/GuideHandlers.h"
 #include "service/NotificationHandlers.h"
+#include "service/ProfileHandlers.h"
 #include "service/ServiceContext.h"
 #include "service/SyncHandlers.h"
 
@@ -38,15 +40,6 @@ public:
     QJsonArray listAccounts();
 
 private:
-    // Profiles
-    Response listProfiles(Request& req);
-    Response validateProfile(Request& req);
-    Response createProfile(Request& req);
-    Response refreshProfile(Request& req);
-    Response updateProfile(Request& req);
-    Response setDefaultProfile(Request& req);
-    Response deleteProfile(Request& req);
-
     // Catalogue
     Response categories(Request& req);
     Response page(Request& req, int kind);
@@ -55,10 +48,6 @@ private:
     Response favorites(Request& req);
     Response continueWatching(Request& req);
     Response recentlyPlayed(Request& req);
-
-    // Programme guide (ServiceGuide.cpp)
-    Response guideNowNext(Request& req);
-    Response guideRange(Request& req);
 
     // Pairing
     Response pairingCreate(Request& req);
@@ -70,26 +59,14 @@ private:
     Response operatorPage(Request& req, const QString& which);
     Response pairPage(Request& req);
 
-    struct ProfileRef {
-        qint64 id = 0;
-        QString uuid;
-        QString type;
-        qint64 generation = 0; // bumps with every import
-        qint64 counts[3] = {0, 0, 0};
-    };
-    // The caller's profile with this uuid; 404 for unknown and foreign ones alike.
-    ProfileRef profileFor(Db& db, const Request& req, const QString& uuid);
-    QJsonObject profileJson(Db& db, qint64 profileId);
-    QJsonArray profilesOf(Db& db, qint64 accountId);
-    void checkSource(const QJsonObject& body, QString* type, QString* serverUrl, QString* username,
-                     QString* password, QString* m3uUrl);
-    void probeSource(const QString& type, const QString& serverUrl, const QString& username,
-                     const QString& password, const QString& m3uUrl, QJsonObject* facts);
+    ProfileRef profileFor(Db& db, const Request& req, const QString& uuid) {
+        return m_ctx.profileFor(db, req, uuid);
+    }
+    QJsonArray profilesOf(Db& db, qint64 accountId) { return m_profiles.profilesOf(db, accountId); }
 
     // Abuse limits and quotas (ServiceLimits.cpp).
     QString clientAddress(const Request& req) const { return m_ctx.clientAddress(req); }
     void rateLimit(const QString& key, int perMinute) { m_ctx.rateLimit(key, perMinute); }
-    void checkImportAllowed(Db& db, const Request& req, bool newProfile);
     Router::Handler pairingGuard(Router::Handler handler);
 
     ServiceContext m_ctx;
@@ -100,6 +77,8 @@ private:
     AccountHandlers m_accounts{m_ctx};
     NotificationHandlers m_notifications{m_ctx};
     SyncHandlers m_sync{m_ctx};
+    ProfileHandlers m_profiles{m_ctx};
+    GuideHandlers m_guide{m_ctx};
 };
 
 } // namespace solvane::server

@@ -4,6 +4,7 @@
 #include "http/Http.h"
 #include "http/Router.h"
 #include "service/ImportManager.h"
+#include "store/ProfileStore.h"
 #include "util/RateLimiter.h"
 #include "util/Secrets.h"
 
@@ -26,6 +27,10 @@ public:
     QString clientAddress(const Request& req) const;
     // Counts one event; 429 once `perMinute` is passed.
     void rateLimit(const QString& key, int perMinute);
+    // The caller's profile with this uuid; 404 for unknown and foreign ones alike.
+    ProfileRef profileFor(Db& db, const Request& req, const QString& uuid);
+    // 409 or 429 when the caller may not start another import now.
+    void checkImportAllowed(Db& db, const Request& req, bool newProfile);
 
     ServerConfig config;
     RateLimiter limits;

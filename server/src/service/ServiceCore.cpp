@@ -88,15 +88,7 @@ void Service::registerRoutes(Router& r) {
 
     m_accounts.addRoutes(r);
 
-    r.add("GET", QStringLiteral("/profiles"), bind(&Service::listProfiles));
-    r.add("POST", QStringLiteral("/profiles"), bind(&Service::createProfile));
-    // Waits on the source: runs on the HTTP layer's slow pool (see Router::add).
-    r.add("POST", QStringLiteral("/profiles/validate"), bind(&Service::validateProfile), true, true);
-    r.add("DELETE", QStringLiteral("/profiles/:uuid"), bind(&Service::deleteProfile));
-    r.add("POST", QStringLiteral("/profiles/:uuid/refresh"), bind(&Service::refreshProfile));
-    // Slow: a changed source is checked with its server before it is kept.
-    r.add("PATCH", QStringLiteral("/profiles/:uuid"), bind(&Service::updateProfile), true, true);
-    r.add("POST", QStringLiteral("/profiles/:uuid/set-default"), bind(&Service::setDefaultProfile));
+    m_profiles.addRoutes(r);
 
     r.add("GET", QStringLiteral("/profiles/:uuid/categories"), bind(&Service::categories));
     r.add("GET", QStringLiteral("/profiles/:uuid/channels"), [this](Request& req) { return page(req, 0); });
@@ -106,10 +98,9 @@ void Service::registerRoutes(Router& r) {
     r.add("GET", QStringLiteral("/profiles/:uuid/favorites"), bind(&Service::favorites));
     r.add("GET", QStringLiteral("/profiles/:uuid/continue-watching"), bind(&Service::continueWatching));
     r.add("GET", QStringLiteral("/profiles/:uuid/recently-played"), bind(&Service::recentlyPlayed));
-    r.add("GET", QStringLiteral("/profiles/:uuid/epg/now-next"), bind(&Service::guideNowNext));
-    r.add("GET", QStringLiteral("/profiles/:uuid/epg"), bind(&Service::guideRange));
     r.add("GET", QStringLiteral("/series/:id"), bind(&Service::seriesDetail), true, true);
 
+    m_guide.addRoutes(r);
     m_sync.addRoutes(r);
 
     m_notifications.addRoutes(r);

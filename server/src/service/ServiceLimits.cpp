@@ -38,35 +38,35 @@ void ServiceContext::rateLimit(const QString& key, int perMinute) {
     }
 }
 
-void Service::checkImportAllowed(Db& db, const Request& req, bool newProfile) {
+ProfileRef ServiceContext::profileFor(Db& db, const Request& req, const QString& uuid) {
+    std::optional<ProfileRef> p = ProfileStore(db).ref(uuid, req.caller.accountId);
+    if (!p) {
+        throw errors::notFound(QStringLiteral("This profile does not exist."));
+    }
+    return std::move(*p);
+}
+
+void ServiceContext::checkImportAllowed(Db& db, const Request& req, bool newProfile) {
     const qint64 account = req.caller.accountId;
-    if (newProfile && m_config.maxProfilesPerAccount > 0) {
-        const qint64 n =
-            db.scalar(
-                  QStringLiteral("SELECT count(*) FROM profiles WHERE account_id=? AND status!='deleted'"),
-                  {account})
-                .toLongLong();
-        if (n >= m_config.maxProfilesPerAccount) {
+    ProfileStore store(db);
+    if (newProfile && config.maxProfilesPerAccount > 0) {
+        if (store.liveCount(account) >= config.maxProfilesPerAccount) {
             throw quotaExceeded(QStringLiteral("This account has as many profiles as the server allows (%1).")
-                                    .arg(m_config.maxProfilesPerAccount),
-                                m_config.maxProfilesPerAccount);
+                                    .arg(config.maxProfilesPerAccount),
+                                config.maxProfilesPerAccount);
         }
     }
-    if (m_config.maxImportsInFlightPerAccount > 0) {
-        const qint64 n =
-            db.scalar(QStringLiteral("SELECT count(*) FROM profiles WHERE account_id=? AND "
-                                     "status!='deleted' AND import_state IN ('queued','running')"),
-                      {account})
-                .toLongLong();
-        if (n >= m_config.maxImportsInFlightPerAccount) {
+    if (config.maxImportsInFlightPerAccount > 0) {
+        const qint64 n = store.importsInFlight(account);
+        if (n >= config.maxImportsInFlightPerAccount) {
             throw quotaExceeded(
                 QStringLiteral(
                     "This account already has %1 imports waiting or running; try again when they end.")
                     .arg(n),
-                m_config.maxImportsInFlightPerAccount);
+                config.maxImportsInFlightPerAccount);
         }
     }
-    rateLimit(QStringLiteral("import:%1").arg(account), m_config.importsPerMinute);
+    rateLimit(QStringLiteral("import:%1").arg(account), config.importsPerMinute);
 }
 
 // Pairing codes are short: failed look-ups, through the API and through the
