@@ -3,6 +3,8 @@
 #include "service/AccountHandlers.h"
 #include "service/GuideHandlers.h"
 #include "service/NotificationHandlers.h"
+#include "service/PageHandlers.h"
+#include "service/PairingHandlers.h"
 #include "service/ProfileHandlers.h"
 #include "service/ServiceContext.h"
 #include "service/SyncHandlers.h"
@@ -49,25 +51,9 @@ private:
     Response continueWatching(Request& req);
     Response recentlyPlayed(Request& req);
 
-    // Pairing
-    Response pairingCreate(Request& req);
-    Response pairingStatus(Request& req);
-    Response pairingApprove(Request& req);
-    Response pairingComplete(Request& req);
-
-    // Web pages outside the API base
-    Response operatorPage(Request& req, const QString& which);
-    Response pairPage(Request& req);
-
     ProfileRef profileFor(Db& db, const Request& req, const QString& uuid) {
         return m_ctx.profileFor(db, req, uuid);
     }
-    QJsonArray profilesOf(Db& db, qint64 accountId) { return m_profiles.profilesOf(db, accountId); }
-
-    // Abuse limits and quotas (ServiceLimits.cpp).
-    QString clientAddress(const Request& req) const { return m_ctx.clientAddress(req); }
-    void rateLimit(const QString& key, int perMinute) { m_ctx.rateLimit(key, perMinute); }
-    Router::Handler pairingGuard(Router::Handler handler);
 
     ServiceContext m_ctx;
     ServerConfig& m_config = m_ctx.config;
@@ -79,6 +65,8 @@ private:
     SyncHandlers m_sync{m_ctx};
     ProfileHandlers m_profiles{m_ctx};
     GuideHandlers m_guide{m_ctx};
+    PairingHandlers m_pairing{m_ctx, m_profiles};
+    PageHandlers m_pages{m_ctx};
 };
 
 } // namespace solvane::server

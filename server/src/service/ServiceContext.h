@@ -31,6 +31,9 @@ public:
     ProfileRef profileFor(Db& db, const Request& req, const QString& uuid);
     // 409 or 429 when the caller may not start another import now.
     void checkImportAllowed(Db& db, const Request& req, bool newProfile);
+    // Counts the handler's "not found" and "gone" answers as failed pairing
+    // look-ups, per address and per account; refuses with 429 past the limit.
+    Router::Handler pairingGuard(Router::Handler handler);
 
     ServerConfig config;
     RateLimiter limits;

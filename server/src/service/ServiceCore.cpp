@@ -104,22 +104,8 @@ void Service::registerRoutes(Router& r) {
     m_sync.addRoutes(r);
 
     m_notifications.addRoutes(r);
-
-    r.add("POST", QStringLiteral("/pairing/create"), bind(&Service::pairingCreate));
-    // The TV asks after its own pairing only (another's is "not found" all the
-    // same), so its polling is never counted or locked out.
-    r.add("GET", QStringLiteral("/pairing/status"), bind(&Service::pairingStatus));
-    r.add("POST", QStringLiteral("/pairing/approve"), pairingGuard(bind(&Service::pairingApprove)));
-    r.add("POST", QStringLiteral("/pairing/complete"), pairingGuard(bind(&Service::pairingComplete)));
-
-    // Pages on the public host, outside the API base (the router needs an API base for these).
-    for (const char* page : {"support", "terms", "privacy"}) {
-        const QString which = QString::fromLatin1(page);
-        r.addPage("GET", QLatin1Char('/') + which,
-                  [this, which](Request& req) { return operatorPage(req, which); });
-    }
-    r.addPage("GET", QStringLiteral("/pair"), pairingGuard(bind(&Service::pairPage)));
-    r.addPage("GET", QStringLiteral("/pair/:token"), pairingGuard(bind(&Service::pairPage)));
+    m_pairing.addRoutes(r);
+    m_pages.addRoutes(r);
 }
 
 qint64 Service::postNotification(const QString& accountUuid, const QString& type, const QString& title,

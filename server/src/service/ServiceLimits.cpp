@@ -73,22 +73,22 @@ void ServiceContext::checkImportAllowed(Db& db, const Request& req, bool newProf
 // /pair page alike, are limited per address and per account, so guessing a code
 // within its lifetime is hopeless. Never for the whole server: failures from
 // many addresses must not lock everyone else out.
-Router::Handler Service::pairingGuard(Router::Handler handler) {
+Router::Handler ServiceContext::pairingGuard(Router::Handler handler) {
     return [this, handler = std::move(handler)](Request& req) {
-        const int perMinute = m_config.pairingAttemptsPerMinute;
+        const int perMinute = config.pairingAttemptsPerMinute;
         const QString byAddress = QStringLiteral("pair-fail:") + clientAddress(req);
         // Pages are not signed in: they count by address only.
         const QString byAccount = req.caller.accountId != 0
                                       ? QStringLiteral("pair-fail-account:%1").arg(req.caller.accountId)
                                       : QString();
-        if (perMinute > 0 && (m_limits.exhausted(byAddress, perMinute) ||
-                              (!byAccount.isEmpty() && m_limits.exhausted(byAccount, perMinute)))) {
+        if (perMinute > 0 && (limits.exhausted(byAddress, perMinute) ||
+                              (!byAccount.isEmpty() && limits.exhausted(byAccount, perMinute)))) {
             throw tooManyRequests(QStringLiteral("Too many pairing attempts; try again in a minute."));
         }
         auto failed = [&] {
-            m_limits.hit(byAddress, perMinute);
+            limits.hit(byAddress, perMinute);
             if (!byAccount.isEmpty()) {
-                m_limits.hit(byAccount, perMinute);
+                limits.hit(byAccount, perMinute);
             }
         };
         try {

@@ -61,6 +61,10 @@ constexpr Sql kDevice{"SELECT " SV_DEVICE_COLUMNS " FROM devices WHERE id=?",
                       "SELECT " SV_DEVICE_COLUMNS " FROM devices WHERE id=$1"};
 #undef SV_DEVICE_COLUMNS
 
+constexpr Sql kFacts{
+    "SELECT install_id, name, platform, model, os_version, app_version, build FROM devices WHERE id=?",
+    "SELECT install_id, name, platform, model, os_version, app_version, build FROM devices WHERE id=$1"};
+
 constexpr Sql kDeviceOf{"SELECT id FROM devices WHERE uuid=? AND account_id=?",
                         "SELECT id FROM devices WHERE uuid=$1 AND account_id=$2"};
 
@@ -173,6 +177,20 @@ std::optional<DeviceRow> AccountStore::device(qint64 deviceId) {
     std::optional<DeviceRow> out;
     if (q.next()) {
         out = deviceFrom(q);
+    }
+    q.finish();
+    return out;
+}
+
+std::optional<DeviceFacts> AccountStore::facts(qint64 deviceId) {
+    enum { InstallId, Name, Platform, Model, OsVersion, AppVersion, Build };
+    Query& q = m_db.run(kFacts, {deviceId});
+    std::optional<DeviceFacts> out;
+    if (q.next()) {
+        out = DeviceFacts{q.value(InstallId).toString(), q.value(Name).toString(),
+                          q.value(Platform).toString(),  q.value(Model).toString(),
+                          q.value(OsVersion).toString(), q.value(AppVersion).toString(),
+                          q.value(Build).toLongLong()};
     }
     q.finish();
     return out;

@@ -63,6 +63,7 @@ public:
     void updateDevice(qint64 deviceId, const DeviceFacts& facts);
     QList<DeviceRow> devicesOf(qint64 accountId);
     std::optional<DeviceRow> device(qint64 deviceId);
+    std::optional<DeviceFacts> facts(qint64 deviceId);
     std::optional<qint64> deviceOf(const QString& uuid, qint64 accountId);
     // The device with its tokens and the pairings it shows.
     void removeDevice(qint64 deviceId);
