@@ -1,6 +1,7 @@
 #pragma once
 
 #include "service/AccountHandlers.h"
+#include "service/CatalogueHandlers.h"
 #include "service/GuideHandlers.h"
 #include "service/NotificationHandlers.h"
 #include "service/PageHandlers.h"
@@ -42,28 +43,12 @@ public:
     QJsonArray listAccounts();
 
 private:
-    // Catalogue
-    Response categories(Request& req);
-    Response page(Request& req, int kind);
-    Response resolveStream(Request& req);
-    Response seriesDetail(Request& req);
-    Response favorites(Request& req);
-    Response continueWatching(Request& req);
-    Response recentlyPlayed(Request& req);
-
-    ProfileRef profileFor(Db& db, const Request& req, const QString& uuid) {
-        return m_ctx.profileFor(db, req, uuid);
-    }
-
     ServiceContext m_ctx;
-    ServerConfig& m_config = m_ctx.config;
-    RateLimiter& m_limits = m_ctx.limits;
-    Secrets& m_secrets = m_ctx.secrets;
-    std::unique_ptr<ImportManager>& m_imports = m_ctx.imports;
     AccountHandlers m_accounts{m_ctx};
     NotificationHandlers m_notifications{m_ctx};
     SyncHandlers m_sync{m_ctx};
     ProfileHandlers m_profiles{m_ctx};
+    CatalogueHandlers m_catalogue{m_ctx};
     GuideHandlers m_guide{m_ctx};
     PairingHandlers m_pairing{m_ctx, m_profiles};
     PageHandlers m_pages{m_ctx};

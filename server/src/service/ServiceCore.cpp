@@ -20,7 +20,7 @@ ServiceContext::ServiceContext(ServerConfig cfg) : config(std::move(cfg)) {
 Service::Service(ServerConfig config) : m_ctx(std::move(config)) {}
 
 Service::~Service() {
-    m_imports.reset();
+    m_ctx.imports.reset();
 }
 
 bool Service::init(QString* error) {
@@ -28,51 +28,51 @@ bool Service::init(QString* error) {
         *error = QStringLiteral("libsodium could not be initialised");
         return false;
     }
-    if (!QDir().mkpath(m_config.dataDir)) {
-        *error = QStringLiteral("cannot create the data folder %1").arg(m_config.dataDir);
+    if (!QDir().mkpath(m_ctx.config.dataDir)) {
+        *error = QStringLiteral("cannot create the data folder %1").arg(m_ctx.config.dataDir);
         return false;
     }
     // The folder holds the key and the database: the owner's only.
-    QFile::setPermissions(m_config.dataDir,
+    QFile::setPermissions(m_ctx.config.dataDir,
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    if (!QFileInfo(m_config.dataDir).isWritable()) {
-        *error = QStringLiteral("the data folder %1 is not writable").arg(m_config.dataDir);
+    if (!QFileInfo(m_ctx.config.dataDir).isWritable()) {
+        *error = QStringLiteral("the data folder %1 is not writable").arg(m_ctx.config.dataDir);
         return false;
     }
     // PostgreSQL keeps its own files; only an SQLite database lives in a file of ours.
-    if (Db::backendOf(m_config.databasePath) == Backend::Sqlite) {
-        const QString dbDir = QFileInfo(m_config.databasePath).absolutePath();
+    if (Db::backendOf(m_ctx.config.databasePath) == Backend::Sqlite) {
+        const QString dbDir = QFileInfo(m_ctx.config.databasePath).absolutePath();
         if (!QDir().mkpath(dbDir)) {
             *error = QStringLiteral("cannot create the folder %1").arg(dbDir);
             return false;
         }
         // Created 0600 before SQLite opens it (its -wal and -shm files take the same mode).
-        const int fd =
-            ::open(QFile::encodeName(m_config.databasePath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        const int fd = ::open(QFile::encodeName(m_ctx.config.databasePath).constData(),
+                              O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (fd < 0) {
             *error = QStringLiteral("cannot open the database %1: %2")
-                         .arg(m_config.databasePath, QString::fromLocal8Bit(std::strerror(errno)));
+                         .arg(m_ctx.config.databasePath, QString::fromLocal8Bit(std::strerror(errno)));
             return false;
         }
         ::close(fd);
-        QFile::setPermissions(m_config.databasePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QFile::setPermissions(m_ctx.config.databasePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
-    if (!m_secrets.loadOrCreateKey(m_config.dataDir + QStringLiteral("/secret.key"), error)) {
+    if (!m_ctx.secrets.loadOrCreateKey(m_ctx.config.dataDir + QStringLiteral("/secret.key"), error)) {
         return false;
     }
     try {
-        Db::migrate(m_config.databasePath);
+        Db::migrate(m_ctx.config.databasePath);
     } catch (const std::exception& e) {
         *error = QString::fromUtf8(e.what());
         return false;
     }
-    if (Db::backendOf(m_config.databasePath) == Backend::Postgres) {
-        m_limits.useDatabase(m_config.databasePath);
+    if (Db::backendOf(m_ctx.config.databasePath) == Backend::Postgres) {
+        m_ctx.limits.useDatabase(m_ctx.config.databasePath);
     }
-    CatalogueSearch::instance().setBudgetBytes(qint64(m_config.searchIndexMb) << 20);
-    m_imports = std::make_unique<ImportManager>(m_config, m_secrets, m_config.databasePath);
+    CatalogueSearch::instance().setBudgetBytes(qint64(m_ctx.config.searchIndexMb) << 20);
+    m_ctx.imports = std::make_unique<ImportManager>(m_ctx.config, m_ctx.secrets, m_ctx.config.databasePath);
     try {
-        m_imports->recoverInterrupted();
+        m_ctx.imports->recoverInterrupted();
     } catch (const std::exception& e) {
         *error = QString::fromUtf8(e.what());
         return false;
@@ -82,24 +82,9 @@ bool Service::init(QString* error) {
 
 void Service::registerRoutes(Router& r) {
     r.setAuthenticator([this](Request& req) { return m_accounts.authenticate(req); });
-    auto bind = [this](Response (Service::*fn)(Request&)) {
-        return [this, fn](Request& req) { return (this->*fn)(req); };
-    };
-
     m_accounts.addRoutes(r);
-
     m_profiles.addRoutes(r);
-
-    r.add("GET", QStringLiteral("/profiles/:uuid/categories"), bind(&Service::categories));
-    r.add("GET", QStringLiteral("/profiles/:uuid/channels"), [this](Request& req) { return page(req, 0); });
-    r.add("GET", QStringLiteral("/profiles/:uuid/movies"), [this](Request& req) { return page(req, 1); });
-    r.add("GET", QStringLiteral("/profiles/:uuid/series"), [this](Request& req) { return page(req, 2); });
-    r.add("GET", QStringLiteral("/profiles/:uuid/stream/:kind/:ref"), bind(&Service::resolveStream));
-    r.add("GET", QStringLiteral("/profiles/:uuid/favorites"), bind(&Service::favorites));
-    r.add("GET", QStringLiteral("/profiles/:uuid/continue-watching"), bind(&Service::continueWatching));
-    r.add("GET", QStringLiteral("/profiles/:uuid/recently-played"), bind(&Service::recentlyPlayed));
-    r.add("GET", QStringLiteral("/series/:id"), bind(&Service::seriesDetail), true, true);
-
+    m_catalogue.addRoutes(r);
     m_guide.addRoutes(r);
     m_sync.addRoutes(r);
 

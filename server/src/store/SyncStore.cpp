@@ -131,7 +131,103 @@ constexpr Sql kLiveProgressAfter{
     SV_PROGRESS_RECORD "WHERE account_id=$1 AND version>$2 AND deleted=0 ORDER BY version LIMIT $3"};
 #undef SV_PROGRESS_RECORD
 
+constexpr Sql kFavoriteCount{
+    "SELECT count(*) FROM favorites WHERE account_id=? AND profile_uuid=? AND deleted=0",
+    "SELECT count(*) FROM favorites WHERE account_id=$1 AND profile_uuid=$2 AND deleted=0"};
+#define SV_FAVORITES_PAGE "SELECT item_type, item_ref, title, poster, created_at, updated_at FROM favorites "
+constexpr Sql kFavoritesPage{
+    SV_FAVORITES_PAGE
+    "WHERE account_id=? AND profile_uuid=? AND deleted=0 ORDER BY version DESC LIMIT ? OFFSET ?",
+    SV_FAVORITES_PAGE "WHERE account_id=$1 AND profile_uuid=$2 AND deleted=0 ORDER BY version DESC LIMIT $3 "
+                      "OFFSET $4"};
+#undef SV_FAVORITES_PAGE
+
+#define SV_PLAYED                                                                                            \
+    "SELECT item_type, item_ref, title, poster, position_seconds, duration_seconds, progress_percent, "      \
+    "completed, series_ref, season, episode, updated_at FROM progress "
+constexpr Sql kContinueWatching{
+    SV_PLAYED "WHERE account_id=? AND profile_uuid=? AND deleted=0 AND completed=0 AND position_seconds>0 "
+              "AND item_type IN ('movie','episode') ORDER BY updated_secs DESC, version DESC LIMIT 100",
+    SV_PLAYED "WHERE account_id=$1 AND profile_uuid=$2 AND deleted=0 AND completed=0 AND position_seconds>0 "
+              "AND item_type IN ('movie','episode') ORDER BY updated_secs DESC, version DESC LIMIT 100"};
+constexpr Sql kRecentlyPlayed{
+    SV_PLAYED "WHERE account_id=? AND profile_uuid=? AND deleted=0 ORDER BY updated_secs DESC, version DESC "
+              "LIMIT 50",
+    SV_PLAYED
+    "WHERE account_id=$1 AND profile_uuid=$2 AND deleted=0 ORDER BY updated_secs DESC, version DESC "
+    "LIMIT 50"};
+#undef SV_PLAYED
+
+QList<ProgressRecord> playedFrom(Query& q, const QString& profileUuid) {
+    enum {
+        ItemType,
+        ItemRef,
+        Title,
+        Poster,
+        Position,
+        Duration,
+        Percent,
+        Completed,
+        SeriesRef,
+        Season,
+        Episode,
+        UpdatedAt
+    };
+    QList<ProgressRecord> out;
+    while (q.next()) {
+        ProgressRecord r;
+        r.profileUuid = profileUuid;
+        r.itemType = q.value(ItemType).toString();
+        r.itemRef = q.value(ItemRef).toString();
+        r.title = q.value(Title).toString();
+        r.poster = q.value(Poster).toString();
+        r.position = q.value(Position).toLongLong();
+        r.duration = q.value(Duration).toLongLong();
+        r.percent = q.value(Percent).toDouble();
+        r.completed = q.value(Completed).toInt() != 0;
+        r.seriesRef = q.value(SeriesRef).toString();
+        r.season = q.value(Season);
+        r.episode = q.value(Episode);
+        r.updatedAt = q.value(UpdatedAt).toString();
+        out.append(std::move(r));
+    }
+    q.finish();
+    return out;
+}
+
 } // namespace
+
+qint64 SyncStore::favoriteCount(qint64 account, const QString& profileUuid) {
+    return m_db.scalar(kFavoriteCount, {account, profileUuid}).toLongLong();
+}
+
+QList<FavoriteRecord> SyncStore::favoritesPage(qint64 account, const QString& profileUuid, int limit,
+                                               qint64 offset) {
+    enum { ItemType, ItemRef, Title, Poster, CreatedAt, UpdatedAt };
+    Query& q = m_db.run(kFavoritesPage, {account, profileUuid, limit, offset});
+    QList<FavoriteRecord> out;
+    while (q.next()) {
+        FavoriteRecord r;
+        r.profileUuid = profileUuid;
+        r.itemType = q.value(ItemType).toString();
+        r.itemRef = q.value(ItemRef).toString();
+        r.title = q.value(Title).toString();
+        r.poster = q.value(Poster).toString();
+        r.createdAt = q.value(CreatedAt).toString();
+        r.updatedAt = q.value(UpdatedAt).toString();
+        out.append(std::move(r));
+    }
+    q.finish();
+    return out;
+}
+
+QList<ProgressRecord> SyncStore::continueWatching(qint64 account, const QString& profileUuid) {
+    return playedFrom(m_db.run(kContinueWatching, {account, profileUuid}), profileUuid);
+}
+
+QList<ProgressRecord> SyncStore::recentlyPlayed(qint64 account, const QString& profileUuid) {
+    return playedFrom(m_db.run(kRecentlyPlayed, {account, profileUuid}), profileUuid);
+}
 
 qint64 SyncStore::rowCount(qint64 account) {
     return m_db.scalar(kRowCount, {account, account}).toLongLong();

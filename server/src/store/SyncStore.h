@@ -44,6 +44,7 @@ struct FavoriteRecord {
     QString title, poster;
     bool deleted = false;
     qint64 version = 0;
+    QString createdAt; // favourites pages only
     QString updatedAt;
 };
 
@@ -104,6 +105,14 @@ public:
     // The first `limit` records after `since` in version order (live ones only: without deletions).
     QList<FavoriteRecord> favoritesAfter(qint64 account, qint64 since, bool liveOnly, int limit);
     QList<ProgressRecord> progressAfter(qint64 account, qint64 since, bool liveOnly, int limit);
+
+    // The profile's favourites, newest first, a page at a time.
+    qint64 favoriteCount(qint64 account, const QString& profileUuid);
+    QList<FavoriteRecord> favoritesPage(qint64 account, const QString& profileUuid, int limit, qint64 offset);
+    // Movies and episodes started and under 95 %, newest first (100 at most).
+    QList<ProgressRecord> continueWatching(qint64 account, const QString& profileUuid);
+    // Everything played, newest first (50 at most).
+    QList<ProgressRecord> recentlyPlayed(qint64 account, const QString& profileUuid);
 
 private:
     Db& m_db;
