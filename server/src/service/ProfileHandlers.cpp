@@ -234,9 +234,10 @@ Response ProfileHandlers::create(Request& req) {
     if (isDefault) {
         store.clearDefault(req.caller.accountId);
     }
-    const ProfileSource source{type, serverUrl, username,
-                               password.isEmpty() ? QByteArray() : m_ctx.secrets.seal(password.toUtf8()),
-                               m3uUrl};
+    const ProfileSource source{
+        type,     serverUrl,
+        username, password.isEmpty() ? QByteArray() : m_ctx.secrets.seal(password.toUtf8()),
+        m3uUrl,   QString()};
     const qint64 id = store.create(Secrets::newUuid(), req.caller.accountId, name, source, isDefault);
     if (!userAgent.isNull() || !referrer.isNull()) {
         store.addHeaders(id, userAgent, referrer);
@@ -320,9 +321,9 @@ Response ProfileHandlers::update(Request& req) {
     }
     if (newSource) {
         store.setSource(
-            p.id,
-            ProfileSource{type, serverUrl, username,
-                          password.isEmpty() ? QByteArray() : m_ctx.secrets.seal(password.toUtf8()), m3uUrl});
+            p.id, ProfileSource{type, serverUrl, username,
+                                password.isEmpty() ? QByteArray() : m_ctx.secrets.seal(password.toUtf8()),
+                                m3uUrl, QString()});
     }
     tx.commit();
     if (newSource) {

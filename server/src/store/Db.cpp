@@ -212,7 +212,7 @@ Query& Db::run(const QString& sql, const QVariantList& binds) {
     if (!q) {
         if (m_pg) {
             int params = 0;
-            QByteArray pgSql = pgDialect(sql.toUtf8(), &params);
+            QByteArray pgSql = pgPlaceholders(sql.toUtf8(), &params);
             q = QueryPrep::pg(*m_pg, std::move(pgSql), params);
         } else {
             q = QueryPrep::sqlite(m_db, sql);
@@ -248,16 +248,7 @@ RawStatement& Db::raw(const Sql& sql) {
     const char* text = this->text(sql);
     RawStatement*& st = m_conn->raw[text];
     if (!st) {
-        st = new RawStatement(*this, text, RawStatement::Native);
-    }
-    st->reset();
-    return *st;
-}
-
-RawStatement& Db::raw(const char* sql) {
-    RawStatement*& st = m_conn->raw[sql];
-    if (!st) {
-        st = new RawStatement(*this, sql, RawStatement::Rewritten);
+        st = new RawStatement(*this, text);
     }
     st->reset();
     return *st;

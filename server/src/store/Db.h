@@ -82,7 +82,6 @@ public:
     // A cached statement on the driver's own handle, reset and ready to bind. For
     // the hot request paths, where QSqlQuery's QVariant traffic dominates.
     RawStatement& raw(const Sql& sql);
-    RawStatement& raw(const char* sqliteSql);
     // Runs an unprepared statement (schema, settings).
     void exec(const QString& sql);
     // First column of the first row, or an invalid variant.

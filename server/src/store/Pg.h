@@ -13,13 +13,10 @@ struct pg_result;
 
 namespace solvane::server {
 
-// The SQLite dialect the server writes, rewritten for PostgreSQL: `?` and `?N`
-// become `$N` (outside quotes), INSERT OR IGNORE becomes ON CONFLICT DO
-// NOTHING, an INSERT into a table with an `id` gets RETURNING id (so the new
-// row's id can be read back), group_concat becomes string_agg and LIKE becomes
-// ILIKE (SQLite's LIKE ignores case). `paramCount` receives the number of
-// parameters.
-QByteArray pgDialect(const QByteArray& sql, int* paramCount = nullptr);
+// An ad-hoc statement (tests, tools) with SQLite's `?`/`?N` parameters, given
+// PostgreSQL's `$N` ones (outside quotes); nothing else of it changes. The
+// service's own statements are written for each database (store/Sql.h).
+QByteArray pgPlaceholders(const QByteArray& sql, int* paramCount = nullptr);
 
 // The number of parameters of a statement written for PostgreSQL: its highest
 // `$n` outside quotes.

@@ -36,8 +36,41 @@ constexpr Sql kCreate{
     "INSERT INTO profiles(uuid, account_id, name, type, server_url, username, password_enc, m3u_url, "
     "is_default, created_at) VALUES($1,$2,$3,$4,$5,$6,$7,$8,$9,$10) RETURNING id"};
 
-constexpr Sql kSource{"SELECT type, server_url, username, password_enc, m3u_url FROM profiles WHERE id=?",
-                      "SELECT type, server_url, username, password_enc, m3u_url FROM profiles WHERE id=$1"};
+constexpr Sql kSource{
+    "SELECT type, server_url, username, password_enc, m3u_url, status FROM profiles WHERE id=?",
+    "SELECT type, server_url, username, password_enc, m3u_url, status FROM profiles WHERE id=$1"};
+
+constexpr Sql kStatus{"SELECT status FROM profiles WHERE id=?", "SELECT status FROM profiles WHERE id=$1"};
+constexpr Sql kGeneration{"SELECT import_generation FROM profiles WHERE id=?",
+                          "SELECT import_generation FROM profiles WHERE id=$1"};
+constexpr Sql kAccountOf{"SELECT account_id FROM profiles WHERE id=?",
+                         "SELECT account_id FROM profiles WHERE id=$1"};
+constexpr Sql kImportRunning{"UPDATE profiles SET import_state='running', import_message=NULL WHERE id=?",
+                             "UPDATE profiles SET import_state='running', import_message=NULL WHERE id=$1"};
+constexpr Sql kImportDone{
+    "UPDATE profiles SET status='active', import_state='done', import_message=?, last_sync_at=?, "
+    "import_generation=import_generation+1 WHERE id=? AND status!='deleted'",
+    "UPDATE profiles SET status='active', import_state='done', import_message=$1, last_sync_at=$2, "
+    "import_generation=import_generation+1 WHERE id=$3 AND status!='deleted'"};
+constexpr Sql kImportFailed{
+    "UPDATE profiles SET status='error', import_state='failed', import_message=? WHERE id=? AND "
+    "status!='deleted'",
+    "UPDATE profiles SET status='error', import_state='failed', import_message=$1 WHERE id=$2 AND "
+    "status!='deleted'"};
+#define SV_INTERRUPTED                                                                                       \
+    "UPDATE profiles SET status='error', import_state='failed', "                                            \
+    "import_message='The server stopped during the import; refresh to try again.' "                          \
+    "WHERE import_state IN ('running','queued') AND status!='deleted'"
+// The key space 7157 is the import claim's (below).
+constexpr Sql kFailInterrupted{SV_INTERRUPTED,
+                               SV_INTERRUPTED " AND pg_try_advisory_xact_lock(7157, id::int)"};
+#undef SV_INTERRUPTED
+constexpr Sql kDeletedProfiles{"SELECT id FROM profiles WHERE status='deleted'",
+                               "SELECT id FROM profiles WHERE status='deleted'"};
+constexpr Sql kPurge{"DELETE FROM profiles WHERE id=? AND status='deleted'",
+                     "DELETE FROM profiles WHERE id=$1 AND status='deleted'"};
+constexpr Sql kClaimImport{nullptr, "SELECT pg_advisory_lock(7157, $1)"};
+constexpr Sql kReleaseImport{nullptr, "SELECT pg_advisory_unlock(7157, $1)"};
 
 constexpr Sql kSetSource{
     "UPDATE profiles SET server_url=?, username=?, password_enc=?, m3u_url=?, "
@@ -189,7 +222,7 @@ qint64 ProfileStore::create(const QString& uuid, qint64 account, const QString& 
 }
 
 ProfileSource ProfileStore::source(qint64 id) {
-    enum { Type, ServerUrl, Username, Password, M3uUrl };
+    enum { Type, ServerUrl, Username, Password, M3uUrl, Status };
     Query& q = m_db.run(kSource, {id});
     ProfileSource s;
     if (q.next()) {
@@ -198,6 +231,7 @@ ProfileSource ProfileStore::source(qint64 id) {
         s.username = q.value(Username).toString();
         s.sealedPassword = q.value(Password).toByteArray();
         s.m3uUrl = q.value(M3uUrl).toString();
+        s.status = q.value(Status).toString();
     }
     q.finish();
     return s;
@@ -248,6 +282,57 @@ void ProfileStore::markDeleted(qint64 id, qint64 account) {
     if (wasDefault) {
         m_db.run(kDefaultToFirst, {account});
     }
+}
+
+std::optional<QString> ProfileStore::status(qint64 id) {
+    const QVariant v = m_db.scalar(kStatus, {id});
+    return v.isValid() ? std::optional<QString>(v.toString()) : std::nullopt;
+}
+
+qint64 ProfileStore::generation(qint64 id) {
+    return m_db.scalar(kGeneration, {id}).toLongLong();
+}
+
+qint64 ProfileStore::accountOf(qint64 id) {
+    return m_db.scalar(kAccountOf, {id}).toLongLong();
+}
+
+void ProfileStore::importRunning(qint64 id) {
+    m_db.run(kImportRunning, {id});
+}
+
+void ProfileStore::importDone(qint64 id, const QString& summary) {
+    m_db.run(kImportDone, {summary, nowIso(), id});
+}
+
+void ProfileStore::importFailed(qint64 id, const QString& message) {
+    m_db.run(kImportFailed, {message, id});
+}
+
+void ProfileStore::failInterruptedImports() {
+    m_db.run(kFailInterrupted);
+}
+
+QList<qint64> ProfileStore::deletedProfiles() {
+    Query& q = m_db.run(kDeletedProfiles);
+    QList<qint64> out;
+    while (q.next()) {
+        out.append(q.value(0).toLongLong());
+    }
+    q.finish();
+    return out;
+}
+
+void ProfileStore::purge(qint64 id) {
+    m_db.run(kPurge, {id});
+}
+
+void ProfileStore::claimImport(qint64 id) {
+    m_db.scalar(kClaimImport, {id});
+}
+
+void ProfileStore::releaseImport(qint64 id) {
+    m_db.scalar(kReleaseImport, {id});
 }
 
 } // namespace solvane::server

@@ -47,6 +47,7 @@ struct ProfileSource {
     QString username;
     QByteArray sealedPassword;
     QString m3uUrl;
+    QString status; // as read only
 };
 
 // The IPTV profiles of the accounts.
@@ -81,6 +82,25 @@ public:
     // Hidden at once (the catalogue is removed later); the account's first
     // profile left becomes the default when this one was.
     void markDeleted(qint64 id, qint64 account);
+
+    // Imports.
+    std::optional<QString> status(qint64 id);
+    qint64 generation(qint64 id);
+    qint64 accountOf(qint64 id);
+    void importRunning(qint64 id);
+    // Done: the summary as its message, a new generation for the caches.
+    void importDone(qint64 id, const QString& summary);
+    void importFailed(qint64 id, const QString& message);
+    // Imports that were running or queued when the server stopped: failed. On
+    // PostgreSQL only those no live process claims.
+    void failInterruptedImports();
+    QList<qint64> deletedProfiles();
+    // The row of a deleted profile, once its catalogue is gone.
+    void purge(qint64 id);
+    // PostgreSQL: one import of a profile at a time across processes (a session
+    // advisory lock, released with the connection should the process die).
+    void claimImport(qint64 id);
+    void releaseImport(qint64 id);
 
 private:
     Db& m_db;

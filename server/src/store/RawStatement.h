@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/Sql.h"
+
 #include <QByteArrayView>
 #include <QString>
 #include <QVariant>
@@ -20,10 +22,10 @@ struct PgStatement;
 // QSqlQuery's per-value overhead would dominate.
 class RawStatement {
 public:
-    // Native: `sql` is already this database's dialect. Rewritten: SQLite's,
-    // rewritten for PostgreSQL.
-    enum Dialect { Native, Rewritten };
-    RawStatement(Db& db, const char* sql, Dialect dialect = Rewritten);
+    // `sql` in this database's dialect.
+    RawStatement(Db& db, const char* sql);
+    // This database's text of `sql`.
+    RawStatement(Db& db, const Sql& sql);
     ~RawStatement();
     RawStatement(const RawStatement&) = delete;
     RawStatement& operator=(const RawStatement&) = delete;
