@@ -15,7 +15,7 @@
 namespace solvane::server {
 
 struct PgQuery {
-    QByteArray sql; // rewritten
+    QByteArray sql; // PostgreSQL's text
     QByteArray name;
     PgParams params;
     PgResult result;

@@ -75,7 +75,7 @@ public:
     PgConnection& operator=(const PgConnection&) = delete;
 
     pg_conn* handle() const { return m_conn; }
-    // Name of the prepared statement for this (already rewritten) SQL.
+    // Name of the prepared statement for this SQL (PostgreSQL's dialect).
     QByteArray prepare(const QByteArray& pgSql, int paramCount);
     // Runs a prepared statement; throws DbError on failure.
     pg_result* execPrepared(const QByteArray& name, const PgParams& params, const QByteArray& sqlForErrors);

@@ -17,9 +17,8 @@ namespace solvane::server {
 class Db;
 struct PgStatement;
 
-// A prepared statement on the connection's own handle (SQLite's, or libpq's
-// with the statement rewritten for PostgreSQL), for the hot paths where
-// QSqlQuery's per-value overhead would dominate.
+// A prepared statement on the connection's own handle (SQLite's, or libpq's),
+// for the hot paths where QSqlQuery's per-value overhead would dominate.
 class RawStatement {
 public:
     // `sql` in this database's dialect.

@@ -8,10 +8,6 @@ namespace solvane::server {
 
 namespace {
 
-qint64 currentMinute() {
-    return QDateTime::currentSecsSinceEpoch() / 60;
-}
-
 // The windows in the shared database serve PostgreSQL only (several processes).
 constexpr Sql kHit{nullptr,
                    "INSERT INTO rate_windows(key, minute, count) VALUES($1,$2,1) ON CONFLICT(key, minute) DO "
@@ -21,6 +17,14 @@ constexpr Sql kCount{nullptr, "SELECT count FROM rate_windows WHERE key=$1 AND m
 constexpr Sql kForgetAll{nullptr, "DELETE FROM rate_windows"};
 
 } // namespace
+
+qint64 RateLimiter::currentMinute() const {
+    return (m_clock ? m_clock() : QDateTime::currentSecsSinceEpoch()) / 60;
+}
+
+void RateLimiter::setClock(std::function<qint64()> secondsNow) {
+    m_clock = std::move(secondsNow);
+}
 
 void RateLimiter::useDatabase(const QString& location) {
     // A connection of its own (another address, so another connection per

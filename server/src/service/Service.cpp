@@ -13,10 +13,6 @@
 
 namespace solvane::server {
 
-ServiceContext::ServiceContext(ServerConfig cfg) : config(std::move(cfg)) {
-    config.finalize();
-}
-
 Service::Service(ServerConfig config) : m_ctx(std::move(config)) {}
 
 Service::~Service() {

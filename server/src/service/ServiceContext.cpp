@@ -1,11 +1,17 @@
-// Abuse limits and quotas: rate limits on registration, validation, imports and
-// failed pairing attempts; profiles, imports in flight and sync rows per account.
+// What the areas share: client addresses, rate limits on registration,
+// validation, imports and failed pairing attempts, the profile check and the
+// quotas on profiles and imports in flight per account.
 
-#include "service/Service.h"
+#include "service/ServiceContext.h"
 
 #include "store/Db.h"
+#include "store/ProfileStore.h"
 
 namespace solvane::server {
+
+ServiceContext::ServiceContext(ServerConfig cfg) : config(std::move(cfg)) {
+    config.finalize();
+}
 
 ApiError tooManyRequests(const QString& message) {
     return ApiError(429, QStringLiteral("RATE_LIMITED"), message,
