@@ -126,34 +126,34 @@ QString seriesViewKey(const QString& dbPath, qint64 seriesId, qint64 generation,
 
 void writeItem(JsonWriter& w, const ItemView& item, int kind) {
     w.beginObject();
-    w.key("id").number(item.id);
-    w.key("external_id").string(item.externalId);
+    w.key("id").number(item.id());
+    w.key("external_id").string(item.externalId());
     if (kind == KindLive) {
-        w.key("name").string(item.name);
-        w.key("logo").stringOrNull(item.image);
-        w.key("epg_channel_id").stringOrNull(item.epgId);
-        w.key("category_id").stringOrNull(item.categoryId);
+        w.key("name").string(item.name());
+        w.key("logo").stringOrNull(item.image());
+        w.key("epg_channel_id").stringOrNull(item.epgId());
+        w.key("category_id").stringOrNull(item.categoryId());
         w.endObject();
         return;
     }
-    w.key("title").string(item.name);
-    w.key("name").string(item.name);
+    w.key("title").string(item.name());
+    w.key("name").string(item.name());
     w.key("year");
-    if (item.year) {
-        w.number(*item.year);
+    if (const std::optional<qint64> year = item.year()) {
+        w.number(*year);
     } else {
         w.null();
     }
-    w.key("poster").stringOrNull(item.image);
+    w.key("poster").stringOrNull(item.image());
     w.key("rating");
-    if (item.rating) {
-        w.number(*item.rating);
+    if (const std::optional<double> rating = item.rating()) {
+        w.number(*rating);
     } else {
         w.null();
     }
-    w.key("category_id").stringOrNull(item.categoryId);
-    if (!item.extra.isEmpty()) {
-        const QJsonObject e = QJsonDocument::fromJson(item.extra.toByteArray()).object();
+    w.key("category_id").stringOrNull(item.categoryId());
+    if (const QByteArrayView extra = item.extra(); !extra.isEmpty()) {
+        const QJsonObject e = QJsonDocument::fromJson(extra.toByteArray()).object();
         const char* keys[] = {"backdrop", kind == KindMovie ? "tmdb_id" : "plot"};
         for (const char* k : keys) {
             const QJsonValue v = e.value(QLatin1String(k));

@@ -111,27 +111,9 @@ constexpr Sql kEpisodes{"SELECT external_id, name, image, season, episode, extra
                         "series_id=$1 AND kind=" SV_KIND_EPISODE
                         " ORDER BY season, episode, position LIMIT $2"};
 
-ItemView itemFrom(const RawStatement& q) {
-    ItemView v;
-    v.id = q.int64(Id);
-    v.externalId = q.utf8(ExternalId);
-    v.name = q.utf8(Name);
-    v.image = q.utf8(Image);
-    if (!q.isNull(Year)) {
-        v.year = q.int64(Year);
-    }
-    if (!q.isNull(Rating)) {
-        v.rating = q.real(Rating);
-    }
-    v.categoryId = q.utf8(CategoryId);
-    v.epgId = q.utf8(EpgId);
-    v.extra = q.utf8(Extra);
-    return v;
-}
-
 void eachItem(RawStatement& q, const CatalogueStore::Items& fn) {
     while (q.step()) {
-        fn(itemFrom(q));
+        fn(ItemView(q));
     }
     q.reset();
 }
@@ -146,6 +128,42 @@ std::vector<qint64> ids(RawStatement& q) {
 }
 
 } // namespace
+
+qint64 ItemView::id() const {
+    return m_row.int64(Id);
+}
+
+QByteArrayView ItemView::externalId() const {
+    return m_row.utf8(ExternalId);
+}
+
+QByteArrayView ItemView::name() const {
+    return m_row.utf8(Name);
+}
+
+QByteArrayView ItemView::image() const {
+    return m_row.utf8(Image);
+}
+
+std::optional<qint64> ItemView::year() const {
+    return m_row.isNull(Year) ? std::nullopt : std::optional<qint64>(m_row.int64(Year));
+}
+
+std::optional<double> ItemView::rating() const {
+    return m_row.isNull(Rating) ? std::nullopt : std::optional<double>(m_row.real(Rating));
+}
+
+QByteArrayView ItemView::categoryId() const {
+    return m_row.utf8(CategoryId);
+}
+
+QByteArrayView ItemView::epgId() const {
+    return m_row.utf8(EpgId);
+}
+
+QByteArrayView ItemView::extra() const {
+    return m_row.utf8(Extra);
+}
 
 std::optional<CatalogueStore::CategoryRef> CatalogueStore::category(qint64 profileId, const QString& kind,
                                                                     const QString& externalId) {
@@ -196,7 +214,7 @@ bool CatalogueStore::item(qint64 id, const Items& fn) {
     q.integer(1, id);
     const bool found = q.step();
     if (found) {
-        fn(itemFrom(q));
+        fn(ItemView(q));
     }
     q.reset();
     return found;

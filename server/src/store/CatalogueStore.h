@@ -15,18 +15,26 @@ namespace solvane::server {
 
 class Db;
 
-// One catalogue item as a page shows it; the texts are valid during the call
-// it is handed to.
-struct ItemView {
-    qint64 id = 0;
-    QByteArrayView externalId;
-    QByteArrayView name;
-    QByteArrayView image;
-    std::optional<qint64> year;
-    std::optional<double> rating;
-    QByteArrayView categoryId;
-    QByteArrayView epgId;
-    QByteArrayView extra; // compact JSON of whatever else the source gave
+class RawStatement;
+
+// One catalogue item as a page shows it, its columns read by name as they are
+// asked for (a page of channels never reads what only movies have); the texts
+// are valid during the call it is handed to.
+class ItemView {
+public:
+    explicit ItemView(const RawStatement& row) : m_row(row) {}
+    qint64 id() const;
+    QByteArrayView externalId() const;
+    QByteArrayView name() const;
+    QByteArrayView image() const;
+    std::optional<qint64> year() const;
+    std::optional<double> rating() const;
+    QByteArrayView categoryId() const;
+    QByteArrayView epgId() const;
+    QByteArrayView extra() const; // compact JSON of whatever else the source gave
+
+private:
+    const RawStatement& m_row;
 };
 
 struct CategoryRow {
