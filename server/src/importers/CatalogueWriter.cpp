@@ -72,6 +72,7 @@ constexpr Sql kDropListedAndEpisodes{
 // Kept series step out of the dense positions until the source lists them again.
 constexpr Sql kUnplaceSeries{"UPDATE items SET position=-id WHERE profile_id=? AND kind=" SV_KIND_SERIES,
                              "UPDATE items SET position=-id WHERE profile_id=$1 AND kind=" SV_KIND_SERIES};
+enum { SeriesExternalId, SeriesId };
 constexpr Sql kSeriesIds{"SELECT external_id, id FROM items WHERE profile_id=? AND kind=" SV_KIND_SERIES,
                          "SELECT external_id, id FROM items WHERE profile_id=$1 AND kind=" SV_KIND_SERIES};
 constexpr Sql kNextCategoryId{nullptr, "SELECT nextval('categories_id_seq')"};
@@ -136,7 +137,7 @@ void CatalogueWriter::clear(bool keepPanelEpisodes) {
             "ON COMMIT DROP"));
         Query& q = m_db.run(kSeriesIds, {m_profileId});
         while (q.next()) {
-            m_keptSeries.insert(q.value(0).toString(), q.value(1).toLongLong());
+            m_keptSeries.insert(q.value(SeriesExternalId).toString(), q.value(SeriesId).toLongLong());
         }
         q.finish();
         return;
@@ -150,7 +151,7 @@ void CatalogueWriter::clear(bool keepPanelEpisodes) {
     m_db.run(kUnplaceSeries, {m_profileId});
     Query& q = m_db.run(kSeriesIds, {m_profileId});
     while (q.next()) {
-        m_keptSeries.insert(q.value(0).toString(), q.value(1).toLongLong());
+        m_keptSeries.insert(q.value(SeriesExternalId).toString(), q.value(SeriesId).toLongLong());
     }
     q.finish();
 }

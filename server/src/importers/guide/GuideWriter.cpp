@@ -35,13 +35,14 @@ constexpr Sql kPublish{
 
 QList<GuideChannel> guideChannelsOf(Db& db, qint64 profileId) {
     QList<GuideChannel> out;
+    enum { ExternalId, Name, EpgId, Extra };
     Query& q = db.run(kChannels, {profileId});
     while (q.next()) {
         GuideChannel c;
-        c.ref = q.value(0).toString();
-        c.name = q.value(1).toString();
-        c.epgId = q.value(2).toString().trimmed();
-        const QString extra = q.value(3).toString();
+        c.ref = q.value(ExternalId).toString();
+        c.name = q.value(Name).toString();
+        c.epgId = q.value(EpgId).toString().trimmed();
+        const QString extra = q.value(Extra).toString();
         if (extra.contains(QLatin1String("tvg_shift"))) {
             c.shiftSecs = tvgShiftSeconds(QJsonDocument::fromJson(extra.toUtf8())
                                               .object()
