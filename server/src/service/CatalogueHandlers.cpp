@@ -351,24 +351,30 @@ Response CatalogueHandlers::resolveStream(Request& req) {
     QJsonObject out{{QStringLiteral("url"), url},
                     {QStringLiteral("item_type"), kindText},
                     {QStringLiteral("item_ref"), ref}};
-    if (!extra.isEmpty()) {
-        const QJsonObject e = QJsonDocument::fromJson(extra.toUtf8()).object();
-        QJsonObject headers;
-        // Checked again on the way out: catalogues imported before values were checked
-        // may hold anything.
-        const std::pair<const char*, const char*> names[] = {{"user_agent", "User-Agent"},
-                                                             {"referrer", "Referer"},
-                                                             {"origin", "Origin"},
-                                                             {"cookie", "Cookie"}};
-        for (const auto& [stored, header] : names) {
-            const QString value = m3u_headers::clean(e.value(QLatin1String(stored)).toString());
-            if (!value.isEmpty()) {
-                headers.insert(QLatin1String(header), value);
-            }
+    QJsonObject headers;
+    const QJsonObject e = extra.isEmpty() ? QJsonObject() : QJsonDocument::fromJson(extra.toUtf8()).object();
+    // Checked again on the way out: catalogues imported before values were checked may hold
+    // anything.
+    const std::pair<const char*, const char*> names[] = {
+        {"user_agent", "User-Agent"}, {"referrer", "Referer"}, {"origin", "Origin"}, {"cookie", "Cookie"}};
+    for (const auto& [stored, header] : names) {
+        const QString value = m3u_headers::clean(e.value(QLatin1String(stored)).toString());
+        if (!value.isEmpty()) {
+            headers.insert(QLatin1String(header), value);
         }
-        if (!headers.isEmpty()) {
-            out.insert(QStringLiteral("headers"), headers);
+    }
+    // The user agent and referrer set on the profile stand in where the playlist names none:
+    // the playlist knows its own streams better than a setting for all of them.
+    const ProfileHeaders own = ProfileStore(db).headers(p.id);
+    for (const auto& [value, header] :
+         {std::pair{&own.userAgent, "User-Agent"}, std::pair{&own.referrer, "Referer"}}) {
+        const QString clean = m3u_headers::clean(*value);
+        if (!clean.isEmpty() && !headers.contains(QLatin1String(header))) {
+            headers.insert(QLatin1String(header), clean);
         }
+    }
+    if (!headers.isEmpty()) {
+        out.insert(QStringLiteral("headers"), headers);
     }
     return ok(out);
 }

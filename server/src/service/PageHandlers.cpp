@@ -232,6 +232,8 @@ Response PageHandlers::pairPage(Request& req) {
     }
     const QString status = p->status;
     const qint64 expires = p->expiresSecs;
+    // A TV is spoken of as a TV, any other device waiting as a device.
+    const bool tv = p->waitingPlatform.isEmpty() || p->waitingPlatform == QLatin1String("androidtv");
     if (status != QLatin1String("pending") || expires <= now) {
         return htmlPage(410, site, QStringLiteral("This pairing link has expired"),
                         QStringLiteral("<p>It was already used, or the TV stopped waiting for it.</p>\n") +
@@ -243,18 +245,21 @@ Response PageHandlers::pairPage(Request& req) {
         escapeHtml(QStringLiteral("solvane://pair/") + (key.size() == 6 ? key.toUpper() : key));
     const qint64 minutes = qMax<qint64>(1, (expires - now + 59) / 60);
     QString body =
+        (tv ? QStringLiteral("<p>A TV is waiting to sign in to Solvane with your account. Solvane opens on "
+                             "this device and asks which profile the TV should use.</p>\n")
+            : QStringLiteral("<p>Another device is waiting to use your Solvane account, with its profiles, "
+                             "favourites and progress. Solvane opens on this device and asks which profile "
+                             "it should use.</p>\n")) +
         QStringLiteral(
-            "<p>A TV is waiting to sign in to Solvane with your account. Solvane opens on this device "
-            "and asks which profile the TV should use.</p>\n"
             "<p><a class=\"button\" href=\"%1\">Open in Solvane</a></p>\n"
             "<p class=\"dim\">This link works for about %2 more minute%3.</p>\n"
             "<div class=\"card\"><h2>Nothing happened?</h2>\n"
             "<p>Open this link on a phone or computer where Solvane is installed and signed in to your "
-            "account. If Solvane is not installed, install it, sign in, then scan the TV's code "
-            "again.</p>\n")
+            "account. If Solvane is not installed, install it, sign in, then scan %4 again.</p>\n")
             .arg(appLink)
             .arg(minutes)
-            .arg(minutes == 1 ? QString() : QStringLiteral("s"));
+            .arg(minutes == 1 ? QString() : QStringLiteral("s"))
+            .arg(tv ? QStringLiteral("the TV's code") : QStringLiteral("the code"));
     const QString download = m_ctx.config.downloadUrl.trimmed();
     if (download.startsWith(QLatin1String("https://"), Qt::CaseInsensitive) ||
         download.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)) {
@@ -264,7 +269,8 @@ Response PageHandlers::pairPage(Request& req) {
     // A button, not an automatic redirect: a browser without a handler for the
     // solvane: scheme may replace the page with an error page (Firefox does),
     // and with it the instructions above.
-    return htmlPage(200, site, QStringLiteral("Connect your TV"), body);
+    return htmlPage(200, site, tv ? QStringLiteral("Connect your TV") : QStringLiteral("Connect your device"),
+                    body);
 }
 
 } // namespace solvane::server

@@ -11,12 +11,12 @@ constexpr Sql kCreate{
     "INSERT INTO pairings(token_hash, code, tv_device_id, expires_secs, created_at) VALUES($1,$2,$3,$4,$5)"};
 
 #define SV_PAIRING                                                                                           \
-    "SELECT id, tv_device_id, approver_account_id, status, issued_token, expires_secs, code, profile_uuid "  \
-    "FROM pairings "
-constexpr Sql kByToken{SV_PAIRING "WHERE token_hash=?", SV_PAIRING "WHERE token_hash=$1"};
+    "SELECT p.id, p.tv_device_id, p.approver_account_id, p.status, p.issued_token, p.expires_secs, p.code, " \
+    "p.profile_uuid, d.platform FROM pairings p LEFT JOIN devices d ON d.id=p.tv_device_id "
+constexpr Sql kByToken{SV_PAIRING "WHERE p.token_hash=?", SV_PAIRING "WHERE p.token_hash=$1"};
 constexpr Sql kByCode{
-    SV_PAIRING "WHERE code=? AND status='pending' AND expires_secs>? ORDER BY id DESC LIMIT 1",
-    SV_PAIRING "WHERE code=$1 AND status='pending' AND expires_secs>$2 ORDER BY id DESC LIMIT 1"};
+    SV_PAIRING "WHERE p.code=? AND p.status='pending' AND p.expires_secs>? ORDER BY p.id DESC LIMIT 1",
+    SV_PAIRING "WHERE p.code=$1 AND p.status='pending' AND p.expires_secs>$2 ORDER BY p.id DESC LIMIT 1"};
 #undef SV_PAIRING
 
 constexpr Sql kSetApprover{"UPDATE pairings SET approver_account_id=? WHERE id=?",
@@ -28,7 +28,7 @@ constexpr Sql kForgetIssued{"UPDATE pairings SET issued_token=NULL WHERE id=?",
                             "UPDATE pairings SET issued_token=NULL WHERE id=$1"};
 
 std::optional<Pairing> pairingFrom(Query& q) {
-    enum { Id, TvDevice, Approver, Status, IssuedToken, Expires, Code, ProfileUuid };
+    enum { Id, TvDevice, Approver, Status, IssuedToken, Expires, Code, ProfileUuid, WaitingPlatform };
     std::optional<Pairing> out;
     if (q.next()) {
         Pairing p;
@@ -40,6 +40,7 @@ std::optional<Pairing> pairingFrom(Query& q) {
         p.expiresSecs = q.value(Expires).toLongLong();
         p.code = q.value(Code).toString();
         p.profileUuid = q.value(ProfileUuid).toString();
+        p.waitingPlatform = q.value(WaitingPlatform).toString();
         out = std::move(p);
     }
     q.finish();

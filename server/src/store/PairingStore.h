@@ -20,6 +20,7 @@ struct Pairing {
     qint64 expiresSecs = 0;
     QString code;
     QString profileUuid;
+    QString waitingPlatform; // of the device that asked for the pairing
     bool expired() const { return QDateTime::currentSecsSinceEpoch() >= expiresSecs; }
 };
 

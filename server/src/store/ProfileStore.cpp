@@ -90,6 +90,9 @@ constexpr Sql kSetUserAgent{"UPDATE profile_headers SET user_agent=? WHERE profi
 constexpr Sql kSetReferrer{"UPDATE profile_headers SET referrer=? WHERE profile_id=?",
                            "UPDATE profile_headers SET referrer=$1 WHERE profile_id=$2"};
 
+constexpr Sql kHeaders{"SELECT user_agent, referrer FROM profile_headers WHERE profile_id=?",
+                       "SELECT user_agent, referrer FROM profile_headers WHERE profile_id=$1"};
+
 constexpr Sql kQueueImport{
     "UPDATE profiles SET import_state='queued' WHERE id=? AND import_state!='running'",
     "UPDATE profiles SET import_state='queued' WHERE id=$1 AND import_state!='running'"};
@@ -258,6 +261,18 @@ void ProfileStore::setUserAgent(qint64 id, const QVariant& userAgent) {
 void ProfileStore::setReferrer(qint64 id, const QVariant& referrer) {
     m_db.run(kEnsureHeaders, {id});
     m_db.run(kSetReferrer, {referrer, id});
+}
+
+ProfileHeaders ProfileStore::headers(qint64 id) {
+    enum { UserAgent, Referrer };
+    Query& q = m_db.run(kHeaders, {id});
+    ProfileHeaders h;
+    if (q.next()) {
+        h.userAgent = q.value(UserAgent).toString();
+        h.referrer = q.value(Referrer).toString();
+    }
+    q.finish();
+    return h;
 }
 
 void ProfileStore::queueImport(qint64 id) {

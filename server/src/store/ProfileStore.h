@@ -50,6 +50,12 @@ struct ProfileSource {
     QString status; // as read only
 };
 
+// The headers a profile's streams are asked for with (empty: none set).
+struct ProfileHeaders {
+    QString userAgent;
+    QString referrer;
+};
+
 // The IPTV profiles of the accounts.
 class ProfileStore {
 public:
@@ -73,6 +79,7 @@ public:
     void addHeaders(qint64 id, const QVariant& userAgent, const QVariant& referrer);
     void setUserAgent(qint64 id, const QVariant& userAgent);
     void setReferrer(qint64 id, const QVariant& referrer);
+    ProfileHeaders headers(qint64 id);
     // Queues an import unless one runs.
     void queueImport(qint64 id);
 
