@@ -222,7 +222,6 @@ Response CatalogueHandlers::page(Request& req, ItemKind kind) {
 
     CatalogueStore catalogue(db);
     JsonWriter w(size * 260 + 256);
-    const auto write = [&](const ItemView& item) { writeItem(w, item, kind); };
     w.beginObject().key("success").boolean(true).key("data").beginArray();
     qint64 total = 0;
     qint64 categoryRow = 0;
@@ -241,10 +240,14 @@ Response CatalogueHandlers::page(Request& req, ItemKind kind) {
     } else if (search.isEmpty()) {
         // Positions are dense, so every page is a range lookup however deep it is.
         if (hasCategory) {
-            catalogue.pageOfCategory(categoryRow, offset, offset + size, write);
+            for (ItemCursor c = catalogue.pageOfCategory(categoryRow, offset, offset + size); c.next();) {
+                writeItem(w, c.item(), kind);
+            }
         } else {
             total = p.counts[kind];
-            catalogue.pageOfKind(p.id, kind, offset, offset + size, write);
+            for (ItemCursor c = catalogue.pageOfKind(p.id, kind, offset, offset + size); c.next();) {
+                writeItem(w, c.item(), kind);
+            }
         }
     } else {
         const QByteArray needle = foldForSearch(search);
@@ -278,7 +281,9 @@ Response CatalogueHandlers::page(Request& req, ItemKind kind) {
         }
         total = qint64(ids->size());
         for (qint64 i = offset; i < qMin<qint64>(total, offset + size); ++i) {
-            catalogue.item((*ids)[size_t(i)], write);
+            for (ItemCursor c = catalogue.item((*ids)[size_t(i)]); c.next();) {
+                writeItem(w, c.item(), kind);
+            }
         }
     }
     const qint64 last = qMax<qint64>(1, (total + size - 1) / size);

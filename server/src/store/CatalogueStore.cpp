@@ -9,7 +9,7 @@ namespace {
 
 #define SV_ITEM                                                                                              \
     "SELECT i.id, i.external_id, i.name, i.image, i.year, i.rating, i.category_id, i.epg_id, i.extra "
-enum ItemColumn { Id, ExternalId, Name, Image, Year, Rating, CategoryId, EpgId, Extra };
+// Columns in ItemView's order.
 
 constexpr Sql kCategory{
     "SELECT id, item_count FROM categories WHERE profile_id=? AND kind=? AND external_id=?",
@@ -111,13 +111,6 @@ constexpr Sql kEpisodes{"SELECT external_id, name, image, season, episode, extra
                         "series_id=$1 AND kind=" SV_KIND_EPISODE
                         " ORDER BY season, episode, position LIMIT $2"};
 
-void eachItem(RawStatement& q, const CatalogueStore::Items& fn) {
-    while (q.step()) {
-        fn(ItemView(q));
-    }
-    q.reset();
-}
-
 std::vector<qint64> ids(RawStatement& q) {
     std::vector<qint64> out;
     while (q.step()) {
@@ -128,42 +121,6 @@ std::vector<qint64> ids(RawStatement& q) {
 }
 
 } // namespace
-
-qint64 ItemView::id() const {
-    return m_row.int64(Id);
-}
-
-QByteArrayView ItemView::externalId() const {
-    return m_row.utf8(ExternalId);
-}
-
-QByteArrayView ItemView::name() const {
-    return m_row.utf8(Name);
-}
-
-QByteArrayView ItemView::image() const {
-    return m_row.utf8(Image);
-}
-
-std::optional<qint64> ItemView::year() const {
-    return m_row.isNull(Year) ? std::nullopt : std::optional<qint64>(m_row.int64(Year));
-}
-
-std::optional<double> ItemView::rating() const {
-    return m_row.isNull(Rating) ? std::nullopt : std::optional<double>(m_row.real(Rating));
-}
-
-QByteArrayView ItemView::categoryId() const {
-    return m_row.utf8(CategoryId);
-}
-
-QByteArrayView ItemView::epgId() const {
-    return m_row.utf8(EpgId);
-}
-
-QByteArrayView ItemView::extra() const {
-    return m_row.utf8(Extra);
-}
 
 std::optional<CatalogueStore::CategoryRef> CatalogueStore::category(qint64 profileId, const QString& kind,
                                                                     const QString& externalId) {
@@ -192,32 +149,27 @@ QList<CategoryRow> CatalogueStore::categories(qint64 profileId, const QString& k
     return out;
 }
 
-void CatalogueStore::pageOfKind(qint64 profileId, ItemKind kind, qint64 from, qint64 to, const Items& fn) {
+ItemCursor CatalogueStore::pageOfKind(qint64 profileId, ItemKind kind, qint64 from, qint64 to) {
     RawStatement& q = m_db.raw(kPageOfKind);
     q.integer(1, profileId);
     q.integer(2, kind);
     q.integer(3, from);
     q.integer(4, to);
-    eachItem(q, fn);
+    return ItemCursor(q);
 }
 
-void CatalogueStore::pageOfCategory(qint64 categoryId, qint64 from, qint64 to, const Items& fn) {
+ItemCursor CatalogueStore::pageOfCategory(qint64 categoryId, qint64 from, qint64 to) {
     RawStatement& q = m_db.raw(kPageOfCategory);
     q.integer(1, categoryId);
     q.integer(2, from);
     q.integer(3, to);
-    eachItem(q, fn);
+    return ItemCursor(q);
 }
 
-bool CatalogueStore::item(qint64 id, const Items& fn) {
+ItemCursor CatalogueStore::item(qint64 id) {
     RawStatement& q = m_db.raw(kItem);
     q.integer(1, id);
-    const bool found = q.step();
-    if (found) {
-        fn(ItemView(q));
-    }
-    q.reset();
-    return found;
+    return ItemCursor(q);
 }
 
 std::vector<qint64> CatalogueStore::searchFts(qint64 profileId, ItemKind kind, qint64 categoryId,

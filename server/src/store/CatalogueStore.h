@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/RawStatement.h"
 #include "store/Sql.h"
 
 #include <QByteArrayView>
@@ -9,32 +10,58 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace solvane::server {
 
 class Db;
 
-class RawStatement;
-
 // One catalogue item as a page shows it, its columns read by name as they are
 // asked for (a page of channels never reads what only movies have); the texts
-// are valid during the call it is handed to.
+// are valid until the cursor moves on.
 class ItemView {
 public:
     explicit ItemView(const RawStatement& row) : m_row(row) {}
-    qint64 id() const;
-    QByteArrayView externalId() const;
-    QByteArrayView name() const;
-    QByteArrayView image() const;
-    std::optional<qint64> year() const;
-    std::optional<double> rating() const;
-    QByteArrayView categoryId() const;
-    QByteArrayView epgId() const;
-    QByteArrayView extra() const; // compact JSON of whatever else the source gave
+    qint64 id() const { return m_row.int64(Id); }
+    QByteArrayView externalId() const { return m_row.utf8(ExternalId); }
+    QByteArrayView name() const { return m_row.utf8(Name); }
+    QByteArrayView image() const { return m_row.utf8(Image); }
+    std::optional<qint64> year() const {
+        return m_row.isNull(Year) ? std::nullopt : std::optional<qint64>(m_row.int64(Year));
+    }
+    std::optional<double> rating() const {
+        return m_row.isNull(Rating) ? std::nullopt : std::optional<double>(m_row.real(Rating));
+    }
+    QByteArrayView categoryId() const { return m_row.utf8(CategoryId); }
+    QByteArrayView epgId() const { return m_row.utf8(EpgId); }
+    // Compact JSON of whatever else the source gave.
+    QByteArrayView extra() const { return m_row.utf8(Extra); }
+
+    // The columns of the item statements (CatalogueStore.cpp), in this order.
+    enum Column { Id, ExternalId, Name, Image, Year, Rating, CategoryId, EpgId, Extra };
 
 private:
     const RawStatement& m_row;
+};
+
+// The items a read found, one at a time (the page's own statement: no copies).
+class ItemCursor {
+public:
+    explicit ItemCursor(RawStatement& q) : m_q(&q) {}
+    ItemCursor(ItemCursor&& o) noexcept : m_q(std::exchange(o.m_q, nullptr)) {}
+    ItemCursor(const ItemCursor&) = delete;
+    ItemCursor& operator=(const ItemCursor&) = delete;
+    ~ItemCursor() {
+        if (m_q) {
+            m_q->reset();
+        }
+    }
+    bool next() { return m_q->step(); }
+    ItemView item() const { return ItemView(*m_q); }
+
+private:
+    RawStatement* m_q;
 };
 
 struct CategoryRow {
@@ -95,7 +122,6 @@ struct EpisodeRow {
 class CatalogueStore {
 public:
     explicit CatalogueStore(Db& db) : m_db(db) {}
-    using Items = std::function<void(const ItemView&)>;
 
     // A category of the kind (as categories name kinds: "live", "movie", "series").
     struct CategoryRef {
@@ -106,9 +132,9 @@ public:
     QList<CategoryRow> categories(qint64 profileId, const QString& kind);
 
     // The items at positions [from, to) of the kind, or of a category.
-    void pageOfKind(qint64 profileId, ItemKind kind, qint64 from, qint64 to, const Items& fn);
-    void pageOfCategory(qint64 categoryId, qint64 from, qint64 to, const Items& fn);
-    bool item(qint64 id, const Items& fn);
+    ItemCursor pageOfKind(qint64 profileId, ItemKind kind, qint64 from, qint64 to);
+    ItemCursor pageOfCategory(qint64 categoryId, qint64 from, qint64 to);
+    ItemCursor item(qint64 id);
 
     // Ids of the items whose names hold `text`, in catalogue order (categoryId 0: any).
     // `ftsMatch` is an FTS5 phrase (SQLite's trigram index), `likePattern` a LIKE
