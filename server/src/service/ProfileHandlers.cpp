@@ -2,6 +2,7 @@
 
 #include "importers/m3u/M3uParser.h"
 #include "importers/xtream/Xtream.h"
+#include "service/PlaylistFiles.h"
 #include "store/Db.h"
 #include "store/ProfileStore.h"
 #include "util/Json.h"
@@ -63,6 +64,14 @@ QJsonObject profileJson(const ProfileRow& p, ImportManager& imports) {
         o.insert(QStringLiteral("username"), p.username);
     } else if (p.type == QLatin1String("m3u_url")) {
         o.insert(QStringLiteral("m3u_url"), p.m3uUrl);
+    } else if (p.type == QLatin1String("m3u_file")) {
+        // What the client needs to tell whether its copy on disk changed since.
+        o.insert(QStringLiteral("file"),
+                 p.hasFile ? QJsonValue(QJsonObject{{QStringLiteral("name"), p.fileName},
+                                                    {QStringLiteral("bytes"), p.fileBytes},
+                                                    {QStringLiteral("sha256"), p.fileSha256},
+                                                    {QStringLiteral("uploaded_at"), p.fileUploadedAt}})
+                           : QJsonValue());
     }
     o.insert(QStringLiteral("user_agent"), json::orNull(p.userAgent));
     o.insert(QStringLiteral("referrer"), json::orNull(p.referrer));
@@ -82,17 +91,34 @@ void ProfileHandlers::addRoutes(Router& r) {
           true);
     r.add("POST", QStringLiteral("/profiles/:uuid/set-default"),
           bindHandler(this, &ProfileHandlers::setDefault));
+    // A playlist file: the one request past the body limit; slow, as it is inflated and checked.
+    r.add("POST", QStringLiteral("/profiles/files"), bindHandler(this, &ProfileHandlers::uploadPlaylist),
+          true, true);
+    r.setBodyLimit("POST", QStringLiteral("/profiles/files"), m_ctx.config.maxUploadBytes);
+    r.add("GET", QStringLiteral("/profiles/:uuid/guide-sources"),
+          bindHandler(this, &ProfileHandlers::guideSources));
 }
 
 QJsonObject ProfileHandlers::profileJson(Db& db, qint64 profileId) {
     const std::optional<ProfileRow> p = ProfileStore(db).row(profileId);
-    return p ? solvane::server::profileJson(*p, *m_ctx.imports) : QJsonObject();
+    if (!p) {
+        return {};
+    }
+    QJsonObject o = solvane::server::profileJson(*p, *m_ctx.imports);
+    o.insert(QStringLiteral("guide"), guideStates(db, 0, profileId).value(profileId));
+    return o;
 }
 
 QJsonArray ProfileHandlers::profilesOf(Db& db, qint64 accountId) {
+    const QList<ProfileRow> rows = ProfileStore(db).ofAccount(accountId);
+    const QHash<qint64, QJsonObject> guides = guideStates(db, accountId);
     QJsonArray out;
-    for (const ProfileRow& p : ProfileStore(db).ofAccount(accountId)) {
-        out.append(solvane::server::profileJson(p, *m_ctx.imports));
+    for (const ProfileRow& p : rows) {
+        QJsonObject o = solvane::server::profileJson(p, *m_ctx.imports);
+        o.insert(QStringLiteral("guide"),
+                 guides.value(p.id, QJsonObject{{QStringLiteral("urls"), QJsonArray()},
+                                                {QStringLiteral("sources"), QJsonArray()}}));
+        out.append(o);
     }
     return out;
 }
@@ -103,7 +129,7 @@ Response ProfileHandlers::list(Request& req) {
 }
 
 void ProfileHandlers::checkSource(const QJsonObject& body, QString* type, QString* serverUrl,
-                                  QString* username, QString* password, QString* m3uUrl) {
+                                  QString* username, QString* password, QString* m3uUrl, QString* fileId) {
     *type = json::text(body.value(QLatin1String("type"))).trimmed();
     QJsonObject fields;
     if (*type == QLatin1String("xtream")) {
@@ -139,9 +165,17 @@ void ProfileHandlers::checkSource(const QJsonObject& body, QString* type, QStrin
             throw errors::validation(QStringLiteral("The M3U URL must start with http:// or https://."),
                                      {{QStringLiteral("m3u_url"), QStringLiteral("invalid")}});
         }
+    } else if (*type == QLatin1String("m3u_file") && fileId) {
+        // The file itself was checked when it was sent (POST /profiles/files).
+        *fileId = json::text(body.value(QLatin1String("file_id"))).trimmed();
+        if (fileId->isEmpty() || fileId->size() > 64) {
+            throw errors::validation(QStringLiteral("Choose the playlist file to send."),
+                                     {{QStringLiteral("file"), QStringLiteral("required")}});
+        }
     } else {
-        throw errors::validation(QStringLiteral("The profile type must be \"xtream\" or \"m3u_url\"."),
-                                 {{QStringLiteral("type"), QStringLiteral("invalid")}});
+        throw errors::validation(
+            QStringLiteral("The profile type must be \"xtream\", \"m3u_url\" or \"m3u_file\"."),
+            {{QStringLiteral("type"), QStringLiteral("invalid")}});
     }
 }
 
@@ -200,9 +234,14 @@ Response ProfileHandlers::validate(Request& req) {
     m_ctx.rateLimit(QStringLiteral("validate:%1").arg(req.caller.accountId),
                     m_ctx.config.validationsPerMinute);
     const QJsonObject body = req.jsonBody();
-    QString type, serverUrl, username, password, m3uUrl;
-    checkSource(body, &type, &serverUrl, &username, &password, &m3uUrl);
+    QString type, serverUrl, username, password, m3uUrl, fileId;
+    checkSource(body, &type, &serverUrl, &username, &password, &m3uUrl, &fileId);
     QJsonObject facts{{QStringLiteral("valid"), true}, {QStringLiteral("type"), type}};
+    if (!fileId.isEmpty()) {
+        Db db(m_ctx.dbPath());
+        checkUpload(db, req, fileId);
+        return ok(facts);
+    }
     SlowTurn turn(*m_ctx.imports, req.caller.accountId);
     probeSource(type, serverUrl, username, password, m3uUrl, &facts);
     return ok(facts);
@@ -210,8 +249,9 @@ Response ProfileHandlers::validate(Request& req) {
 
 Response ProfileHandlers::create(Request& req) {
     const QJsonObject body = req.jsonBody();
-    QString type, serverUrl, username, password, m3uUrl;
-    checkSource(body, &type, &serverUrl, &username, &password, &m3uUrl);
+    QString type, serverUrl, username, password, m3uUrl, fileId;
+    checkSource(body, &type, &serverUrl, &username, &password, &m3uUrl, &fileId);
+    const QStringList guideUrls = checkGuideUrls(body.value(QLatin1String("guide_urls")));
     QString name = json::text(body.value(QLatin1String("name"))).trimmed();
     if (name.isEmpty()) {
         throw errors::validation(QStringLiteral("The profile needs a name."),
@@ -242,6 +282,10 @@ Response ProfileHandlers::create(Request& req) {
     if (!userAgent.isNull() || !referrer.isNull()) {
         store.addHeaders(id, userAgent, referrer);
     }
+    if (!fileId.isEmpty()) {
+        attachUpload(db, req, id, fileId);
+    }
+    storeGuideUrls(db, id, guideUrls);
     tx.commit();
     m_ctx.imports->importProfile(id);
     Response r = ok(profileJson(db, id));
@@ -275,6 +319,21 @@ Response ProfileHandlers::update(Request& req) {
     }
     const QVariant userAgent = headerValue(body, "user_agent", QStringLiteral("user agent"));
     const QVariant referrer = headerValue(body, "referrer", QStringLiteral("referrer"));
+    const QStringList guideUrls = checkGuideUrls(body.value(QLatin1String("guide_urls")));
+    // A new file replaces a file profile's playlist; it was checked when it was sent.
+    QString fileId;
+    if (given("file_id")) {
+        if (p.type != QLatin1String("m3u_file")) {
+            throw errors::validation(QStringLiteral("Only a playlist file profile takes a file."),
+                                     {{QStringLiteral("file"), QStringLiteral("invalid")}});
+        }
+        QString ignored;
+        checkSource(QJsonObject{{QStringLiteral("type"), p.type},
+                                {QStringLiteral("file_id"), body.value(QLatin1String("file_id"))}},
+                    &ignored, &ignored, &ignored, &ignored, &ignored, &fileId);
+        checkUpload(db, req, fileId);
+        m_ctx.checkImportAllowed(db, req, false);
+    }
 
     // A new address or credentials are checked with the source first; until they pass,
     // the profile keeps the source it has.
@@ -319,6 +378,14 @@ Response ProfileHandlers::update(Request& req) {
     if (given("referrer")) {
         store.setReferrer(p.id, referrer);
     }
+    QStringList replacedFiles;
+    if (!fileId.isEmpty()) {
+        replacedFiles = attachUpload(db, req, p.id, fileId);
+        store.queueImport(p.id);
+    }
+    if (given("guide_urls")) {
+        storeGuideUrls(db, p.id, guideUrls);
+    }
     if (newSource) {
         store.setSource(
             p.id, ProfileSource{type, serverUrl, username,
@@ -326,8 +393,18 @@ Response ProfileHandlers::update(Request& req) {
                                 m3uUrl, QString()});
     }
     tx.commit();
-    if (newSource) {
+    removePlaylistFiles(m_ctx.config, replacedFiles);
+    if (newSource || !fileId.isEmpty()) {
         m_ctx.imports->importProfile(p.id);
+    } else if (given("guide_urls")) {
+        // The guide alone is read again; addresses cleared bring back the source's own,
+        // which only an import knows.
+        if (guideUrls.isEmpty()) {
+            m_ctx.checkImportAllowed(db, req, false);
+            m_ctx.imports->importProfile(p.id);
+        } else {
+            m_ctx.imports->refreshGuideOf(p.id);
+        }
     }
     return ok(profileJson(db, p.id));
 }

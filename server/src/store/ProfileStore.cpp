@@ -17,7 +17,11 @@ constexpr Sql kRef{"SELECT id, type, import_generation, channels, movies, series
     "import_state, "                                                                                         \
     "import_message, created_at, server_url, username, m3u_url, "                                            \
     "(SELECT user_agent FROM profile_headers h WHERE h.profile_id=profiles.id), "                            \
-    "(SELECT referrer FROM profile_headers h WHERE h.profile_id=profiles.id) FROM profiles "
+    "(SELECT referrer FROM profile_headers h WHERE h.profile_id=profiles.id), "                              \
+    "(SELECT display_name FROM playlist_files f WHERE f.profile_id=profiles.id), "                           \
+    "(SELECT bytes FROM playlist_files f WHERE f.profile_id=profiles.id), "                                  \
+    "(SELECT sha256 FROM playlist_files f WHERE f.profile_id=profiles.id), "                                 \
+    "(SELECT created_at FROM playlist_files f WHERE f.profile_id=profiles.id) FROM profiles "
 constexpr Sql kRow{SV_PROFILE_ROW "WHERE id=?", SV_PROFILE_ROW "WHERE id=$1"};
 constexpr Sql kOfAccount{SV_PROFILE_ROW "WHERE account_id=? AND status!='deleted' ORDER BY id",
                          SV_PROFILE_ROW "WHERE account_id=$1 AND status!='deleted' ORDER BY id"};
@@ -67,6 +71,10 @@ constexpr Sql kFailInterrupted{SV_INTERRUPTED,
 #undef SV_INTERRUPTED
 constexpr Sql kDeletedProfiles{"SELECT id FROM profiles WHERE status='deleted'",
                                "SELECT id FROM profiles WHERE status='deleted'"};
+constexpr Sql kPlaylistFiles{"SELECT uuid FROM playlist_files WHERE profile_id=?",
+                             "SELECT uuid FROM playlist_files WHERE profile_id=$1"};
+constexpr Sql kDropPlaylistFiles{"DELETE FROM playlist_files WHERE profile_id=?",
+                                 "DELETE FROM playlist_files WHERE profile_id=$1"};
 constexpr Sql kPurge{"DELETE FROM profiles WHERE id=? AND status='deleted'",
                      "DELETE FROM profiles WHERE id=$1 AND status='deleted'"};
 constexpr Sql kClaimImport{nullptr, "SELECT pg_advisory_lock(7157, $1)"};
@@ -131,7 +139,11 @@ ProfileRow rowFrom(const Query& q) {
         Username,
         M3uUrl,
         UserAgent,
-        Referrer
+        Referrer,
+        FileName,
+        FileBytes,
+        FileSha256,
+        FileUploadedAt
     };
     ProfileRow p;
     p.id = q.value(Id).toLongLong();
@@ -152,6 +164,11 @@ ProfileRow rowFrom(const Query& q) {
     p.m3uUrl = q.value(M3uUrl).toString();
     p.userAgent = q.value(UserAgent).toString();
     p.referrer = q.value(Referrer).toString();
+    p.hasFile = !q.isNull(FileName);
+    p.fileName = q.value(FileName).toString();
+    p.fileBytes = q.value(FileBytes).toLongLong();
+    p.fileSha256 = q.value(FileSha256).toString();
+    p.fileUploadedAt = q.value(FileUploadedAt).toString();
     return p;
 }
 
@@ -335,6 +352,17 @@ QList<qint64> ProfileStore::deletedProfiles() {
         out.append(q.value(0).toLongLong());
     }
     q.finish();
+    return out;
+}
+
+QStringList ProfileStore::takePlaylistFiles(qint64 id) {
+    Query& q = m_db.run(kPlaylistFiles, {id});
+    QStringList out;
+    while (q.next()) {
+        out.append(q.value(0).toString());
+    }
+    q.finish();
+    m_db.run(kDropPlaylistFiles, {id});
     return out;
 }
 

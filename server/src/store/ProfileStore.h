@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <optional>
@@ -38,6 +39,12 @@ struct ProfileRow {
     QString m3uUrl;
     QString userAgent;
     QString referrer;
+    // A playlist file's (m3u_file profiles), for the client to tell whether its copy changed.
+    bool hasFile = false;
+    QString fileName;
+    qint64 fileBytes = 0;
+    QString fileSha256;
+    QString fileUploadedAt;
 };
 
 // Where a profile's catalogue comes from; the password sealed (util/Secrets.h).
@@ -102,6 +109,8 @@ public:
     // PostgreSQL only those no live process claims.
     void failInterruptedImports();
     QList<qint64> deletedProfiles();
+    // Forgets the profile's playlist files; returns their uuids (the files on disk go).
+    QStringList takePlaylistFiles(qint64 id);
     // The row of a deleted profile, once its catalogue is gone.
     void purge(qint64 id);
     // PostgreSQL: one import of a profile at a time across processes (a session

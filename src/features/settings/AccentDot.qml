@@ -3,6 +3,7 @@ import QtQuick.Layouts
 import QtQuick.Templates as T
 import Qt5Compat.GraphicalEffects
 import Solvane.Shell
+import Solvane.Controls
 
 // One accent colour to choose: a circle; the selected one has a white ring, a glow and a
 // check mark.
@@ -37,13 +38,12 @@ T.AbstractButton {
             border.width: dot.selected ? 3 : 1
             border.color: dot.selected ? "white" : Qt.rgba(1, 1, 1, 0.24)
 
-            Text {
+            SvIcon {
                 anchors.centerIn: parent
                 visible: dot.selected
-                text: "\u2713"
-                color: "white"
-                font.pixelSize: 18
-                font.bold: true
+                name: "object-select-symbolic"
+                size: 20
+                color: dot.colour.hslLightness > 0.6 ? "black" : "white"
             }
         }
         Text {
