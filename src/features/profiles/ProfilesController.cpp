@@ -174,6 +174,8 @@ QCoro::Task<> ProfilesController::refreshProfile(QString uuid) {
         co_await profiles->refresh(uuid);
         if (self) {
             showMessage(refreshingText());
+            // The card follows the import from its queued state to its counts.
+            invalidate();
         }
     } catch (const PlaylistFileError& e) {
         if (self) {

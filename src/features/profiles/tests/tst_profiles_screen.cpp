@@ -301,14 +301,21 @@ void TestProfilesScreen::refreshAndSetDefault() {
     ProfilesScreen s(f);
     s.open();
 
+    // The refreshed profile is queued for its import: the card reads it at once and follows it.
+    QJsonObject queued = profile("a", "A");
+    queued.insert("import", QJsonObject{{"state", "queued"}});
+    f.fake.on("GET", "/profiles", FakeResponse::ok(QJsonArray{queued}));
     await(s.controller->refreshProfile("a"));
     QCOMPARE(s.screen->messages, QStringList{QStringLiteral("Refreshing playlist in the background…")});
-    QCOMPARE(f.fake.requests().last().body, QByteArray());
+    QVERIFY(spinUntil(
+        [&] { return f.fake.count("GET", "/profiles") >= 2 && s.controller->profiles()->anyImporting(); }));
+    f.fake.on("GET", "/profiles", FakeResponse::ok(QJsonArray{profile("a", "A")}));
+    QVERIFY(spinUntil([&] { return !s.controller->profiles()->anyImporting(); }));
     QVERIFY(spinUntil([&] { return f.settled(); }));
-    QCOMPARE(f.fake.count("GET", "/profiles"), 1); // a refresh does not reload
 
+    const int before = f.fake.count("GET", "/profiles");
     await(s.controller->makeDefault("a"));
-    QVERIFY(spinUntil([&] { return f.fake.count("GET", "/profiles") == 2; }));
+    QVERIFY(spinUntil([&] { return f.fake.count("GET", "/profiles") == before + 1; }));
 }
 
 void TestProfilesScreen::openMakesActiveAndGoesHome() {
