@@ -14,6 +14,9 @@
 //        solvane-server-bench --write-playlist FILE   (the generated playlist, for other parsers)
 //        --minimal-playlist   (the old short-line playlist instead of the real-world-shaped one)
 //        solvane-server-bench --index-only    (in-process import, then the search indexes by CPU time)
+//        --hostile names|groups|series [--hostile-line-bytes N]   (a playlist built to cost the
+//                             importer the most memory; bench/server/hostile-memory.sh runs them all)
+//        --parallel N         (N profiles import the playlist at once)
 
 #include "importers/CatalogueWriter.h"
 #include "importers/m3u/M3uClassifier.h"
@@ -44,6 +47,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <deque>
 #include <random>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -226,7 +230,49 @@ QByteArray makePlaylist(int entries) {
 
 bool g_minimalPlaylist = false;
 
+// Playlists shaped to cost the importer the most memory per byte the server
+// accepts: every entry distinct, every line long, filling the download cap.
+//   names:  long names and addresses (one group per hundred entries)
+//   groups: a long group of its own per entry
+//   series: an episode of a series of its own per entry, in a group of its own
+QString g_hostile;
+int g_hostileLineBytes = 480;
+int g_parallel = 1;
+
+QByteArray makeHostilePlaylist(int entries) {
+    QByteArray out;
+    out.reserve(qsizetype(entries) * (g_hostileLineBytes + 64));
+    out += "#EXTM3U\n";
+    const int text = std::max(16, (g_hostileLineBytes - 80) / 3);
+    auto filler = [](int i, int len, char tag) {
+        QByteArray t = QByteArray::number(i) + tag;
+        while (t.size() < len) {
+            t += "abcdefghijklmnopqrstuvwxyz0123456789";
+        }
+        t.truncate(len);
+        return t;
+    };
+    for (int i = 0; i < entries; ++i) {
+        QByteArray name = filler(i, text, 'n');
+        QByteArray group = g_hostile == QLatin1String("names") ? "Group " + QByteArray::number(i / 100)
+                                                               : filler(i, text, 'g');
+        QByteArray url = "http://h.example/" + filler(i, text, 'u');
+        if (g_hostile == QLatin1String("series")) {
+            name += " S01 E01";
+            url = "http://h.example/series/" + filler(i, text, 'u') + ".mp4";
+        } else {
+            url += ".ts";
+        }
+        out += "#EXTINF:-1 tvg-id=\"" + QByteArray::number(i) + "\" group-title=\"" + group + "\"," + name +
+               "\n" + url + "\n";
+    }
+    return out;
+}
+
 QByteArray benchPlaylist(int entries) {
+    if (!g_hostile.isEmpty()) {
+        return makeHostilePlaylist(entries);
+    }
     return g_minimalPlaylist ? makeMinimalPlaylist(entries) : makePlaylist(entries);
 }
 
@@ -539,6 +585,12 @@ int main(int argc, char* argv[]) {
             importPhaseOnly = true;
         } else if (a == QLatin1String("--server")) {
             serverBinary = args.value(++i);
+        } else if (a == QLatin1String("--hostile")) {
+            g_hostile = args.value(++i);
+        } else if (a == QLatin1String("--hostile-line-bytes")) {
+            g_hostileLineBytes = args.value(++i).toInt();
+        } else if (a == QLatin1String("--parallel")) {
+            g_parallel = std::max(1, args.value(++i).toInt());
         } else if (a == QLatin1String("--minimal-playlist")) {
             g_minimalPlaylist = true;
         } else if (a == QLatin1String("--write-playlist")) {
@@ -613,26 +665,53 @@ int main(int argc, char* argv[]) {
     const double importCpuBefore = processCpuMs(server.processId());
     QElapsedTimer t;
     t.start();
-    const QJsonObject created =
-        http.call("POST", QStringLiteral("/profiles"),
-                  {{QStringLiteral("name"), QStringLiteral("bench")},
-                   {QStringLiteral("type"), QStringLiteral("m3u_url")},
-                   {QStringLiteral("m3u_url"), QStringLiteral("http://127.0.0.1:%1/list.m3u").arg(filePort)},
-                   {QStringLiteral("is_default"), true}});
-    const QString uuid =
-        created.value(QLatin1String("data")).toObject().value(QLatin1String("uuid")).toString();
+    // With --parallel N, N accounts import the playlist at once.
+    std::deque<Http> importers(static_cast<size_t>(g_parallel));
+    for (int n = 0; n < g_parallel; ++n) {
+        Http& h = importers[size_t(n)];
+        h.base = http.base;
+        h.token = http.token;
+        if (n > 0) {
+            h.token = h.call("POST", QStringLiteral("/devices/register"),
+                             {{QStringLiteral("install_id"), QStringLiteral("bench%1").arg(n)}})
+                          .value(QLatin1String("data"))
+                          .toObject()
+                          .value(QLatin1String("device_token"))
+                          .toString()
+                          .toLatin1();
+        }
+        h.call("POST", QStringLiteral("/profiles"),
+               {{QStringLiteral("name"), QStringLiteral("bench %1").arg(n)},
+                {QStringLiteral("type"), QStringLiteral("m3u_url")},
+                {QStringLiteral("m3u_url"),
+                 QStringLiteral("http://127.0.0.1:%1/list.m3u?%2").arg(filePort).arg(n)},
+                {QStringLiteral("is_default"), n == 0}});
+    }
     QJsonObject profile;
     for (;;) {
-        const QJsonArray list =
-            http.call("GET", QStringLiteral("/profiles")).value(QLatin1String("data")).toArray();
-        profile = list.isEmpty() ? QJsonObject() : list.first().toObject();
-        const QString state =
-            profile.value(QLatin1String("import")).toObject().value(QLatin1String("state")).toString();
-        if (state == QLatin1String("done") || state == QLatin1String("failed")) {
+        int finished = 0;
+        for (int n = g_parallel - 1; n >= 0; --n) {
+            const QJsonValue v = importers[size_t(n)]
+                                     .call("GET", QStringLiteral("/profiles"))
+                                     .value(QLatin1String("data"))
+                                     .toArray()
+                                     .first();
+            const QString state = v.toObject()
+                                      .value(QLatin1String("import"))
+                                      .toObject()
+                                      .value(QLatin1String("state"))
+                                      .toString();
+            if (state == QLatin1String("done") || state == QLatin1String("failed")) {
+                ++finished;
+                profile = v.toObject();
+            }
+        }
+        if (finished >= g_parallel) {
             break;
         }
         QThread::msleep(20);
     }
+    const QString uuid = profile.value(QLatin1String("uuid")).toString();
     const double importSecs = double(t.nsecsElapsed()) / 1e9;
     const long peakKb = processPeakKb(server.processId());
     const double importCpuMs = processCpuMs(server.processId()) - importCpuBefore;

@@ -102,6 +102,19 @@ constexpr Sql kDropEmptyCategories{"DELETE FROM categories WHERE profile_id=? AN
 constexpr Sql kCounts{"UPDATE profiles SET channels=?, movies=?, series=? WHERE id=?",
                       "UPDATE profiles SET channels=$1, movies=$2, series=$3 WHERE id=$4"};
 
+constexpr Sql kWrittenRef{
+    "SELECT 1 FROM items WHERE profile_id=? AND kind=? AND external_id=? AND position>=0", nullptr};
+constexpr Sql kStagedRef{nullptr, "SELECT 1 FROM stage_items WHERE kind=$1 AND external_id=$2 UNION ALL "
+                                  "SELECT 1 FROM stage_kept s JOIN items i ON i.id=s.id "
+                                  "WHERE i.kind=$1 AND i.external_id=$2 LIMIT 1"};
+
+constexpr Sql kCategoryName{"SELECT name FROM categories WHERE id=?",
+                            "SELECT name FROM categories WHERE id=$1"};
+
+quint64 refHash(const QString& ref) {
+    return quint64(qHash(ref, size_t(0x5eed)));
+}
+
 } // namespace
 
 CatalogueWriter::CatalogueWriter(Db& db, qint64 profileId, qint64 maxEntries)
@@ -165,7 +178,7 @@ void CatalogueWriter::addCategory(int itemKind, const QString& externalId, const
     if (m_pg) {
         const qint64 id = m_db.scalar(kNextCategoryId).toLongLong();
         m_stagedCategories.append(StagedCategory{id, slot, externalId, name, m_categoryPositions[slot]++});
-        categories.insert(externalId, Category{id, 0});
+        categories.insert(externalId, Category{id, 0, int(m_stagedCategories.size() - 1)});
         return;
     }
     // Playlists name thousands of groups: the statement's own handle, not a query per group.
@@ -180,19 +193,40 @@ void CatalogueWriter::addCategory(int itemKind, const QString& externalId, const
 
 QString CatalogueWriter::categoryByName(int itemKind, const QString& name) {
     const int slot = categorySlot(itemKind);
-    auto it = m_categoryNames[slot].constFind(name);
-    if (it != m_categoryNames[slot].constEnd()) {
+    QHash<QString, QString>& names = m_categoryNames[slot];
+    auto it = names.constFind(name);
+    if (it != names.constEnd()) {
         return it.value();
     }
     // A short id derived from the name, so it stays the same across imports.
     QString id = QString::fromLatin1(
         QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1).toHex().left(10));
-    while (m_categories[slot].contains(id)) {
+    for (auto c = m_categories[slot].constFind(id); c != m_categories[slot].constEnd();
+         c = m_categories[slot].constFind(id)) {
+        if (categoryName(*c) == name) {
+            break; // made before, and since gone from the cache
+        }
         id += QLatin1Char('x');
     }
     addCategory(slot, id, name);
-    m_categoryNames[slot].insert(name, id);
+    // The names are a cache: bounded, so a source sending a long group of its
+    // own per entry cannot make it hold the whole playlist.
+    m_categoryNameChars += name.size();
+    if (m_categoryNameChars > kCategoryNameCacheChars) {
+        for (QHash<QString, QString>& n : m_categoryNames) {
+            n.clear();
+        }
+        m_categoryNameChars = name.size();
+    }
+    names.insert(name, id);
     return id;
+}
+
+QString CatalogueWriter::categoryName(const Category& c) {
+    if (m_pg) {
+        return m_stagedCategories[c.staged].name;
+    }
+    return m_db.scalar(kCategoryName, {c.rowId}).toString();
 }
 
 qint64 CatalogueWriter::addItem(ItemRow& row) {
@@ -219,21 +253,22 @@ qint64 CatalogueWriter::addItem(ItemRow& row) {
     if (row.categories.size() > 64) {
         row.categories = row.categories.mid(0, 64);
     }
-    QSet<QString>& refs = m_refs[row.kind];
-    if (refs.contains(row.externalId)) {
+    QSet<quint64>& refs = m_refs[row.kind];
+    auto taken = [&](const QString& ref) { return refs.contains(refHash(ref)) && refTaken(row.kind, ref); };
+    if (taken(row.externalId)) {
         // The next free suffix for this reference, remembered: a playlist of n
         // copies of one line costs O(n), not O(n^2).
-        int& n = m_nextSuffix[row.kind][row.externalId];
+        int& n = m_nextSuffix[row.kind][refHash(row.externalId)];
         if (n < 2) {
             n = 2;
         }
         QString candidate;
         do {
             candidate = row.externalId + QLatin1Char('~') + QString::number(n++);
-        } while (refs.contains(candidate));
+        } while (taken(candidate));
         row.externalId = candidate;
     }
-    refs.insert(row.externalId);
+    refs.insert(refHash(row.externalId));
     const QString primary = row.categories.isEmpty() ? QString() : row.categories.first();
     const qint64 kept = row.kind == KindSeries ? m_keptSeries.take(row.externalId) : 0;
     if (kept && m_pg) {
@@ -299,7 +334,7 @@ qint64 CatalogueWriter::addItem(ItemRow& row) {
         up.integer(12, kept);
         up.exec();
         if (m_ftsNames) {
-            m_indexNames.emplace_back(kept, row.name);
+            m_indexNames.emplace_back(kept, row.name.toUtf8());
         }
         linkCategories(row, kept);
         return kept;
@@ -311,9 +346,6 @@ qint64 CatalogueWriter::addItem(ItemRow& row) {
     m_pending.push_back(PendingItem{id, row.kind, m_positions[row.kind]++, row.externalId, row.name,
                                     row.image, row.url, row.year, row.rating, primary, row.epgId, row.extra,
                                     row.seriesId, row.season, row.episode});
-    if (m_ftsNames && row.kind != KindEpisode) {
-        m_indexNames.emplace_back(id, row.name);
-    }
     linkCategories(row, id);
     if (m_pending.size() >= size_t(kBatchRows)) {
         flushItems();
@@ -378,6 +410,14 @@ void CatalogueWriter::flushItems() {
             m_insertItem.exec();
         }
     }
+    if (m_ftsNames) {
+        // New ids only grow, so the index is appended to as it would be at the end.
+        for (const PendingItem& item : m_pending) {
+            if (item.kind != KindEpisode) {
+                indexName(item.id, item.name);
+            }
+        }
+    }
     m_written += qint64(m_pending.size());
     m_pending.clear();
     failpoint("import.rows-written", m_written);
@@ -438,20 +478,54 @@ void CatalogueWriter::writeLinks() {
     m_links.shrink_to_fit();
 }
 
-void CatalogueWriter::writeNameIndex() {
-    // In rowid order: the index appends then instead of flushing at every step back.
-    std::sort(m_indexNames.begin(), m_indexNames.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
+void CatalogueWriter::indexName(qint64 id, const QString& name) {
     // One row to a statement: a multi-row INSERT into the virtual table is
     // gathered into a temporary table first, and takes twice as long.
-    RawStatement insert(m_db, kIndexName);
+    if (!m_indexName) {
+        m_indexName = std::make_unique<RawStatement>(m_db, kIndexName);
+    }
+    m_indexName->integer(1, id);
+    m_indexName->text(2, name, false);
+    m_indexName->exec();
+}
+
+void CatalogueWriter::writeNameIndex() {
+    // Kept series, in rowid order: the index appends then instead of flushing
+    // at every step back.
+    std::sort(m_indexNames.begin(), m_indexNames.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [id, name] : m_indexNames) {
-        insert.integer(1, id);
-        insert.text(2, name, false);
-        insert.exec();
+        indexName(id, QString::fromUtf8(name));
     }
     m_indexNames.clear();
     m_indexNames.shrink_to_fit();
+    m_indexName.reset();
+}
+
+bool CatalogueWriter::refTaken(int kind, const QString& ref) {
+    if (m_pg) {
+        // Rows so far are in the staging tables; indexed at the first check, so
+        // imports without repeated references never pay for the index.
+        flushStaged(true);
+        if (!m_stageIndexed) {
+            m_db.exec(QStringLiteral("CREATE INDEX ON stage_items(kind, external_id)"));
+            m_stageIndexed = true;
+        }
+        Query& q = m_db.run(kStagedRef, {qint64(kind), ref});
+        const bool found = q.next();
+        q.finish();
+        return found;
+    }
+    for (const PendingItem& item : m_pending) {
+        if (item.kind == kind && item.externalId == ref) {
+            return true;
+        }
+    }
+    // Kept series the source has not listed again have negative positions.
+    Query& q = m_db.run(kWrittenRef, {m_profileId, qint64(kind), ref});
+    const bool found = q.next();
+    q.finish();
+    return found;
 }
 
 qint64 CatalogueWriter::nextItemId() {

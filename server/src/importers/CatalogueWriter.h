@@ -95,7 +95,11 @@ private:
     struct Category {
         qint64 rowId;
         int next = 0;
+        int staged = -1; // PostgreSQL: index in m_stagedCategories
     };
+    QString categoryName(const Category& c);
+    static constexpr qsizetype kCategoryNameCacheChars = 1 << 20;
+    qsizetype m_categoryNameChars = 0;
     Db& m_db;
     qint64 m_profileId;
     RawStatement m_insertItem;
@@ -106,10 +110,17 @@ private:
     int m_categoryPositions[3] = {0, 0, 0};
     // Per category kind (live, movie, series): by external id, and name -> id.
     QHash<QString, Category> m_categories[3];
-    QHash<QString, QString> m_categoryNames[3];
-    QSet<QString> m_refs[4];
-    // Next suffix to try per duplicated reference: duplicates cost O(1) each.
-    QHash<QString, int> m_nextSuffix[4];
+    QHash<QString, QString> m_categoryNames[3]; // a bounded cache
+    // References given so far, as 64-bit hashes: a million long references
+    // would otherwise be held whole. A hash seen before is checked against the
+    // rows themselves (refTaken()), so a collision costs a query, never a
+    // wrong suffix.
+    QSet<quint64> m_refs[4];
+    // Next suffix to try per duplicated reference (by hash): duplicates cost
+    // O(1) each. A shared slot only starts the search further on.
+    QHash<quint64, int> m_nextSuffix[4];
+    bool refTaken(int kind, const QString& ref);
+    bool m_stageIndexed = false; // PostgreSQL: stage_items indexed by reference
     qint64 m_maxEntries = 0;
     qint64 m_entries = 0;
     std::function<void(qint64)> m_progress;
@@ -164,7 +175,11 @@ private:
     qint64 m_lastId = -1; // -1 until read
     void flushItems();
     void bindItem(RawStatement& st, int first, const PendingItem& item);
-    std::vector<std::pair<qint64, QString>> m_indexNames;
+    // Names of kept series for the trigram index (new items' names go in as
+    // their rows do, in row id order), as UTF-8.
+    std::vector<std::pair<qint64, QByteArray>> m_indexNames;
+    std::unique_ptr<RawStatement> m_indexName;
+    void indexName(qint64 id, const QString& name);
     void writeLinks();
     void writeNameIndex();
 };

@@ -50,7 +50,10 @@ bool isVodGroup(const QString& group) {
         cache.clear();
     }
     const bool vod = isVodGroupUncached(group);
-    cache.insert(group, vod);
+    // Real group names are short; a long one is not worth the memory it would hold.
+    if (group.size() <= 256) {
+        cache.insert(group, vod);
+    }
     return vod;
 }
 
