@@ -631,6 +631,56 @@ private slots:
         QVERIFY(t.elapsed() < boundMs);
     }
 
+    // The importer keeps references as hashes and group names as a bounded
+    // cache: what it gives out must be what exact sets gave. 700 long groups
+    // overflow the cache, so their second entries find them in the database;
+    // repeated addresses get the same suffixes as ever.
+    void referencesAndGroupsExactPastTheCaches() {
+        SourceHost host;
+        QByteArray m3u = "#EXTM3U\n";
+        constexpr int kGroups = 700;
+        for (int round = 0; round < 2; ++round) {
+            for (int g = 0; g < kGroups; ++g) {
+                const QByteArray group = "G" + QByteArray::number(g) + QByteArray(2000, 'x');
+                m3u += "#EXTINF:-1 group-title=\"" + group + "\",C" + QByteArray::number(g) +
+                       "\nhttp://tv.example/" + QByteArray::number(round) + "/" + QByteArray::number(g) +
+                       ".ts\n";
+            }
+        }
+        for (int i = 0; i < 3; ++i) {
+            m3u += "#EXTINF:-1 group-title=\"G0" + QByteArray(2000, 'x') +
+                   "\",Same\nhttp://tv.example/same.ts\n";
+        }
+        host.put(QStringLiteral("groups.m3u"), m3u);
+        TestServer server;
+        Client c(server.base());
+        c.registerDevice();
+        const QJsonObject p =
+            c.createAndImport(m3uProfile(QStringLiteral("Groups"), host.url("/inline/groups.m3u")));
+        QCOMPARE(count(p, "channels"), 2 * kGroups + 3);
+        const QString base = QStringLiteral("/profiles/") + p.value(QLatin1String("uuid")).toString();
+        QCOMPARE(c.get(base + QStringLiteral("/categories?kind=live")).array().size(), kGroups);
+        QSet<QString> refs;
+        QStringList same;
+        for (int page = 1;; ++page) {
+            const QJsonArray items = c.get(base + QStringLiteral("/channels?page=%1").arg(page)).array();
+            if (items.isEmpty()) {
+                break;
+            }
+            for (const QJsonValue& v : items) {
+                const QString ref = v.toObject().value(QLatin1String("external_id")).toString();
+                refs.insert(ref);
+                if (v.toObject().value(QLatin1String("name")).toString() == QLatin1String("Same")) {
+                    same << ref;
+                }
+            }
+        }
+        QCOMPARE(refs.size(), 2 * kGroups + 3);
+        QCOMPARE(same.size(), 3);
+        QCOMPARE(same[1], same[0] + QStringLiteral("~2"));
+        QCOMPARE(same[2], same[0] + QStringLiteral("~3"));
+    }
+
     // Entry and line caps; a failed refresh keeps the catalogue that was there.
     void importCaps() {
         SourceHost host;
