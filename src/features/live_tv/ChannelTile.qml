@@ -22,6 +22,16 @@ SvCard {
 
     objectName: "channelTile"
 
+    // Enter or Space on the focused tile plays it; the heart and the play button stay for
+    // the pointer, so Tab goes from the grid to what follows it.
+    function activate() {
+        tile.controller.play(tile.index);
+    }
+    SvFocusRing {
+        target: tile
+        cornerRadius: App.theme.cardRadius
+    }
+
     MouseArea {
         anchors.fill: parent
         cursorShape: Qt.PointingHandCursor
@@ -119,6 +129,7 @@ SvCard {
             palette.buttonText: tile.favorite ? App.theme.primary : App.theme.mutedColor
             ToolTip.visible: hovered
             ToolTip.text: qsTr("Favorite")
+            focusPolicy: Qt.NoFocus
             onClicked: tile.controller.toggleFavorite(tile.index)
         }
 
@@ -129,6 +140,7 @@ SvCard {
             palette.buttonText: App.theme.primary
             ToolTip.visible: hovered
             ToolTip.text: qsTr("Play")
+            focusPolicy: Qt.NoFocus
             onClicked: tile.controller.play(tile.index)
         }
     }

@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Templates as T
 import Solvane.Style
+import Solvane.Controls
 import Solvane.Screen
 
 // The common ground of every dialog shown for a DialogRequest: modal over the whole window,
@@ -12,6 +13,10 @@ Popup {
     id: popup
 
     required property DialogRequest request
+    // What takes the focus when it has opened; else the first control Tab reaches in it.
+    property Item initialFocus: null
+    // What had the focus before it opened, given back when it closes.
+    property Item returnFocus: null
 
     parent: T.Overlay.overlay
     modal: true
@@ -47,8 +52,18 @@ Popup {
         }
     }
 
+    onAboutToShow: popup.returnFocus = KeyboardNavigation.focusedIn(popup.parent)
+    onOpened: {
+        const first = popup.initialFocus ? popup.initialFocus : KeyboardNavigation.firstIn(popup.contentItem);
+        if (first)
+            first.forceActiveFocus();
+    }
+
     // The popup goes first, then the request it reads from.
     onClosed: {
+        const back = popup.returnFocus;
+        if (back && back.visible && back.enabled)
+            back.forceActiveFocus();
         const request = popup.request;
         popup.destroy();
         if (request)
