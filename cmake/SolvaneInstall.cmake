@@ -9,6 +9,7 @@ set(_sv_app_id org.solvane.Solvane)
 if(SOLVANE_BUILD_CLIENT AND TARGET solvane)
     install(TARGETS solvane RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
     install(FILES "${_sv_data}/${_sv_app_id}.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
+    install(FILES "${_sv_data}/solvane.1" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
     configure_file("${_sv_data}/${_sv_app_id}.metainfo.xml.in" "${CMAKE_BINARY_DIR}/data/${_sv_app_id}.metainfo.xml" @ONLY)
     install(FILES "${CMAKE_BINARY_DIR}/data/${_sv_app_id}.metainfo.xml" DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
     install(FILES "${_sv_data}/icons/${_sv_app_id}.svg"
@@ -30,4 +31,5 @@ if(SOLVANE_BUILD_SERVER AND TARGET solvane-server)
     install(FILES "${PROJECT_SOURCE_DIR}/server/dist/config.example.json"
             DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/solvane-server/examples" RENAME config.json)
     install(FILES "${PROJECT_SOURCE_DIR}/server/README.md" DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/solvane-server")
+    install(FILES "${PROJECT_SOURCE_DIR}/server/dist/solvane-server.1" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
 endif()

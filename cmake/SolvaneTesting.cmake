@@ -12,14 +12,15 @@ function(solvane_scaled_timeout var seconds)
     set(${var} ${_scaled} PARENT_SCOPE)
 endfunction()
 
-# solvane_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s])
-# Every test is a Qt Test executable run through ctest.
+# solvane_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s] [WRAP command...])
+# Every test is a Qt Test executable run through ctest; WRAP runs it inside another command
+# (`WRAP dbus-run-session --` gives it a session bus of its own).
 function(solvane_add_test name)
-    cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+    cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS;WRAP" ${ARGN})
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE Qt6::Test solvane_test_support ${T_LIBS})
     # A display of its own when scripts/test asks for it (scripts/own-display says why).
-    add_test(NAME ${name} COMMAND "${PROJECT_SOURCE_DIR}/scripts/own-display" $<TARGET_FILE:${name}>)
+    add_test(NAME ${name} COMMAND ${T_WRAP} "${PROJECT_SOURCE_DIR}/scripts/own-display" $<TARGET_FILE:${name}>)
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 300)
     endif()

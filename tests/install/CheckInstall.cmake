@@ -19,7 +19,9 @@ set(_expected
     share/icons/hicolor/scalable/apps/${_id}.svg
     lib/systemd/system/solvane-server.service
     share/doc/solvane-server/examples/config.json
-    share/doc/solvane-server/README.md)
+    share/doc/solvane-server/README.md
+    share/man/man1/solvane.1
+    share/man/man1/solvane-server.1)
 foreach(_size 16 24 32 48 64 128 256 512)
     list(APPEND _expected share/icons/hicolor/${_size}x${_size}/apps/${_id}.png)
 endforeach()

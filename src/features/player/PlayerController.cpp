@@ -1,5 +1,7 @@
 #include "features/player/PlayerController.h"
 
+#include "features/player/MprisBridge.h"
+
 #include "lib/core/localization/Translations.h"
 #include "lib/core/util/Async.h"
 #include "ui/screen/DialogRequest.h"
@@ -151,6 +153,8 @@ void PlayerController::start() {
     m_nowNext.setSource(m_services, m_services->clock());
     m_prefs.load(m_services);
     emit engineChanged();
+    // The desktop's media keys and widgets reach the screen that plays.
+    m_mpris = MprisBridge::publish(this);
     startPlayback();
     followProgrammes();
 }
@@ -212,6 +216,7 @@ void PlayerController::close() {
         m_progress->report();
     }
     m_closed = true;
+    m_mpris.reset();
     m_inhibitor.setActive(false);
     if (m_engine) {
         m_timeline.detach();

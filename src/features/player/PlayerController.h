@@ -25,6 +25,8 @@
 
 namespace solvane {
 
+class MprisBridge;
+
 // The player screen: what PlayerScreen.qml lays out, and the one place its parts meet. It
 // mirrors the engine's playing, buffering and errors for the view, hides the controls, asks
 // for full screen and keeps the screen awake, and says which of its actions apply (no seeking
@@ -37,7 +39,8 @@ namespace solvane {
 //  - the key map (PlayerKeyMap.h) says what each key does;
 //  - Timeline mirrors the position and length and seeks within them;
 //  - VolumeControl holds the volume, muting and its indicator;
-//  - TrackPicker fills the audio and subtitle pickers (TracksModel) and asks for their sheet.
+//  - TrackPicker fills the audio and subtitle pickers (TracksModel) and asks for their sheet;
+//  - MprisBridge answers the desktop's media keys and widgets while the screen plays.
 // It reaches the rest of the program only through PlaybackServices, so it needs no service
 // container of its own.
 class PlayerController : public solvane::ScreenController {
@@ -235,8 +238,9 @@ private:
     TrackPicker m_tracks;
     QTimer m_hideTimer;
     PlayerPreferences m_prefs;
-    bool m_fullScreen = false;   // inside the window, until the user's choice is read
-    bool m_screenChosen = false; // full screen was toggled before that choice arrived
+    std::unique_ptr<MprisBridge> m_mpris; // on the session bus while the screen plays
+    bool m_fullScreen = false;            // inside the window, until the user's choice is read
+    bool m_screenChosen = false;          // full screen was toggled before that choice arrived
     bool m_volumeChosen = false;
     QString m_errorText;
     bool m_opened = false;
