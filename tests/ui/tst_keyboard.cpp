@@ -13,6 +13,7 @@
 
 #include "app/Launcher.h"
 #include "ui/controls/KeyboardNavigation.h"
+#include "ui/shell/ObservableValue.h"
 #include "ui/shell/Router.h"
 #include "ui/shell/ServiceContainer.h"
 #include "ui/style/ThemeController.h"
@@ -55,6 +56,22 @@ const QJsonObject profile{{"uuid", "full"},
                           {"import", QJsonObject{{"state", "done"}}},
                           {"counts", QJsonObject{{"channels", 14}, {"movies", 12}, {"series", 3}}}};
 
+// The shown items of that name under `root`, in the item tree's order.
+QList<QQuickItem*> itemsNamed(QQuickItem* root, const QString& name) {
+    QList<QQuickItem*> found;
+    const QList<QQuickItem*> children = root->childItems();
+    for (QQuickItem* child : children) {
+        if (!child->isVisible()) {
+            continue;
+        }
+        if (child->objectName() == name) {
+            found.append(child);
+        }
+        found.append(itemsNamed(child, name));
+    }
+    return found;
+}
+
 } // namespace
 
 class TestKeyboard : public QObject {
@@ -84,8 +101,17 @@ private:
     // The focus ring of what has the focus is drawn.
     bool ringShown() const;
     bool waitForPage(const QString& location) { return m_client.waitForPage(location); }
+    // The popup (sheet or dialog) of that name while it is shown, and whether it has opened.
+    QObject* sheet(const QString& name) const;
+    bool sheetOpen(const QString& name) const {
+        QObject* found = sheet(name);
+        return found && found->property("opened").toBool();
+    }
+    // The guide's programme the keyboard is on (its ringed cell's start), empty for none.
+    QString keyedProgramme() const;
     bool at(const QString& location) const { return m_client.router()->location() == location; }
     void goHome();
+    void homeTab(int tab);
     void shoot(const QString& name) { m_client.shoot(name); }
 
     QTemporaryDir m_dir;
@@ -207,6 +233,34 @@ bool TestKeyboard::ringShown() const {
     return shownIn(item);
 }
 
+QObject* TestKeyboard::sheet(const QString& name) const {
+    // Popups are drawn in the overlay, a child item of the window's root.
+    const QList<QQuickItem*> layers = m_client.window()->contentItem()->childItems();
+    for (const QQuickItem* layer : layers) {
+        const QList<QQuickItem*> items = layer->childItems();
+        for (const QQuickItem* item : items) {
+            if (item->inherits("QQuickPopupItem") && item->parent() && item->parent()->objectName() == name &&
+                item->parent()->property("visible").toBool()) {
+                return item->parent();
+            }
+        }
+    }
+    return nullptr;
+}
+
+QString TestKeyboard::keyedProgramme() const {
+    QQuickItem* row = focused();
+    const QList<QQuickItem*> cells = row ? itemsNamed(row, "programmeCell") : QList<QQuickItem*>();
+    for (QQuickItem* cell : cells) {
+        for (QQuickItem* child : cell->childItems()) {
+            if (child->objectName() == QLatin1String("focusRing") && child->isVisible()) {
+                return cell->property("modelData").toMap().value("start").toString();
+            }
+        }
+    }
+    return {};
+}
+
 void TestKeyboard::goHome() {
     if (!at("/home")) {
         m_client.router()->go("/home");
@@ -270,28 +324,177 @@ void TestKeyboard::homeToChannelAndBack() {
     QVERIFY(spinUntil([&] { return focused() && focused()->property("name").toString() == "Channel 1"; }));
 }
 
+// Leaves the player and whatever page it was opened from, back to home's tab `tab`.
+void TestKeyboard::homeTab(int tab) {
+    goHome();
+    auto* rail = m_client.driver()->waitFor(QStringLiteral("railTab%1").arg(tab));
+    QVERIFY(rail);
+    QVERIFY(m_client.driver()->click(rail));
+    QVERIFY(m_client.driver()->waitForStill());
+}
+
 void TestKeyboard::rightToLeftArrows() {
-    QSKIP("later");
+    homeTab(1);
+    QVERIFY(m_client.driver()->waitFor("channelTile"));
+    m_client.container()->localeProvider()->setValue(QStringLiteral("ar"));
+    QVERIFY(spinUntil([] { return QGuiApplication::layoutDirection() == Qt::RightToLeft; }));
+    QVERIFY(m_client.driver()->waitForStill());
+    QVERIFY2(tabTo("channelArea"), qPrintable(focusedName()));
+    // The right arrow goes back in reading order, to the first channel.
+    for (int i = focused()->property("index").toInt(); i > 0; --i) {
+        press(Qt::Key_Right);
+        QCOMPARE(focused()->property("index").toInt(), i - 1);
+    }
+    // The next channel lies to the left, and is what the left arrow reaches.
+    const qreal firstX = focused()->mapToScene(QPointF()).x();
+    press(Qt::Key_Left);
+    QCOMPARE(focused()->property("index").toInt(), 1);
+    QVERIFY(focused()->mapToScene(QPointF()).x() < firstX);
+    shoot("keyboard-live-tv-rtl");
+    // In a row of controls too: the rail's bottom bar in a narrow window goes right to left.
+    m_client.container()->localeProvider()->setValue(QStringLiteral("en"));
+    QVERIFY(spinUntil([] { return QGuiApplication::layoutDirection() == Qt::LeftToRight; }));
 }
 
 void TestKeyboard::movieSheetToPlayer() {
-    QSKIP("later");
+    homeTab(2);
+    QVERIFY(m_client.driver()->waitFor("movieCard"));
+    QVERIFY2(tabTo("movieGrid"), qPrintable(focusedName()));
+    QVERIFY(ringShown());
+    press(Qt::Key_Down);
+    const QString title = focused()->property("title").toString();
+    QVERIFY2(title != QLatin1String("Movie 0"), qPrintable(title));
+    press(Qt::Key_Return);
+    QVERIFY(spinUntil([&] { return sheetOpen("movieSheet"); }));
+    // The sheet takes the focus; Escape closes it and gives the focus back to the card.
+    QVERIFY(spinUntil([&] { return focusIn("movieSheet") || focusIn("sheetBody"); }));
+    press(Qt::Key_Escape);
+    QVERIFY(spinUntil([&] { return !sheet("movieSheet"); }));
+    QVERIFY(spinUntil([&] { return focused() && focused()->property("title").toString() == title; }));
+    QVERIFY(at("/home"));
+    press(Qt::Key_Space);
+    QVERIFY(spinUntil([&] { return sheetOpen("movieSheet"); }));
+    QVERIFY2(tabTo("sheetPlayButton"), qPrintable(focusedName()));
+    QVERIFY(ringShown());
+    shoot("keyboard-movie-sheet");
+    press(Qt::Key_Return);
+    QVERIFY(waitForPage("/player"));
+    press(Qt::Key_Escape);
+    QVERIFY(spinUntil([&] { return at("/home"); }));
 }
 
 void TestKeyboard::searchToResult() {
-    QSKIP("later");
+    homeTab(0);
+    QVERIFY2(tabTo("railSearch", true), qPrintable(focusedName()));
+    press(Qt::Key_Return);
+    QVERIFY(waitForPage("/search"));
+    // The page opens on its field.
+    QVERIFY(spinUntil([&] { return focusIn("globalSearchField"); }));
+    m_client.driver()->type("Movie");
+    QVERIFY(m_client.driver()->waitFor("movieResult"));
+    QVERIFY(m_client.driver()->waitForStill());
+    QVERIFY2(tabTo("movieResult"), qPrintable(focusedName()));
+    QVERIFY(ringShown());
+    shoot("keyboard-search");
+    press(Qt::Key_Return);
+    QVERIFY(waitForPage("/player"));
+    press(Qt::Key_Escape);
+    QVERIFY(spinUntil([&] { return at("/search"); }));
+    QVERIFY(spinUntil([&] { return focusIn("movieResult"); }));
+    // Alt+Left goes back too.
+    press(Qt::Key_Left, Qt::AltModifier);
+    QVERIFY(spinUntil([&] { return at("/home"); }));
 }
 
 void TestKeyboard::guideProgrammeToWatch() {
-    QSKIP("later");
+    homeTab(1);
+    QVERIFY2(tabTo("guideButton"), qPrintable(focusedName()));
+    press(Qt::Key_Return);
+    QVERIFY(waitForPage("/guide"));
+    QVERIFY(m_client.driver()->waitFor("programmeCell"));
+    // The guide opens on its rows, the first channel's programme on now.
+    QVERIFY(spinUntil([&] { return focusIn("guideRow"); }));
+    press(Qt::Key_Down);
+    QCOMPARE(focused()->property("index").toInt(), 1);
+    // Right goes on to the next programme; only the one on now can be watched, so back to it.
+    const QString now = keyedProgramme();
+    press(Qt::Key_Right);
+    QVERIFY(keyedProgramme() != now);
+    shoot("keyboard-guide");
+    press(Qt::Key_Left);
+    QCOMPARE(keyedProgramme(), now);
+    press(Qt::Key_Return);
+    QVERIFY(spinUntil([&] { return sheetOpen("programmeSheet"); }));
+    QVERIFY(m_client.driver()->textOf("programmeTitle").contains(QLatin1String("Channel-1")));
+    QVERIFY2(tabTo("watchButton"), qPrintable(focusedName()));
+    press(Qt::Key_Return);
+    QVERIFY(waitForPage("/player"));
+    press(Qt::Key_Escape);
+    QVERIFY(spinUntil([&] { return at("/guide"); }));
+    press(Qt::Key_Escape);
+    QVERIFY(spinUntil([&] { return at("/home"); }));
 }
 
 void TestKeyboard::settingsStyleSheet() {
-    QSKIP("later");
+    homeTab(0);
+    QVERIFY2(tabTo("railSettings"), qPrintable(focusedName()));
+    press(Qt::Key_Return);
+    QVERIFY(waitForPage("/settings"));
+    QVERIFY2(tabTo("rowStyle"), qPrintable(focusedName()));
+    QVERIFY(ringShown());
+    press(Qt::Key_Return);
+    QVERIFY(spinUntil([&] { return sheetOpen("stylePicker"); }));
+    QVERIFY(spinUntil([&] { return focusIn("stylePicker") || focusIn("sheetBody"); }));
+    const QString before = focusedName();
+    press(Qt::Key_Down);
+    QVERIFY(focusedName() != before);
+    QVERIFY(ringShown());
+    shoot("keyboard-style-sheet");
+    press(Qt::Key_Escape);
+    QVERIFY(spinUntil([&] { return !sheet("stylePicker"); }));
+    QVERIFY(spinUntil([&] { return focusIn("rowStyle"); }));
+    QVERIFY(at("/settings"));
+    press(Qt::Key_Escape);
+    QVERIFY(spinUntil([&] { return at("/home"); }));
 }
 
 void TestKeyboard::keysSheetAndSearchKeys() {
-    QSKIP("later");
+    homeTab(1);
+    QVERIFY(m_client.driver()->waitFor("channelTile"));
+    QVERIFY2(tabTo("channelArea"), qPrintable(focusedName()));
+    press(Qt::Key_F1);
+    QVERIFY(spinUntil([&] { return sheetOpen("keysSheet"); }));
+    // The screen's own keys first, then those of every screen, search among them here.
+    QVERIFY(m_client.driver()->waitForStill());
+    QStringList actions;
+    for (QQuickItem* text : itemsNamed(m_client.window()->contentItem(), "keyRowAction")) {
+        actions.append(text->property("text").toString());
+    }
+    QVERIFY2(actions.size() > 8, qPrintable(actions.join(" | ")));
+    QCOMPARE(actions.first(), QStringLiteral("Move through the categories and the channels"));
+    QVERIFY(actions.contains(QStringLiteral("Search")));
+    QVERIFY(actions.contains(QStringLiteral("Quit")));
+    shoot("keyboard-keys-sheet");
+    press(Qt::Key_Escape);
+    QVERIFY(spinUntil([&] { return !sheet("keysSheet"); }));
+    QVERIFY(spinUntil([&] { return focusIn("channelArea"); }));
+    // "?" opens it too; Enter closes it.
+    QTest::keyClick(m_client.window(), '?');
+    QVERIFY(spinUntil([&] { return sheetOpen("keysSheet"); }));
+    press(Qt::Key_Return);
+    QVERIFY(spinUntil([&] { return !sheet("keysSheet"); }));
+
+    // Ctrl+F and "/" go to the tab's search field; "/" typed there is text.
+    press(Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(spinUntil([&] { return focusIn("searchField"); }));
+    QVERIFY(ringShown() || focused()->property("activeFocus").toBool());
+    QTest::keyClick(m_client.window(), '/');
+    QCOMPARE(focused()->property("text").toString(), QStringLiteral("/"));
+    press(Qt::Key_Backspace);
+    QVERIFY2(tabTo("channelArea"), qPrintable(focusedName()));
+    QTest::keyClick(m_client.window(), '/');
+    QVERIFY(spinUntil([&] { return focusIn("searchField"); }));
+    QCOMPARE(focused()->property("text").toString(), QString());
 }
 
 int main(int argc, char* argv[]) {

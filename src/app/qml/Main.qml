@@ -64,6 +64,9 @@ ApplicationWindow {
             back.forceActiveFocus();
             return;
         }
+        // A page that took the focus itself while it opened (a search field) keeps it.
+        if (page.activeFocus && window.activeFocusItem !== page)
+            return;
         if (typeof page.focusFirst === "function" && page.focusFirst())
             return;
         const first = KeyboardNavigation.firstIn(page);

@@ -3,6 +3,7 @@ import QtQuick.Layouts
 import QtQuick.Templates as T
 import Qt5Compat.GraphicalEffects
 import Solvane.Shell
+import Solvane.Controls
 
 // One accent colour to choose: a circle; the selected one has a white ring, a glow and a
 // check mark.
@@ -36,6 +37,11 @@ T.AbstractButton {
             color: dot.colour
             border.width: dot.selected ? 3 : 1
             border.color: dot.selected ? "white" : Qt.rgba(1, 1, 1, 0.24)
+
+            SvFocusRing {
+                target: dot
+                cornerRadius: parent.radius
+            }
 
             Text {
                 anchors.centerIn: parent

@@ -23,6 +23,11 @@ T.AbstractButton {
         color: card.hovered ? App.theme.highlight : "transparent"
         border.width: card.current ? 2 : 1
         border.color: card.current ? card.accent : Qt.rgba(1, 1, 1, 0.12)
+
+        SvFocusRing {
+            target: card
+            cornerRadius: parent.radius
+        }
     }
 
     contentItem: RowLayout {

@@ -208,20 +208,24 @@ void KeyboardNavigation::enterView(QQuickItem* view) {
     if (!view->property(followed).toBool()) {
         view->setProperty(followed, true);
         connect(view, SIGNAL(currentItemChanged()), this, SLOT(followCurrent()));
+        // A view that took the focus before its rows arrived hands it on when they do.
+        connect(view, SIGNAL(countChanged()), this, SLOT(followCurrent()));
     }
-    if (view->property("currentIndex").toInt() < 0 && view->property("count").toInt() > 0) {
-        view->setProperty("currentIndex", 0);
-    }
-    auto* current = view->property("currentItem").value<QQuickItem*>();
-    if (current && view->window() && view->window()->activeFocusItem() == view) {
-        current->forceActiveFocus(Qt::OtherFocusReason);
-    }
+    followView(view);
 }
 
 void KeyboardNavigation::followCurrent() {
-    auto* view = qobject_cast<QQuickItem*>(sender());
-    if (!view || !view->hasActiveFocus()) {
+    if (auto* view = qobject_cast<QQuickItem*>(sender())) {
+        followView(view);
+    }
+}
+
+void KeyboardNavigation::followView(QQuickItem* view) {
+    if (!view->hasActiveFocus()) {
         return;
+    }
+    if (view->property("currentIndex").toInt() < 0 && view->property("count").toInt() > 0) {
+        view->setProperty("currentIndex", 0);
     }
     auto* current = view->property("currentItem").value<QQuickItem*>();
     if (current && !current->hasActiveFocus()) {

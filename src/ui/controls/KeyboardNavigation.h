@@ -58,6 +58,7 @@ private slots:
 private:
     KeyboardNavigation();
     void enterView(QQuickItem* view);
+    void followView(QQuickItem* view);
     void setNavigating(bool navigating);
     bool windowKey(QQuickWindow* window, QKeyEvent* key);
     void scrollIntoView(QQuickItem* item);

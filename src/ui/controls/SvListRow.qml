@@ -21,6 +21,8 @@ T.ItemDelegate {
     topPadding: Math.max(6, 12 + Style.theme.densityVertical * 2)
     bottomPadding: control.topPadding
     font.pixelSize: 15 * Style.textScale
+    // A row of a settings list is a control Tab stops at (an item delegate is not, by itself).
+    focusPolicy: Qt.StrongFocus
 
     contentItem: RowLayout {
         spacing: 16
