@@ -289,6 +289,22 @@
         <source>Manage Profiles</source>
         <translation>إدارة الملفات</translation>
     </message>
+    <message>
+        <source>Channel above or below</source>
+        <translation>القناة السابقة أو التالية</translation>
+    </message>
+    <message>
+        <source>Programme before or after</source>
+        <translation>البرنامج السابق أو التالي</translation>
+    </message>
+    <message>
+        <source>The programme&apos;s details, to watch it</source>
+        <translation>تفاصيل البرنامج لمشاهدته</translation>
+    </message>
+    <message>
+        <source>Back to now</source>
+        <translation>العودة إلى الآن</translation>
+    </message>
 </context>
 <context>
     <name>HomeShell</name>
@@ -338,6 +354,18 @@
         <source>Your channels, movies and series will appear here once your playlist finishes syncing. Pull down to refresh.</source>
         <translation>ستظهر قنواتك وأفلامك ومسلسلاتك هنا بعد اكتمال مزامنة قائمة التشغيل. اسحب للأسفل للتحديث.</translation>
     </message>
+    <message>
+        <source>Along a row</source>
+        <translation>على طول الصف</translation>
+    </message>
+    <message>
+        <source>From row to row</source>
+        <translation>من صف إلى صف</translation>
+    </message>
+    <message>
+        <source>Play or open the card</source>
+        <translation>تشغيل البطاقة أو فتحها</translation>
+    </message>
 </context>
 <context>
     <name>HomeTabController</name>
@@ -348,6 +376,60 @@
     <message>
         <source>Playing</source>
         <translation>قيد التشغيل</translation>
+    </message>
+</context>
+<context>
+    <name>KeyGuide</name>
+    <message>
+        <source>Next or previous control</source>
+        <translation>العنصر التالي أو السابق</translation>
+    </message>
+    <message>
+        <source>Move through lists, grids and rows</source>
+        <translation>التنقل في القوائم والشبكات والصفوف</translation>
+    </message>
+    <message>
+        <source>Open or press what has the focus</source>
+        <translation>فتح العنصر المحدد أو الضغط عليه</translation>
+    </message>
+    <message>
+        <source>Close the sheet or dialog, else go back</source>
+        <translation>إغلاق اللوحة أو مربع الحوار، وإلا فالرجوع</translation>
+    </message>
+    <message>
+        <source>Go back</source>
+        <translation>رجوع</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>بحث</translation>
+    </message>
+    <message>
+        <source>Show these keys</source>
+        <translation>عرض هذه المفاتيح</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>إنهاء</translation>
+    </message>
+    <message>
+        <source>Keys</source>
+        <translation>المفاتيح</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>إغلاق</translation>
+    </message>
+</context>
+<context>
+    <name>KeysSheet</name>
+    <message>
+        <source>On this screen</source>
+        <translation>في هذه الشاشة</translation>
+    </message>
+    <message>
+        <source>Everywhere</source>
+        <translation>في كل مكان</translation>
     </message>
 </context>
 <context>
@@ -401,6 +483,14 @@
     <message>
         <source>No channels found</source>
         <translation>لم يُعثر على قنوات</translation>
+    </message>
+    <message>
+        <source>Move through the categories and the channels</source>
+        <translation>التنقل بين الفئات والقنوات</translation>
+    </message>
+    <message>
+        <source>Choose the category, play the channel</source>
+        <translation>اختيار الفئة وتشغيل القناة</translation>
     </message>
 </context>
 <context>
