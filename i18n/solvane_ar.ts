@@ -950,6 +950,63 @@
     </message>
 </context>
 <context>
+    <name>PlayerKeyHelp</name>
+    <message>
+        <source>Play or pause</source>
+        <translation>تشغيل أو إيقاف مؤقت</translation>
+    </message>
+    <message>
+        <source>Louder</source>
+        <translation>رفع الصوت</translation>
+    </message>
+    <message>
+        <source>Quieter</source>
+        <translation>خفض الصوت</translation>
+    </message>
+    <message>
+        <source>Sound off or on</source>
+        <translation>كتم الصوت أو إعادته</translation>
+    </message>
+    <message>
+        <source>Full screen on or off</source>
+        <translation>ملء الشاشة أو الخروج منه</translation>
+    </message>
+    <message>
+        <source>Leave full screen, else the player</source>
+        <translation>الخروج من ملء الشاشة، وإلا فمن المشغّل</translation>
+    </message>
+    <message>
+        <source>Previous channel</source>
+        <translation>القناة السابقة</translation>
+    </message>
+    <message>
+        <source>Next channel</source>
+        <translation>القناة التالية</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln seconds back</source>
+        <translation>
+            <numerusform>رجوع %Ln ثانية</numerusform>
+            <numerusform>رجوع ثانية</numerusform>
+            <numerusform>رجوع ثانيتين</numerusform>
+            <numerusform>رجوع %Ln ثوانٍ</numerusform>
+            <numerusform>رجوع %Ln ثانية</numerusform>
+            <numerusform>رجوع %Ln ثانية</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln seconds on</source>
+        <translation>
+            <numerusform>تقدّم %Ln ثانية</numerusform>
+            <numerusform>تقدّم ثانية</numerusform>
+            <numerusform>تقدّم ثانيتين</numerusform>
+            <numerusform>تقدّم %Ln ثوانٍ</numerusform>
+            <numerusform>تقدّم %Ln ثانية</numerusform>
+            <numerusform>تقدّم %Ln ثانية</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>PlayerScreen</name>
     <message>
         <source>Back</source>

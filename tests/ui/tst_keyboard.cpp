@@ -317,6 +317,17 @@ void TestKeyboard::homeToChannelAndBack() {
     shoot("keyboard-live-tv");
     press(Qt::Key_Return);
     QVERIFY(waitForPage("/player"));
+    // F1 lists the player's own keys first, from its key map; Escape closes the list only.
+    press(Qt::Key_F1);
+    QVERIFY(spinUntil([&] { return sheetOpen("keysSheet"); }));
+    QVERIFY(m_client.driver()->waitForStill());
+    const QList<QQuickItem*> keys = itemsNamed(m_client.window()->contentItem(), "keyRowKeys");
+    QVERIFY(!keys.isEmpty());
+    QCOMPARE(keys.first()->property("text").toString(), QStringLiteral("Space"));
+    shoot("keyboard-player-keys");
+    press(Qt::Key_Escape);
+    QVERIFY(spinUntil([&] { return !sheet("keysSheet"); }));
+    QVERIFY(at("/player"));
     // Escape leaves the player, back on the same tile.
     press(Qt::Key_Escape);
     QVERIFY(spinUntil([&] { return at("/home"); }));

@@ -22,6 +22,8 @@ Rectangle {
 
     color: "black"
     focus: true
+    // The keys sheet's lines for the player, from its key map.
+    readonly property var keyHelp: PlayerKeyHelp.rows()
 
     // Keys mean what the controller says; taken before the window's shortcuts (its Escape
     // would leave at once, and here the first one only leaves full screen).
