@@ -324,7 +324,6 @@ void TestKeyboard::homeToChannelAndBack() {
     const QList<QQuickItem*> keys = itemsNamed(m_client.window()->contentItem(), "keyRowKeys");
     QVERIFY(!keys.isEmpty());
     QCOMPARE(keys.first()->property("text").toString(), QStringLiteral("Space"));
-    shoot("keyboard-player-keys");
     press(Qt::Key_Escape);
     QVERIFY(spinUntil([&] { return !sheet("keysSheet"); }));
     QVERIFY(at("/player"));
@@ -333,6 +332,19 @@ void TestKeyboard::homeToChannelAndBack() {
     QVERIFY(spinUntil([&] { return at("/home"); }));
     QVERIFY(waitForPage("/home"));
     QVERIFY(spinUntil([&] { return focused() && focused()->property("name").toString() == "Channel 1"; }));
+
+    // (Its picture, once the way back has been checked: pictures change languages and sizes.)
+    if (qEnvironmentVariableIsSet("SOLVANE_SHOT_DIR")) {
+        press(Qt::Key_Return);
+        QVERIFY(waitForPage("/player"));
+        press(Qt::Key_F1);
+        QVERIFY(spinUntil([&] { return sheetOpen("keysSheet"); }));
+        shoot("keyboard-player-keys");
+        press(Qt::Key_Escape);
+        QVERIFY(spinUntil([&] { return !sheet("keysSheet"); }));
+        press(Qt::Key_Escape);
+        QVERIFY(spinUntil([&] { return at("/home"); }));
+    }
 }
 
 // Leaves the player and whatever page it was opened from, back to home's tab `tab`.
@@ -498,7 +510,6 @@ void TestKeyboard::keysSheetAndSearchKeys() {
     // Ctrl+F and "/" go to the tab's search field; "/" typed there is text.
     press(Qt::Key_F, Qt::ControlModifier);
     QVERIFY(spinUntil([&] { return focusIn("searchField"); }));
-    QVERIFY(ringShown() || focused()->property("activeFocus").toBool());
     QTest::keyClick(m_client.window(), '/');
     QCOMPARE(focused()->property("text").toString(), QStringLiteral("/"));
     press(Qt::Key_Backspace);

@@ -28,6 +28,8 @@ SvCard {
         tile.controller.play(tile.index);
     }
     SvFocusRing {
+        // Around the whole card, not inside its padding.
+        parent: tile
         target: tile
         cornerRadius: App.theme.cardRadius
     }

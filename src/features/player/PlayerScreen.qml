@@ -22,8 +22,8 @@ Rectangle {
 
     color: "black"
     focus: true
-    // The keys sheet's lines for the player, from its key map.
-    readonly property var keyHelp: PlayerKeyHelp.rows()
+    // The keys sheet's lines for the player, from its key map, again in a new language.
+    readonly property var keyHelp: App.language.length >= 0 ? PlayerKeyHelp.rows() : []
 
     // Keys mean what the controller says; taken before the window's shortcuts (its Escape
     // would leave at once, and here the first one only leaves full screen).

@@ -4,7 +4,8 @@ import Solvane.Style
 import Solvane.Controls
 
 // The one mark of keyboard focus, drawn around `target` (its parent unless told): a ring in
-// the accent colour just outside the control, with a gap so it reads on a filled button too.
+// the text colour just outside the control, with a gap, so it reads on every background of the
+// style and on an accent-filled button alike (an accent ring vanishes against one).
 // It shows only while the keyboard moves the focus (Tab, the arrows, a shortcut), never after
 // a click, so it never looks like the hover tint.
 Rectangle {
@@ -20,7 +21,7 @@ Rectangle {
     radius: ring.cornerRadius + ring.gap
     color: "transparent"
     border.width: 2
-    border.color: Style.theme.primary
+    border.color: Style.theme.textColor
     visible: ring.target !== null && ring.target.activeFocus && KeyboardNavigation.navigating
     z: 100
 }
