@@ -374,7 +374,21 @@ void TestKeyboard::rightToLeftArrows() {
     QCOMPARE(focused()->property("index").toInt(), 1);
     QVERIFY(focused()->mapToScene(QPointF()).x() < firstX);
     shoot("keyboard-live-tv-rtl");
-    // In a row of controls too: the rail's bottom bar in a narrow window goes right to left.
+
+    // In a row of controls too: the bottom bar of a narrow window goes right to left.
+    m_client.window()->setMinimumSize(QSize(1, 1));
+    m_client.window()->resize(700, 600);
+    QVERIFY(m_client.driver()->waitFor("bottomBar"));
+    QVERIFY2(tabTo("barTab1"), qPrintable(focusedName()));
+    const qreal liveX = focused()->mapToScene(QPointF()).x();
+    press(Qt::Key_Left);
+    QVERIFY2(focusIn("barTab2"), qPrintable(focusedName()));
+    QVERIFY(focused()->mapToScene(QPointF()).x() < liveX);
+    press(Qt::Key_Right);
+    press(Qt::Key_Right);
+    QVERIFY2(focusIn("barTab0"), qPrintable(focusedName()));
+    m_client.window()->resize(1280, 800);
+    QVERIFY(m_client.driver()->waitFor("navigationRail"));
     m_client.container()->localeProvider()->setValue(QStringLiteral("en"));
     QVERIFY(spinUntil([] { return QGuiApplication::layoutDirection() == Qt::LeftToRight; }));
 }
