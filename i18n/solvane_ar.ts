@@ -1499,6 +1499,18 @@
         <source>Decode video on the graphics card where it works</source>
         <translation>فك ترميز الفيديو ببطاقة الرسوميات حيث يعمل ذلك</translation>
     </message>
+    <message>
+        <source>Notifications</source>
+        <translation>الإشعارات</translation>
+    </message>
+    <message>
+        <source>Desktop notifications</source>
+        <translation>إشعارات سطح المكتب</translation>
+    </message>
+    <message>
+        <source>New notifications and finished imports, while Solvane is in the background</source>
+        <translation>الإشعارات الجديدة والاستيرادات المكتملة، حين يعمل سولفان في الخلفية</translation>
+    </message>
 </context>
 <context>
     <name>StylePickerSheet</name>
@@ -1808,6 +1820,44 @@
     <message>
         <source>Solvane could not open its data on this computer.</source>
         <translation>تعذّر على سولفان فتح بياناته على هذا الحاسوب.</translation>
+    </message>
+</context>
+<context>
+    <name>solvane::DesktopNotifier</name>
+    <message>
+        <source>New notification</source>
+        <translation>إشعار جديد</translation>
+    </message>
+    <message>
+        <source>Import failed</source>
+        <translation>فشل الاستيراد</translation>
+    </message>
+    <message>
+        <source>%1 could not be imported.</source>
+        <translation>تعذّر استيراد %1.</translation>
+    </message>
+    <message>
+        <source>%1 could not be imported: %2</source>
+        <translation>تعذّر استيراد %1: %2</translation>
+    </message>
+    <message>
+        <source>Import finished</source>
+        <translation>اكتمل الاستيراد</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 is ready: %Ln channels</source>
+        <translation>
+            <numerusform>‏%1 جاهز: لا قنوات</numerusform>
+            <numerusform>‏%1 جاهز: قناة واحدة</numerusform>
+            <numerusform>‏%1 جاهز: قناتان</numerusform>
+            <numerusform>‏%1 جاهز: %Ln قنوات</numerusform>
+            <numerusform>‏%1 جاهز: %Ln قناة</numerusform>
+            <numerusform>‏%1 جاهز: %Ln قناة</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>فتح</translation>
     </message>
 </context>
 <context>

@@ -93,6 +93,16 @@
     </message>
 </context>
 <context>
+    <name>solvane::DesktopNotifier</name>
+    <message numerus="yes">
+        <source>%1 is ready: %Ln channels</source>
+        <translation>
+            <numerusform>%1 is ready: %Ln channel</numerusform>
+            <numerusform>%1 is ready: %Ln channels</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>solvane::ProfileListModel</name>
     <message numerus="yes">
         <source>Importing… %Ln entries so far</source>

@@ -5,6 +5,7 @@
 #include "lib/core/util/Async.h"
 #include "lib/services/ProfilesRepository.h"
 #include "ui/screen/FeatureRegistration.h"
+#include "ui/shell/DesktopNotifier.h"
 #include "ui/shell/ObservableValue.h"
 #include "ui/shell/Router.h"
 #include "ui/shell/ServiceContainer.h"
@@ -121,6 +122,9 @@ QCoro::Task<> HomeShellController::refreshUnread() {
     int unread = 0;
     try {
         const QList<QJsonObject> items = co_await NotificationsController::fetch(container());
+        if (self && container()) {
+            container()->desktopNotifierProvider()->offerServiceNotifications(items);
+        }
         for (const QJsonObject& item : items) {
             unread += notifications::isRead(item.value(QStringLiteral("read"))) ? 0 : 1;
         }

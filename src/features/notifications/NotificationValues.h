@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lib/core/models/NotificationFields.h"
+
 #include <QDateTime>
 #include <QJsonValue>
 #include <QString>
@@ -11,10 +13,6 @@ namespace solvane::notifications {
 // The service sends notifications as loose JSON; these read its fields the forgiving way,
 // so that a number sent as text or a date sent as epoch seconds still works.
 
-// An integer; another number truncated; a text of decimal digits; else none.
-std::optional<qint64> idOf(const QJsonValue& value);
-// true / non-zero / "true", "1", "read" in any case; everything else (and missing) is unread.
-bool isRead(const QJsonValue& value);
 // Epoch milliseconds (above 10^12) or seconds, or an ISO-8601 text; in local time.
 std::optional<QDateTime> parseDate(const QJsonValue& value);
 // "Just now", "5m ago", "3h ago", "6d ago", else the date ("Mar 4, 2025"); in the display

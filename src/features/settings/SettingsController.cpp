@@ -103,6 +103,10 @@ bool SettingsController::followsSystemLanguage() const {
     return container()->localeProvider()->value().isEmpty();
 }
 
+DesktopNotifier* SettingsController::desktopNotifier() const {
+    return container() ? container()->desktopNotifierProvider() : nullptr;
+}
+
 QVariantList SettingsController::accentPalette() {
     QVariantList out;
     for (QRgb argb : palette) {

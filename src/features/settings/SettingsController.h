@@ -2,6 +2,7 @@
 
 #include "features/updates/UpdateGate.h"
 #include "ui/screen/ScreenController.h"
+#include "ui/shell/DesktopNotifier.h"
 #include "ui/shell/SolvaneApp.h"
 
 #include <QColor>
@@ -28,6 +29,8 @@ class SettingsController : public solvane::ScreenController {
     Q_PROPERTY(QString languageLabel READ languageLabel NOTIFY languageChanged)
     Q_PROPERTY(QString language READ language NOTIFY languageChanged)
     Q_PROPERTY(QVariantList accentPalette READ accentPalette CONSTANT)
+    // The "Desktop notifications" row's switch.
+    Q_PROPERTY(solvane::DesktopNotifier* desktopNotifier READ desktopNotifier CONSTANT)
 public:
     // Kept so that the next start shows the same language.
     static constexpr const char* languageSetting = SolvaneApp::languageSetting;
@@ -52,6 +55,7 @@ public:
     // No language chosen: the system's is shown.
     bool followsSystemLanguage() const;
     static QVariantList accentPalette();
+    DesktopNotifier* desktopNotifier() const;
 
     // Called by the view once shown: the version text and whether an account is signed in.
     Q_INVOKABLE void start();

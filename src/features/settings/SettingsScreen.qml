@@ -96,35 +96,30 @@ Page {
             }
 
             SettingsSection { title: qsTr("Playback") }
-            SvListRow {
-                id: hardwareRow
-
+            SettingsSwitchRow {
                 objectName: "rowHardwareDecoding"
-                Layout.fillWidth: true
+                switchName: "hardwareDecodingSwitch"
                 text: qsTr("Hardware decoding")
                 subtitle: qsTr("Decode video on the graphics card where it works")
-                // A row that reads as on or off.
-                Accessible.checkable: true
-                Accessible.checked: playback.hardwareDecoding
-                // Room for the switch at the row's end, on the left in Arabic.
-                leftPadding: hardwareRow.mirrored ? 80 : 16
-                rightPadding: hardwareRow.mirrored ? 16 : 80
-                onClicked: playback.hardwareDecoding = !playback.hardwareDecoding
+                isOn: playback.hardwareDecoding
+                onToggledTo: on => playback.hardwareDecoding = on
 
                 PlaybackSettings {
                     id: playback
                     Component.onCompleted: playback.load()
                 }
-                Switch {
-                    objectName: "hardwareDecodingSwitch"
-                    anchors.verticalCenter: parent.verticalCenter
-                    anchors.right: parent.right // the row's end: mirrored in Arabic
-                    anchors.rightMargin: 12
-                    checked: playback.hardwareDecoding
-                    palette.dark: App.theme.accent // on reads as on in every style
-                    focusPolicy: Qt.NoFocus // the row takes the keys and the click
-                    Accessible.name: hardwareRow.text
-                    onToggled: playback.hardwareDecoding = checked
+            }
+
+            SettingsSection { title: qsTr("Notifications") }
+            SettingsSwitchRow {
+                objectName: "rowDesktopNotifications"
+                switchName: "desktopNotificationsSwitch"
+                text: qsTr("Desktop notifications")
+                subtitle: qsTr("New notifications and finished imports, while Solvane is in the background")
+                isOn: controller.desktopNotifier ? controller.desktopNotifier.enabled : false
+                onToggledTo: on => {
+                    if (controller.desktopNotifier)
+                        controller.desktopNotifier.enabled = on
                 }
             }
 

@@ -4,6 +4,8 @@
 #include "lib/core/network/ApiClient.h"
 #include "lib/core/network/Endpoints.h"
 
+#include <QPointer>
+
 namespace solvane {
 
 ProfilesRepository::ProfilesRepository(ApiClient* api, QObject* parent) : QObject(parent), m_api(api) {}
@@ -49,8 +51,14 @@ QCoro::Task<IptvProfileModel> ProfilesRepository::update(QString uuid, ProfileCh
 }
 
 QCoro::Task<QList<IptvProfileModel>> ProfilesRepository::list() {
+    QPointer<ProfilesRepository> self(this);
     const QJsonValue data = co_await m_api->get(Endpoints::profiles);
-    co_return json::mapObjects<IptvProfileModel>(data, u"profiles", &IptvProfileModel::fromJson);
+    QList<IptvProfileModel> profiles =
+        json::mapObjects<IptvProfileModel>(data, u"profiles", &IptvProfileModel::fromJson);
+    if (self) {
+        emit listed(profiles);
+    }
+    co_return profiles;
 }
 
 QCoro::Task<QJsonObject> ProfilesRepository::validate(QString type, ProfileSource source) {

@@ -32,7 +32,8 @@ struct ProfileChanges {
 };
 
 // The user's IPTV profiles, kept by the service. A thin, stateless layer: failures pass on
-// unchanged (ApiFailure), answers of the wrong shape fail with FormatError.
+// unchanged (ApiFailure), answers of the wrong shape fail with FormatError. Every list it
+// reads is announced (listed), for whoever follows imports without asking again.
 class ProfilesRepository : public QObject {
     Q_OBJECT
 public:
@@ -55,6 +56,9 @@ public:
     static QByteArray createBody(const QString& name, const QString& type, bool isDefault,
                                  const ProfileSource& source, const ProfileChanges& headers = {});
     static QByteArray updateBody(const ProfileChanges& changes);
+
+signals:
+    void listed(const QList<solvane::IptvProfileModel>& profiles);
 
 private:
     ApiClient* m_api;

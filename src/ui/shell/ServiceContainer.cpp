@@ -1,5 +1,7 @@
 #include "ui/shell/ServiceContainer.h"
 
+#include "ui/shell/DesktopNotifier.h"
+
 #include "BuildConfig.h"
 #include "lib/core/database/AppDatabase.h"
 #include "lib/core/database/SecureStore.h"
@@ -13,6 +15,7 @@
 #include "lib/services/PairingRepository.h"
 #include "lib/services/ProfilesRepository.h"
 #include "lib/services/UpdatesRepository.h"
+#include "ui/shell/DesktopNotifier.h"
 #include "ui/shell/ObservableValue.h"
 #include "ui/shell/Router.h"
 #include "ui/style/ThemeController.h"
@@ -187,6 +190,15 @@ UpdatesRepository* ServiceContainer::updatesRepositoryProvider() {
 PairingRepository* ServiceContainer::pairingRepositoryProvider() {
     return provide<PairingRepository>(m_pairingRepository, "pairingRepository", [this] {
         return std::make_unique<PairingRepository>(apiClientProvider());
+    });
+}
+
+DesktopNotifier* ServiceContainer::desktopNotifierProvider() {
+    return provide<DesktopNotifier>(m_desktopNotifier, "desktopNotifier", [this] {
+        auto notifier = std::make_unique<DesktopNotifier>(databaseProvider(), routerProvider());
+        notifier->follow(profilesRepositoryProvider());
+        notifier->load();
+        return notifier;
     });
 }
 

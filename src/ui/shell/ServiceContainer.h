@@ -28,6 +28,7 @@ class AuthRepository;
 class SyncEngine;
 class UpdatesRepository;
 class PairingRepository;
+class DesktopNotifier;
 
 // What tests (and only tests) change about the shared services.
 struct ContainerOptions {
@@ -80,6 +81,8 @@ public:
     SyncEngine* syncEngineProvider();
     UpdatesRepository* updatesRepositoryProvider();
     PairingRepository* pairingRepositoryProvider();
+    // Follows every list of profiles read and reads its setting when created.
+    DesktopNotifier* desktopNotifierProvider();
 
     // Run when the program is about to quit (connected to aboutToQuit), before tear-down:
     // lets a running sync flush finish while the services it uses still exist.
@@ -134,6 +137,7 @@ private:
     SyncEngine* m_syncEngine = nullptr;
     UpdatesRepository* m_updatesRepository = nullptr;
     PairingRepository* m_pairingRepository = nullptr;
+    DesktopNotifier* m_desktopNotifier = nullptr;
 };
 
 } // namespace solvane

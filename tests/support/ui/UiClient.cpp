@@ -5,6 +5,7 @@
 
 #include "app/Launcher.h"
 #include "lib/core/database/SecureStore.h"
+#include "ui/shell/DesktopNotifier.h"
 #include "ui/shell/ObservableValue.h"
 #include "ui/shell/Router.h"
 #include "ui/style/ThemeController.h"
@@ -44,6 +45,8 @@ bool UiClient::open(const QTemporaryDir& dir, const FakeService& fake, const Ope
     }
     m_container = std::make_unique<ServiceContainer>(options);
     ServiceContainer::setCurrent(m_container.get());
+    // A test window is never away: nothing goes to the desktop of whoever runs the tests.
+    m_container->desktopNotifierProvider()->setWindowActive([] { return true; });
     if (!how.language.isEmpty()) {
         m_container->localeProvider()->setValue(how.language);
     }
