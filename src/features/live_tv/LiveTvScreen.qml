@@ -112,6 +112,11 @@ Item {
                 color: App.theme.inputFill
                 border.width: 1
                 border.color: App.theme.inputBorderColor
+
+                SvFocusRing {
+                    target: categoryDropDown
+                    cornerRadius: parent.radius
+                }
             }
             contentItem: Text {
                 text: liveTv.categories.selectedRow === 0 ? screen.allLabel : categoryDropDown.displayText

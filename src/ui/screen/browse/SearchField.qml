@@ -59,5 +59,9 @@ TextField {
         ToolTip.visible: hovered
         ToolTip.text: qsTr("Clear")
         onClicked: field.search.clear()
+
+        SvFocusRing {
+            cornerRadius: 8
+        }
     }
 }
