@@ -477,6 +477,8 @@ void TestKeyboard::settingsStyleSheet() {
     QVERIFY2(tabTo("railSettings"), qPrintable(focusedName()));
     press(Qt::Key_Return);
     QVERIFY(waitForPage("/settings"));
+    // The page lands on its first row, not on the header's back button.
+    QVERIFY2(spinUntil([&] { return focusIn("rowProfiles"); }), qPrintable(focusedName()));
     QVERIFY2(tabTo("rowStyle"), qPrintable(focusedName()));
     QVERIFY(ringShown());
     press(Qt::Key_Return);

@@ -51,7 +51,7 @@ ApplicationWindow {
     // Where the focus was on each page under the shown one, to go back to it.
     property var focusBelow: []
     // The focus a page gets once it stops moving: where it was when the page was left, else
-    // what the page names (`focusFirst()`), else the first control Tab reaches on it.
+    // what the page names (`focusFirst()`), else the first control Tab reaches in its content.
     property Item returningFocus: null
 
     function settleFocus() {
@@ -69,7 +69,9 @@ ApplicationWindow {
             return;
         if (typeof page.focusFirst === "function" && page.focusFirst())
             return;
-        const first = KeyboardNavigation.firstIn(page);
+        // A page's content before its header's back button.
+        const body = page.contentItem !== undefined && page.header !== undefined ? KeyboardNavigation.firstIn(page.contentItem) : null;
+        const first = body ? body : KeyboardNavigation.firstIn(page);
         if (first)
             first.forceActiveFocus();
         else
