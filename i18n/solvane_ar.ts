@@ -150,6 +150,18 @@
         <source>Retry</source>
         <translation>إعادة المحاولة</translation>
     </message>
+    <message>
+        <source>Connect from another device</source>
+        <translation>الاتصال من جهاز آخر</translation>
+    </message>
+    <message>
+        <source>Try the keyring again</source>
+        <translation>المحاولة مع حلقة المفاتيح مجددًا</translation>
+    </message>
+    <message>
+        <source>Start fresh</source>
+        <translation>البدء من جديد</translation>
+    </message>
 </context>
 <context>
     <name>BrandMark</name>
@@ -170,6 +182,28 @@
     <message>
         <source>All</source>
         <translation>الكل</translation>
+    </message>
+</context>
+<context>
+    <name>ChannelLine</name>
+    <message>
+        <source>Next: %1</source>
+        <translation>التالي: %L1</translation>
+    </message>
+</context>
+<context>
+    <name>ChannelSideList</name>
+    <message>
+        <source>Channels</source>
+        <translation>القنوات</translation>
+    </message>
+    <message>
+        <source>Close the channel list</source>
+        <translation>إغلاق قائمة القنوات</translation>
+    </message>
+    <message>
+        <source>Next: %1</source>
+        <translation>التالي: %L1</translation>
     </message>
 </context>
 <context>
@@ -581,6 +615,26 @@
         <source>Done</source>
         <translation>تم</translation>
     </message>
+    <message>
+        <source>Could not connect the device.</source>
+        <translation>تعذّر ربط الجهاز.</translation>
+    </message>
+    <message>
+        <source>A code is 6 letters and digits, as the other device shows it.</source>
+        <translation>الرمز ٦ أحرف وأرقام كما يعرضه الجهاز الآخر.</translation>
+    </message>
+    <message>
+        <source>your other device</source>
+        <translation>جهازك الآخر</translation>
+    </message>
+    <message>
+        <source>Device connected</source>
+        <translation>تم ربط الجهاز</translation>
+    </message>
+    <message>
+        <source>%1 now uses this account, with its favourites and progress.</source>
+        <translation>يستخدم ⁨%1⁩ هذا الحساب الآن، مع مفضلاته وتقدّم المشاهدة.</translation>
+    </message>
 </context>
 <context>
     <name>MobilePairScreen</name>
@@ -607,6 +661,42 @@
     <message>
         <source>Cancel</source>
         <translation>إلغاء</translation>
+    </message>
+    <message>
+        <source>Approve another device</source>
+        <translation>الموافقة على جهاز آخر</translation>
+    </message>
+    <message>
+        <source>Enter the code your other device shows</source>
+        <translation>أدخل الرمز الذي يعرضه جهازك الآخر</translation>
+    </message>
+    <message>
+        <source>On the other device, open Settings and choose “Connect to another device”. Once you approve here, it uses this account: its profiles, favourites and progress.</source>
+        <translation>على الجهاز الآخر، افتح الإعدادات واختر «الاتصال بجهاز آخر». بعد موافقتك هنا يستخدم هذا الحساب: ملفاته ومفضلاته وتقدّم المشاهدة.</translation>
+    </message>
+    <message>
+        <source>Code</source>
+        <translation>الرمز</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>متابعة</translation>
+    </message>
+    <message>
+        <source>Let %1 use this account?</source>
+        <translation>هل تسمح لـ ⁨%1⁩ باستخدام هذا الحساب؟</translation>
+    </message>
+    <message>
+        <source>It gets this account&apos;s profiles, favourites and progress. Choose the profile it opens with.</source>
+        <translation>سيحصل على ملفات هذا الحساب ومفضلاته وتقدّم المشاهدة. اختر الملف الذي يفتح به.</translation>
+    </message>
+    <message>
+        <source>No IPTV profiles yet. The device will join your account; add a profile any time.</source>
+        <translation>لا توجد ملفات IPTV بعد. سينضم الجهاز إلى حسابك، ويمكنك إضافة ملف في أي وقت.</translation>
+    </message>
+    <message>
+        <source>Connect device</source>
+        <translation>ربط الجهاز</translation>
     </message>
 </context>
 <context>
@@ -1013,10 +1103,6 @@
         <translation>رجوع</translation>
     </message>
     <message>
-        <source>Next: %1</source>
-        <translation>التالي: %L1</translation>
-    </message>
-    <message>
         <source>Audio</source>
         <translation>الصوت</translation>
     </message>
@@ -1059,6 +1145,10 @@
     <message>
         <source>Full screen</source>
         <translation>ملء الشاشة</translation>
+    </message>
+    <message>
+        <source>Channels</source>
+        <translation>القنوات</translation>
     </message>
 </context>
 <context>
@@ -1511,6 +1601,27 @@
         <source>New notifications and finished imports, while Solvane is in the background</source>
         <translation>الإشعارات الجديدة والاستيرادات المكتملة، حين يعمل سولفان في الخلفية</translation>
     </message>
+    <message>
+        <source>Connect to another device</source>
+        <translation>الاتصال بجهاز آخر</translation>
+    </message>
+    <message>
+        <source>Use the account of your other phone or computer here, with its favourites and progress</source>
+        <translation>استخدم هنا حساب هاتفك أو حاسوبك الآخر، مع مفضلاته وتقدّم المشاهدة</translation>
+    </message>
+    <message>
+        <source>Approve another device</source>
+        <translation>الموافقة على جهاز آخر</translation>
+    </message>
+    <message>
+        <source>Enter the code another device shows to let it use this account</source>
+        <translation>أدخل الرمز الذي يعرضه جهاز آخر ليستخدم هذا الحساب</translation>
+    </message>
+    <message>
+        <source>Solvane • %1</source>
+        <extracomment>The product&apos;s name and its version number, at the foot of the settings.</extracomment>
+        <translation>سولفان • ⁨%1⁩</translation>
+    </message>
 </context>
 <context>
     <name>StylePickerSheet</name>
@@ -1599,6 +1710,14 @@
         <source>The TV was approved, but this device could not save the connection. Please try again.</source>
         <translation>تمت الموافقة على التلفاز، لكن تعذّر على هذا الجهاز حفظ الاتصال. يُرجى المحاولة مرة أخرى.</translation>
     </message>
+    <message>
+        <source>Your other device approved, but this computer could not save the connection. Please try again.</source>
+        <translation>وافق جهازك الآخر، لكن تعذّر على هذا الحاسوب حفظ الاتصال. يُرجى المحاولة مرة أخرى.</translation>
+    </message>
+    <message>
+        <source>Connected: this computer now uses your other device&apos;s account.</source>
+        <translation>تم الاتصال: يستخدم هذا الحاسوب الآن حساب جهازك الآخر.</translation>
+    </message>
 </context>
 <context>
     <name>TvPairingScreen</name>
@@ -1633,6 +1752,26 @@
     <message>
         <source>Waiting for confirmation on your phone…</source>
         <translation>بانتظار التأكيد على هاتفك…</translation>
+    </message>
+    <message>
+        <source>Connect to your account again</source>
+        <translation>الاتصال بحسابك مجددًا</translation>
+    </message>
+    <message>
+        <source>Connect to another device</source>
+        <translation>الاتصال بجهاز آخر</translation>
+    </message>
+    <message>
+        <source>Approve on your other device</source>
+        <translation>وافق من جهازك الآخر</translation>
+    </message>
+    <message>
+        <source>On a phone or computer that uses your account, scan this code, or open Settings there, choose “Approve another device” and enter the code. This computer then uses that account: its profiles, favourites and progress.</source>
+        <translation>على هاتف أو حاسوب يستخدم حسابك، امسح هذا الرمز، أو افتح الإعدادات هناك واختر «الموافقة على جهاز آخر» وأدخل الرمز. بعدها يستخدم هذا الحاسوب ذلك الحساب: ملفاته ومفضلاته وتقدّم المشاهدة.</translation>
+    </message>
+    <message>
+        <source>Waiting for approval on your other device…</source>
+        <translation>في انتظار الموافقة من جهازك الآخر…</translation>
     </message>
 </context>
 <context>
@@ -1814,12 +1953,36 @@
         <translation>جارٍ إعادة المحاولة…</translation>
     </message>
     <message>
-        <source>Your keyring is locked or not available, so your saved sign-in cannot be opened. Unlock it and Solvane will continue.</source>
-        <translation>حلقة المفاتيح مقفلة أو غير متاحة، لذا يتعذّر فتح تسجيل الدخول المحفوظ. افتح قفلها وسيتابع سولفان.</translation>
-    </message>
-    <message>
         <source>Solvane could not open its data on this computer.</source>
         <translation>تعذّر على سولفان فتح بياناته على هذا الحاسوب.</translation>
+    </message>
+    <message>
+        <source>Solvane keeps your sign-in locked with a key in your desktop&apos;s keyring, and the keyring is locked or not running. Unlock it and Solvane goes on by itself, or choose another way below.</source>
+        <translation>يحفظ سولفان تسجيل دخولك مقفلًا بمفتاح في حلقة مفاتيح سطح المكتب، وحلقة المفاتيح مقفلة أو لا تعمل. افتح قفلها وسيتابع سولفان من تلقاء نفسه، أو اختر طريقة أخرى أدناه.</translation>
+    </message>
+    <message>
+        <source>The key that opens your saved sign-in is gone from this computer: the keyring was reset or the key file was deleted. Without it Solvane cannot open your account here.</source>
+        <translation>اختفى من هذا الحاسوب المفتاح الذي يفتح تسجيل دخولك المحفوظ: أُعيد ضبط حلقة المفاتيح أو حُذف ملف المفتاح. ولا يستطيع سولفان من دونه فتح حسابك هنا.</translation>
+    </message>
+    <message>
+        <source>Your sign-in cannot be opened</source>
+        <translation>يتعذّر فتح تسجيل دخولك</translation>
+    </message>
+    <message>
+        <source>Start fresh?</source>
+        <translation>البدء من جديد؟</translation>
+    </message>
+    <message>
+        <source>This computer gets a new, empty account. Your favourites and progress on the service stay with your old account; to keep using them, connect from another device instead.</source>
+        <translation>سيحصل هذا الحاسوب على حساب جديد فارغ. تبقى مفضلاتك وتقدّم المشاهدة على الخدمة مع حسابك القديم؛ وللاستمرار في استخدامها اتصل من جهاز آخر بدلًا من ذلك.</translation>
+    </message>
+    <message>
+        <source>Start fresh</source>
+        <translation>البدء من جديد</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>إلغاء</translation>
     </message>
 </context>
 <context>

@@ -83,8 +83,8 @@ private slots:
                                        << "NotificationsScreen" << none;
         QTest::newRow("pair without token") << "/pair/"
                                             << "" << none;
-        QTest::newRow("pair alone") << "/pair"
-                                    << "" << none;
+        QTest::newRow("pair alone: the code is typed in") << "/pair"
+                                                          << "MobilePairScreen" << none;
         QTest::newRow("unknown") << "/nowhere"
                                  << "" << none;
         QTest::newRow("nested unknown") << "/home/extra"
@@ -149,7 +149,7 @@ private slots:
     // Every view a feature names is in the resources: no route shows the placeholder, each
     // home tab and each dialog kind of a feature's own has its view.
     void everyRegisteredViewExists() {
-        QCOMPARE(Router::routes().size(), 14);
+        QCOMPARE(Router::routes().size(), 15);
         for (const Router::Route& route : Router::routes()) {
             const RouteMatch m = Router::match(QString(route.pattern).replace(":token", "t"));
             QCOMPARE(Router::pageFor(m), route.page);

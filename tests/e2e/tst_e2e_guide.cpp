@@ -2,7 +2,9 @@
 // guide (times an hour east of UTC) is imported with its guide -> live TV shows now and next
 // on the tiles -> "Guide" opens the grid with the programmes and the now line -> a programme
 // on now opens its sheet -> "Watch" plays its channel, a frame is rendered, the overlay shows
-// what is on -> Page Down plays the next channel with its own programme -> Escape twice back.
+// what is on -> Page Down plays the next channel with its own programme -> L opens the side
+// list of the channels with theirs, Down and Enter play the third; the Channels button and a
+// click on a row play the first again -> Escape back.
 
 #include "E2eKit.h"
 #include "features/player/PlayerController.h"
@@ -152,7 +154,6 @@ private slots:
     }
 
     void tilesGuideAndPlayer() {
-        Router* router = m_client.router();
         // Through the service directly: the add-profile form has its own end-to-end test.
         const IptvProfileModel created = m_client.createM3uProfile("Guide", m_media->url("guide.m3u"));
         QVERIFY2(m_client.waitForImport(
@@ -246,6 +247,43 @@ private slots:
         QVERIFY(overlayShows("playerNextTitle", "Next: " + second->next));
         QCOMPARE(m_driver->textOf("playerHeading"), heading);
         shootPlayer("guide-player-next");
+
+        // L: the side list of the grid's channels, each with its programme now and next, the
+        // one playing marked; Down and Enter play the one after it without leaving the player.
+        QTest::keyClick(m_window, Qt::Key_L);
+        QVERIFY(player()->isChannelListOpen());
+        QVERIFY(m_driver->waitFor("channelSideList"));
+        QVERIFY2(spinUntil([&] { return listShowsEveryProgramme(); }, 20000), qPrintable(listText()));
+        QCOMPARE(m_client.shown("channelListPlaying").size(), 1);
+        QVERIFY(!m_driver->find("overlay")); // the controls make room for the list
+        shootPlayer("guide-player-list");
+        const int beforeList = m_media->requests();
+        QTest::keyClick(m_window, Qt::Key_Down);
+        QTest::keyClick(m_window, Qt::Key_Return);
+        QVERIFY(spinUntil([&] { return player()->heading().startsWith("3 \u00B7 "); }));
+        QVERIFY(!player()->isChannelListOpen());
+        QVERIFY(spinUntil([&] { return !m_driver->find("channelSideList"); }));
+        const GuideChannel* third = channelNamed(player()->heading().section(" \u00B7 ", 1));
+        QVERIFY2(third, qPrintable(player()->heading()));
+        QVERIFY2(spinUntil([&] { return m_media->requests() > beforeList; }, 20000),
+                 "the channel chosen in the list was not asked for");
+        QVERIFY2(overlayShows("playerNowTitle", third->now), qPrintable(overlayText()));
+        QVERIFY(player()->nowProgress() > 0 && player()->nowProgress() < 1);
+
+        // By mouse: the overlay's Channels button, then a click on the first row.
+        QVERIFY(overlayShows("playerHeading", player()->heading()));
+        QVERIFY(m_driver->click("channelListButton"));
+        QVERIFY(m_driver->waitFor("channelSideList"));
+        QQuickItem* first = nullptr;
+        QVERIFY(spinUntil([&] {
+            const QList<QQuickItem*> rows = m_client.shown("channelListRow");
+            first = rows.isEmpty() ? nullptr : rows.first();
+            return first && textIn(first, "channelListNumber") == "1";
+        }));
+        QVERIFY(m_driver->click(first));
+        QVERIFY(spinUntil([&] { return player()->heading().startsWith("1 \u00B7 "); }));
+        QVERIFY(spinUntil([&] { return !m_driver->find("channelSideList"); }));
+        QCOMPARE(player()->channelRef(), firstRef);
 
         // A sheet still sliding away would take Escape for itself.
         QVERIFY(spinUntil(
@@ -370,6 +408,28 @@ private:
                 return item && item->property("text").toString() == text;
             },
             20000);
+    }
+
+    // Whether the side list shows every channel with its programme now and next.
+    bool listShowsEveryProgramme() const {
+        const QList<QQuickItem*> rows = m_client.shown("channelListRow");
+        if (rows.size() != guideChannels.size()) {
+            return false;
+        }
+        return std::all_of(rows.cbegin(), rows.cend(), [](QQuickItem* row) {
+            const GuideChannel* c = channelNamed(textIn(row, "channelListName"));
+            return c && textIn(row, "channelListNow") == c->now &&
+                   textIn(row, "channelListNext") == "Next: " + c->next;
+        });
+    }
+
+    QString listText() const {
+        QStringList rows;
+        for (QQuickItem* row : m_client.shown("channelListRow")) {
+            rows << textIn(row, "channelListNumber") + " " + textIn(row, "channelListName") + " / " +
+                        textIn(row, "channelListNow") + " / " + textIn(row, "channelListNext");
+        }
+        return rows.join(" | ");
     }
 
     QString overlayText() const {

@@ -161,7 +161,9 @@ private slots:
         makeCurrent(m_tv, m_tvApp);
         QVERIFY(m_phone.driver()->click("connectButton"));
         QVERIFY2(m_phone.driver()->waitFor("dialogAccept"), "the phone never confirmed");
-        QCOMPARE(m_phone.driver()->textOf("dialogTitle"), QStringLiteral("TV connected"));
+        // The "TV" here is the desktop client, which tells the service it runs on Linux: the
+        // phone speaks of it as a device.
+        QCOMPARE(m_phone.driver()->textOf("dialogTitle"), QStringLiteral("Device connected"));
 
         // The TV polls, takes the phone account's token, and opens the home shell.
         QVERIFY2(m_tv.at("/home"), "the TV did not open the home shell");

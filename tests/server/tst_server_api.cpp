@@ -394,7 +394,8 @@ private slots:
         QCOMPARE(m_alice->get(QStringLiteral("/series/999999")).status, 404);
     }
 
-    // The headers a playlist asks for come with its stream's address, and only then.
+    // The headers a playlist asks for come with its stream's address; the profile's own user
+    // agent and referrer fill in what the playlist leaves out, never over what it says.
     void streamHeaders() {
         Client carol(base());
         carol.registerDevice(QStringLiteral("carol-pc"));
@@ -403,25 +404,44 @@ private slots:
             "#EXTM3U\n#EXTINF:-1 tvg-id=\"h1\",Guarded\n#EXTVLCOPT:http-user-agent=Box/1.0\n"
             "#EXTVLCOPT:http-referrer=http://portal.example/\n#EXTVLCOPT:http-origin=http://portal.example\n"
             "http://tv.example/live/g.m3u8\n"
-            "#EXTINF:-1 tvg-id=\"h2\",Open\nhttp://tv.example/live/o.m3u8\n");
+            "#EXTINF:-1 tvg-id=\"h2\",Open\nhttp://tv.example/live/o.m3u8\n"
+            "#EXTINF:-1 tvg-id=\"h3\",Half\nhttp://tv.example/live/h.m3u8|User-Agent=Pipe/2\n");
         const QJsonObject profile =
             carol.createAndImport(m3uProfile(QStringLiteral("Headers"), m_host->url("/inline/headers.m3u")));
         const QString p = QStringLiteral("/profiles/") + profile.value(QLatin1String("uuid")).toString();
-        QHash<QString, QJsonObject> answers;
-        for (const QJsonValue v : carol.get(p + QStringLiteral("/channels")).array()) {
-            const QJsonObject ch = v.toObject();
-            answers.insert(ch.value(QLatin1String("name")).toString(),
-                           carol
-                               .get(p + QStringLiteral("/stream/channel/") +
-                                    ch.value(QLatin1String("external_id")).toString())
-                               .object());
-        }
-        QCOMPARE(answers.value(QStringLiteral("Guarded")).value(QLatin1String("headers")).toObject(),
-                 (QJsonObject{{"User-Agent", "Box/1.0"},
-                              {"Referer", "http://portal.example/"},
-                              {"Origin", "http://portal.example"}}));
+        auto headersOf = [&] {
+            QHash<QString, QJsonObject> answers;
+            for (const QJsonValue v : carol.get(p + QStringLiteral("/channels")).array()) {
+                const QJsonObject ch = v.toObject();
+                const Reply r = carol.get(p + QStringLiteral("/stream/channel/") +
+                                          ch.value(QLatin1String("external_id")).toString());
+                if (r.success()) {
+                    answers.insert(ch.value(QLatin1String("name")).toString(),
+                                   r.object().value(QLatin1String("headers")).toObject());
+                }
+            }
+            return answers;
+        };
+        QHash<QString, QJsonObject> answers = headersOf();
+        const QJsonObject guarded{{"User-Agent", "Box/1.0"},
+                                  {"Referer", "http://portal.example/"},
+                                  {"Origin", "http://portal.example"}};
+        QCOMPARE(answers.value(QStringLiteral("Guarded")), guarded);
         QVERIFY(answers.contains(QStringLiteral("Open")));
-        QVERIFY(!answers.value(QStringLiteral("Open")).contains(QLatin1String("headers")));
+        QCOMPARE(answers.value(QStringLiteral("Open")), QJsonObject());
+        QCOMPARE(answers.value(QStringLiteral("Half")), (QJsonObject{{"User-Agent", "Pipe/2"}}));
+
+        const Reply edited = carol.send(
+            "PATCH", p,
+            QJsonDocument(QJsonObject{{"user_agent", "Own/3"}, {"referrer", "http://own.example/"}})
+                .toJson());
+        QCOMPARE(edited.status, 200);
+        answers = headersOf();
+        QCOMPARE(answers.value(QStringLiteral("Guarded")), guarded);
+        QCOMPARE(answers.value(QStringLiteral("Open")),
+                 (QJsonObject{{"User-Agent", "Own/3"}, {"Referer", "http://own.example/"}}));
+        QCOMPARE(answers.value(QStringLiteral("Half")),
+                 (QJsonObject{{"User-Agent", "Pipe/2"}, {"Referer", "http://own.example/"}}));
     }
 
     void syncPushPull() {

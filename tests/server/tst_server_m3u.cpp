@@ -76,6 +76,11 @@ private slots:
                    "Bad and \"Ugly\"\nhttp://a/g\n#EXTINF: -1, name,with comma\nhttp://a/c\n")
             << QStringList{"The Good, the Bad and \"Ugly\"", "name,with comma"}
             << QStringList{"http://a/g", "http://a/c"};
+        // Cut short, an address would only fail later as some other address: it is left out.
+        QTest::newRow("address too long to keep")
+            << "#EXTM3U\n#EXTINF:-1,Long\nhttp://a/x?q=" + QByteArray(20 * 1024, 'q') +
+                   "\n#EXTINF:-1,Short\nhttp://a/s\n"
+            << QStringList{"Short"} << QStringList{"http://a/s"};
     }
 
     void quirks() {

@@ -192,8 +192,9 @@ private slots:
         const QList<Case> cases = {
             {"/pair/" + token,
              200,
+             // The waiting device registered as a computer: it is no TV.
              {"href=\"" + link + "\"", "installed and signed in", "Download Solvane",
-              "https://acme.example/get?x=1&amp;y=&quot;2&quot;", "no-referrer"},
+              "Another device is waiting", "https://acme.example/get?x=1&amp;y=&quot;2&quot;", "no-referrer"},
              {}},
             {"/pair?code=" + code.toLower(), 200, {"solvane://pair/" + code}, {}},
             {"/pair?code=" + code.left(3) + "-" + code.mid(3), 200, {"solvane://pair/" + code}, {}},

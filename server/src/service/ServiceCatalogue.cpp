@@ -395,24 +395,34 @@ Response Service::resolveStream(Request& req) {
     QJsonObject out{{QStringLiteral("url"), url},
                     {QStringLiteral("item_type"), kindText},
                     {QStringLiteral("item_ref"), ref}};
-    if (!extra.isEmpty()) {
-        const QJsonObject e = QJsonDocument::fromJson(extra.toUtf8()).object();
-        QJsonObject headers;
-        // Checked again on the way out: catalogues imported before values were checked
-        // may hold anything.
-        const std::pair<const char*, const char*> names[] = {{"user_agent", "User-Agent"},
-                                                             {"referrer", "Referer"},
-                                                             {"origin", "Origin"},
-                                                             {"cookie", "Cookie"}};
-        for (const auto& [stored, header] : names) {
-            const QString value = m3u_headers::clean(e.value(QLatin1String(stored)).toString());
-            if (!value.isEmpty()) {
+    QJsonObject headers;
+    const QJsonObject e = extra.isEmpty() ? QJsonObject() : QJsonDocument::fromJson(extra.toUtf8()).object();
+    // Checked again on the way out: catalogues imported before values were checked may hold
+    // anything.
+    const std::pair<const char*, const char*> names[] = {
+        {"user_agent", "User-Agent"}, {"referrer", "Referer"}, {"origin", "Origin"}, {"cookie", "Cookie"}};
+    for (const auto& [stored, header] : names) {
+        const QString value = m3u_headers::clean(e.value(QLatin1String(stored)).toString());
+        if (!value.isEmpty()) {
+            headers.insert(QLatin1String(header), value);
+        }
+    }
+    // The user agent and referrer set on the profile stand in where the playlist names none:
+    // the playlist knows its own streams better than a setting for all of them.
+    Query& h =
+        db.run(QStringLiteral("SELECT user_agent, referrer FROM profile_headers WHERE profile_id=?"), {p.id});
+    if (h.next()) {
+        const std::pair<int, const char*> own[] = {{0, "User-Agent"}, {1, "Referer"}};
+        for (const auto& [column, header] : own) {
+            const QString value = m3u_headers::clean(h.value(column).toString());
+            if (!value.isEmpty() && !headers.contains(QLatin1String(header))) {
                 headers.insert(QLatin1String(header), value);
             }
         }
-        if (!headers.isEmpty()) {
-            out.insert(QStringLiteral("headers"), headers);
-        }
+    }
+    h.finish();
+    if (!headers.isEmpty()) {
+        out.insert(QStringLiteral("headers"), headers);
     }
     return ok(out);
 }

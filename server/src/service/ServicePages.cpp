@@ -209,14 +209,15 @@ Response Service::pairPage(Request& req) {
     }
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     Db db(dbPath());
-    Query* q = &db.run(QStringLiteral("SELECT status, expires_secs FROM pairings WHERE token_hash=?"),
-                       {Secrets::hashToken(key.toUtf8())});
+    // With the platform of the device waiting: a TV is spoken of as a TV, anything else as a device.
+    const QString select = QStringLiteral("SELECT p.status, p.expires_secs, d.platform FROM pairings p "
+                                          "LEFT JOIN devices d ON d.id=p.tv_device_id WHERE ");
+    Query* q = &db.run(select + QStringLiteral("p.token_hash=?"), {Secrets::hashToken(key.toUtf8())});
     if (!q->next()) {
         q->finish();
-        q = &db.run(
-            QStringLiteral("SELECT status, expires_secs FROM pairings WHERE code=? AND status='pending' "
-                           "AND expires_secs>? ORDER BY id DESC LIMIT 1"),
-            {key.toUpper(), now});
+        q = &db.run(select + QStringLiteral("p.code=? AND p.status='pending' AND p.expires_secs>? "
+                                            "ORDER BY p.id DESC LIMIT 1"),
+                    {key.toUpper(), now});
         if (!q->next()) {
             q->finish();
             return htmlPage(404, site, QStringLiteral("This pairing link is not valid"), tryAgain);
@@ -224,6 +225,8 @@ Response Service::pairPage(Request& req) {
     }
     const QString status = q->value(0).toString();
     const qint64 expires = q->value(1).toLongLong();
+    const QString platform = q->value(2).toString();
+    const bool tv = platform.isEmpty() || platform == QLatin1String("androidtv");
     q->finish();
     if (status != QLatin1String("pending") || expires <= now) {
         return htmlPage(410, site, QStringLiteral("This pairing link has expired"),
@@ -236,18 +239,21 @@ Response Service::pairPage(Request& req) {
         escapeHtml(QStringLiteral("solvane://pair/") + (key.size() == 6 ? key.toUpper() : key));
     const qint64 minutes = qMax<qint64>(1, (expires - now + 59) / 60);
     QString body =
+        (tv ? QStringLiteral("<p>A TV is waiting to sign in to Solvane with your account. Solvane opens on "
+                             "this device and asks which profile the TV should use.</p>\n")
+            : QStringLiteral("<p>Another device is waiting to use your Solvane account, with its profiles, "
+                             "favourites and progress. Solvane opens on this device and asks which profile "
+                             "it should use.</p>\n")) +
         QStringLiteral(
-            "<p>A TV is waiting to sign in to Solvane with your account. Solvane opens on this device "
-            "and asks which profile the TV should use.</p>\n"
             "<p><a class=\"button\" href=\"%1\">Open in Solvane</a></p>\n"
             "<p class=\"dim\">This link works for about %2 more minute%3.</p>\n"
             "<div class=\"card\"><h2>Nothing happened?</h2>\n"
             "<p>Open this link on a phone or computer where Solvane is installed and signed in to your "
-            "account. If Solvane is not installed, install it, sign in, then scan the TV's code "
-            "again.</p>\n")
+            "account. If Solvane is not installed, install it, sign in, then scan %4 again.</p>\n")
             .arg(appLink)
             .arg(minutes)
-            .arg(minutes == 1 ? QString() : QStringLiteral("s"));
+            .arg(minutes == 1 ? QString() : QStringLiteral("s"))
+            .arg(tv ? QStringLiteral("the TV's code") : QStringLiteral("the code"));
     const QString download = m_config.downloadUrl.trimmed();
     if (download.startsWith(QLatin1String("https://"), Qt::CaseInsensitive) ||
         download.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)) {
@@ -257,7 +263,8 @@ Response Service::pairPage(Request& req) {
     // A button, not an automatic redirect: a browser without a handler for the
     // solvane: scheme may replace the page with an error page (Firefox does),
     // and with it the instructions above.
-    return htmlPage(200, site, QStringLiteral("Connect your TV"), body);
+    return htmlPage(200, site, tv ? QStringLiteral("Connect your TV") : QStringLiteral("Connect your device"),
+                    body);
 }
 
 } // namespace solvane::server

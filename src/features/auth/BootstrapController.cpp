@@ -1,6 +1,7 @@
 #include "features/auth/BootstrapController.h"
 
 #include "lib/core/database/AppDatabase.h"
+#include "lib/core/database/SecureStore.h"
 #include "lib/core/database/TokenProtector.h"
 #include "lib/core/network/ApiClient.h"
 #include "lib/core/sync/SyncEngine.h"
@@ -8,6 +9,7 @@
 #include "lib/services/ConfigRepository.h"
 #include "lib/services/DeviceService.h"
 #include "lib/services/ProfilesRepository.h"
+#include "ui/screen/DialogRequest.h"
 #include "ui/shell/Router.h"
 #include "ui/shell/ServiceContainer.h"
 
@@ -29,10 +31,29 @@ QString BootstrapController::statusText(Status status) {
     case Status::Retrying:
         return tr("Retrying…");
     case Status::KeyringLocked:
-        return tr("Your keyring is locked or not available, so your saved sign-in cannot be opened. "
-                  "Unlock it and Solvane will continue.");
+        return tr("Solvane keeps your sign-in locked with a key in your desktop's keyring, and the keyring "
+                  "is locked or not running. Unlock it and Solvane goes on by itself, or choose another "
+                  "way below.");
+    case Status::KeyMissing:
+        return tr("The key that opens your saved sign-in is gone from this computer: the keyring was "
+                  "reset or the key file was deleted. Without it Solvane cannot open your account here.");
     }
     return {};
+}
+
+QString BootstrapController::lostTitleText() {
+    return tr("Your sign-in cannot be opened");
+}
+
+DialogRequest* BootstrapController::startFreshDialog() {
+    auto* request = new DialogRequest(QStringLiteral("confirm"));
+    return request->setDestructive(true)->setWords([](DialogRequest* r) {
+        r->setTitle(tr("Start fresh?"))
+            ->setText(tr("This computer gets a new, empty account. Your favourites and progress on the "
+                         "service stay with your old account; to keep using them, connect from another "
+                         "device instead."))
+            ->setButtons(tr("Start fresh"), tr("Cancel"));
+    });
 }
 
 QString BootstrapController::databaseFailedText() {
@@ -97,6 +118,52 @@ void BootstrapController::start() {
     runDetached(this, boot(), "Starting up");
 }
 
+void BootstrapController::connectFromAnotherDevice() {
+    if (!signInLost()) {
+        return;
+    }
+    // The user chose another way: no quiet retry takes the page away meanwhile.
+    m_keyringRetry.stop();
+    router()->push(QStringLiteral("/pairing"), QVariantMap{{QStringLiteral("recovering"), true}});
+}
+
+void BootstrapController::startFresh() {
+    if (signInLost() && !m_running) {
+        runDetached(this, confirmStartFresh(), "Starting fresh");
+    }
+}
+
+QCoro::Task<> BootstrapController::confirmStartFresh() {
+    QPointer<BootstrapController> self(this);
+    const bool confirmed = co_await ask(startFreshDialog());
+    if (!self || !confirmed || m_running || !signInLost()) {
+        co_return;
+    }
+    m_keyringRetry.stop();
+    m_running = true;
+    setState(Status::Retrying, false);
+    bool forgotten = false;
+    std::exception_ptr failure;
+    try {
+        co_await container()->secureStoreProvider()->forgetSignIn();
+        forgotten = true;
+    } catch (const std::exception& error) {
+        qCWarning(lcBootstrap) << "the lost sign-in could not be given up:" << error.what();
+        failure = std::current_exception();
+    }
+    if (!self) {
+        co_return;
+    }
+    if (!forgotten) {
+        m_running = false;
+        m_failure = failure;
+        setState(Status::Failed, true);
+        co_return;
+    }
+    qCInfo(lcBootstrap) << "starting fresh: this device registers in a new account";
+    co_await boot();
+}
+
 void BootstrapController::retry() {
     if (m_running || !m_failed) {
         return;
@@ -119,6 +186,7 @@ QCoro::Task<> BootstrapController::boot() {
         // Outcomes are noted in the handlers and acted on after them: g++ 12 mishandles
         // leaving a coroutine from inside a handler.
         bool keyUnavailable = false;
+        bool keyMissing = false;
         bool failed = false;
         std::exception_ptr failure;
         try {
@@ -135,6 +203,7 @@ QCoro::Task<> BootstrapController::boot() {
             // leave the user in a new, empty account: wait for the keyring instead.
             qCWarning(lcBootstrap) << "start-up waits for the keyring:" << error.what();
             keyUnavailable = true;
+            keyMissing = error.reason() == KeyUnavailable::Reason::Missing;
         } catch (const std::exception& error) {
             qCWarning(lcBootstrap) << "start-up failed:" << error.what();
             failure = std::current_exception();
@@ -153,7 +222,7 @@ QCoro::Task<> BootstrapController::boot() {
         if (keyUnavailable) {
             m_running = false;
             m_waitingForKeyring = true;
-            setState(Status::KeyringLocked, true);
+            setState(keyMissing ? Status::KeyMissing : Status::KeyringLocked, true);
             m_keyringRetry.start(services->options().timings.keyringRetry);
             co_return;
         }

@@ -8,7 +8,8 @@ import Solvane.Screen
 import Solvane.Controls
 
 // The first page: the mark, the name, a spinner and the status line while start-up works;
-// the failure line and "Retry" when the service cannot be reached.
+// the failure line and "Retry" when the service cannot be reached; and when the saved sign-in
+// cannot be opened, what happened in plain words and the three ways on.
 Page {
     id: page
 
@@ -27,7 +28,7 @@ Page {
 
     ColumnLayout {
         anchors.centerIn: parent
-        width: Math.min(page.width - 48, 420)
+        width: Math.min(page.width - 48, controller.signInLost ? 480 : 420)
         spacing: 0
 
         BrandMark {
@@ -49,6 +50,8 @@ Page {
         Item {
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 28
+            // No room kept for the spinner while the ways on are shown.
+            visible: !controller.signInLost
             implicitWidth: 28
             implicitHeight: 28
 
@@ -62,9 +65,22 @@ Page {
             }
         }
         Text {
+            objectName: "lostTitle"
+            Layout.fillWidth: true
+            Layout.topMargin: 20
+            visible: controller.signInLost
+            textFormat: Text.PlainText
+            text: controller.lostTitle
+            color: App.theme.textColor
+            font.pixelSize: 20 * App.textScale
+            font.weight: Font.Bold
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+        }
+        Text {
             objectName: "bootStatus"
             Layout.fillWidth: true
-            Layout.topMargin: 16
+            Layout.topMargin: controller.signInLost ? 10 : 16
             textFormat: Text.PlainText
             text: controller.status
             color: App.theme.mutedColor
@@ -76,11 +92,43 @@ Page {
             objectName: "retryButton"
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 20
-            visible: controller.failed
+            visible: controller.failed && !controller.signInLost
             kind: "outlined"
             iconName: "refresh"
             text: qsTr("Retry")
             onClicked: controller.retry()
+        }
+
+        // The sign-in is lost: the ways on, the one that keeps the account first.
+        ColumnLayout {
+            objectName: "lostChoices"
+            Layout.fillWidth: true
+            Layout.topMargin: 24
+            visible: controller.signInLost
+            spacing: 12
+
+            GradientButton {
+                objectName: "connectAgainButton"
+                expand: true
+                iconName: "\u221E" // two links of a chain
+                label: qsTr("Connect from another device")
+                pressAction: () => controller.connectFromAnotherDevice()
+            }
+            SvButton {
+                objectName: "keyringAgainButton"
+                Layout.fillWidth: true
+                kind: "outlined"
+                iconName: "refresh"
+                text: qsTr("Try the keyring again")
+                onClicked: controller.retry()
+            }
+            SvButton {
+                objectName: "startFreshButton"
+                Layout.fillWidth: true
+                kind: "outlined"
+                text: qsTr("Start fresh")
+                onClicked: controller.startFresh()
+            }
         }
     }
 }

@@ -17,7 +17,14 @@ QHash<int, QByteArray> NowNextBook::roleNames() {
 
 NowNextBook::NowNextBook(ContentRepository* content, Clock clock, std::chrono::milliseconds tick,
                          QObject* parent)
-    : QObject(parent), m_content(content), m_clock(std::move(clock)), m_timer(new QTimer(this)) {
+    : NowNextBook(
+          [content](QString profile, QStringList refs) {
+              return content->nowNext(std::move(profile), std::move(refs));
+          },
+          std::move(clock), tick, parent) {}
+
+NowNextBook::NowNextBook(Fetch fetch, Clock clock, std::chrono::milliseconds tick, QObject* parent)
+    : QObject(parent), m_fetch(std::move(fetch)), m_clock(std::move(clock)), m_timer(new QTimer(this)) {
     m_timer->setInterval(tick);
     connect(m_timer, &QTimer::timeout, this, &NowNextBook::tick);
 }
@@ -68,7 +75,7 @@ QCoro::Task<> NowNextBook::ask(QString profile, QStringList refs) {
     const int generation = m_generation;
     std::optional<QList<NowNextModel>> answer;
     try {
-        answer = co_await m_content->nowNext(profile, asked);
+        answer = co_await m_fetch(profile, asked);
     } catch (...) {
         reportUnhandled("Loading now and next", std::current_exception());
     }

@@ -12,6 +12,7 @@
 #include <QCoro/QCoroTask>
 
 #include <chrono>
+#include <functional>
 
 class QTimer;
 
@@ -35,8 +36,12 @@ public:
     };
     static QHash<int, QByteArray> roleNames();
 
+    // How the programmes of some channels of a profile are asked for.
+    using Fetch = std::function<QCoro::Task<QList<NowNextModel>>(QString profile, QStringList refs)>;
+
     NowNextBook(ContentRepository* content, Clock clock, std::chrono::milliseconds tick,
                 QObject* parent = nullptr);
+    NowNextBook(Fetch fetch, Clock clock, std::chrono::milliseconds tick, QObject* parent = nullptr);
 
     // Asks for the channels of `profile` not known or asked yet, in one request.
     void follow(const QString& profile, const QStringList& refs);
@@ -65,7 +70,7 @@ private:
     // Asks for exactly these channels, but for those already on their way.
     QCoro::Task<> ask(QString profile, QStringList refs);
 
-    ContentRepository* m_content;
+    Fetch m_fetch;
     Clock m_clock;
     QTimer* m_timer;
     QString m_profile;

@@ -25,8 +25,27 @@ QString MobilePairController::notSignedInText() {
 QString MobilePairController::loadFailedText() {
     return QCoreApplication::translate("MobilePairController", "Could not load pairing details.");
 }
-QString MobilePairController::connectFailedText() {
-    return QCoreApplication::translate("MobilePairController", "Could not connect the TV.");
+QString MobilePairController::connectFailedText(bool tv) {
+    return tv ? QCoreApplication::translate("MobilePairController", "Could not connect the TV.")
+              : QCoreApplication::translate("MobilePairController", "Could not connect the device.");
+}
+QString MobilePairController::codeInvalidText() {
+    return QCoreApplication::translate("MobilePairController",
+                                       "A code is 6 letters and digits, as the other device shows it.");
+}
+
+QString MobilePairController::normalizedCode(const QString& typed) {
+    QString code;
+    for (const QChar c : typed) {
+        if (c.isSpace() || c == u'-') {
+            continue;
+        }
+        if (c.unicode() > 127 || !c.isLetterOrNumber()) {
+            return {};
+        }
+        code.append(c.toUpper());
+    }
+    return code.size() >= 6 && code.size() <= 8 ? code : QString();
 }
 
 PairingProfileModel::PairingProfileModel(QObject* parent) : QAbstractListModel(parent) {
@@ -78,7 +97,22 @@ void MobilePairController::setToken(const QString& token) {
 }
 
 void MobilePairController::reload() {
-    runDetached(this, load(), "Loading a pairing");
+    if (!needsCode()) {
+        runDetached(this, load(), "Loading a pairing");
+    }
+}
+
+void MobilePairController::submitCode(const QString& typed) {
+    const QString code = normalizedCode(typed);
+    const bool invalid = code.isEmpty();
+    if (invalid != m_codeInvalid) {
+        m_codeInvalid = invalid;
+        emit codeErrorChanged();
+    }
+    if (!invalid) {
+        setToken(code);
+        reload();
+    }
 }
 
 void MobilePairController::select(const QString& uuid) {
@@ -106,7 +140,11 @@ void MobilePairController::cancel() {
 }
 
 QString MobilePairController::tvName() const {
-    return m_tvName ? *m_tvName : QCoreApplication::translate("MobilePairController", "TV");
+    if (m_tvName) {
+        return *m_tvName;
+    }
+    return m_joiningTv ? QCoreApplication::translate("MobilePairController", "TV")
+                       : QCoreApplication::translate("MobilePairController", "your other device");
 }
 
 void MobilePairController::retranslate() {
@@ -163,6 +201,9 @@ void MobilePairController::apply(const QJsonObject& answer) {
     const QJsonValue name = tv.isObject() ? tv.toObject().value(QLatin1StringView("name")) : QJsonValue();
     const std::optional<QString> tvName =
         name.isUndefined() || name.isNull() ? std::nullopt : std::optional<QString>(json::text(name));
+    const QJsonValue platform =
+        tv.isObject() ? tv.toObject().value(QLatin1StringView("platform")) : QJsonValue();
+    const QString platformName = platform.isString() ? platform.toString() : QString();
 
     const QJsonValue list = answer.value(QLatin1StringView("profiles"));
     QList<QJsonObject> rows;
@@ -182,14 +223,24 @@ void MobilePairController::apply(const QJsonObject& answer) {
         selected = json::text(rows.first().value(QLatin1StringView("uuid")));
     }
     m_tvName = tvName;
+    m_joiningTv = platformName.isEmpty() || platformName == QLatin1String("androidtv");
     m_profiles->assign(std::move(rows));
     m_selected = selected;
     emit selectionChanged();
 }
 
-DialogRequest* MobilePairController::connectedDialog(const QString& tvName) {
+DialogRequest* MobilePairController::connectedDialog(const QString& tvName, bool tv) {
     auto* request = new DialogRequest(QStringLiteral("tvConnected"));
-    return request->setDismissible(false)->setWords([tvName](DialogRequest* r) {
+    return request->setDismissible(false)->setWords([tvName, tv](DialogRequest* r) {
+        if (!tv) {
+            r->setTitle(QCoreApplication::translate("MobilePairController", "Device connected"))
+                ->setText(QCoreApplication::translate("MobilePairController",
+                                                      "%1 now uses this account, with its favourites and "
+                                                      "progress.")
+                              .arg(tvName))
+                ->setButtons(QCoreApplication::translate("MobilePairController", "Done"), QString());
+            return;
+        }
         r->setTitle(QCoreApplication::translate("MobilePairController", "TV connected"))
             ->setText(tvName.isEmpty() ? QCoreApplication::translate("MobilePairController",
                                                                      "Your TV is now signed in to Solvane.")
@@ -207,7 +258,7 @@ QCoro::Task<> MobilePairController::connectTv() {
     try {
         co_await container()->pairingRepositoryProvider()->complete(m_token, m_selected);
         if (self) {
-            DialogRequest* done = connectedDialog(tvName());
+            DialogRequest* done = connectedDialog(tvName(), m_joiningTv);
             Router* routes = router();
             connect(done, &DialogRequest::finished, routes,
                     [routes] { routes->go(QStringLiteral("/home")); });
@@ -216,7 +267,7 @@ QCoro::Task<> MobilePairController::connectTv() {
     } catch (...) {
         if (self) {
             showMessage(failureMessage(lcPhonePairing(), "Connecting the TV", std::current_exception(),
-                                       connectFailedText()));
+                                       connectFailedText(m_joiningTv)));
         }
     }
     if (self) {

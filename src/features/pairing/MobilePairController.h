@@ -30,9 +30,11 @@ private:
     QList<QJsonObject> m_rows;
 };
 
-// The approving side of TV pairing, opened by the link the TV shows. This device approves
-// with the token it already holds (every device belongs to an account), shows the TV's
-// name, lets the user choose the profile the TV should use, and confirms.
+// The approving side of pairing, opened by the link a TV or another computer shows, or from
+// settings by typing the code it shows. This device approves with the token it already holds
+// (every device belongs to an account), shows the other device's name, lets the user choose
+// the profile it should use, and confirms; the other device then joins this account.
+// A TV (or a device that does not say what it is) is spoken of as a TV.
 class MobilePairController : public solvane::ScreenController {
     Q_OBJECT
     QML_ELEMENT
@@ -43,11 +45,19 @@ class MobilePairController : public solvane::ScreenController {
     Q_PROPERTY(QString tvName READ tvName NOTIFY stateChanged)
     Q_PROPERTY(QString selectedUuid READ selectedUuid WRITE select NOTIFY selectionChanged)
     Q_PROPERTY(QAbstractItemModel* profiles READ profiles CONSTANT)
+    Q_PROPERTY(bool tv READ joiningTv NOTIFY stateChanged)
+    Q_PROPERTY(bool needsCode READ needsCode NOTIFY tokenChanged)
+    Q_PROPERTY(QString codeError READ codeError NOTIFY codeErrorChanged)
 public:
     // In the display language.
     static QString notSignedInText();
     static QString loadFailedText();
-    static QString connectFailedText();
+    static QString connectFailedText(bool tv);
+    static QString codeInvalidText();
+
+    // A typed code as the service knows it: spaces and dashes dropped, in capitals; empty when
+    // what is left is not 6 to 8 letters and digits.
+    static QString normalizedCode(const QString& typed);
 
     explicit MobilePairController(QObject* parent = nullptr);
     explicit MobilePairController(ServiceContainer* container, QObject* parent = nullptr);
@@ -62,13 +72,20 @@ public:
     QString selectedUuid() const { return m_selected.value_or(QString()); }
     std::optional<QString> selected() const { return m_selected; }
     PairingProfileModel* profiles() const { return m_profiles; }
+    // The device asking to join is a TV, by what the service says of it.
+    bool joiningTv() const { return m_joiningTv; }
+    // Opened from settings: no pairing yet, a code is asked for.
+    bool needsCode() const { return m_token.isEmpty(); }
+    QString codeError() const { return m_codeInvalid ? codeInvalidText() : QString(); }
 
     // The dialog shown once the TV is connected: "TV connected", "<name> is now signed in
     // to Solvane." and "Done".
-    static DialogRequest* connectedDialog(const QString& tvName);
+    static DialogRequest* connectedDialog(const QString& tvName, bool tv);
 
     // Loads the pairing; called by the view once it is shown, and by the error view's retry.
     Q_INVOKABLE void reload();
+    // The code another device shows, typed in: loads that pairing, or says the code cannot be one.
+    Q_INVOKABLE void submitCode(const QString& typed);
     Q_INVOKABLE void select(const QString& uuid);
     Q_INVOKABLE void confirm();
     Q_INVOKABLE void cancel();
@@ -81,6 +98,7 @@ signals:
     void tokenChanged();
     void stateChanged();
     void selectionChanged();
+    void codeErrorChanged();
 
 protected:
     void retranslate() override;
@@ -96,6 +114,8 @@ private:
     // None when the service named no TV.
     std::optional<QString> m_tvName;
     std::optional<QString> m_selected;
+    bool m_joiningTv = true;
+    bool m_codeInvalid = false;
     PairingProfileModel* m_profiles;
     int m_generation = 0;
 };

@@ -9,6 +9,9 @@ void registerPairingFeature() {
         .route(QStringLiteral("/pairing"), QStringLiteral("TvPairingScreen"),
                QStringLiteral("TvPairingScreen.qml"))
         .route(QStringLiteral("/pair/:token"), QStringLiteral("MobilePairScreen"),
+               QStringLiteral("MobilePairScreen.qml"))
+        // Without a token the screen asks for the code the other device shows.
+        .route(QStringLiteral("/pair"), QStringLiteral("MobilePairScreen"),
                QStringLiteral("MobilePairScreen.qml"));
 }
 

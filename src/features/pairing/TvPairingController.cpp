@@ -3,7 +3,10 @@
 #include "lib/core/database/SecureStore.h"
 #include "lib/core/localization/Translations.h"
 #include "lib/core/models/Json.h"
+#include "lib/core/network/ApiClient.h"
+#include "lib/core/sync/SyncEngine.h"
 #include "lib/core/util/Async.h"
+#include "lib/services/AccountSwitch.h"
 #include "lib/services/PairingRepository.h"
 #include "ui/shell/ObservableValue.h"
 #include "ui/shell/Router.h"
@@ -20,13 +23,18 @@ namespace solvane {
 QString TvPairingController::createFailedText() {
     return QCoreApplication::translate("TvPairingController", "Could not start pairing. Please try again.");
 }
-QString TvPairingController::storeFailedText() {
-    return QCoreApplication::translate("TvPairingController",
-                                       "The TV was approved, but this device could not save the connection. "
-                                       "Please try again.");
+QString TvPairingController::storeFailedText(bool tv) {
+    return tv ? QCoreApplication::translate("TvPairingController",
+                                            "The TV was approved, but this device could not save the "
+                                            "connection. Please try again.")
+              : QCoreApplication::translate("TvPairingController",
+                                            "Your other device approved, but this computer could not save "
+                                            "the connection. Please try again.");
 }
-QString TvPairingController::connectedText() {
-    return QCoreApplication::translate("TvPairingController", "TV connected!");
+QString TvPairingController::connectedText(bool tv) {
+    return tv ? QCoreApplication::translate("TvPairingController", "TV connected!")
+              : QCoreApplication::translate("TvPairingController",
+                                            "Connected: this computer now uses your other device's account.");
 }
 
 namespace {
@@ -55,6 +63,50 @@ TvPairingController::TvPairingController(ServiceContainer* container, QObject* p
     m_tick.setInterval(container->options().timings.pairingCountdown);
     connect(&m_poll, &QTimer::timeout, this, [this] { runDetached(this, check(), "Checking the pairing"); });
     connect(&m_tick, &QTimer::timeout, this, &TvPairingController::tick);
+}
+
+TvPairingController::~TvPairingController() {
+    if (m_guest && m_guest->registered() && !m_done) {
+        // Left before an approval: the guest made for this pairing goes from the service too.
+        // It outlives the screen for that one request, in the container's keeping.
+        GuestDevice* guest = m_guest;
+        guest->setParent(container());
+        runDetached(
+            guest,
+            [](QPointer<GuestDevice> leaving) -> QCoro::Task<> {
+                if (leaving) {
+                    co_await leaving->leave();
+                }
+                if (leaving) {
+                    leaving->deleteLater();
+                }
+            }(guest),
+            "Removing the pairing's guest device");
+    }
+}
+
+bool TvPairingController::isTv() const {
+    return container()->apiClientProvider()->isTv();
+}
+
+void TvPairingController::setRecovering(bool recovering) {
+    if (recovering == m_recovering || m_started) {
+        return;
+    }
+    m_recovering = recovering;
+    if (m_recovering && !m_guest) {
+        ServiceContainer* services = container();
+        m_guest = new GuestDevice(services->secureStoreProvider(), services->apiBaseUrl(),
+                                  services->options().timings, this);
+    }
+    emit recoveringChanged();
+}
+
+QCoro::Task<PairingRepository*> TvPairingController::pairings() {
+    if (m_guest) {
+        co_return co_await m_guest->pairing();
+    }
+    co_return container()->pairingRepositoryProvider();
 }
 
 QString TvPairingController::pairPageAddress() const {
@@ -123,7 +175,10 @@ QCoro::Task<> TvPairingController::createPairing() {
 
     std::optional<QJsonObject> answer;
     try {
-        answer = co_await container()->pairingRepositoryProvider()->create();
+        PairingRepository* repository = co_await pairings();
+        if (self) {
+            answer = co_await repository->create();
+        }
     } catch (...) {
         qCWarning(lcTvPairing).noquote()
             << "Could not start a pairing:" << debugText(std::current_exception());
@@ -170,7 +225,11 @@ QCoro::Task<> TvPairingController::check() {
     const int generation = m_generation;
     QJsonObject answer;
     try {
-        answer = co_await container()->pairingRepositoryProvider()->status(m_token);
+        PairingRepository* repository = co_await pairings();
+        if (!self) {
+            co_return;
+        }
+        answer = co_await repository->status(m_token);
     } catch (...) {
         // Asked again at the next tick of the poll timer.
         if (self) {
@@ -202,15 +261,23 @@ QCoro::Task<> TvPairingController::finish(QJsonObject answer) {
     QPointer<TvPairingController> self(this);
     ServiceContainer* services = container();
     const QString deviceToken = member(answer, QLatin1StringView("device_token"));
+    const bool tv = isTv();
+    const bool recovering = m_recovering;
+    QPointer<GuestDevice> guest(m_guest);
     bool stored = true;
     if (!deviceToken.isEmpty()) {
         // From now on this device speaks for the account that approved it.
         try {
-            co_await services->secureStoreProvider()->setDeviceToken(deviceToken);
+            co_await joinAccount(services->secureStoreProvider(), services->syncEngineProvider(), deviceToken,
+                                 recovering);
         } catch (...) {
             stored = false;
             reportUnhandled("Storing the paired device's token", std::current_exception());
         }
+    }
+    if (stored && guest) {
+        // It has served; this device is one of the account's own now.
+        co_await guest->leave();
     }
     if (!self) {
         co_return;
@@ -227,8 +294,12 @@ QCoro::Task<> TvPairingController::finish(QJsonObject answer) {
     const QString profile = member(answer, QLatin1StringView("profile_uuid"));
     if (!profile.isEmpty()) {
         services->activeProfileProvider()->setValue(profile);
+    } else if (!deviceToken.isEmpty()) {
+        // A profile of the account left behind means nothing in the joined one: home opens
+        // the joined account's default instead.
+        services->activeProfileProvider()->clear();
     }
-    showMessage(connectedText());
+    showMessage(connectedText(tv));
     router()->go(QStringLiteral("/home"));
 }
 

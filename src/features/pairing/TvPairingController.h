@@ -12,10 +12,18 @@
 
 namespace solvane {
 
-// Signs this device in to a user's account by phone: asks the service for a pairing, shows
-// its QR link and short code with a live countdown, and polls until a phone approves it or it
-// expires. On approval the device takes over the token the service hands out and opens the
-// home shell with the profile the phone chose.
+class GuestDevice;
+class PairingRepository;
+
+// Signs this device in to a user's account from another device: asks the service for a
+// pairing, shows its QR link and short code with a live countdown, and polls until a signed-in
+// phone or computer approves it or it expires. On approval the device joins the approving
+// account (joinAccount: its token replaced, favourites and progress following) and opens the
+// home shell with the profile the other device chose.
+//
+// A TV says so in its words; a computer reads as joining the account of another device. When
+// the stored sign-in cannot be opened (`recovering`), the pairing is made by a guest device
+// that lives in memory only, so leaving the screen changes nothing here.
 //
 // Every pairing gets a generation number; answers that arrive for an earlier pairing (a
 // check still on its way when "Generate New QR" was pressed) are dropped, so they can neither
@@ -31,14 +39,17 @@ class TvPairingController : public solvane::ScreenController {
     Q_PROPERTY(bool creating READ creating NOTIFY pairingChanged)
     Q_PROPERTY(bool expired READ expired NOTIFY tick)
     Q_PROPERTY(QString remainingText READ remainingText NOTIFY tick)
+    Q_PROPERTY(bool tv READ isTv CONSTANT)
+    Q_PROPERTY(bool recovering READ recovering WRITE setRecovering NOTIFY recoveringChanged)
 public:
-    // In the display language.
+    // In the display language; a TV's words or a computer's.
     static QString createFailedText();
-    static QString connectedText();
-    static QString storeFailedText();
+    static QString connectedText(bool tv);
+    static QString storeFailedText(bool tv);
 
     explicit TvPairingController(QObject* parent = nullptr);
     explicit TvPairingController(ServiceContainer* container, QObject* parent = nullptr);
+    ~TvPairingController() override;
 
     QString token() const { return m_token; }
     QString code() const { return m_code; }
@@ -47,8 +58,13 @@ public:
     QString pairPageAddress() const;
     QString status() const { return m_status; }
     QString error() const {
-        return m_storeFailed ? storeFailedText() : m_createFailed ? createFailedText() : QString();
+        return m_storeFailed ? storeFailedText(isTv()) : m_createFailed ? createFailedText() : QString();
     }
+    bool isTv() const;
+    // The stored sign-in cannot be opened: pair through a guest device, and give the lost
+    // sign-in up once the pairing is approved. Set before start().
+    bool recovering() const { return m_recovering; }
+    void setRecovering(bool recovering);
     bool creating() const { return m_creating; }
     std::optional<QDateTime> expiry() const { return m_expiry; }
     bool expired() const;
@@ -75,6 +91,7 @@ public:
 signals:
     void pairingChanged();
     void tick();
+    void recoveringChanged();
 
 protected:
     void retranslate() override;
@@ -84,6 +101,8 @@ private:
     void startPolling();
     void stopTimers();
     QCoro::Task<> finish(QJsonObject answer);
+    // The pairing calls: the container's, or the guest's while recovering.
+    QCoro::Task<PairingRepository*> pairings();
 
     QString m_token;
     QString m_code;
@@ -96,6 +115,8 @@ private:
     bool m_creating = false;
     bool m_started = false;
     bool m_done = false;
+    bool m_recovering = false;
+    GuestDevice* m_guest = nullptr;
     int m_generation = 0;
     QTimer m_poll;
     QTimer m_tick;

@@ -7,8 +7,10 @@ import Solvane.Features.Pairing
 import Solvane.Screen
 import Solvane.Controls
 
-// Signs this device in by phone: a QR code and a short code with a live countdown, while the
-// service is polled for the phone's approval.
+// Signs this device in from another device: a QR code and a short code with a live countdown,
+// while the service is polled for the other device's approval. A TV says so in its words; a
+// computer joins the account of another device ("Connect to another device" in settings), or
+// connects to its account again when its stored sign-in was lost (extra.recovering).
 Page {
     id: page
 
@@ -18,6 +20,8 @@ Page {
 
     TvPairingController {
         id: controller
+
+        recovering: !!(page.extra && page.extra.recovering)
     }
     ScreenHost {
         controller: controller
@@ -25,7 +29,9 @@ Page {
     Component.onCompleted: controller.start()
 
     header: PageHeader {
-        title: qsTr("Connect your TV")
+        title: controller.tv ? qsTr("Connect your TV")
+                             : controller.recovering ? qsTr("Connect to your account again")
+                                                     : qsTr("Connect to another device")
     }
 
     ErrorView {
@@ -56,8 +62,10 @@ Page {
             spacing: 0
 
             Text {
+                textFormat: Text.PlainText
+                objectName: "pairingHeading"
                 Layout.fillWidth: true
-                text: qsTr("Scan with your phone")
+                text: controller.tv ? qsTr("Scan with your phone") : qsTr("Approve on your other device")
                 color: App.theme.textColor
                 font.pixelSize: 26 * App.textScale
                 font.weight: Font.Bold
@@ -65,9 +73,13 @@ Page {
                 wrapMode: Text.Wrap
             }
             Text {
+                textFormat: Text.PlainText
+                objectName: "pairingHint"
                 Layout.fillWidth: true
                 Layout.topMargin: 8
-                text: qsTr("Open the camera on your phone and scan this code to sign in to Solvane.")
+                text: controller.tv
+                      ? qsTr("Open the camera on your phone and scan this code to sign in to Solvane.")
+                      : qsTr("On a phone or computer that uses your account, scan this code, or open Settings there, choose “Approve another device” and enter the code. This computer then uses that account: its profiles, favourites and progress.")
                 color: App.theme.mutedColor
                 font.pixelSize: 15 * App.textScale
                 horizontalAlignment: Text.AlignHCenter
@@ -88,6 +100,7 @@ Page {
                     color: App.theme.mutedColor
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "expiredText"
                     Layout.alignment: Qt.AlignHCenter
                     text: qsTr("QR expired")
@@ -183,7 +196,9 @@ Page {
                         running: parent.visible
                     }
                     Text {
-                        text: qsTr("Waiting for confirmation on your phone…")
+                        textFormat: Text.PlainText
+                        text: controller.tv ? qsTr("Waiting for confirmation on your phone…")
+                                            : qsTr("Waiting for approval on your other device…")
                         color: App.theme.textColor
                         font.pixelSize: 14 * App.textScale
                     }

@@ -37,4 +37,9 @@ const PlayerChannel& ChannelRing::step(int by) {
     return m_channels.at(m_index);
 }
 
+const PlayerChannel& ChannelRing::moveTo(int index) {
+    m_index = std::clamp(index, 0, size() - 1);
+    return m_channels.at(m_index);
+}
+
 } // namespace solvane

@@ -21,6 +21,9 @@ public:
     bool canStep() const { return m_channels.size() > 1; }
     // Moves by `by` places (negative: back) and returns the channel there. Only when not empty.
     const PlayerChannel& step(int by);
+    // Moves to the channel at `index` (0 to size() - 1) and returns it.
+    const PlayerChannel& moveTo(int index);
+    const QList<PlayerChannel>& channels() const { return m_channels; }
 
 private:
     QList<PlayerChannel> m_channels;

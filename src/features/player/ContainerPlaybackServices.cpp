@@ -40,6 +40,13 @@ public:
         co_return entry;
     }
 
+    QCoro::Task<QList<NowNextModel>> nowNextOf(QString profileUuid, QStringList channelRefs) override {
+        if (!m_container) {
+            throw std::runtime_error("the program is closing");
+        }
+        co_return co_await m_container->contentRepositoryProvider()->nowNext(profileUuid, channelRefs);
+    }
+
     QCoro::Task<> updatePosition(WatchProgress p) override {
         if (!m_container) {
             co_return;

@@ -9,6 +9,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -40,6 +41,14 @@ public:
                                                     QString itemRef) = 0;
     // What a channel (its external id) shows now and next; either may be unknown.
     virtual QCoro::Task<NowNextModel> nowNext(QString profileUuid, QString channelRef) = 0;
+    // The same for several channels, in the order asked; the program's asks them at once.
+    virtual QCoro::Task<QList<NowNextModel>> nowNextOf(QString profileUuid, QStringList channelRefs) {
+        QList<NowNextModel> out;
+        for (const QString& ref : std::as_const(channelRefs)) {
+            out.append(co_await nowNext(profileUuid, ref));
+        }
+        co_return out;
+    }
     // Records the position locally and queues it for the service.
     virtual QCoro::Task<> updatePosition(WatchProgress progress) = 0;
     // A new engine for one screen; throws when the media library cannot start.

@@ -39,7 +39,12 @@ PlayerController::PlayerController(QObject* parent) : ScreenController(ServiceCo
             setControlsVisible(false); // paused: the controls stay
         }
     });
-    connect(&m_nowNext, &NowNextTicker::changed, this, &PlayerController::programmesChanged);
+    connect(&m_nowNext, &NowNextTicker::changed, this, [this] {
+        emit programmesChanged();
+        emit nowProgressChanged();
+        updateProgressTick();
+    });
+    connect(&m_progressTick, &QTimer::timeout, this, &PlayerController::nowProgressChanged);
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         connect(app, &QGuiApplication::applicationStateChanged, this,
                 &PlayerController::onApplicationStateChanged);
@@ -68,6 +73,7 @@ void PlayerController::setArgs(const PlayerArgs& args) {
     }
     m_args = args;
     m_ring = ChannelRing::of(args);
+    m_channelList.setChannels(m_ring.channels(), m_ring.index());
     emit extraChanged();
     emit titleChanged();
     emit channelRefChanged();
@@ -151,6 +157,9 @@ void PlayerController::start() {
     connect(m_starter.get(), &StreamStarter::started, this, &PlayerController::onStarted);
     connect(m_starter.get(), &StreamStarter::failed, this, &PlayerController::setErrorText);
     m_nowNext.setSource(m_services, m_services->clock());
+    m_progressTick.setInterval(m_timings.guideTick);
+    m_channelList.setSource(m_services, m_args.profileUuid.value_or(QString()), m_services->clock(),
+                            m_timings.guideTick);
     m_prefs.load(m_services);
     emit engineChanged();
     // The desktop's media keys and widgets reach the screen that plays.
@@ -207,6 +216,8 @@ void PlayerController::close() {
     m_hideTimer.stop();
     m_volume.stop();
     m_nowNext.stop();
+    m_progressTick.stop();
+    m_channelList.stop();
     if (m_starter) {
         m_starter->cancel();
     }
@@ -239,6 +250,10 @@ void PlayerController::scheduleHide() {
 }
 
 void PlayerController::toggleControls() {
+    if (m_channelListOpen) {
+        closeChannelList(); // a click on the picture beside the list puts it away
+        return;
+    }
     setControlsVisible(!m_controlsVisible);
     if (m_controlsVisible) {
         scheduleHide();
@@ -246,6 +261,9 @@ void PlayerController::toggleControls() {
 }
 
 void PlayerController::showControls() {
+    if (m_channelListOpen) {
+        return; // the list has the room the controls would take
+    }
     setControlsVisible(true);
     scheduleHide();
 }
@@ -304,11 +322,15 @@ void PlayerController::switchChannel(int step) {
     if (!canSwitchChannels() || !m_engine || m_closed) {
         return;
     }
-    const PlayerChannel& channel = m_ring.step(step);
+    playChannel(m_ring.step(step));
+}
+
+void PlayerController::playChannel(const PlayerChannel& channel) {
     m_args.title = channel.name;
     m_args.itemRef = channel.ref;
     m_args.poster = channel.logo.isEmpty() ? std::nullopt : std::optional<QString>(channel.logo);
     m_args.streamUrl.reset();
+    m_channelList.setCurrentRow(m_ring.index());
     m_timeline.restart();
     setErrorText({});
     emit titleChanged();
@@ -316,6 +338,89 @@ void PlayerController::switchChannel(int step) {
     showControls(); // the new channel's name stays up a while
     startPlayback();
     followProgrammes();
+}
+
+double PlayerController::nowProgress() const {
+    const std::optional<ProgrammeModel>& now = m_nowNext.now();
+    return now ? now->progressAt(nowFrom(m_services ? m_services->clock() : Clock{})) : -1.0;
+}
+
+void PlayerController::updateProgressTick() {
+    if (m_nowNext.now() && !m_closed) {
+        if (!m_progressTick.isActive()) {
+            m_progressTick.start();
+        }
+    } else {
+        m_progressTick.stop();
+    }
+}
+
+void PlayerController::openChannelList() {
+    if (m_channelListOpen || !canSwitchChannels() || m_closed) {
+        return;
+    }
+    m_channelList.highlight(m_ring.index());
+    m_channelListOpen = true;
+    m_hideTimer.stop();
+    setControlsVisible(false);
+    emit channelListOpenChanged();
+}
+
+void PlayerController::closeChannelList() {
+    if (!m_channelListOpen) {
+        return;
+    }
+    m_channelListOpen = false;
+    emit channelListOpenChanged();
+    if (!m_closed) {
+        showControls();
+    }
+}
+
+void PlayerController::toggleChannelList() {
+    m_channelListOpen ? closeChannelList() : openChannelList();
+}
+
+void PlayerController::playChannelAt(int row) {
+    if (!canSwitchChannels() || !m_engine || m_closed || row < 0 || row >= m_ring.size()) {
+        return;
+    }
+    const bool other = row != m_ring.index();
+    closeChannelList();
+    if (other) {
+        playChannel(m_ring.moveTo(row));
+    }
+}
+
+void PlayerController::actOnList(ChannelListAction action) {
+    switch (action) {
+    case ChannelListAction::None:
+        break;
+    case ChannelListAction::Up:
+        m_channelList.moveHighlight(-1);
+        break;
+    case ChannelListAction::Down:
+        m_channelList.moveHighlight(1);
+        break;
+    case ChannelListAction::PageUp:
+        m_channelList.moveHighlight(-player_keys::listPage);
+        break;
+    case ChannelListAction::PageDown:
+        m_channelList.moveHighlight(player_keys::listPage);
+        break;
+    case ChannelListAction::First:
+        m_channelList.highlight(0);
+        break;
+    case ChannelListAction::Last:
+        m_channelList.highlight(m_channelList.count() - 1);
+        break;
+    case ChannelListAction::Choose:
+        playChannelAt(m_channelList.highlightedRow());
+        break;
+    case ChannelListAction::Close:
+        closeChannelList();
+        break;
+    }
 }
 
 void PlayerController::pickAudio() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/player/ChannelListModel.h"
 #include "features/player/ChannelRing.h"
 #include "features/player/NowNextTicker.h"
 #include "features/player/PlaybackServices.h"
@@ -34,7 +35,8 @@ class MprisBridge;
 //  - StreamStarter turns the arguments into a stream and opens it (again on retry or on
 //    another channel);
 //  - ProgressReporter reports watch progress of movies and episodes;
-//  - ChannelRing is the list a channel was opened from, to switch through in place;
+//  - ChannelRing is the list a channel was opened from, to switch through in place, and
+//    ChannelListModel the same list shown beside the picture with each channel's programmes;
 //  - NowNextTicker keeps the channel's programme now and next;
 //  - the key map (PlayerKeyMap.h) says what each key does;
 //  - Timeline mirrors the position and length and seeks within them;
@@ -58,6 +60,11 @@ class PlayerController : public solvane::ScreenController {
     Q_PROPERTY(QString nowTitle READ nowTitle NOTIFY programmesChanged)
     Q_PROPERTY(QString nowTimeText READ nowTimeText NOTIFY programmesChanged)
     Q_PROPERTY(QString nextTitle READ nextTitle NOTIFY programmesChanged)
+    // How far the programme on now has got, 0 to 1; -1 without one.
+    Q_PROPERTY(double nowProgress READ nowProgress NOTIFY nowProgressChanged)
+    // The side list of the channels, for switching without leaving the picture.
+    Q_PROPERTY(solvane::ChannelListModel* channelList READ channelList CONSTANT)
+    Q_PROPERTY(bool channelListOpen READ isChannelListOpen NOTIFY channelListOpenChanged)
     Q_PROPERTY(int volume READ volume NOTIFY volumeChanged)
     Q_PROPERTY(bool muted READ isMuted NOTIFY volumeChanged)
     Q_PROPERTY(QString volumeText READ volumeText NOTIFY volumeChanged)
@@ -127,6 +134,9 @@ public:
     QString nowTitle() const { return m_nowNext.now() ? m_nowNext.now()->title : QString(); }
     QString nowTimeText() const { return m_nowNext.now() ? m_nowNext.now()->timeRangeText() : QString(); }
     QString nextTitle() const { return m_nowNext.next() ? m_nowNext.next()->title : QString(); }
+    double nowProgress() const;
+    ChannelListModel* channelList() { return &m_channelList; }
+    bool isChannelListOpen() const { return m_channelListOpen; }
     int volume() const { return m_volume.volume(); }
     bool isMuted() const { return m_volume.isMuted(); }
     QString volumeText() const { return m_volume.text(); }
@@ -168,6 +178,13 @@ public:
     // The neighbours in the list the channel was opened from, wrapping around at its ends.
     Q_INVOKABLE void nextChannel() { switchChannel(1); }
     Q_INVOKABLE void previousChannel() { switchChannel(-1); }
+    // The side list: opens on the channel playing, with the controls out of its way; only
+    // for a channel opened from a list of several.
+    Q_INVOKABLE void openChannelList();
+    Q_INVOKABLE void closeChannelList();
+    Q_INVOKABLE void toggleChannelList();
+    // Plays the list's channel at `row` and closes the list; the channel playing only closes it.
+    Q_INVOKABLE void playChannelAt(int row);
 
     // Whether the player acts on this key (Qt::Key, Qt::KeyboardModifiers): such keys are
     // taken before the window's shortcuts see them (Escape).
@@ -188,6 +205,8 @@ signals:
     void titleChanged();
     void channelRefChanged();
     void programmesChanged();
+    void nowProgressChanged();
+    void channelListOpenChanged();
     void volumeChanged();
     void volumeShownChanged();
     void fullScreenChanged();
@@ -209,8 +228,12 @@ protected:
     void retranslate() override;
 
 private:
+    PlayerAction actionFor(int key, int modifiers) const;
     void act(PlayerAction action);
     void switchChannel(int step);
+    void playChannel(const PlayerChannel& channel);
+    void actOnList(ChannelListAction action);
+    void updateProgressTick();
     void startPlayback();
     void onStarted();
     void followProgrammes();
@@ -233,6 +256,9 @@ private:
     std::unique_ptr<ProgressReporter> m_progress;
     ChannelRing m_ring;
     NowNextTicker m_nowNext;
+    ChannelListModel m_channelList;
+    QTimer m_progressTick;
+    bool m_channelListOpen = false;
     Timeline m_timeline;
     VolumeControl m_volume;
     TrackPicker m_tracks;

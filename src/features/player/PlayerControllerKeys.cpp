@@ -3,16 +3,32 @@
 
 namespace solvane {
 
+PlayerAction PlayerController::actionFor(int key, int modifiers) const {
+    const PlayerAction action = player_keys::actionFor(key, modifiers);
+    // Without a list to show, the key is left to the window.
+    return action == PlayerAction::ChannelList && !canSwitchChannels() ? PlayerAction::None : action;
+}
+
 bool PlayerController::handlesKey(int key, int modifiers) const {
-    return player_keys::actionFor(key, modifiers) != PlayerAction::None;
+    if (m_channelListOpen && player_keys::listActionFor(key, modifiers) != ChannelListAction::None) {
+        return true;
+    }
+    return actionFor(key, modifiers) != PlayerAction::None;
 }
 
 bool PlayerController::handleKey(int key, int modifiers) {
     if (m_closed) {
         return false;
     }
+    if (m_channelListOpen) {
+        const ChannelListAction listAction = player_keys::listActionFor(key, modifiers);
+        if (listAction != ChannelListAction::None) {
+            actOnList(listAction);
+            return true;
+        }
+    }
     showControls();
-    const PlayerAction action = player_keys::actionFor(key, modifiers);
+    const PlayerAction action = actionFor(key, modifiers);
     act(action);
     return action != PlayerAction::None;
 }
@@ -50,6 +66,9 @@ void PlayerController::act(PlayerAction action) {
         break;
     case PlayerAction::NextChannel:
         nextChannel();
+        break;
+    case PlayerAction::ChannelList:
+        openChannelList();
         break;
     }
 }

@@ -16,6 +16,21 @@ enum class PlayerAction {
     Escape,
     PreviousChannel,
     NextChannel,
+    ChannelList,
+};
+
+// What a key does while the side list of channels is open. The arrows move through the list
+// there; keys it leaves alone keep their player meaning.
+enum class ChannelListAction {
+    None,
+    Up,
+    Down,
+    PageUp,
+    PageDown,
+    First,
+    Last,
+    Choose,
+    Close,
 };
 
 namespace player_keys {
@@ -27,6 +42,10 @@ constexpr int volumeStep = 5;
 // The action of a key (Qt::Key) with these modifiers (Qt::KeyboardModifiers); None for a
 // key the player leaves to the window.
 PlayerAction actionFor(int key, int modifiers);
+// The same while the channel list is open.
+ChannelListAction listActionFor(int key, int modifiers);
+// How many rows Page up and Page down move through the channel list.
+constexpr int listPage = 8;
 
 } // namespace player_keys
 

@@ -58,6 +58,10 @@ Rectangle {
         function onPickerClosed() {
             screen.forceActiveFocus()
         }
+        // The list's keys are the player's: none may stay with a button clicked before.
+        function onChannelListOpenChanged() {
+            screen.forceActiveFocus()
+        }
     }
 
     // Full screen and back to how the window was before.
@@ -152,71 +156,21 @@ Rectangle {
                     label: qsTr("Back")
                     onClicked: controller.leave()
                 }
-                // The channel, and under it what it shows now and next. Beside Back in either
-                // direction: a Latin name in Arabic would otherwise align by its own direction,
-                // away from the button.
-                ColumnLayout {
+                ChannelLine {
+                    id: channelLine
                     Layout.fillWidth: true
                     Layout.alignment: Qt.AlignTop
                     // The name centred on the buttons beside it, the programme below.
-                    Layout.topMargin: Math.max(0, (backButton.implicitHeight - heading.implicitHeight) / 2)
-                    spacing: 2
-
-                    Label {
-                        id: heading
-                        objectName: "playerHeading"
-                        Layout.fillWidth: true
-                        textFormat: Text.PlainText
-                        text: controller.heading
-                        horizontalAlignment: Text.AlignLeft
-                        color: "white"
-                        font.bold: true
-                        font.pixelSize: 18 * App.textScale
-                        elide: Text.ElideRight
-                        maximumLineCount: 1
-                    }
-                    // The title takes what room the times leave it, and no more.
-                    Row {
-                        id: nowRow
-                        Layout.fillWidth: true
-                        visible: controller.nowTitle.length > 0
-                        spacing: 10
-
-                        Label {
-                            id: nowTitle
-                            objectName: "playerNowTitle"
-                            width: Math.min(implicitWidth, nowRow.width - nowTime.implicitWidth - nowRow.spacing)
-                            textFormat: Text.PlainText
-                            text: controller.nowTitle
-                            horizontalAlignment: Text.AlignLeft
-                            color: "white"
-                            font.pixelSize: 15 * App.textScale
-                            font.weight: Font.DemiBold
-                            elide: Text.ElideRight
-                            maximumLineCount: 1
-                        }
-                        Label {
-                            id: nowTime
-                            objectName: "playerNowTime"
-                            anchors.baseline: nowTitle.baseline
-                            textFormat: Text.PlainText
-                            text: controller.nowTimeText
-                            color: Qt.rgba(1, 1, 1, 0.75)
-                            font.pixelSize: 13 * App.textScale
-                        }
-                    }
-                    Label {
-                        objectName: "playerNextTitle"
-                        Layout.fillWidth: true
-                        visible: controller.nextTitle.length > 0
-                        textFormat: Text.PlainText
-                        text: qsTr("Next: %1").arg(controller.nextTitle)
-                        horizontalAlignment: Text.AlignLeft
-                        color: Qt.rgba(1, 1, 1, 0.75)
-                        font.pixelSize: 13 * App.textScale
-                        elide: Text.ElideRight
-                        maximumLineCount: 1
-                    }
+                    Layout.topMargin: Math.max(0, (backButton.implicitHeight - channelLine.headingHeight) / 2)
+                    controller: controller
+                }
+                PlayerButton {
+                    objectName: "channelListButton"
+                    Layout.alignment: Qt.AlignTop
+                    visible: controller.canSwitchChannels
+                    icon.name: "view-list-details"
+                    label: qsTr("Channels")
+                    onClicked: controller.openChannelList()
                 }
                 PlayerButton {
                     objectName: "audioButton"
@@ -374,5 +328,13 @@ Rectangle {
                 }
             }
         }
+    }
+
+    // Over the picture and the error view alike: a channel that fails can be left from it.
+    ChannelSideList {
+        anchors { left: parent.left; top: parent.top; bottom: parent.bottom }
+        width: Math.min(420 * App.textScale, parent.width * 0.5)
+        visible: controller.channelListOpen
+        controller: controller
     }
 }

@@ -175,6 +175,14 @@ QCoro::Task<> SettingsController::saveLanguage(QString language) {
     co_await container()->databaseProvider()->setSetting(QString::fromLatin1(languageSetting), language);
 }
 
+void SettingsController::connectToAnotherDevice() {
+    router()->push(QStringLiteral("/pairing"));
+}
+
+void SettingsController::approveAnotherDevice() {
+    router()->push(QStringLiteral("/pair"));
+}
+
 void SettingsController::signInOrOut() {
     runDetached(this, toggleSignIn(), "Signing in or out");
 }

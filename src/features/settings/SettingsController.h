@@ -13,7 +13,8 @@ namespace solvane {
 
 class ThemeController;
 
-// Preferences and links: style and accent, display language, signing in or out, the
+// Preferences and links: style and accent, display language, one account on several
+// devices (joining another device's account, approving another device), signing out, the
 // update check, and the operator's legal and support pages.
 class SettingsController : public solvane::ScreenController {
     Q_OBJECT
@@ -61,6 +62,10 @@ public:
     Q_INVOKABLE void start();
 
     Q_INVOKABLE void openProfiles();
+    // This device joins the account of another one: it shows a code the other approves.
+    Q_INVOKABLE void connectToAnotherDevice();
+    // Another device joins this account: the code it shows is typed in here.
+    Q_INVOKABLE void approveAnotherDevice();
     Q_INVOKABLE void openLocalMedia();
     // The style picker and the language picker, as sheets.
     Q_INVOKABLE void pickTheme();

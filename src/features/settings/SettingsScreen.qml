@@ -125,10 +125,29 @@ Page {
 
             SettingsSection { title: qsTr("Account") }
             SvListRow {
+                objectName: "rowConnectDevice"
+                Layout.fillWidth: true
+                iconName: "\u221E" // two links of a chain
+                text: qsTr("Connect to another device")
+                subtitle: qsTr("Use the account of your other phone or computer here, with its favourites and progress")
+                onClicked: controller.connectToAnotherDevice()
+            }
+            SvListRow {
+                objectName: "rowApproveDevice"
+                Layout.fillWidth: true
+                iconName: "profile"
+                text: qsTr("Approve another device")
+                subtitle: qsTr("Enter the code another device shows to let it use this account")
+                onClicked: controller.approveAnotherDevice()
+            }
+            SvListRow {
                 objectName: "rowSignIn"
                 Layout.fillWidth: true
-                iconName: controller.signedIn ? "\u21AA" : "profile"
-                text: App.strings.t(controller.signedIn ? "sign_out" : "sign_in")
+                // Only an account signed in with its own token can sign out; every device
+                // belongs to an account without one.
+                visible: controller.signedIn
+                iconName: "\u21AA"
+                text: App.strings.t("sign_out")
                 onClicked: controller.signInOrOut()
             }
 
@@ -170,7 +189,8 @@ Page {
                 Layout.fillWidth: true
                 Layout.topMargin: 24
                 horizontalAlignment: Text.AlignHCenter
-                text: "Solvane • " + controller.versionText
+                //: The product's name and its version number, at the foot of the settings.
+                text: qsTr("Solvane • %1").arg(controller.versionText)
                 textFormat: Text.PlainText
                 color: App.theme.mutedColor
                 font.pixelSize: 12 * App.textScale

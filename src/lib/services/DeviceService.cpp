@@ -75,6 +75,13 @@ DeviceFacts DeviceService::collect() const {
 }
 
 QCoro::Task<DeviceRegistration> DeviceService::registerDevice() {
+    const DeviceRegistration registration = co_await requestRegistration();
+    co_await m_store->setDeviceToken(registration.deviceToken);
+    co_await m_store->setDeviceUuid(registration.deviceUuid);
+    co_return registration;
+}
+
+QCoro::Task<DeviceRegistration> DeviceService::requestRegistration() {
     const QString installId = co_await ensureInstallId();
     const DeviceFacts facts = collect();
     JsonObjectWriter body;
@@ -95,10 +102,7 @@ QCoro::Task<DeviceRegistration> DeviceService::registerDevice() {
     if (!uuid.isString() || !token.isString()) {
         throw FormatError(QStringLiteral("device registration: device_uuid and device_token must be texts"));
     }
-    DeviceRegistration registration{uuid.toString(), token.toString()};
-    co_await m_store->setDeviceToken(registration.deviceToken);
-    co_await m_store->setDeviceUuid(registration.deviceUuid);
-    co_return registration;
+    co_return DeviceRegistration{uuid.toString(), token.toString()};
 }
 
 QCoro::Task<std::optional<DeviceRegistration>> DeviceService::registerIfNeeded() {

@@ -42,6 +42,9 @@ public:
     // Always registers. Passes ApiFailure on; an answer without text "device_uuid" and
     // "device_token" fails with FormatError and stores nothing.
     QCoro::Task<DeviceRegistration> registerDevice();
+    // The same request, with the answer only returned, never stored: a device that speaks to
+    // the service for a moment without becoming this installation's identity.
+    QCoro::Task<DeviceRegistration> requestRegistration();
     // Registers only when no device token is stored.
     QCoro::Task<std::optional<DeviceRegistration>> registerIfNeeded();
     // The service answered the stored device token as unknown (its data was reset): registers

@@ -1,5 +1,6 @@
 #include "importers/m3u/M3uParser.h"
 
+#include "importers/CatalogueWriter.h"
 #include "importers/m3u/M3uHeaders.h"
 
 #include <QRegularExpression>
@@ -365,6 +366,10 @@ void M3uParser::url(QString text) {
         m3u_headers::setList(&e, QStringView(text).mid(pipe + 1));
         text.truncate(pipe);
         text = text.trimmed();
+    }
+    if (text.size() > kMaxUrlChars) {
+        ++m_stats.longLines; // cut short it would be another address, and a wrong one
+        return;
     }
     if (!text.contains(QLatin1String("://"))) {
         if (!m_base.isValid() || m_base.isRelative()) {

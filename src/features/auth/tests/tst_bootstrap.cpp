@@ -8,6 +8,7 @@
 #include "lib/core/sync/SyncEngine.h"
 #include "lib/services/DeviceService.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -22,6 +23,43 @@ FakeResponse registered() {
 }
 QJsonObject profile(const QString& uuid) {
     return QJsonObject{{"uuid", uuid}, {"name", uuid}};
+}
+
+// How a stored sign-in is lost between two starts.
+enum class Loss { KeyringLocked, KeyringReset, KeyFileDeleted };
+
+// An earlier start registered and sealed its token; `loss` then happens, and the fixture's
+// container is the next start's. The keyring, when the key was kept in one, is returned.
+std::shared_ptr<FakeKeyring> loseSignIn(ScreenFixture& f, Loss loss,
+                                        std::chrono::milliseconds keyringRetry = std::chrono::hours(1)) {
+    std::shared_ptr<FakeKeyring> keyring;
+    if (loss != Loss::KeyFileDeleted) {
+        keyring = std::make_shared<FakeKeyring>();
+        f.container->tokenProtectorProvider()->useKeyring(keyring);
+    }
+    f.storeDeviceToken();
+    ContainerOptions options = f.container->options();
+    options.timings.keyringRetry = keyringRetry;
+    f.container = std::make_unique<ServiceContainer>(options);
+    if (keyring) {
+        f.container->tokenProtectorProvider()->useKeyring(keyring);
+    }
+    switch (loss) {
+    case Loss::KeyringLocked:
+        keyring->available = false;
+        break;
+    case Loss::KeyringReset:
+        keyring->secret.clear();
+        break;
+    case Loss::KeyFileDeleted:
+        QFile::remove(f.dir.filePath("solvane.key"));
+        break;
+    }
+    f.fake.on("POST", "/devices/register",
+              FakeResponse::ok(QJsonObject{{"device_uuid", "dev-new"}, {"device_token", "fresh-token"}}));
+    f.fake.on("GET", "/config", FakeResponse::ok(QJsonObject()));
+    f.fake.on("GET", "/app/version", FakeResponse::ok(QJsonObject()));
+    return keyring;
 }
 
 // The status lines a controller went through, the initial one first.
@@ -50,6 +88,11 @@ private slots:
     void mandatoryUpdateStops();
     void closedScreenDoesNotRoute();
     void lockedKeyringWaitsInsteadOfRegistering();
+    void lostSignInSaysWhyAndNeverRegisters_data();
+    void lostSignInSaysWhyAndNeverRegisters();
+    void lostSignInTryTheKeyringAgain();
+    void lostSignInStartFreshAsksFirst();
+    void lostSignInConnectFromAnotherDevice();
     void staleDeviceTokenRegistersOnce_data();
     void staleDeviceTokenRegistersOnce();
     void welcomeActions();
@@ -245,6 +288,107 @@ void TestBootstrap::lockedKeyringWaitsInsteadOfRegistering() {
     QCOMPARE(f.fake.count("POST", "/devices/register"), 0);
     QCOMPARE(f.fake.requests("GET", "/profiles").first().header("Authorization"),
              QByteArray("Bearer device-token"));
+}
+
+void TestBootstrap::lostSignInSaysWhyAndNeverRegisters_data() {
+    QTest::addColumn<int>("loss");
+    QTest::addColumn<int>("status");
+    QTest::newRow("keyring locked") << int(Loss::KeyringLocked)
+                                    << int(BootstrapController::Status::KeyringLocked);
+    QTest::newRow("keyring reset") << int(Loss::KeyringReset) << int(BootstrapController::Status::KeyMissing);
+    QTest::newRow("key file deleted")
+        << int(Loss::KeyFileDeleted) << int(BootstrapController::Status::KeyMissing);
+}
+
+// The words say what happened, the three ways on are offered, and nothing registers.
+void TestBootstrap::lostSignInSaysWhyAndNeverRegisters() {
+    QFETCH(int, loss);
+    QFETCH(int, status);
+    ScreenFixture f;
+    loseSignIn(f, Loss(loss));
+    BootstrapController boot(f.container.get());
+    QVERIFY(!boot.signInLost());
+    QCOMPARE(boot.lostTitle(), QString());
+    boot.start();
+    QVERIFY(spinUntil([&] { return boot.signInLost(); }));
+    QCOMPARE(boot.status(), BootstrapController::statusText(BootstrapController::Status(status)));
+    QCOMPARE(boot.lostTitle(), QStringLiteral("Your sign-in cannot be opened"));
+    QVERIFY(boot.failed());
+    QVERIFY(boot.waitsForKeyring()); // asked again quietly now and then
+    QVERIFY(spinUntil([&] { return f.settled(); }));
+    QCOMPARE(f.fake.count("POST", "/devices/register"), 0);
+    QCOMPARE(f.router()->depth(), 0);
+    QVERIFY(await(f.container->secureStoreProvider()->read(SecureStore::deviceTokenKey)).has_value());
+}
+
+void TestBootstrap::lostSignInTryTheKeyringAgain() {
+    ScreenFixture f;
+    const auto keyring = loseSignIn(f, Loss::KeyringLocked);
+    f.fake.on("GET", "/profiles", FakeResponse::ok(QJsonArray{profile("p")}));
+    BootstrapController boot(f.container.get());
+    boot.start();
+    QVERIFY(spinUntil([&] { return boot.signInLost(); }));
+
+    // Still locked: the same words again.
+    const int reads = keyring->reads;
+    boot.retry();
+    QVERIFY(!boot.signInLost());
+    QCOMPARE(boot.status(), QStringLiteral("Retrying…"));
+    QVERIFY(spinUntil([&] { return boot.signInLost() && keyring->reads > reads; }));
+
+    keyring->available = true; // unlocked
+    boot.retry();
+    QVERIFY(spinUntil([&] { return f.router()->location() == QLatin1String("/home"); }));
+    QCOMPARE(f.fake.count("POST", "/devices/register"), 0);
+    QCOMPARE(f.fake.requests("GET", "/profiles").first().header("Authorization"),
+             QByteArray("Bearer device-token"));
+}
+
+// Only once confirmed: the lost sign-in is given up and the device registers in a new account.
+void TestBootstrap::lostSignInStartFreshAsksFirst() {
+    ScreenFixture f;
+    loseSignIn(f, Loss::KeyFileDeleted);
+    f.fake.on("GET", "/profiles", FakeResponse::ok(QJsonArray()));
+    BootstrapController boot(f.container.get());
+    ScreenRecorder screen(&boot);
+    boot.start();
+    QVERIFY(spinUntil([&] { return boot.signInLost(); }));
+
+    boot.startFresh();
+    QVERIFY(spinUntil([&] { return screen.dialogs.size() == 1; }));
+    DialogRequest* question = screen.dialogs.first();
+    QCOMPARE(question->title(), QStringLiteral("Start fresh?"));
+    QVERIFY2(question->text().contains("favourites and progress on the service stay with your old account"),
+             qPrintable(question->text()));
+    QVERIFY(question->destructive());
+    question->reject();
+    QVERIFY(boot.signInLost());
+    QVERIFY(spinUntil([&] { return f.settled(); }));
+    QCOMPARE(f.fake.count("POST", "/devices/register"), 0);
+
+    boot.startFresh();
+    QVERIFY(spinUntil([&] { return screen.dialogs.size() == 2; }));
+    screen.dialogs.last()->accept();
+    QVERIFY(spinUntil([&] { return f.router()->location() == QLatin1String("/welcome"); }));
+    QCOMPARE(f.fake.count("POST", "/devices/register"), 1);
+    QCOMPARE(f.fake.requests("POST", "/devices/register").first().header("Authorization"), QByteArray());
+    QCOMPARE(await(f.container->secureStoreProvider()->deviceToken()), std::optional<QString>("fresh-token"));
+    QCOMPARE(await(f.container->secureStoreProvider()->deviceUuid()), std::optional<QString>("dev-new"));
+    QCOMPARE(f.fake.requests("GET", "/profiles").first().header("Authorization"),
+             QByteArray("Bearer fresh-token"));
+}
+
+void TestBootstrap::lostSignInConnectFromAnotherDevice() {
+    ScreenFixture f;
+    loseSignIn(f, Loss::KeyringReset);
+    BootstrapController boot(f.container.get());
+    boot.start();
+    QVERIFY(spinUntil([&] { return boot.signInLost(); }));
+    boot.connectFromAnotherDevice();
+    QCOMPARE(f.router()->location(), QStringLiteral("/pairing"));
+    QCOMPARE(f.router()->stack().last().extra.toMap().value("recovering").toBool(), true);
+    QVERIFY(!boot.waitsForKeyring()); // no quiet retry takes the pairing away
+    QCOMPARE(f.fake.count("POST", "/devices/register"), 0);
 }
 
 void TestBootstrap::staleDeviceTokenRegistersOnce_data() {

@@ -220,6 +220,70 @@ private slots:
         QCOMPARE(f.router()->depth(), 1);
     }
 
+    void typedCodes_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("as shown") << "ABC234"
+                                  << "ABC234";
+        QTest::newRow("small letters, spaces, dash") << " abc-234 "
+                                                     << "ABC234";
+        QTest::newRow("eight") << "ABCD2345"
+                               << "ABCD2345";
+        QTest::newRow("too short") << "ABC23"
+                                   << "";
+        QTest::newRow("too long") << "ABCDE23456"
+                                  << "";
+        QTest::newRow("a slash") << "ABC/234"
+                                 << "";
+        QTest::newRow("arabic digits") << "ABC٢٣٤"
+                                       << "";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+    void typedCodes() {
+        QFETCH(QString, typed);
+        QFETCH(QString, code);
+        QCOMPARE(MobilePairController::normalizedCode(typed), code);
+    }
+
+    // Opened from settings: no pairing until a code is typed; a wrong one says so and asks
+    // nothing; a right one is approved as the service knows it. A computer asking to join is
+    // spoken of as a device.
+    void typedCodeApprovesAComputer() {
+        PairingFixture f;
+        f.fake.on("POST", "/pairing/approve",
+                  approval(QJsonObject{{"name", "office-pc"}, {"platform", "linux"}},
+                           QJsonArray{profile("a", "One", true)}));
+        f.fake.on("POST", "/pairing/complete", FakeResponse::ok(QJsonObject{{"status", "completed"}}));
+        f.router()->go("/home");
+        f.router()->push("/pair");
+        MobilePairController controller(f.container.get());
+        ScreenRecorder screen(&controller);
+        QVERIFY(controller.needsCode());
+        controller.reload();
+        QCOMPARE(controller.codeError(), QString());
+
+        controller.submitCode("AB/12");
+        QCOMPARE(controller.codeError(), MobilePairController::codeInvalidText());
+        QVERIFY(controller.needsCode());
+        controller.submitCode("abc 234");
+        QCOMPARE(controller.codeError(), QString());
+        QVERIFY(!controller.needsCode());
+        QVERIFY(spinUntil([&] { return !controller.loading(); }));
+        QVERIFY(spinUntil([&] { return f.settled(); }));
+        QCOMPARE(f.fake.count("POST", "/pairing/approve"), 1);
+        QCOMPARE(f.fake.requests("POST", "/pairing/approve").first().json().toObject().value("token"),
+                 QJsonValue("ABC234"));
+        QVERIFY(!controller.joiningTv());
+        QCOMPARE(controller.tvName(), QString("office-pc"));
+
+        await(controller.connectTv());
+        QCOMPARE(screen.dialogs.size(), 1);
+        QCOMPARE(screen.dialogs.first()->title(), QString("Device connected"));
+        QCOMPARE(screen.dialogs.first()->text(),
+                 QString("office-pc now uses this account, with its favourites and progress."));
+    }
+
     void confirmFailureKeepsTheChoice() {
         PairingFixture f;
         f.fake.on(

@@ -2,8 +2,11 @@
 
 #include "features/pairing/TvPairingController.h"
 #include "lib/core/database/AppDatabase.h"
+#include "lib/core/database/SecureStore.h"
 #include "lib/core/localization/Translations.h"
+#include "lib/core/sync/SyncEngine.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QNetworkReply>
@@ -106,7 +109,7 @@ private slots:
 
         QVERIFY(spinUntil([&] { return f.router()->location() == "/home"; }));
         QVERIFY(spinUntil([&] { return f.settled(); })); // the other outstanding "completed" answers
-        QCOMPARE(tv.screen->messages, QStringList{TvPairingController::connectedText()});
+        QCOMPARE(tv.screen->messages, QStringList{TvPairingController::connectedText(false)});
         QCOMPARE(replaced.size(), 1);
         QVERIFY(checks > 3); // more than one "completed" answer came back
         QVERIFY(await(f.container->secureStoreProvider()->deviceToken())
@@ -133,7 +136,7 @@ private slots:
         TvScreen tv(f);
         tv.open();
         QVERIFY(spinUntil([&] { return f.router()->location() == "/home"; }));
-        QCOMPARE(tv.screen->messages, QStringList{TvPairingController::connectedText()});
+        QCOMPARE(tv.screen->messages, QStringList{TvPairingController::connectedText(false)});
         QCOMPARE(await(f.container->secureStoreProvider()->deviceToken()),
                  std::optional<QString>("device-token"));
         QCOMPARE(f.activeProfile()->value(), QString());
@@ -156,7 +159,7 @@ private slots:
         TvScreen tv(f);
         tv.open();
         QVERIFY(spinUntil([&] { return !tv.controller->error().isEmpty(); }));
-        QCOMPARE(tv.controller->error(), TvPairingController::storeFailedText());
+        QCOMPARE(tv.controller->error(), TvPairingController::storeFailedText(false));
         QVERIFY(tv.screen->messages.isEmpty());
         QCOMPARE(f.router()->location(), QString("/pairing"));
         QCOMPARE(f.activeProfile()->value(), QString("p-old"));
@@ -300,6 +303,132 @@ private slots:
         QVERIFY(spinUntil([&] { return checks >= 4; }));
         QVERIFY(tv.controller->polling());
         QCOMPARE(tv.controller->error(), QString());
+    }
+
+    // Joining another account: what this device had not sent yet goes to its old account
+    // first, with its old token; then the new token is stored and everything of the joined
+    // account is pulled from the start.
+    void joiningSendsWhatIsUnsentFirstThenPullsTheNewAccount() {
+        PairingFixture f;
+        ContainerOptions options = f.container->options();
+        options.timings.syncRetryBase = std::chrono::hours(1); // only the join pushes again
+        f.container = std::make_unique<ServiceContainer>(options);
+        f.storeDeviceToken();
+        await(f.container->secureStoreProvider()->setSyncVersion(41));
+        SyncEngine* sync = f.container->syncEngineProvider();
+        f.fake.on("POST", "/sync", FakeResponse::error(503, "DOWN", "Down"));
+        await(sync->addFavorite("p-old", "movie", "unsent-movie"));
+        QVERIFY(spinUntil([&] { return sync->isBackingOff(); }));
+
+        QList<QPair<QByteArray, QByteArray>> pushes; // (token, ops)
+        f.fake.on("POST", "/sync", [&](const RecordedRequest& r) {
+            pushes.append({r.header("Authorization"), r.body});
+            return FakeResponse::ok(QJsonObject{{"applied", 1}});
+        });
+        f.fake.on("GET", "/sync", [&](const RecordedRequest& r) {
+            const bool joined = r.header("Authorization") == "Bearer joined-token";
+            return FakeResponse::ok(QJsonObject{{"favorite", QJsonArray{}}},
+                                    QJsonObject{{"sync_version", joined ? 7 : 41}, {"has_more", false}});
+        });
+        f.fake.on("POST", "/pairing/create", pairing("tok-1"));
+        f.fake.on("GET", "/pairing/status",
+                  status("completed", {{"device_token", "joined-token"}, {"profile_uuid", "p-new"}}));
+        TvScreen tv(f);
+        tv.open();
+        QVERIFY(spinUntil([&] { return f.router()->location() == "/home"; }));
+
+        QCOMPARE(pushes.size(), 1);
+        QCOMPARE(pushes.first().first, QByteArray("Bearer device-token"));
+        QVERIFY(pushes.first().second.contains("unsent-movie"));
+        const QList<RecordedRequest> pulls = f.fake.requests("GET", "/sync");
+        QVERIFY(!pulls.isEmpty());
+        QCOMPARE(pulls.last().header("Authorization"), QByteArray("Bearer joined-token"));
+        QCOMPARE(pulls.last().queryValue("since"), std::optional<QString>("0"));
+        SecureStore* store = f.container->secureStoreProvider();
+        QCOMPARE(await(store->deviceToken()), std::optional<QString>("joined-token"));
+        QCOMPARE(await(store->syncVersion()), qint64(7));
+        QCOMPARE(f.activeProfile()->value(), QString("p-new"));
+    }
+
+    // The stored sign-in cannot be opened: a guest device that lives in memory makes the
+    // pairing, so nothing here changes until it is approved; then the lost sign-in is given
+    // up for the approved one and the guest leaves the service.
+    void recoveringPairsThroughAGuest() {
+        PairingFixture f; // an earlier start stored its token
+        SecureStore* before = f.container->secureStoreProvider();
+        const std::optional<QString> sealed = await(before->read(SecureStore::deviceTokenKey));
+        QVERIFY(sealed && TokenProtector::isProtected(*sealed));
+        f.container = std::make_unique<ServiceContainer>(f.container->options()); // the next start
+        QVERIFY(QFile::remove(f.dir.filePath("solvane.key")));
+        SecureStore* store = f.container->secureStoreProvider();
+        QVERIFY_THROWS_EXCEPTION(KeyUnavailable, await(store->deviceToken()));
+
+        f.fake.on("POST", "/devices/register",
+                  FakeResponse::ok(QJsonObject{{"device_uuid", "guest/1"}, {"device_token", "guest-token"}}));
+        f.fake.on("POST", "/pairing/create", pairing("tok-1"));
+        bool approved = false;
+        f.fake.on("GET", "/pairing/status", [&](const RecordedRequest&) {
+            return approved ? status("completed", {{"device_token", "joined-token"}}) : status("pending");
+        });
+        f.fake.on("DELETE", "/devices/guest%2F1", FakeResponse::ok(QJsonObject{{"revoked", true}}));
+        f.fake.on("GET", "/sync", FakeResponse::ok(QJsonObject{}, QJsonObject{{"sync_version", 3}}));
+        TvScreen tv(f);
+        tv.controller->setRecovering(true);
+        QVERIFY(tv.controller->recovering());
+        tv.open();
+        QCOMPARE(tv.controller->error(), QString());
+        QCOMPARE(tv.controller->code(), QString("ABC234"));
+        QVERIFY(spinUntil([&] { return f.fake.count("GET", "/pairing/status") >= 2; }));
+
+        // The guest registered without a token and signs the pairing; nothing is stored.
+        QCOMPARE(f.fake.requests("POST", "/devices/register").first().header("Authorization"), QByteArray());
+        QCOMPARE(f.fake.requests("POST", "/pairing/create").first().header("Authorization"),
+                 QByteArray("Bearer guest-token"));
+        QCOMPARE(f.fake.requests("GET", "/pairing/status").last().header("Authorization"),
+                 QByteArray("Bearer guest-token"));
+        QCOMPARE(await(store->read(SecureStore::deviceTokenKey)), sealed);
+        QCOMPARE(f.fake.count("DELETE", "/devices/guest%2F1"), 0);
+
+        approved = true;
+        QVERIFY(spinUntil([&] { return f.router()->location() == "/home"; }));
+        QCOMPARE(tv.screen->messages, QStringList{TvPairingController::connectedText(false)});
+        QCOMPARE(await(store->deviceToken()), std::optional<QString>("joined-token"));
+        QCOMPARE(f.fake.count("DELETE", "/devices/guest%2F1"), 1);
+        QCOMPARE(f.fake.requests("DELETE", "/devices/guest%2F1").first().header("Authorization"),
+                 QByteArray("Bearer guest-token"));
+        QCOMPARE(f.fake.requests("GET", "/sync").last().header("Authorization"),
+                 QByteArray("Bearer joined-token"));
+        // The next start opens it: the new key was kept.
+        delete tv.controller;
+        f.container = std::make_unique<ServiceContainer>(f.container->options());
+        QCOMPARE(await(f.container->secureStoreProvider()->deviceToken()),
+                 std::optional<QString>("joined-token"));
+    }
+
+    // Walking away from a pairing made to recover changes nothing here, and its guest goes.
+    void leavingARecoveryChangesNothing() {
+        PairingFixture f;
+        const std::optional<QString> sealed =
+            await(f.container->secureStoreProvider()->read(SecureStore::deviceTokenKey));
+        f.container = std::make_unique<ServiceContainer>(f.container->options());
+        QVERIFY(QFile::remove(f.dir.filePath("solvane.key")));
+        f.fake.on("POST", "/devices/register",
+                  FakeResponse::ok(QJsonObject{{"device_uuid", "guest"}, {"device_token", "guest-token"}}));
+        f.fake.on("POST", "/pairing/create", pairing("tok-1"));
+        f.fake.on("GET", "/pairing/status", status("pending"));
+        f.fake.on("DELETE", "/devices/guest", FakeResponse::ok(QJsonObject{{"revoked", true}}));
+        TvScreen tv(f);
+        tv.controller->setRecovering(true);
+        tv.open();
+        QCOMPARE(tv.controller->code(), QString("ABC234"));
+        delete tv.controller;
+        QVERIFY(spinUntil([&] { return f.fake.count("DELETE", "/devices/guest") == 1; }));
+        QCOMPARE(f.fake.requests("DELETE", "/devices/guest").first().header("Authorization"),
+                 QByteArray("Bearer guest-token"));
+        SecureStore* store = f.container->secureStoreProvider();
+        QCOMPARE(await(store->read(SecureStore::deviceTokenKey)), sealed);
+        QCOMPARE(await(store->read(SecureStore::keyLocationKey)), std::optional<QString>("file"));
+        QVERIFY(!QFile::exists(f.dir.filePath("solvane.key")));
     }
 
     // Closing the screen stops polling; a check answered afterwards changes nothing.

@@ -187,6 +187,12 @@ public:
         }
         co_return entry;
     }
+    // The channels of each request for several at once, as the side list makes them.
+    QList<QStringList> programmeBatches;
+    QCoro::Task<QList<NowNextModel>> nowNextOf(QString profileUuid, QStringList channelRefs) override {
+        programmeBatches << channelRefs;
+        co_return co_await PlaybackServices::nowNextOf(profileUuid, channelRefs);
+    }
     QCoro::Task<> updatePosition(WatchProgress p) override {
         reports.push_back(p);
         co_return;
@@ -325,6 +331,10 @@ private slots:
     void nowAndNextFollowTheChannel();
     void nowAndNextWhenTheProgrammeEnds();
     void textsFollowTheLanguage();
+    void channelList_data();
+    void channelList();
+    void channelListProgrammes();
+    void noChannelListWithoutAList();
     void cleanup() { Translations::instance()->use(QStringLiteral("en")); }
 };
 
@@ -1156,6 +1166,180 @@ void PlayerControllerTest::textsFollowTheLanguage() {
     }
     QCOMPARE(s.controller->heading(), QStringLiteral("1284 \u00B7 More"));
     QCOMPARE(s.controller->volumeText(), QStringLiteral("Volume 95%"));
+}
+
+void PlayerControllerTest::channelList_data() {
+    QTest::addColumn<Keys>("keys");
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<int>("highlighted");
+    QTest::addColumn<QStringList>("resolved");
+    QTest::addColumn<QString>("heading");
+
+    const QStringList second{"channel/c1"};
+    QTest::newRow("L opens it on the channel playing")
+        << Keys{Qt::Key_L} << true << 1 << second << "2 \u00B7 Two";
+    QTest::newRow("down and Enter switch, and it closes")
+        << Keys{Qt::Key_L, Qt::Key_Down, Qt::Key_Return} << false << 2
+        << QStringList{"channel/c1", "channel/c2"} << "3 \u00B7 Three";
+    QTest::newRow("the keypad's Enter") << Keys{Qt::Key_L, Qt::Key_Up, Qt::Key_Enter} << false << 0
+                                        << QStringList{"channel/c1", "channel/c0"} << "1 \u00B7 One";
+    QTest::newRow("the ends hold the highlight: no wrapping")
+        << Keys{Qt::Key_L, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_PageDown} << true << 2 << second
+        << "2 \u00B7 Two";
+    QTest::newRow("home and end") << Keys{Qt::Key_L, Qt::Key_Home} << true << 0 << second << "2 \u00B7 Two";
+    QTest::newRow("page up stops at the first")
+        << Keys{Qt::Key_L, Qt::Key_End, Qt::Key_PageUp} << true << 0 << second << "2 \u00B7 Two";
+    QTest::newRow("Enter on the channel playing only closes it")
+        << Keys{Qt::Key_L, Qt::Key_Return} << false << 1 << second << "2 \u00B7 Two";
+    QTest::newRow("Escape closes it without switching, still in full screen")
+        << Keys{Qt::Key_L, Qt::Key_Down, Qt::Key_Escape} << false << 2 << second << "2 \u00B7 Two";
+    QTest::newRow("L again closes it")
+        << Keys{Qt::Key_L, Qt::Key_L} << false << 1 << second << "2 \u00B7 Two";
+    QTest::newRow("opened again, it starts on the channel playing")
+        << Keys{Qt::Key_L, Qt::Key_Down, Qt::Key_Escape, Qt::Key_L} << true << 1 << second << "2 \u00B7 Two";
+    QTest::newRow("page down switches once it is closed")
+        << Keys{Qt::Key_L, Qt::Key_Escape, Qt::Key_PageDown} << false << 1
+        << QStringList{"channel/c1", "channel/c2"} << "3 \u00B7 Three";
+}
+
+// The side list by keyboard: the arrows move through it rather than the volume, Enter plays,
+// Escape closes only the list; the controls make room for it while it shows.
+void PlayerControllerTest::channelList() {
+    QFETCH(Keys, keys);
+    QFETCH(bool, open);
+    QFETCH(int, highlighted);
+    QFETCH(QStringList, resolved);
+    QFETCH(QString, heading);
+    Screen s(channelArgs(1));
+    QVERIFY(s.started());
+    s.controller->setFullScreen(true);
+    ChannelListModel* list = s.controller->channelList();
+    QCOMPARE(list->count(), 3);
+    for (int key : keys) {
+        QVERIFY(s.controller->handlesKey(key, Qt::NoModifier));
+        QVERIFY(s.controller->handleKey(key, Qt::NoModifier));
+        if (key == Qt::Key_L && s.controller->isChannelListOpen()) {
+            QVERIFY(!s.controller->controlsVisible());
+        }
+    }
+    QVERIFY(spinUntil([&] { return s.services->settled(); }));
+    QCOMPARE(s.controller->isChannelListOpen(), open);
+    QCOMPARE(list->highlightedRow(), highlighted);
+    QCOMPARE(s.services->resolved, resolved);
+    QCOMPARE(s.controller->heading(), heading);
+    const int playing = int(resolved.last().back().digitValue());
+    QCOMPARE(list->currentRow(), playing);
+    QVERIFY(list->data(list->index(playing), ChannelListModel::CurrentRole).toBool());
+    QCOMPARE(s.engine().volume, 100); // the arrows never reached the volume
+    QVERIFY(s.controller->isFullScreen());
+    QVERIFY(!s.engine().disposed);
+    if (!open) {
+        QVERIFY(s.controller->controlsVisible());
+    }
+}
+
+// The rows the list shows are asked for in one request and follow the clock: a programme that
+// ends gives way to the next and its channel is asked again; a failed request leaves rows empty.
+void PlayerControllerTest::channelListProgrammes() {
+    QDateTime time = localAt(20, 30);
+    const auto news = programme("News", localAt(20, 0), localAt(21, 0));
+    const auto film = programme("Film", localAt(21, 0), localAt(23, 0));
+    Screen s(channelArgs(0), [&](FakeServices& f) {
+        f.t.guideTick = 20ms;
+        f.clockFn = [&time] { return time; };
+        f.programmes["c1"] = {nowNextOf("c1", news, film), nowNextOf("c1", film, std::nullopt)};
+    });
+    QVERIFY(s.started());
+    ChannelListModel* list = s.controller->channelList();
+    QAbstractItemModelTester tester(list, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy changes(list, &QAbstractItemModel::dataChanged);
+    s.controller->openChannelList();
+    for (int row = 2; row >= 0; --row) {
+        list->rowShown(row);
+    }
+    QVERIFY(spinUntil([&] { return s.services->programmeBatches.size() == 1 && s.services->settled(); }));
+    QCOMPARE(s.services->programmeBatches.first(), (QStringList{"c0", "c1", "c2"}));
+    auto row = [&](int r) {
+        const QModelIndex i = list->index(r);
+        return QStringLiteral("%1 %2 now=%3 (%4) next=%5 current=%6")
+            .arg(i.data(ChannelListModel::NumberRole).toString(),
+                 i.data(ChannelListModel::NameRole).toString(),
+                 i.data(ChannelListModel::NowTitleRole).toString())
+            .arg(i.data(ChannelListModel::NowProgressRole).toDouble())
+            .arg(i.data(ChannelListModel::NextTitleRole).toString())
+            .arg(i.data(ChannelListModel::CurrentRole).toBool() ? "yes" : "no");
+    };
+    QCOMPARE(row(0), QStringLiteral("1 One now= (-1) next= current=yes"));
+    QCOMPARE(row(1), QStringLiteral("2 Two now=News (0.5) next=Film current=no"));
+    QVERIFY(!changes.isEmpty());
+
+    // Rows shown again are not asked again.
+    list->rowShown(1);
+    QCoreApplication::processEvents();
+    QCOMPARE(s.services->programmeBatches.size(), 1);
+
+    time = localAt(21, 30);
+    QVERIFY(spinUntil([&] { return row(1) == QStringLiteral("2 Two now=Film (0.25) next= current=no"); }));
+    QVERIFY(spinUntil([&] { return s.services->programmeBatches.size() == 2 && s.services->settled(); }));
+    QCOMPARE(s.services->programmeBatches.last(), QStringList{"c1"});
+
+    // Switching from the list marks the new channel.
+    s.controller->playChannelAt(1);
+    QCOMPARE(row(0), QStringLiteral("1 One now= (-1) next= current=no"));
+    QCOMPARE(row(1), QStringLiteral("2 Two now=Film (0.25) next= current=yes"));
+    QCOMPARE(s.controller->heading(), QStringLiteral("2 \u00B7 Two"));
+    // The overlay's progress of the programme on now moves with the clock too.
+    QVERIFY(spinUntil([&] { return s.controller->nowProgress() == 0.25; }));
+    QSignalSpy progress(s.controller.get(), &PlayerController::nowProgressChanged);
+    time = localAt(22, 0);
+    QVERIFY(progress.wait());
+    QCOMPARE(s.controller->nowProgress(), 0.5);
+
+    // Rows the view showed before the player started are asked for once it has.
+    {
+        auto services = std::make_shared<FakeServices>();
+        PlayerController early;
+        early.setServices(services);
+        early.setArgs(channelArgs(0));
+        early.channelList()->rowShown(0);
+        early.channelList()->rowShown(2);
+        early.start();
+        QVERIFY(spinUntil([&] { return services->programmeBatches.size() == 1 && services->settled(); }));
+        QCOMPARE(services->programmeBatches.first(), (QStringList{"c0", "c2"}));
+    }
+
+    // The guide failing leaves the rows without programmes, and nothing else.
+    Screen failing(channelArgs(0), [](FakeServices& f) { f.programmesFail = true; });
+    QVERIFY(failing.started());
+    failing.controller->channelList()->rowShown(1);
+    QVERIFY(spinUntil(
+        [&] { return failing.services->programmeBatches.size() == 1 && failing.services->settled(); }));
+    QVERIFY(!failing.controller->channelList()
+                 ->data(failing.controller->channelList()->index(1), ChannelListModel::HasNowRole)
+                 .toBool());
+    QVERIFY(!failing.controller->hasError());
+
+    // Closed, the screen asks for nothing more.
+    s.controller->close();
+    list->rowShown(2);
+    QCoreApplication::processEvents();
+    QCOMPARE(s.services->programmeBatches.size(), 2);
+}
+
+// A film, or a channel without neighbours, has no list: L does nothing there.
+void PlayerControllerTest::noChannelListWithoutAList() {
+    PlayerArgs alone = channelArgs(0);
+    alone.channels = {alone.channels.first()};
+    for (const PlayerArgs& args : {movieArgs(), alone}) {
+        Screen s(args);
+        QVERIFY(s.started());
+        QVERIFY(!s.controller->handlesKey(Qt::Key_L, Qt::NoModifier));
+        QVERIFY(!s.controller->handleKey(Qt::Key_L, Qt::NoModifier));
+        QVERIFY(!s.controller->isChannelListOpen());
+        s.controller->openChannelList();
+        QVERIFY(!s.controller->isChannelListOpen());
+        QVERIFY(s.controller->handlesKey(Qt::Key_Up, Qt::NoModifier)); // still the volume
+    }
 }
 
 QTEST_MAIN(PlayerControllerTest)

@@ -146,6 +146,20 @@ QCoro::Task<std::optional<QString>> SecureStore::authToken() {
     co_return co_await deviceToken();
 }
 
+QCoro::Task<> SecureStore::forgetSignIn() {
+    QPointer<SecureStore> self(this);
+    const std::optional<QString> none;
+    // A plain array: g++ 12 cannot build initializer lists inside coroutines.
+    static constexpr const char* keys[] = {deviceTokenKey, accountTokenKey, deviceUuidKey, syncVersionKey,
+                                           keyLocationKey};
+    for (const char* key : keys) {
+        const QString name = QString::fromLatin1(key);
+        co_await write(name, none);
+        ensureOpen(self);
+    }
+    m_protector->forgetKey();
+}
+
 QCoro::Task<qint64> SecureStore::syncVersion() {
     const std::optional<QString> stored = co_await read(QString::fromLatin1(syncVersionKey));
     if (!stored) {

@@ -47,6 +47,12 @@ public:
     QCoro::Task<qint64> syncVersion();
     QCoro::Task<> setSyncVersion(qint64 version);
 
+    // Gives up the stored sign-in when its key is lost: both tokens, the device uuid, the
+    // sync version and where their key was kept are removed and the protector forgets its
+    // key, so the next token stored is sealed with a key found or made afresh. The install
+    // id and everything else this device keeps stay.
+    QCoro::Task<> forgetSignIn();
+
     AppDatabase* database() const { return m_database; }
 
 private:

@@ -73,6 +73,11 @@ void TokenProtector::useKeyring(std::shared_ptr<KeyringAccess> keyring) {
     m_store = KeyStore::KeyringThenFile;
 }
 
+void TokenProtector::forgetKey() {
+    m_key.clear();
+    m_location.reset();
+}
+
 KeyringAccess& TokenProtector::keyring() {
     if (!m_keyring) {
         m_keyring = KeyringAccess::system();
@@ -162,6 +167,7 @@ QCoro::Task<QByteArray> TokenProtector::key(std::optional<KeyLocation> remembere
 
 QCoro::Task<QByteArray> TokenProtector::loadKey(std::optional<KeyLocation> remembered, bool mayCreate) {
     const bool keyringAllowed = m_store == KeyStore::KeyringThenFile;
+    bool keyringSilent = false; // asked, and it did not answer
     if (remembered == KeyLocation::File || (!remembered && !keyringAllowed)) {
         if (auto fromFile = keyFromFile()) {
             m_key = *fromFile;
@@ -169,7 +175,8 @@ QCoro::Task<QByteArray> TokenProtector::loadKey(std::optional<KeyLocation> remem
             co_return m_key;
         }
         if (remembered) {
-            throw KeyUnavailable("The key file that protects the stored sign-in is missing.");
+            throw KeyUnavailable("The key file that protects the stored sign-in is missing.",
+                                 KeyUnavailable::Reason::Missing);
         }
     }
     if (remembered == KeyLocation::Keyring || (!remembered && keyringAllowed)) {
@@ -193,16 +200,21 @@ QCoro::Task<QByteArray> TokenProtector::loadKey(std::optional<KeyLocation> remem
         }
         if (read.status == KeyringAccess::Status::Unavailable) {
             qCInfo(lcSecrets) << "Keyring unavailable:" << read.error;
+            keyringSilent = true;
         }
         if (remembered == KeyLocation::Keyring) {
-            throw KeyUnavailable(
-                read.status == KeyringAccess::Status::Unavailable
-                    ? "The keyring that holds the key of the stored sign-in is locked or not available."
-                    : "The keyring no longer holds the key of the stored sign-in.");
+            if (read.status == KeyringAccess::Status::Unavailable) {
+                throw KeyUnavailable(
+                    "The keyring that holds the key of the stored sign-in is locked or not available.");
+            }
+            throw KeyUnavailable("The keyring no longer holds the key of the stored sign-in.",
+                                 KeyUnavailable::Reason::Missing);
         }
     }
     if (!mayCreate) {
-        throw KeyUnavailable("No key for the stored sign-in could be found.");
+        throw KeyUnavailable("No key for the stored sign-in could be found.",
+                             keyringSilent ? KeyUnavailable::Reason::Locked
+                                           : KeyUnavailable::Reason::Missing);
     }
     if (!sodiumReady()) {
         throw std::runtime_error("The token protection key cannot be made.");

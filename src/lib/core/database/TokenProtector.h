@@ -17,7 +17,16 @@ namespace solvane {
 // tokens are left as they are; asking again later may succeed.
 class KeyUnavailable : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    // Locked: the keyring did not answer (locked, a cancelled prompt, none running); it may
+    // answer later. Missing: the key is gone from where it was kept (the keyring was reset,
+    // the key file deleted); only putting it back brings it.
+    enum class Reason { Locked, Missing };
+    explicit KeyUnavailable(const char* what, Reason reason = Reason::Locked)
+        : std::runtime_error(what), m_reason(reason) {}
+    Reason reason() const { return m_reason; }
+
+private:
+    Reason m_reason;
 };
 
 // The desktop keyring as the protector uses it (a seam for tests).
@@ -71,6 +80,10 @@ public:
     std::optional<KeyLocation> keyLocation() const { return m_location; }
     // "keyring" or "file" once loaded, empty before.
     QString keySource() const { return m_location ? locationName(*m_location) : QString(); }
+
+    // Drops the loaded key, so the next use looks for one again (or makes one, where the
+    // caller allows it). Used once the values it sealed have been given up.
+    void forgetKey();
 
     // Uses this keyring (and the keyring at all) from now on; for tests.
     void useKeyring(std::shared_ptr<KeyringAccess> keyring);

@@ -170,8 +170,13 @@ QCoro::Task<ApiClient::Response> ApiClient::perform(QByteArray verb, QString pat
         }
     };
     // The interceptor: tokens and install id are read for every request, never cached.
-    const std::optional<QString> token = co_await m_store->authToken();
-    ensureOpen();
+    std::optional<QString> token;
+    if (m_tokenSource) {
+        token = m_tokenSource();
+    } else {
+        token = co_await m_store->authToken();
+        ensureOpen();
+    }
     if (token && !token->isEmpty()) {
         request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
     }

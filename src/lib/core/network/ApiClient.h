@@ -68,6 +68,10 @@ public:
     // failed. The default reads the facts fixed at build time.
     void setPackageInfoReader(std::function<std::optional<PackageInfo>()> reader);
 
+    // Where the bearer token comes from instead of the store: a client of a device that exists
+    // only for a moment and keeps its token in memory. Without it, the store's is sent.
+    void setTokenSource(std::function<std::optional<QString>()> source) { m_tokenSource = std::move(source); }
+
     QCoro::Task<QJsonValue> get(QString path, Query query = {});
     QCoro::Task<QJsonValue> post(QString path, std::optional<JsonBody> body = std::nullopt);
     QCoro::Task<QJsonValue> patch(QString path, JsonBody body);
@@ -95,6 +99,7 @@ private:
     Timings m_timings;
     QNetworkAccessManager* m_network;
     std::function<std::optional<PackageInfo>()> m_packageReader;
+    std::function<std::optional<QString>()> m_tokenSource;
     bool m_insecureBase = false;
     QString m_platform = QStringLiteral("android");
     QString m_version = QStringLiteral("1.0.0");
