@@ -526,6 +526,10 @@
         <source>Choose the category, play the channel</source>
         <translation>اختيار الفئة وتشغيل القناة</translation>
     </message>
+    <message>
+        <source>Add the channel to the favourites, or remove it</source>
+        <translation>إضافة القناة إلى المفضلة أو إزالتها</translation>
+    </message>
 </context>
 <context>
     <name>LocalMediaController</name>
@@ -1094,6 +1098,10 @@
             <numerusform>تقدّم %Ln ثانية</numerusform>
             <numerusform>تقدّم %Ln ثانية</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>The list of channels, open or closed</source>
+        <translation>قائمة القنوات، فتحها أو إغلاقها</translation>
     </message>
 </context>
 <context>

@@ -303,7 +303,7 @@ void TestKeyboard::homeToChannelAndBack() {
     QVERIFY2(tabTo("railTab0", true), qPrintable(focusedName()));
     QVERIFY(ringShown());
     press(Qt::Key_Down);
-    QVERIFY(focusIn("railTab1"));
+    QTRY_VERIFY(focusIn("railTab1"));
     QVERIFY(ringShown());
     press(Qt::Key_Space);
     QVERIFY(m_client.driver()->waitFor("tab_live_tv"));
@@ -311,9 +311,13 @@ void TestKeyboard::homeToChannelAndBack() {
     // Into the grid: a tile has the focus and its ring; the arrows go from tile to tile.
     QVERIFY2(tabTo("channelArea"), qPrintable(focusedName()));
     QVERIFY(ringShown());
-    QCOMPARE(focused()->property("name").toString(), QStringLiteral("Channel 0"));
+    QTRY_COMPARE(focused()->property("name").toString(), QStringLiteral("Channel 0"));
     press(Qt::Key_Right);
-    QCOMPARE(focused()->property("name").toString(), QStringLiteral("Channel 1"));
+    QTRY_COMPARE(focused()->property("name").toString(), QStringLiteral("Channel 1"));
+    // The heart takes no focus of its own (Tab leaves the grid); F is its key.
+    QVERIFY(!focused()->property("favorite").toBool());
+    press(Qt::Key_F);
+    QVERIFY(spinUntil([&] { return focused()->property("favorite").toBool(); }));
     shoot("keyboard-live-tv");
     press(Qt::Key_Return);
     QVERIFY(waitForPage("/player"));
@@ -366,12 +370,12 @@ void TestKeyboard::rightToLeftArrows() {
     // The right arrow goes back in reading order, to the first channel.
     for (int i = focused()->property("index").toInt(); i > 0; --i) {
         press(Qt::Key_Right);
-        QCOMPARE(focused()->property("index").toInt(), i - 1);
+        QTRY_COMPARE(focused()->property("index").toInt(), i - 1);
     }
     // The next channel lies to the left, and is what the left arrow reaches.
     const qreal firstX = focused()->mapToScene(QPointF()).x();
     press(Qt::Key_Left);
-    QCOMPARE(focused()->property("index").toInt(), 1);
+    QTRY_COMPARE(focused()->property("index").toInt(), 1);
     QVERIFY(focused()->mapToScene(QPointF()).x() < firstX);
     shoot("keyboard-live-tv-rtl");
 
@@ -382,11 +386,11 @@ void TestKeyboard::rightToLeftArrows() {
     QVERIFY2(tabTo("barTab1"), qPrintable(focusedName()));
     const qreal liveX = focused()->mapToScene(QPointF()).x();
     press(Qt::Key_Left);
-    QVERIFY2(focusIn("barTab2"), qPrintable(focusedName()));
+    QTRY_VERIFY2(focusIn("barTab2"), qPrintable(focusedName()));
     QVERIFY(focused()->mapToScene(QPointF()).x() < liveX);
     press(Qt::Key_Right);
     press(Qt::Key_Right);
-    QVERIFY2(focusIn("barTab0"), qPrintable(focusedName()));
+    QTRY_VERIFY2(focusIn("barTab0"), qPrintable(focusedName()));
     m_client.window()->resize(1280, 800);
     QVERIFY(m_client.driver()->waitFor("navigationRail"));
     m_client.container()->localeProvider()->setValue(QStringLiteral("en"));
@@ -398,9 +402,10 @@ void TestKeyboard::movieSheetToPlayer() {
     QVERIFY(m_client.driver()->waitFor("movieCard"));
     QVERIFY2(tabTo("movieGrid"), qPrintable(focusedName()));
     QVERIFY(ringShown());
+    const QString first = focused()->property("title").toString();
     press(Qt::Key_Down);
+    QTRY_VERIFY(focused()->property("title").toString() != first);
     const QString title = focused()->property("title").toString();
-    QVERIFY2(title != QLatin1String("Movie 0"), qPrintable(title));
     press(Qt::Key_Return);
     QVERIFY(spinUntil([&] { return sheetOpen("movieSheet"); }));
     // The sheet takes the focus; Escape closes it and gives the focus back to the card.
@@ -452,14 +457,14 @@ void TestKeyboard::guideProgrammeToWatch() {
     // The guide opens on its rows, the first channel's programme on now.
     QVERIFY(spinUntil([&] { return focusIn("guideRow"); }));
     press(Qt::Key_Down);
-    QCOMPARE(focused()->property("index").toInt(), 1);
+    QTRY_COMPARE(focused()->property("index").toInt(), 1);
     // Right goes on to the next programme; only the one on now can be watched, so back to it.
     const QString now = keyedProgramme();
     press(Qt::Key_Right);
-    QVERIFY(keyedProgramme() != now);
+    QTRY_VERIFY(keyedProgramme() != now);
     shoot("keyboard-guide");
     press(Qt::Key_Left);
-    QCOMPARE(keyedProgramme(), now);
+    QTRY_COMPARE(keyedProgramme(), now);
     press(Qt::Key_Return);
     QVERIFY(spinUntil([&] { return sheetOpen("programmeSheet"); }));
     QVERIFY(m_client.driver()->textOf("programmeTitle").contains(QLatin1String("Channel-1")));
@@ -486,7 +491,7 @@ void TestKeyboard::settingsStyleSheet() {
     QVERIFY(spinUntil([&] { return focusIn("stylePicker") || focusIn("sheetBody"); }));
     const QString before = focusedName();
     press(Qt::Key_Down);
-    QVERIFY(focusedName() != before);
+    QTRY_VERIFY(focusedName() != before);
     QVERIFY(ringShown());
     shoot("keyboard-style-sheet");
     press(Qt::Key_Escape);
@@ -527,12 +532,12 @@ void TestKeyboard::keysSheetAndSearchKeys() {
     press(Qt::Key_F, Qt::ControlModifier);
     QVERIFY(spinUntil([&] { return focusIn("searchField"); }));
     QTest::keyClick(m_client.window(), '/');
-    QCOMPARE(focused()->property("text").toString(), QStringLiteral("/"));
+    QTRY_COMPARE(focused()->property("text").toString(), QStringLiteral("/"));
     press(Qt::Key_Backspace);
     QVERIFY2(tabTo("channelArea"), qPrintable(focusedName()));
     QTest::keyClick(m_client.window(), '/');
     QVERIFY(spinUntil([&] { return focusIn("searchField"); }));
-    QCOMPARE(focused()->property("text").toString(), QString());
+    QTRY_COMPARE(focused()->property("text").toString(), QString());
 }
 
 int main(int argc, char* argv[]) {

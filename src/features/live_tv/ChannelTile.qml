@@ -27,6 +27,13 @@ SvCard {
     function activate() {
         tile.controller.play(tile.index);
     }
+    // The heart's key, as the heart takes no focus of its own.
+    Keys.onPressed: (event) => {
+        if (event.key === Qt.Key_F && event.modifiers === Qt.NoModifier) {
+            tile.controller.toggleFavorite(tile.index);
+            event.accepted = true;
+        }
+    }
     SvFocusRing {
         // Around the whole card, not inside its padding.
         parent: tile

@@ -25,7 +25,8 @@ Item {
     readonly property string allLabel: qsTr("All Channels")
     readonly property var keyHelp: [
         { keys: "← → ↑ ↓", action: qsTr("Move through the categories and the channels") },
-        { keys: "Enter", action: qsTr("Choose the category, play the channel") }
+        { keys: "Enter", action: qsTr("Choose the category, play the channel") },
+        { keys: "F", action: qsTr("Add the channel to the favourites, or remove it") }
     ]
 
     LiveTvController {

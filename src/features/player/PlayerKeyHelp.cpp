@@ -87,6 +87,8 @@ QString actionText(PlayerAction action) {
         return QCoreApplication::translate("PlayerKeyHelp", "Previous channel");
     case PlayerAction::NextChannel:
         return QCoreApplication::translate("PlayerKeyHelp", "Next channel");
+    case PlayerAction::ChannelList:
+        return QCoreApplication::translate("PlayerKeyHelp", "The list of channels, open or closed");
     default:
         return {};
     }

@@ -8,6 +8,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTimer>
 
 namespace solvane {
 
@@ -90,6 +91,17 @@ QQuickItem* KeyboardNavigation::firstIn(QQuickItem* container) const {
     }
     QQuickItem* next = container->nextItemInFocusChain(true);
     return next && next != container && container->isAncestorOf(next) ? next : nullptr;
+}
+
+void KeyboardNavigation::restoreFocus(QQuickItem* item) {
+    if (!item) {
+        return;
+    }
+    QTimer::singleShot(0, this, [item = QPointer<QQuickItem>(item)] {
+        if (item && item->window() && item->isVisible() && item->isEnabled()) {
+            item->forceActiveFocus(Qt::OtherFocusReason);
+        }
+    });
 }
 
 QQuickItem* KeyboardNavigation::focusedIn(QQuickItem* item) const {
@@ -211,13 +223,24 @@ void KeyboardNavigation::enterView(QQuickItem* view) {
         // A view that took the focus before its rows arrived hands it on when they do.
         connect(view, SIGNAL(countChanged()), this, SLOT(followCurrent()));
     }
-    followView(view);
+    later(view);
 }
 
 void KeyboardNavigation::followCurrent() {
     if (auto* view = qobject_cast<QQuickItem*>(sender())) {
-        followView(view);
+        later(view);
     }
+}
+
+void KeyboardNavigation::later(QQuickItem* view) {
+    // Never inside the change that called: focus moved while the window delivers a focus
+    // change, or while a view takes its items apart, leaves the window's focus chain pointing
+    // at items that are gone.
+    QTimer::singleShot(0, this, [this, view = QPointer<QQuickItem>(view)] {
+        if (view) {
+            followView(view);
+        }
+    });
 }
 
 void KeyboardNavigation::followView(QQuickItem* view) {

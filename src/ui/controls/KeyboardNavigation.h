@@ -43,6 +43,10 @@ public:
     Q_INVOKABLE bool focus(QQuickItem* item);
     // The first control Tab reaches inside `container`, or null.
     Q_INVOKABLE QQuickItem* firstIn(QQuickItem* container) const;
+    // Gives `item` the focus back once the events under way are done (a closing popup is taken
+    // apart first: focus given inside its closing leaves the window's focus chain broken),
+    // unless it has gone or is hidden by then.
+    Q_INVOKABLE void restoreFocus(QQuickItem* item);
     // What has the focus in the window `item` is shown in, or null.
     Q_INVOKABLE QQuickItem* focusedIn(QQuickItem* item) const;
 
@@ -59,6 +63,7 @@ private:
     KeyboardNavigation();
     void enterView(QQuickItem* view);
     void followView(QQuickItem* view);
+    void later(QQuickItem* view);
     void setNavigating(bool navigating);
     bool windowKey(QQuickWindow* window, QKeyEvent* key);
     void scrollIntoView(QQuickItem* item);

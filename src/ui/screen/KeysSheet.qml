@@ -120,7 +120,8 @@ BottomSheet {
             Layout.alignment: Qt.AlignRight
             kind: "filled"
             text: sheet.request.acceptText
-            onClicked: sheet.request.accept()
+            // Closing answers nothing: the focus goes back where it was.
+            onClicked: sheet.request.reject()
         }
     }
 

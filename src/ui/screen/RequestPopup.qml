@@ -15,8 +15,11 @@ Popup {
     required property DialogRequest request
     // What takes the focus when it has opened; else the first control Tab reaches in it.
     property Item initialFocus: null
-    // What had the focus before it opened, given back when it closes.
+    // What had the focus before it opened, given back when it closes unanswered or answered no.
+    // A yes usually changes what lies under it (a row deleted, a page opened), so the focus is
+    // left to that.
     property Item returnFocus: null
+    property bool answeredYes: false
 
     parent: T.Overlay.overlay
     modal: true
@@ -47,7 +50,8 @@ Popup {
 
     Connections {
         target: popup.request
-        function onFinished() {
+        function onFinished(accepted: bool) {
+            popup.answeredYes = accepted;
             popup.close();
         }
     }
@@ -61,9 +65,8 @@ Popup {
 
     // The popup goes first, then the request it reads from.
     onClosed: {
-        const back = popup.returnFocus;
-        if (back && back.visible && back.enabled)
-            back.forceActiveFocus();
+        if (!popup.answeredYes)
+            KeyboardNavigation.restoreFocus(popup.returnFocus);
         const request = popup.request;
         popup.destroy();
         if (request)
