@@ -278,7 +278,7 @@ void TestKeyboard::welcomeToSavedProfile() {
     QVERIFY(!ringShown());
     press(Qt::Key_Tab);
     QVERIFY2(tabTo("tileM3u"), qPrintable(focusedName()));
-    QVERIFY(ringShown());
+    QTRY_VERIFY(ringShown());
     shoot("keyboard-welcome");
     press(Qt::Key_Return);
     QVERIFY(waitForPage("/profiles/add"));
@@ -288,7 +288,7 @@ void TestKeyboard::welcomeToSavedProfile() {
     QVERIFY2(tabTo("m3uField"), qPrintable(focusedName()));
     m_client.driver()->type("http://lists.example/family.m3u");
     QVERIFY2(tabTo("saveButton"), qPrintable(focusedName()));
-    QVERIFY(ringShown());
+    QTRY_VERIFY(ringShown());
     press(Qt::Key_Return);
     QVERIFY(waitForPage("/home"));
     QCOMPARE(m_fake.count("POST", "/profiles"), 1);
@@ -301,16 +301,18 @@ void TestKeyboard::homeToChannelAndBack() {
     QVERIFY(spinUntil([&] { return focusIn("tab_home"); }));
     // Up the rail to live TV, by Tab and the arrows.
     QVERIFY2(tabTo("railTab0", true), qPrintable(focusedName()));
-    QVERIFY(ringShown());
+    QTRY_VERIFY(ringShown());
     press(Qt::Key_Down);
     QTRY_VERIFY(focusIn("railTab1"));
-    QVERIFY(ringShown());
+    QTRY_VERIFY(ringShown());
     press(Qt::Key_Space);
     QVERIFY(m_client.driver()->waitFor("tab_live_tv"));
     QVERIFY(m_client.driver()->waitFor("channelTile"));
     // Into the grid: a tile has the focus and its ring; the arrows go from tile to tile.
     QVERIFY2(tabTo("channelArea"), qPrintable(focusedName()));
-    QVERIFY(ringShown());
+    // The grid hands the focus on to its current tile.
+    QTRY_VERIFY(focusIn("channelTile"));
+    QTRY_VERIFY(ringShown());
     QTRY_COMPARE(focused()->property("name").toString(), QStringLiteral("Channel 0"));
     press(Qt::Key_Right);
     QTRY_COMPARE(focused()->property("name").toString(), QStringLiteral("Channel 1"));
@@ -367,6 +369,8 @@ void TestKeyboard::rightToLeftArrows() {
     QVERIFY(spinUntil([] { return QGuiApplication::layoutDirection() == Qt::RightToLeft; }));
     QVERIFY(m_client.driver()->waitForStill());
     QVERIFY2(tabTo("channelArea"), qPrintable(focusedName()));
+    // The grid hands the focus on to its current tile.
+    QTRY_VERIFY(focusIn("channelTile"));
     // The right arrow goes back in reading order, to the first channel.
     for (int i = focused()->property("index").toInt(); i > 0; --i) {
         press(Qt::Key_Right);
@@ -401,7 +405,8 @@ void TestKeyboard::movieSheetToPlayer() {
     homeTab(2);
     QVERIFY(m_client.driver()->waitFor("movieCard"));
     QVERIFY2(tabTo("movieGrid"), qPrintable(focusedName()));
-    QVERIFY(ringShown());
+    QTRY_VERIFY(focusIn("movieCard"));
+    QTRY_VERIFY(ringShown());
     const QString first = focused()->property("title").toString();
     press(Qt::Key_Down);
     QTRY_VERIFY(focused()->property("title").toString() != first);
@@ -417,7 +422,7 @@ void TestKeyboard::movieSheetToPlayer() {
     press(Qt::Key_Space);
     QVERIFY(spinUntil([&] { return sheetOpen("movieSheet"); }));
     QVERIFY2(tabTo("sheetPlayButton"), qPrintable(focusedName()));
-    QVERIFY(ringShown());
+    QTRY_VERIFY(ringShown());
     shoot("keyboard-movie-sheet");
     press(Qt::Key_Return);
     QVERIFY(waitForPage("/player"));
@@ -436,7 +441,7 @@ void TestKeyboard::searchToResult() {
     QVERIFY(m_client.driver()->waitFor("movieResult"));
     QVERIFY(m_client.driver()->waitForStill());
     QVERIFY2(tabTo("movieResult"), qPrintable(focusedName()));
-    QVERIFY(ringShown());
+    QTRY_VERIFY(ringShown());
     shoot("keyboard-search");
     press(Qt::Key_Return);
     QVERIFY(waitForPage("/player"));
@@ -485,14 +490,14 @@ void TestKeyboard::settingsStyleSheet() {
     // The page lands on its first row, not on the header's back button.
     QVERIFY2(spinUntil([&] { return focusIn("rowProfiles"); }), qPrintable(focusedName()));
     QVERIFY2(tabTo("rowStyle"), qPrintable(focusedName()));
-    QVERIFY(ringShown());
+    QTRY_VERIFY(ringShown());
     press(Qt::Key_Return);
     QVERIFY(spinUntil([&] { return sheetOpen("stylePicker"); }));
     QVERIFY(spinUntil([&] { return focusIn("stylePicker") || focusIn("sheetBody"); }));
     const QString before = focusedName();
     press(Qt::Key_Down);
     QTRY_VERIFY(focusedName() != before);
-    QVERIFY(ringShown());
+    QTRY_VERIFY(ringShown());
     shoot("keyboard-style-sheet");
     press(Qt::Key_Escape);
     QVERIFY(spinUntil([&] { return !sheet("stylePicker"); }));
@@ -506,6 +511,8 @@ void TestKeyboard::keysSheetAndSearchKeys() {
     homeTab(1);
     QVERIFY(m_client.driver()->waitFor("channelTile"));
     QVERIFY2(tabTo("channelArea"), qPrintable(focusedName()));
+    // The grid hands the focus on to its current tile.
+    QTRY_VERIFY(focusIn("channelTile"));
     press(Qt::Key_F1);
     QVERIFY(spinUntil([&] { return sheetOpen("keysSheet"); }));
     // The screen's own keys first, then those of every screen, search among them here.
@@ -535,6 +542,8 @@ void TestKeyboard::keysSheetAndSearchKeys() {
     QTRY_COMPARE(focused()->property("text").toString(), QStringLiteral("/"));
     press(Qt::Key_Backspace);
     QVERIFY2(tabTo("channelArea"), qPrintable(focusedName()));
+    // The grid hands the focus on to its current tile.
+    QTRY_VERIFY(focusIn("channelTile"));
     QTest::keyClick(m_client.window(), '/');
     QVERIFY(spinUntil([&] { return focusIn("searchField"); }));
     QTRY_COMPARE(focused()->property("text").toString(), QString());
