@@ -87,6 +87,50 @@
         <source>Save</source>
         <translation>حفظ</translation>
     </message>
+    <message>
+        <source>Choose a playlist file</source>
+        <translation>اختر ملف قائمة تشغيل</translation>
+    </message>
+    <message>
+        <source>Playlists (%1)</source>
+        <translation>قوائم التشغيل (%1)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>كل الملفات (*)</translation>
+    </message>
+    <message>
+        <source>File: %1</source>
+        <translation>ملف القائمة: %1</translation>
+    </message>
+    <message>
+        <source>Or import a playlist file from this computer.</source>
+        <translation>أو استورد ملف قائمة تشغيل من هذا الحاسوب.</translation>
+    </message>
+    <message>
+        <source>Choose another file…</source>
+        <translation>اختر ملف قائمة آخر…</translation>
+    </message>
+    <message>
+        <source>Choose a file…</source>
+        <translation>اختر ملف قائمة…</translation>
+    </message>
+    <message>
+        <source>Use an address</source>
+        <translation>استخدم عنوانًا</translation>
+    </message>
+    <message>
+        <source>Programme guide addresses (optional)</source>
+        <translation>عناوين دليل البرامج (اختياري)</translation>
+    </message>
+    <message>
+        <source>XMLTV addresses, separated by spaces; used instead of the source&apos;s own</source>
+        <translation>عناوين XMLTV تفصل بينها مسافات؛ تُستخدم بدل عناوين المصدر</translation>
+    </message>
+    <message>
+        <source>Check the file</source>
+        <translation>افحص ملف القائمة</translation>
+    </message>
 </context>
 <context>
     <name>ApiClient</name>
@@ -213,12 +257,16 @@
         <translation>التالي: %L1</translation>
     </message>
     <message>
-        <source>Favorite</source>
-        <translation>المفضلة</translation>
-    </message>
-    <message>
         <source>Play</source>
         <translation>تشغيل</translation>
+    </message>
+    <message>
+        <source>Remove from favourites</source>
+        <translation>إزالة من المفضلة</translation>
+    </message>
+    <message>
+        <source>Add to favourites</source>
+        <translation>إضافة إلى المفضلة</translation>
     </message>
 </context>
 <context>
@@ -324,6 +372,10 @@
         <translation>إدارة الملفات</translation>
     </message>
     <message>
+        <source>Set the guide address</source>
+        <translation>عيّن عنوان الدليل</translation>
+    </message>
+    <message>
         <source>Channel above or below</source>
         <translation>القناة السابقة أو التالية</translation>
     </message>
@@ -338,6 +390,82 @@
     <message>
         <source>Back to now</source>
         <translation>العودة إلى الآن</translation>
+    </message>
+</context>
+<context>
+    <name>GuideStatus</name>
+    <message>
+        <source>The panel&apos;s channel guides</source>
+        <translation>أدلة قنوات اللوحة</translation>
+    </message>
+    <message>
+        <source>The panel names no programme guide.</source>
+        <translation>لا تذكر اللوحة أي دليل برامج.</translation>
+    </message>
+    <message>
+        <source>The playlist names no programme guide.</source>
+        <translation>لا تذكر قائمة التشغيل أي دليل برامج.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Guide: %Ln channels matched</source>
+        <translation>
+            <numerusform>الدليل: لم تطابق أي قناة</numerusform>
+            <numerusform>الدليل: طابقت قناة واحدة</numerusform>
+            <numerusform>الدليل: طابقت قناتان</numerusform>
+            <numerusform>الدليل: طابقت %Ln قنوات</numerusform>
+            <numerusform>الدليل: طابقت %Ln قناة</numerusform>
+            <numerusform>الدليل: طابقت %Ln قناة</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>No guide: %1 could not be reached.</source>
+        <translation>لا دليل: تعذّر الوصول إلى %1.</translation>
+    </message>
+    <message>
+        <source>No guide: %1 is not a programme guide.</source>
+        <translation>لا دليل: %1 ليس دليل برامج.</translation>
+    </message>
+    <message>
+        <source>No guide: its channels match none of this profile&apos;s.</source>
+        <translation>لا دليل: لا تطابق قنواته أيًّا من قنوات هذا الملف الشخصي.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1: read, %Ln channels matched</source>
+        <translation>
+            <numerusform>‏%1: قُرئ، لم تطابق أي قناة</numerusform>
+            <numerusform>‏%1: قُرئ، طابقت قناة واحدة</numerusform>
+            <numerusform>‏%1: قُرئ، طابقت قناتان</numerusform>
+            <numerusform>‏%1: قُرئ، طابقت %Ln قنوات</numerusform>
+            <numerusform>‏%1: قُرئ، طابقت %Ln قناة</numerusform>
+            <numerusform>‏%1: قُرئ، طابقت %Ln قناة</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1: read, but none of its channels match this profile&apos;s</source>
+        <translation>‏%1: قُرئ، لكن لا تطابق قنواته أيًّا من قنوات هذا الملف الشخصي</translation>
+    </message>
+    <message>
+        <source>%1: not a programme guide</source>
+        <translation>‏%1: ليس دليل برامج</translation>
+    </message>
+    <message>
+        <source>%1: could not be reached</source>
+        <translation>‏%1: تعذّر الوصول إليه</translation>
+    </message>
+    <message>
+        <source>%1: could not be reached (%2)</source>
+        <translation>‏%1: تعذّر الوصول إليه (%2)</translation>
+    </message>
+</context>
+<context>
+    <name>HomeRail</name>
+    <message>
+        <source>Scroll back</source>
+        <translation>التمرير إلى الخلف</translation>
+    </message>
+    <message>
+        <source>Scroll on</source>
+        <translation>التمرير إلى الأمام</translation>
     </message>
 </context>
 <context>
@@ -518,6 +646,17 @@
         <source>No channels found</source>
         <translation>لم يُعثر على قنوات</translation>
     </message>
+    <message numerus="yes">
+        <source>%Ln channel(s)</source>
+        <translation>
+            <numerusform>لا قنوات</numerusform>
+            <numerusform>قناة واحدة</numerusform>
+            <numerusform>قناتان</numerusform>
+            <numerusform>%Ln قنوات</numerusform>
+            <numerusform>%Ln قناة</numerusform>
+            <numerusform>%Ln قناة</numerusform>
+        </translation>
+    </message>
     <message>
         <source>Move through the categories and the channels</source>
         <translation>التنقل بين الفئات والقنوات</translation>
@@ -529,6 +668,33 @@
     <message>
         <source>Add the channel to the favourites, or remove it</source>
         <translation>إضافة القناة إلى المفضلة أو إزالتها</translation>
+    </message>
+</context>
+<context>
+    <name>LocalFileDialog</name>
+    <message>
+        <source>Pick a file</source>
+        <translation>اختر ملفًا</translation>
+    </message>
+    <message>
+        <source>Go to the folder above</source>
+        <translation>الانتقال إلى المجلد الأعلى</translation>
+    </message>
+    <message>
+        <source>No video or audio files here</source>
+        <translation>لا توجد ملفات فيديو أو صوت هنا</translation>
+    </message>
+    <message>
+        <source>Showing folders and video and audio files</source>
+        <translation>تُعرض المجلدات وملفات الفيديو والصوت</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>إلغاء</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>فتح</translation>
     </message>
 </context>
 <context>
@@ -545,6 +711,38 @@
         <source>This file is no longer there. It may have been moved or deleted.</source>
         <translation>لم يعد هذا الملف موجودًا. ربما نُقل أو حُذف.</translation>
     </message>
+    <message>
+        <source>You stopped this file at %1.</source>
+        <translation>توقفت عند %1 في هذا الملف.</translation>
+    </message>
+    <message>
+        <source>Resume from %1</source>
+        <translation>المتابعة من %1</translation>
+    </message>
+    <message>
+        <source>Start over</source>
+        <translation>البدء من جديد</translation>
+    </message>
+    <message>
+        <source>Home</source>
+        <translation>المجلد الشخصي</translation>
+    </message>
+    <message>
+        <source>Videos</source>
+        <translation>الفيديوهات</translation>
+    </message>
+    <message>
+        <source>Music</source>
+        <translation>الموسيقى</translation>
+    </message>
+    <message>
+        <source>Downloads</source>
+        <translation>التنزيلات</translation>
+    </message>
+    <message>
+        <source>Desktop</source>
+        <translation>سطح المكتب</translation>
+    </message>
 </context>
 <context>
     <name>LocalMediaScreen</name>
@@ -553,24 +751,12 @@
         <translation>اختر ملفًا</translation>
     </message>
     <message>
-        <source>Video and audio files (%1)</source>
-        <translation>ملفات الفيديو والصوت (%L1)</translation>
-    </message>
-    <message>
-        <source>All files (*)</source>
-        <translation>كل الملفات (*)</translation>
-    </message>
-    <message>
         <source>Clear list</source>
         <translation>مسح القائمة</translation>
     </message>
     <message>
         <source>Play a local video or audio file</source>
         <translation>شغّل ملف فيديو أو صوت محليًا</translation>
-    </message>
-    <message>
-        <source>Pick any video or audio file stored on this device and play it in the Solvane engine. On Windows just use the file picker — drag-and-drop is not required.</source>
-        <translation>اختر أي ملف فيديو أو صوت محفوظ على هذا الجهاز وشغّله بمحرك سولفان. على Windows استخدم منتقي الملفات فحسب، فلا حاجة إلى السحب والإفلات.</translation>
     </message>
     <message>
         <source>Opening file picker…</source>
@@ -583,6 +769,10 @@
     <message>
         <source>Files you open from this device appear here for quick replay.</source>
         <translation>تظهر هنا الملفات التي تفتحها من هذا الجهاز لإعادة تشغيلها بسرعة.</translation>
+    </message>
+    <message>
+        <source>Pick a video or audio file on this computer, or drop one on the window, and it plays here.</source>
+        <translation>اختر ملف فيديو أو صوت من هذا الحاسوب، أو أفلته على النافذة، ليُشغَّل هنا.</translation>
     </message>
 </context>
 <context>
@@ -752,6 +942,17 @@
     <message>
         <source>No movies found in this category.</source>
         <translation>لا توجد أفلام في هذه الفئة.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln movie(s)</source>
+        <translation>
+            <numerusform>لا أفلام</numerusform>
+            <numerusform>فيلم واحد</numerusform>
+            <numerusform>فيلمان</numerusform>
+            <numerusform>%Ln أفلام</numerusform>
+            <numerusform>%Ln فيلمًا</numerusform>
+            <numerusform>%Ln فيلم</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1019,6 +1220,19 @@
         <source>Subtitles</source>
         <translation>الترجمة</translation>
     </message>
+    <message>
+        <source>%1 s</source>
+        <extracomment>The subtitles&apos; delay in seconds, with its sign: &quot;+0.5 s&quot;.</extracomment>
+        <translation>‏%1 ث</translation>
+    </message>
+    <message>
+        <source>Pick a subtitle file (.srt, .ass, .ssa or .vtt) on this computer.</source>
+        <translation>اختر ملف ترجمة (.srt أو .ass أو .ssa أو .vtt) على هذا الحاسوب.</translation>
+    </message>
+    <message>
+        <source>Could not load the subtitle file: %1</source>
+        <translation>تعذر تحميل ملف الترجمة: %1</translation>
+    </message>
 </context>
 <context>
     <name>PlayerErrorView</name>
@@ -1049,6 +1263,28 @@
         <source>Play or pause</source>
         <translation>تشغيل أو إيقاف مؤقت</translation>
     </message>
+    <message numerus="yes">
+        <source>%Ln seconds back</source>
+        <translation>
+            <numerusform>رجوع %Ln ثانية</numerusform>
+            <numerusform>رجوع ثانية</numerusform>
+            <numerusform>رجوع ثانيتين</numerusform>
+            <numerusform>رجوع %Ln ثوانٍ</numerusform>
+            <numerusform>رجوع %Ln ثانية</numerusform>
+            <numerusform>رجوع %Ln ثانية</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln seconds on</source>
+        <translation>
+            <numerusform>تقدّم %Ln ثانية</numerusform>
+            <numerusform>تقدّم ثانية</numerusform>
+            <numerusform>تقدّم ثانيتين</numerusform>
+            <numerusform>تقدّم %Ln ثوانٍ</numerusform>
+            <numerusform>تقدّم %Ln ثانية</numerusform>
+            <numerusform>تقدّم %Ln ثانية</numerusform>
+        </translation>
+    </message>
     <message>
         <source>Louder</source>
         <translation>رفع الصوت</translation>
@@ -1076,28 +1312,6 @@
     <message>
         <source>Next channel</source>
         <translation>القناة التالية</translation>
-    </message>
-    <message numerus="yes">
-        <source>%Ln seconds back</source>
-        <translation>
-            <numerusform>رجوع %Ln ثانية</numerusform>
-            <numerusform>رجوع ثانية</numerusform>
-            <numerusform>رجوع ثانيتين</numerusform>
-            <numerusform>رجوع %Ln ثوانٍ</numerusform>
-            <numerusform>رجوع %Ln ثانية</numerusform>
-            <numerusform>رجوع %Ln ثانية</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>%Ln seconds on</source>
-        <translation>
-            <numerusform>تقدّم %Ln ثانية</numerusform>
-            <numerusform>تقدّم ثانية</numerusform>
-            <numerusform>تقدّم ثانيتين</numerusform>
-            <numerusform>تقدّم %Ln ثوانٍ</numerusform>
-            <numerusform>تقدّم %Ln ثانية</numerusform>
-            <numerusform>تقدّم %Ln ثانية</numerusform>
-        </translation>
     </message>
     <message>
         <source>The list of channels, open or closed</source>
@@ -1179,6 +1393,21 @@
     </message>
 </context>
 <context>
+    <name>PlaylistFile</name>
+    <message>
+        <source>The file %1 is not there.</source>
+        <translation>الملف %1 غير موجود.</translation>
+    </message>
+    <message>
+        <source>The file is larger than the service accepts.</source>
+        <translation>الملف أكبر مما تقبله الخدمة.</translation>
+    </message>
+    <message>
+        <source>The file %1 could not be read.</source>
+        <translation>تعذّرت قراءة الملف %1.</translation>
+    </message>
+</context>
+<context>
     <name>ProfileCard</name>
     <message>
         <source>Default</source>
@@ -1219,6 +1448,10 @@
     <message>
         <source>Edit</source>
         <translation>تعديل</translation>
+    </message>
+    <message>
+        <source>Set the guide address</source>
+        <translation>عيّن عنوان الدليل</translation>
     </message>
 </context>
 <context>
@@ -1264,6 +1497,10 @@
         <source>Remove</source>
         <translation>إزالة</translation>
     </message>
+    <message>
+        <source>Remove from the list</source>
+        <translation>إزالة من القائمة</translation>
+    </message>
 </context>
 <context>
     <name>ReconnectingPlayerEngine</name>
@@ -1275,32 +1512,16 @@
         <source>unsupported stream address</source>
         <translation>عنوان بث غير مدعوم</translation>
     </message>
-    <message>
-        <source>auto</source>
-        <extracomment>A track picker&apos;s choices: the player picks the track / no track at all.</extracomment>
-        <translation>تلقائي</translation>
-    </message>
-    <message>
-        <source>no</source>
-        <translation>بدون</translation>
-    </message>
 </context>
 <context>
     <name>ResultSection</name>
-    <message numerus="yes">
-        <source>%1 · %n</source>
-        <translation>
-            <numerusform>‏%L1 · %Ln</numerusform>
-            <numerusform>%L1 · نتيجة واحدة</numerusform>
-            <numerusform>%L1 · نتيجتان</numerusform>
-            <numerusform>‏%L1 · %Ln نتائج</numerusform>
-            <numerusform>‏%L1 · %Ln نتيجة</numerusform>
-            <numerusform>‏%L1 · %Ln نتيجة</numerusform>
-        </translation>
-    </message>
     <message>
         <source>No matches</source>
         <translation>لا نتائج مطابقة</translation>
+    </message>
+    <message>
+        <source>%1 · %2</source>
+        <translation>‏%1 · %2</translation>
     </message>
 </context>
 <context>
@@ -1309,12 +1530,24 @@
         <source>Nothing matched &quot;%1&quot;. Try a different keyword.</source>
         <translation>لا شيء يطابق «%L1». جرّب كلمة أخرى.</translation>
     </message>
+    <message>
+        <source>%L1+</source>
+        <translation>+%L1</translation>
+    </message>
+    <message>
+        <source>%L1 of %L2</source>
+        <translation>%L1 من %L2</translation>
+    </message>
 </context>
 <context>
     <name>SearchField</name>
     <message>
         <source>Clear</source>
         <translation>مسح</translation>
+    </message>
+    <message>
+        <source>Clear the search</source>
+        <translation>مسح البحث</translation>
     </message>
 </context>
 <context>
@@ -1387,6 +1620,10 @@
     <message>
         <source>OK</source>
         <translation>حسنًا</translation>
+    </message>
+    <message>
+        <source>This profile has no series.</source>
+        <translation>لا توجد مسلسلات في هذا الملف الشخصي.</translation>
     </message>
 </context>
 <context>
@@ -1474,6 +1711,14 @@
         <source>Untitled</source>
         <translation>بلا عنوان</translation>
     </message>
+    <message>
+        <source>Remove from favourites</source>
+        <translation>إزالة من المفضلة</translation>
+    </message>
+    <message>
+        <source>Add to favourites</source>
+        <translation>إضافة إلى المفضلة</translation>
+    </message>
 </context>
 <context>
     <name>SeriesDetailSheet</name>
@@ -1511,6 +1756,17 @@
     <message>
         <source>All</source>
         <translation>الكل</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln series</source>
+        <translation>
+            <numerusform>لا مسلسلات</numerusform>
+            <numerusform>مسلسل واحد</numerusform>
+            <numerusform>مسلسلان</numerusform>
+            <numerusform>%Ln مسلسلات</numerusform>
+            <numerusform>%Ln مسلسلًا</numerusform>
+            <numerusform>%Ln مسلسل</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1697,6 +1953,212 @@
     <message>
         <source>Coming soon</source>
         <translation>قريبًا</translation>
+    </message>
+</context>
+<context>
+    <name>TrackNames</name>
+    <message>
+        <source>Arabic</source>
+        <translation>العربية</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>الإنجليزية</translation>
+    </message>
+    <message>
+        <source>French</source>
+        <translation>الفرنسية</translation>
+    </message>
+    <message>
+        <source>German</source>
+        <translation>الألمانية</translation>
+    </message>
+    <message>
+        <source>Spanish</source>
+        <translation>الإسبانية</translation>
+    </message>
+    <message>
+        <source>Italian</source>
+        <translation>الإيطالية</translation>
+    </message>
+    <message>
+        <source>Portuguese</source>
+        <translation>البرتغالية</translation>
+    </message>
+    <message>
+        <source>Russian</source>
+        <translation>الروسية</translation>
+    </message>
+    <message>
+        <source>Turkish</source>
+        <translation>التركية</translation>
+    </message>
+    <message>
+        <source>Persian</source>
+        <translation>الفارسية</translation>
+    </message>
+    <message>
+        <source>Urdu</source>
+        <translation>الأردية</translation>
+    </message>
+    <message>
+        <source>Hindi</source>
+        <translation>الهندية</translation>
+    </message>
+    <message>
+        <source>Hebrew</source>
+        <translation>العبرية</translation>
+    </message>
+    <message>
+        <source>Kurdish</source>
+        <translation>الكردية</translation>
+    </message>
+    <message>
+        <source>Chinese</source>
+        <translation>الصينية</translation>
+    </message>
+    <message>
+        <source>Japanese</source>
+        <translation>اليابانية</translation>
+    </message>
+    <message>
+        <source>Korean</source>
+        <translation>الكورية</translation>
+    </message>
+    <message>
+        <source>Dutch</source>
+        <translation>الهولندية</translation>
+    </message>
+    <message>
+        <source>Greek</source>
+        <translation>اليونانية</translation>
+    </message>
+    <message>
+        <source>Polish</source>
+        <translation>البولندية</translation>
+    </message>
+    <message>
+        <source>Swedish</source>
+        <translation>السويدية</translation>
+    </message>
+    <message>
+        <source>Indonesian</source>
+        <translation>الإندونيسية</translation>
+    </message>
+    <message>
+        <source>Malay</source>
+        <translation>الملايوية</translation>
+    </message>
+    <message>
+        <source>Bengali</source>
+        <translation>البنغالية</translation>
+    </message>
+    <message>
+        <source>Ukrainian</source>
+        <translation>الأوكرانية</translation>
+    </message>
+    <message>
+        <source>Thai</source>
+        <translation>التايلاندية</translation>
+    </message>
+    <message>
+        <source>Vietnamese</source>
+        <translation>الفيتنامية</translation>
+    </message>
+    <message>
+        <source>Somali</source>
+        <translation>الصومالية</translation>
+    </message>
+    <message>
+        <source>Amharic</source>
+        <translation>الأمهرية</translation>
+    </message>
+    <message>
+        <source>Tamil</source>
+        <translation>التاميلية</translation>
+    </message>
+    <message>
+        <source>mono</source>
+        <extracomment>An audio track&apos;s channel layout: one channel.</extracomment>
+        <translation>أحادي</translation>
+    </message>
+    <message>
+        <source>stereo</source>
+        <extracomment>An audio track&apos;s channel layout: two channels.</extracomment>
+        <translation>ستيريو</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n channels</source>
+        <extracomment>An audio track&apos;s channel layout by its number of channels.</extracomment>
+        <translation>
+            <numerusform>بلا قنوات</numerusform>
+            <numerusform>قناة واحدة</numerusform>
+            <numerusform>قناتان</numerusform>
+            <numerusform>‏%Ln قنوات</numerusform>
+            <numerusform>‏%Ln قناة</numerusform>
+            <numerusform>‏%Ln قناة</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Track %1</source>
+        <extracomment>A track of a film that does not say its language or name: its number.</extracomment>
+        <translation>المسار %1</translation>
+    </message>
+    <message>
+        <source>Forced</source>
+        <extracomment>A subtitle track shown only where the film&apos;s speech is in another language.</extracomment>
+        <translation>إجبارية</translation>
+    </message>
+</context>
+<context>
+    <name>TrackSheet</name>
+    <message>
+        <source>Load a subtitle file</source>
+        <translation>تحميل ملف ترجمة</translation>
+    </message>
+    <message>
+        <source>Subtitle files (%1)</source>
+        <translation>ملفات الترجمة (%1)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>كل الملفات (*)</translation>
+    </message>
+    <message>
+        <source>Loading…</source>
+        <translation>جارٍ التحميل…</translation>
+    </message>
+    <message>
+        <source>Load subtitle file…</source>
+        <translation>تحميل ملف ترجمة…</translation>
+    </message>
+    <message>
+        <source>Delay</source>
+        <translation>التأخير</translation>
+    </message>
+    <message>
+        <source>Subtitles earlier</source>
+        <translation>تقديم الترجمة</translation>
+    </message>
+    <message>
+        <source>Subtitles later</source>
+        <translation>تأخير الترجمة</translation>
+    </message>
+    <message>
+        <source>No delay</source>
+        <translation>بلا تأخير</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>الحجم</translation>
+    </message>
+    <message>
+        <source>Smaller subtitles</source>
+        <translation>ترجمة أصغر</translation>
+    </message>
+    <message>
+        <source>Larger subtitles</source>
+        <translation>ترجمة أكبر</translation>
     </message>
 </context>
 <context>
@@ -1941,6 +2403,26 @@
         <source>The profile could not be saved.</source>
         <translation>تعذّر حفظ الملف.</translation>
     </message>
+    <message>
+        <source>The file is no longer at %1. Choose it again.</source>
+        <translation>لم يعد الملف في %1. اختره مرة أخرى.</translation>
+    </message>
+    <message>
+        <source>The file is larger than the service accepts.</source>
+        <translation>الملف أكبر مما تقبله الخدمة.</translation>
+    </message>
+    <message>
+        <source>This profile reads its playlist from an address; add a new profile for the file.</source>
+        <translation>يقرأ هذا الملف الشخصي قائمة تشغيله من عنوان؛ أضف ملفًا شخصيًا جديدًا لهذا الملف.</translation>
+    </message>
+    <message>
+        <source>Each guide address must start with http:// or https://.</source>
+        <translation>يجب أن يبدأ كل عنوان دليل بـ http:// أو https://.</translation>
+    </message>
+    <message>
+        <source>The file is a playlist the service can import.</source>
+        <translation>الملف قائمة تشغيل تستطيع الخدمة استيرادها.</translation>
+    </message>
 </context>
 <context>
     <name>solvane::BootstrapController</name>
@@ -2107,6 +2589,26 @@
     <message>
         <source>Delete</source>
         <translation>حذف</translation>
+    </message>
+    <message>
+        <source>Where is the playlist file?</source>
+        <translation>أين ملف قائمة التشغيل؟</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is no longer where it was on this computer. Choose it again, or import the copy the service keeps.</source>
+        <translation>لم يعد «%1» في مكانه على هذا الحاسوب. اختره مرة أخرى، أو استورد النسخة التي تحتفظ بها الخدمة.</translation>
+    </message>
+    <message>
+        <source>Choose the file</source>
+        <translation>اختر الملف</translation>
+    </message>
+    <message>
+        <source>Use the service&apos;s copy</source>
+        <translation>استخدم نسخة الخدمة</translation>
+    </message>
+    <message>
+        <source>The playlist file changed — sending it and importing it again…</source>
+        <translation>تغيّر ملف قائمة التشغيل — جارٍ إرساله واستيراده من جديد…</translation>
     </message>
 </context>
 </TS>

@@ -2,12 +2,49 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="en">
 <context>
+    <name>GuideStatus</name>
+    <message numerus="yes">
+        <source>Guide: %Ln channels matched</source>
+        <translation>
+            <numerusform>Guide: %Ln channel matched</numerusform>
+            <numerusform>Guide: %Ln channels matched</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1: read, %Ln channels matched</source>
+        <translation>
+            <numerusform>%1: read, %Ln channel matched</numerusform>
+            <numerusform>%1: read, %Ln channels matched</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>HomeShell</name>
     <message numerus="yes">
         <source>Notifications, %n unread</source>
         <translation>
             <numerusform>Notifications, %n unread</numerusform>
             <numerusform>Notifications, %n unread</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>LiveTvScreen</name>
+    <message numerus="yes">
+        <source>%Ln channel(s)</source>
+        <translation>
+            <numerusform>%Ln channel</numerusform>
+            <numerusform>%Ln channels</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>MoviesScreen</name>
+    <message numerus="yes">
+        <source>%Ln movie(s)</source>
+        <translation>
+            <numerusform>%Ln movie</numerusform>
+            <numerusform>%Ln movies</numerusform>
         </translation>
     </message>
 </context>
@@ -66,16 +103,6 @@
     </message>
 </context>
 <context>
-    <name>ResultSection</name>
-    <message numerus="yes">
-        <source>%1 · %n</source>
-        <translation>
-            <numerusform>%1 · %n</numerusform>
-            <numerusform>%1 · %n</numerusform>
-        </translation>
-    </message>
-</context>
-<context>
     <name>SeriesDetailController</name>
     <message numerus="yes">
         <source>%n seasons</source>
@@ -89,6 +116,27 @@
         <translation>
             <numerusform>%n episode</numerusform>
             <numerusform>%n episodes</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>SeriesScreen</name>
+    <message numerus="yes">
+        <source>%Ln series</source>
+        <translation>
+            <numerusform>%Ln series</numerusform>
+            <numerusform>%Ln series</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>TrackNames</name>
+    <message numerus="yes">
+        <source>%n channels</source>
+        <extracomment>An audio track&apos;s channel layout by its number of channels.</extracomment>
+        <translation>
+            <numerusform>%n channel</numerusform>
+            <numerusform>%n channels</numerusform>
         </translation>
     </message>
 </context>

@@ -6,6 +6,7 @@
 #include "ui/shell/PlatformFacilities.h"
 #include "ui/shell/ServiceContainer.h"
 #include "ui/shell/SolvaneApp.h"
+#include "ui/style/IconTheme.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -30,13 +31,8 @@ void prepareProcess() {
     // only the generic module brings along, comes from QtQuick.Templates.) The style is set
     // here too, for anything that still imports the generic module.
     QQuickStyle::setStyle(QStringLiteral("Basic"));
-    // Icons go by their freedesktop names: from the desktop's theme, else from Breeze (a
-    // desktop without one of its own names none, or only hicolor, which has no actions).
-    const QString theme = QIcon::themeName();
-    if (theme.isEmpty() || theme == QLatin1String("hicolor")) {
-        QIcon::setThemeName(QStringLiteral("breeze"));
-    }
-    QIcon::setFallbackThemeName(QStringLiteral("breeze"));
+    // Icons go by their freedesktop names: from the desktop's theme, else from Breeze.
+    useIconTheme();
     initialisePlatformFacilities();
     // Enter on buttons and focus rings, in every window from the first.
     KeyboardNavigation::instance();

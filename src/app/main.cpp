@@ -8,6 +8,7 @@
 #include "ui/shell/Router.h"
 #include "ui/shell/ServiceContainer.h"
 #include "ui/shell/SolvaneApp.h"
+#include "ui/shell/WindowPlacement.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -56,6 +57,9 @@ int main(int argc, char* argv[]) {
             if (!window) {
                 return 1;
             }
+            // Opens where it was last closed, maximised again if it was.
+            solvane::WindowPlacement placement(solvane::WindowPlacement::defaultFile());
+            placement.track(window, window->size());
             // Frames are announced from the render thread. The first one is logged there, as
             // it is swapped: by then the UI thread is already busy with the first page's
             // start-up work. Once it is up, the media library loads in the background, out of

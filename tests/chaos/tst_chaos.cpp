@@ -126,10 +126,9 @@ public:
     double duration() const override { return 0; }
     bool isPlaying() const override { return true; }
     bool isBuffering() const override { return false; }
-    QList<TrackOption> audioTracks() const override { return {}; }
-    QList<TrackOption> subtitleTracks() const override { return {}; }
-    void setAudioTrack(const TrackOption&) override {}
-    void setSubtitleTrack(const TrackOption&) override {}
+    QList<MediaTrack> tracks() const override { return {}; }
+    void setAudioTrack(const QString&) override {}
+    void setSubtitleTrack(const QString&) override {}
     void setVolume(int) override {}
     void setMuted(bool) override {}
     void dispose() override {}

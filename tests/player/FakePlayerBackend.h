@@ -22,7 +22,7 @@ public:
     bool released = false;
     int volume = 100;
     bool muted = false;
-    QList<solvane::BackendTrack> trackList;
+    QList<solvane::MediaTrack> trackList;
 
     QCoro::Task<> load(QString address, std::optional<double> startAt) override {
         loads.push_back({address, startAt});
@@ -46,7 +46,7 @@ public:
     double duration() const override { return m_duration; }
     bool isPaused() const override { return m_paused; }
     bool isBuffering() const override { return m_buffering; }
-    QList<solvane::BackendTrack> tracks() const override { return trackList; }
+    QList<solvane::MediaTrack> tracks() const override { return trackList; }
     void release() override { released = true; }
 
     void playTo(double seconds) {

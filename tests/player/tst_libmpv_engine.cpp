@@ -207,24 +207,41 @@ void LibmpvEngineTest::listsAndSelectsTracks() {
     LibmpvPlayerEngine engine(Timings{}, headless());
     await(engine.open(m_clip));
     engine.pause(); // the list goes when the media ends; keep it
-    const bool listed = spinUntil(
-        [&] { return engine.audioTracks().size() == 4 && engine.subtitleTracks().size() == 3; }, 30000);
-    QVERIFY2(listed, qPrintable(QStringLiteral("%1 audio, %2 subtitle options")
-                                    .arg(engine.audioTracks().size())
-                                    .arg(engine.subtitleTracks().size())));
+    const auto ofType = [&](const char* type) {
+        QList<MediaTrack> out;
+        for (const MediaTrack& t : engine.tracks()) {
+            if (t.type == QLatin1String(type)) {
+                out.push_back(t);
+            }
+        }
+        return out;
+    };
+    const bool listed =
+        spinUntil([&] { return ofType("audio").size() == 2 && ofType("sub").size() == 1; }, 30000);
+    QVERIFY2(listed, qPrintable(QStringLiteral("%1 audio, %2 subtitle tracks")
+                                    .arg(ofType("audio").size())
+                                    .arg(ofType("sub").size())));
 
-    const QList<TrackOption> audio{{"auto", "auto"}, {"no", "no"}, {"1", "eng"}, {"2", "Commentary"}};
-    QCOMPARE(engine.audioTracks(), audio);
-    const QList<TrackOption> subs{{"auto", "auto"}, {"no", "no"}, {"1", "fre"}};
-    QCOMPARE(engine.subtitleTracks(), subs);
+    const QList<MediaTrack> audio = ofType("audio");
+    QCOMPARE(audio[0].id, QStringLiteral("1"));
+    QCOMPARE(audio[0].lang, QStringLiteral("eng"));
+    QCOMPARE(audio[0].codec, QStringLiteral("mp2"));
+    QVERIFY(audio[0].channelCount >= 1);
+    // mpv lists the tracks first and chooses among them a moment later.
+    QVERIFY(spinUntil([&] { return ofType("audio").value(0).selected; }));
+    QCOMPARE(audio[1].title, QStringLiteral("Commentary"));
+    QCOMPARE(ofType("sub")[0].lang, QStringLiteral("fre"));
 
-    engine.setAudioTrack({"2", "Commentary"});
+    engine.setAudioTrack(QStringLiteral("2"));
     QVERIFY(spinUntil([&] { return mpvProperty(engine, "aid") == QLatin1String("2"); }));
-    engine.setSubtitleTrack({"off", "Off"});
+    // The list follows the choice.
+    QVERIFY(
+        spinUntil([&] { return ofType("audio").value(1).selected && !ofType("audio").value(0).selected; }));
+    engine.setSubtitleTrack(QStringLiteral("off"));
     QVERIFY(spinUntil([&] { return mpvProperty(engine, "sid") == QLatin1String("no"); }));
-    engine.setSubtitleTrack({"1", "fre"});
+    engine.setSubtitleTrack(QStringLiteral("1"));
     QVERIFY(spinUntil([&] { return mpvProperty(engine, "sid") == QLatin1String("1"); }));
-    engine.setAudioTrack({"9", "gone"});
+    engine.setAudioTrack(QStringLiteral("9"));
     // Automatic choice: mpv reads back "auto" or the track it picked, the first one here.
     QVERIFY(spinUntil([&] {
         const QString aid = mpvProperty(engine, "aid");

@@ -60,7 +60,7 @@ private slots:
     void endsOfMedia();
     void trackSelection_data();
     void trackSelection();
-    void trackListsStartWithPseudoEntries();
+    void newStreamStartsOnDefaultTracks();
     void recoveryPendingAtDisposeDoesNothing();
     void firstLoadFailureReachesTheCaller();
     void openAgainStartsAFreshCount();
@@ -278,29 +278,32 @@ void ReconnectingEngineTest::trackSelection() {
     Rig rig;
     rig.backend->trackList = {
         {"1", "audio", "", "eng"}, {"2", "audio", "Commentary", "eng"}, {"1", "sub", "", "fre"}};
-    const TrackOption option{chosen, QStringLiteral("whatever")};
     if (subtitle) {
-        rig.engine.setSubtitleTrack(option);
+        rig.engine.setSubtitleTrack(chosen);
     } else {
-        rig.engine.setAudioTrack(option);
+        rig.engine.setAudioTrack(chosen);
     }
     QCOMPARE(rig.backend->selections.size(), 1);
     QCOMPARE(rig.backend->selections[0].first, subtitle ? QStringLiteral("sub") : QStringLiteral("audio"));
     QCOMPARE(rig.backend->selections[0].second, selected);
 }
 
-void ReconnectingEngineTest::trackListsStartWithPseudoEntries() {
+// The player keeps a chosen track number from one stream to the next, where it may be another
+// language; a new stream starts on its own defaults, a reconnection keeps the choice.
+void ReconnectingEngineTest::newStreamStartsOnDefaultTracks() {
     Rig rig;
-    rig.backend->trackList = {{"1", "video", "", ""},
-                              {"1", "audio", "", "eng"},
-                              {"2", "audio", "Commentary", "eng"},
-                              {"3", "audio", "", ""},
-                              {"1", "sub", "", "fre"}};
-    const QList<TrackOption> audio{
-        {"auto", "auto"}, {"no", "no"}, {"1", "eng"}, {"2", "Commentary"}, {"3", "3"}};
-    QCOMPARE(rig.engine.audioTracks(), audio);
-    const QList<TrackOption> subs{{"auto", "auto"}, {"no", "no"}, {"1", "fre"}};
-    QCOMPARE(rig.engine.subtitleTracks(), subs);
+    rig.engine.setLive(true);
+    rig.backend->trackList = {{"1", "audio", "", "eng"}, {"2", "audio", "", "ara"}};
+    await(rig.engine.open(streamUrl));
+    const QList<QPair<QString, QString>> defaults{{"audio", "auto"}, {"sub", "auto"}};
+    QCOMPARE(rig.backend->selections, defaults);
+    rig.engine.setAudioTrack(QStringLiteral("2"));
+    rig.backend->end(PlayerBackend::EndReason::Eof); // a channel that ends has failed
+    QVERIFY(spinUntil([&] { return rig.backend->loads.size() == 2; }));
+    QCOMPARE(rig.backend->selections.size(), 3);
+    QCOMPARE(rig.backend->selections.last(), (QPair<QString, QString>{"audio", "2"}));
+    await(rig.engine.open(QStringLiteral("http://127.0.0.1:9/other.ts")));
+    QCOMPARE(rig.backend->selections.mid(3), defaults);
 }
 
 void ReconnectingEngineTest::recoveryPendingAtDisposeDoesNothing() {

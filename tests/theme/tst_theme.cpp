@@ -60,10 +60,15 @@ private slots:
         QTest::newRow("carbon secondary") << AppThemeKey::carbon << "secondary" << QRgb(0xFFFFA36B);
         QTest::newRow("carbon text on secondary is black")
             << AppThemeKey::carbon << "onSecondary" << QRgb(0xFF000000);
-        QTest::newRow("carbon text on primary is white")
-            << AppThemeKey::carbon << "onPrimary" << QRgb(0xFFFFFFFF);
-        QTest::newRow("aurora accent carries white")
-            << AppThemeKey::aurora << "onPrimary" << QRgb(0xFFFFFFFF);
+        // White on the coral and on the cyan reads at under 3:1, black at over 7:1.
+        QTest::newRow("carbon text on primary is black")
+            << AppThemeKey::carbon << "onPrimary" << QRgb(0xFF000000);
+        QTest::newRow("aurora accent carries black")
+            << AppThemeKey::aurora << "onPrimary" << QRgb(0xFF000000);
+        QTest::newRow("midnight buttons carry white")
+            << AppThemeKey::midnight << "filledButtonForeground" << QRgb(0xFFFFFFFF);
+        QTest::newRow("midnight buttons keep the accent")
+            << AppThemeKey::midnight << "filledButtonBackground" << QRgb(0xFF6C5CE7);
         QTest::newRow("crystal page is solid")
             << AppThemeKey::crystal << "pageBackground" << QRgb(0xFFF4F5FB);
         QTest::newRow("crystal title bar is solid")
@@ -99,6 +104,82 @@ private slots:
         QFETCH(QRgb, expected);
         QCOMPARE(QString::number(colourByName(toThemeData(byKey(key)), field), 16),
                  QString::number(expected, 16));
+    }
+
+    // Every style with every accent a user can pick: text at 4.5:1 on whatever it sits on,
+    // icons and focus borders at 3:1, and the text on accent fills at 4.5:1.
+    void contrast_data() {
+        QTest::addColumn<AppThemeKey>("key");
+        QTest::addColumn<QColor>("accent");
+        for (const SvTheme& style : themeCatalogue()) {
+            QList<QColor> accents{style.accent};
+            accents.append(accentChoices());
+            for (const QColor& accent : accents) {
+                QTest::addRow("%s %s", qPrintable(themeKeyName(style.key)), qPrintable(accent.name()))
+                    << style.key << accent;
+            }
+        }
+    }
+    void contrast() {
+        QFETCH(AppThemeKey, key);
+        QFETCH(QColor, accent);
+        const SvTheme theme = byKey(key).withAccent(accent);
+        const ThemePalette p = toThemeData(theme);
+        const QColor page = composited(theme.background, Qt::white);
+        const QList<std::pair<const char*, QColor>> grounds{
+            {"page", page},
+            {"surface", composited(p.surface, page)},
+            {"card", composited(p.cardColor, page)},
+            {"rail", composited(p.railBackground, page)},
+        };
+        QStringList failures;
+        auto check = [&](const char* what, const QColor& fg, const char* on, const QColor& bg, double least) {
+            const double ratio = contrastRatio(fg, bg);
+            if (ratio < least) {
+                failures << QStringLiteral("%1 %2 on %3 %4: %5 < %6")
+                                .arg(QLatin1String(what), fg.name(QColor::HexArgb), QLatin1String(on),
+                                     bg.name(), QString::number(ratio, 'f', 2), QString::number(least));
+            }
+        };
+        const QList<std::pair<const char*, QColor>> text{
+            {"textColor", p.textColor},
+            {"mutedColor", p.mutedColor},
+            {"primary", p.primary},
+            {"error", p.error},
+            {"textButtonForeground", p.textButtonForeground},
+            {"railSelectedLabelColor", p.railSelectedLabelColor},
+            {"railUnselectedColor", p.railUnselectedColor},
+            {"bottomBarSelectedColor", p.bottomBarSelectedColor},
+            {"chipLabelColor", p.chipLabelColor},
+            {"titleBarForeground", p.titleBarForeground},
+        };
+        const QList<std::pair<const char*, QColor>> icons{
+            {"listRowIconColor", p.listRowIconColor},
+            {"railSelectedIconColor", p.railSelectedIconColor},
+            {"inputFocusedBorderColor", p.inputFocusedBorderColor},
+        };
+        for (const auto& [groundName, ground] : grounds) {
+            for (const auto& [name, colour] : text) {
+                check(name, colour, groundName, ground, 4.5);
+            }
+            for (const auto& [name, colour] : icons) {
+                check(name, colour, groundName, ground, 3.0);
+            }
+        }
+        const QColor input = composited(p.inputFill, page);
+        check("textColor", p.textColor, "inputFill", input, 4.5);
+        check("inputHintColor", p.inputHintColor, "inputFill", input, 4.5);
+        check("onPrimary", p.onPrimary, "primary", p.primary, 4.5);
+        check("onSecondary", p.onSecondary, "secondary", p.secondary, 4.5);
+        check("onError", p.onError, "error", p.error, 4.5);
+        check("filledButtonForeground", p.filledButtonForeground, "filledButtonBackground",
+              p.filledButtonBackground, 4.5);
+        check("chipSelectedLabelColor", p.chipSelectedLabelColor, "chipSelectedColor", p.chipSelectedColor,
+              4.5);
+        check("fabForeground", p.fabForeground, "fabBackground", p.fabBackground, 4.5);
+        check("messageBarTextColor", p.messageBarTextColor, "messageBarBackground",
+              composited(p.messageBarBackground, page), 4.5);
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1String("\n"))));
     }
 
     void sizesFollowTheRadius() {
@@ -274,7 +355,11 @@ private slots:
 
         ThemeData instant(&controller, 0);
         controller.setAccent(QColor::fromRgba(0xFF00FF00));
-        QCOMPARE(instant.primary().rgba(), QRgb(0xFF00FF00));
+        // Green on the crystal page is too pale to read as text: the fills keep it, text gets
+        // a darker green.
+        QCOMPARE(instant.palette().filledButtonBackground.rgba(), QRgb(0xFF00FF00));
+        QVERIFY(instant.primary().green() > 2 * instant.primary().red());
+        QVERIFY(contrastRatio(instant.primary(), QColor::fromRgba(0xFFF4F5FB)) >= 4.5);
         QCOMPARE(instant.gradientStart().rgba(), QRgb(0xFF00FF00));
     }
 

@@ -655,27 +655,28 @@ void TestRtlLayout::readingSideControls() {
     const QRectF backRect = back->mapRectToScene(QRectF(0, 0, back->width(), back->height()));
     QRectF titleRect;
     QRectF arrowRect;
-    QString arrowGlyph;
+    const QQuickItem* arrow = nullptr;
     for (const DrawnItem& drawn : drawnItems(m_client.window())) {
         if (drawn.item == title) {
             titleRect = drawn.rect;
         }
-        if (!drawn.isText && inside(drawn.item, back) && !drawn.item->childItems().isEmpty()) {
+        if (!drawn.isText && inside(drawn.item, back)) {
             arrowRect = drawn.rect;
-            arrowGlyph = drawn.item->childItems().first()->property("text").toString();
+            arrow = drawn.item;
         }
     }
     QVERIFY(!titleRect.isEmpty());
     QVERIFY(!arrowRect.isEmpty());
+    // The back arrow points against the reading direction: to the right in Arabic.
+    QCOMPARE(arrow->property("name").toString(), QStringLiteral("go-previous-symbolic"));
+    QCOMPARE(arrow->property("mirrored").toBool(), rightToLeft);
     if (rightToLeft) {
         QVERIFY2(backRect.left() >= titleRect.right(), "the back button is not on the right of the title");
         QVERIFY2(backRect.right() > m_client.window()->width() - 80,
                  "the back button is not at the right edge");
-        QCOMPARE(arrowGlyph, QStringLiteral("\u2192"));
     } else {
         QVERIFY2(backRect.right() <= titleRect.left(), "the back button is not on the left of the title");
         QVERIFY2(backRect.left() < 80, "the back button is not at the left edge");
-        QCOMPARE(arrowGlyph, QStringLiteral("\u2190"));
     }
 
     // The name field: icon first, then the label, then (once typed) the text, in reading order.

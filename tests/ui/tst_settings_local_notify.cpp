@@ -19,11 +19,13 @@
 #include "ui/style/ThemeController.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -49,6 +51,7 @@ private slots:
     void cleanupTestCase();
     void bellCountsAndOpeningMarksRead();
     void localFilePlaysAndIsRemembered();
+    void inWindowDialogStartsInVideos();
     void styleAndLanguageKeptAfterRestart();
 
 private:
@@ -259,6 +262,44 @@ void TestSettingsLocalNotify::localFilePlaysAndIsRemembered() {
     QCOMPARE(RecentLocalMedia::of(m_client.container())->count(), 2);
     QVERIFY(!m_client.driver()->find("recentTile")->property("available").toBool());
     shoot("local-vanished");
+    m_client.container()->routerProvider()->go("/home");
+}
+
+// Without the desktop's portal the dialog is the one in the window: it opens in the videos
+// folder, beside the places, and its Open plays the file chosen.
+void TestSettingsLocalNotify::inWindowDialogStartsInVideos() {
+    QTemporaryDir home;
+    QVERIFY(QDir(home.path()).mkpath("Videos/Kept"));
+    // Whether it plays is not the question here: the player shows it or its error.
+    QFile clip(home.filePath("Videos/clip.mp4"));
+    QVERIFY(clip.open(QIODevice::WriteOnly));
+    clip.write(QByteArray(1024, 'x'));
+    clip.close();
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toUtf8());
+    FilePicker::setFactory([] { return std::make_unique<DialogFilePicker>(); });
+    const auto restore = qScopeGuard([&] {
+        qputenv("HOME", oldHome);
+        FilePicker::setFactory([] { return std::make_unique<FixedPicker>(); });
+    });
+
+    m_client.container()->routerProvider()->push("/local");
+    QVERIFY(waitForPage("/local"));
+    click("pickFile");
+    QQuickItem* path = waitFor("folderPath");
+    QVERIFY(path);
+    QVERIFY2(spinUntil([&] { return path->property("text").toString().endsWith("/Videos"); }),
+             qPrintable(path->property("text").toString()));
+    QVERIFY(waitFor("fileEntry_Kept"));
+    QVERIFY(waitFor("places"));
+    shoot("local-file-dialog");
+    click("fileEntry_clip.mp4");
+    click("fileOpen");
+    QVERIFY(waitForPage("/player"));
+    m_client.container()->routerProvider()->back();
+    QVERIFY(waitForPage("/local"));
+    QCOMPARE(RecentLocalMedia::of(m_client.container())->items().first().path,
+             home.filePath("Videos/clip.mp4"));
     m_client.container()->routerProvider()->go("/home");
 }
 

@@ -346,9 +346,6 @@ private slots:
         QTest::newRow("brand mark") << QByteArray("BrandMark {}") << ""
                                     << ""
                                     << "";
-        QTest::newRow("line glyph") << QByteArray("LineGlyph { shape: \"bell\" }") << ""
-                                    << ""
-                                    << "";
     }
     void sharedFeatureViewsNeedOnlyTheStyle() {
         QFETCH(QByteArray, qml);
@@ -385,27 +382,31 @@ private slots:
             const char* following;
         };
         const Row rows[] = {
-            {"field label", "SvTextField { iconName: \"profile\"; label: \"Profile Name\" }", "fieldIcon",
-             "fieldLabel"},
-            {"field text", "SvTextField { iconName: \"profile\"; label: \"Profile Name\"; text: \"Family\" }",
+            {"field label", "SvTextField { iconName: \"avatar-default-symbolic\"; label: \"Profile Name\" }",
+             "fieldIcon", "fieldLabel"},
+            {"field text",
+             "SvTextField { iconName: \"avatar-default-symbolic\"; label: \"Profile Name\"; text: \"Family\" "
+             "}",
              "fieldIcon", "field"},
             {"field clear",
              "SvTextField { clearable: true; label: \"Server URL\"; text: \"http://example.test\" }", "field",
              "fieldClear"},
-            {"field hint", "SvTextField { iconName: \"search\"; placeholderText: \"e.g. Home IPTV\" }",
+            {"field hint",
+             "SvTextField { iconName: \"edit-find-symbolic\"; placeholderText: \"e.g. Home IPTV\" }",
              "fieldIcon", "fieldHint"},
             {"list row icon",
-             "SvListRow { iconName: \"settings\"; text: \"Language\"; trailing: \"English\" }", "rowIcon",
-             "rowTitle"},
+             "SvListRow { iconName: \"settings-configure\"; text: \"Language\"; trailing: \"English\" }",
+             "rowIcon", "rowTitle"},
             {"list row trailing",
-             "SvListRow { iconName: \"settings\"; text: \"Language\"; trailing: \"English\" }", "rowTitle",
-             "rowTrailing"},
+             "SvListRow { iconName: \"settings-configure\"; text: \"Language\"; trailing: \"English\" }",
+             "rowTitle", "rowTrailing"},
             {"section header", "SectionHeader { title: \"Movies\"; seeAllAction: () => {} }", "sectionTitle",
              "seeAllButton"},
             {"title bar",
              "SvTitleBar { title: \"Settings\"; Item { objectName: \"barAction\"; width: 24; height: 24 } }",
              "titleBarTitle", "barAction"},
-            {"button", "SvButton { iconName: \"refresh\"; text: \"Refresh\"; objectName: \"button\" }",
+            {"button",
+             "SvButton { iconName: \"view-refresh-symbolic\"; text: \"Refresh\"; objectName: \"button\" }",
              "buttonIcon", "buttonLabel"},
         };
         for (const Row& row : rows) {

@@ -37,7 +37,7 @@ Window {
             SvButton {
                 kind: "text"
                 text: Style.t("refresh")
-                iconName: "refresh"
+                iconName: "view-refresh-symbolic"
             }
         }
 
@@ -49,11 +49,11 @@ Window {
             anchors.left: parent.left
             visible: window.width >= 720
 
-            SvRailItem { text: Style.t("home"); iconName: "home"; checked: true }
-            SvRailItem { text: Style.t("live_tv"); iconName: "live_tv" }
-            SvRailItem { text: Style.t("movies"); iconName: "movie" }
-            SvRailItem { text: Style.t("series"); iconName: "series" }
-            SvRailItem { text: Style.t("settings"); iconName: "settings" }
+            SvRailItem { text: Style.t("home"); iconName: "go-home-symbolic"; checked: true }
+            SvRailItem { text: Style.t("live_tv"); iconName: "tv" }
+            SvRailItem { text: Style.t("movies"); iconName: "emblem-videos-symbolic" }
+            SvRailItem { text: Style.t("series"); iconName: "view-list-details" }
+            SvRailItem { text: Style.t("settings"); iconName: "settings-configure" }
         }
 
         Flickable {
@@ -107,7 +107,7 @@ Window {
                         posterHeight: 190
                         url: ""
                         radius: Style.theme.cardRadius
-                        fallbackIcon: "movie"
+                        fallbackIcon: "emblem-videos-symbolic"
                     }
                     PosterImage {
                         posterWidth: 130
@@ -135,7 +135,7 @@ Window {
                                 font.pixelSize: 13 * Style.textScale
                             }
                             Item { Layout.fillHeight: true }
-                            SvButton { kind: "text"; text: Style.t("open"); iconName: "play" }
+                            SvButton { kind: "text"; text: Style.t("open"); iconName: "media-playback-start-symbolic" }
                         }
                     }
                     SvCard {
@@ -154,9 +154,9 @@ Window {
                     Layout.fillWidth: true
                     spacing: 14
 
-                    GradientButton { label: Style.t("sign_in"); iconName: "play"; pressAction: () => messageBar.show("Pressed", 2000) }
-                    GradientButton { label: "Saving…"; iconName: "check" }
-                    SvButton { kind: "filled"; text: Style.t("add_profile"); iconName: "add" }
+                    GradientButton { label: Style.t("sign_in"); iconName: "media-playback-start-symbolic"; pressAction: () => messageBar.show("Pressed", 2000) }
+                    GradientButton { label: "Saving…"; iconName: "object-select-symbolic" }
+                    SvButton { kind: "filled"; text: Style.t("add_profile"); iconName: "list-add-symbolic" }
                     SvButton { kind: "outlined"; text: Style.t("retry") }
                     SvButton { kind: "text"; text: Style.t("later") }
                     SvButton { kind: "filled"; text: Style.t("delete"); enabled: false }
@@ -165,7 +165,7 @@ Window {
                 }
                 GradientButton {
                     label: Style.t("welcome")
-                    iconName: "arrow_forward"
+                    iconName: "go-next-symbolic"
                     expand: true
                     pressAction: () => messageBar.show("Expanded", 2000)
                 }
@@ -195,7 +195,7 @@ Window {
                     columnSpacing: 14
                     rowSpacing: 14
 
-                    SvTextField { Layout.fillWidth: true; iconName: "profile"; label: Style.t("profile_name") }
+                    SvTextField { Layout.fillWidth: true; iconName: "avatar-default-symbolic"; label: Style.t("profile_name") }
                     SvTextField { Layout.fillWidth: true; clearable: true; label: Style.t("server_url"); text: "https://example.test:8080" }
                     SvTextField { Layout.fillWidth: true; label: Style.t("username"); placeholderText: "name@example"; focus: true }
                     SvTextField { Layout.fillWidth: true; placeholderText: Style.t("search") + "…" }
@@ -212,9 +212,9 @@ Window {
                         anchors.left: parent.left
                         anchors.right: parent.right
                         spacing: 0
-                        SvListRow { Layout.fillWidth: true; text: Style.t("themes"); subtitle: Style.theme.name; iconName: "star"; trailing: "›" }
-                        SvListRow { Layout.fillWidth: true; text: Style.t("language"); subtitle: Style.language; iconName: "info"; highlighted: true }
-                        SvListRow { Layout.fillWidth: true; text: Style.t("check_updates"); iconName: "refresh" }
+                        SvListRow { Layout.fillWidth: true; text: Style.t("themes"); subtitle: Style.theme.name; iconName: "starred-symbolic"; trailingIconName: "go-next-symbolic" }
+                        SvListRow { Layout.fillWidth: true; text: Style.t("language"); subtitle: Style.language; iconName: "help-about-symbolic"; highlighted: true }
+                        SvListRow { Layout.fillWidth: true; text: Style.t("check_updates"); iconName: "view-refresh-symbolic" }
                     }
                 }
 
@@ -233,7 +233,7 @@ Window {
                         padding: 0
                         EmptyState {
                             anchors.fill: parent
-                            icon: "favorite"
+                            icon: "starred-symbolic"
                             title: Style.t("favorites")
                             message: "Nothing here yet. Add channels and movies to see them here."
 
@@ -270,9 +270,9 @@ Window {
                 SvBottomBar {
                     Layout.fillWidth: true
 
-                    SvBottomBarItem { text: Style.t("home"); iconName: "home"; checked: true }
-                    SvBottomBarItem { text: Style.t("search"); iconName: "search" }
-                    SvBottomBarItem { text: Style.t("settings"); iconName: "settings" }
+                    SvBottomBarItem { text: Style.t("home"); iconName: "go-home-symbolic"; checked: true }
+                    SvBottomBarItem { text: Style.t("search"); iconName: "edit-find-symbolic" }
+                    SvBottomBarItem { text: Style.t("settings"); iconName: "settings-configure" }
                 }
             }
         }
@@ -285,9 +285,9 @@ Window {
             anchors.bottom: parent.bottom
             visible: window.width < 720
 
-            SvBottomBarItem { text: Style.t("home"); iconName: "home"; checked: true }
-            SvBottomBarItem { text: Style.t("live_tv"); iconName: "live_tv" }
-            SvBottomBarItem { text: Style.t("settings"); iconName: "settings" }
+            SvBottomBarItem { text: Style.t("home"); iconName: "go-home-symbolic"; checked: true }
+            SvBottomBarItem { text: Style.t("live_tv"); iconName: "tv" }
+            SvBottomBarItem { text: Style.t("settings"); iconName: "settings-configure" }
         }
 
         SvMessageBar {

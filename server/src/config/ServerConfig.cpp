@@ -235,6 +235,9 @@ static bool applyValue(ServerConfig* c, const QString& key, const QVariant& v, Q
         asInt64(&c->maxBodyBytes);
     } else if (key == QLatin1String("max_download_bytes")) {
         asInt64(&c->maxDownloadBytes);
+    } else if (key == QLatin1String("max_upload_bytes")) {
+        asInt64(&c->maxUploadBytes);
+        ok = ok && c->maxUploadBytes > 0;
     } else if (key == QLatin1String("fetch_timeout_seconds")) {
         int s = 0;
         asInt(&s);
@@ -373,6 +376,7 @@ bool parseCommandLine(const QStringList& args, ServerConfig* config, QString* co
         {QStringLiteral("sync-page-size"), QStringLiteral("records per sync pull or favourites page")},
         {QStringLiteral("max-body-bytes"), QStringLiteral("largest accepted request body")},
         {QStringLiteral("max-download-bytes"), QStringLiteral("largest accepted playlist or panel answer")},
+        {QStringLiteral("max-upload-bytes"), QStringLiteral("largest playlist file a client may send")},
         {QStringLiteral("fetch-timeout-seconds"), QStringLiteral("idle time-out of outbound fetches")},
         {QStringLiteral("fetch-total-timeout-seconds"),
          QStringLiteral("overall time-out of outbound fetches")},

@@ -66,6 +66,8 @@ struct ServerConfig {
     int syncPageSize = 1000; // records per /sync pull and favourites page
     qint64 maxBodyBytes = 1 << 20;
     qint64 maxDownloadBytes = qint64(512) << 20;
+    // A playlist file sent by a client, as sent (gzip inflates up to maxDownloadBytes).
+    qint64 maxUploadBytes = qint64(64) << 20;
     int fetchIdleTimeoutMs = 30000;
     int fetchTotalTimeoutMs = 600000;
 

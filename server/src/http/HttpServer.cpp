@@ -401,7 +401,11 @@ void Session::readRequest() {
     m_parser.emplace();
     m_parser->header_limit(
         std::uint32_t(qBound<qint64>(1024, m_shared->options.maxHeaderBytes, qint64(1) << 24)));
-    m_parser->body_limit(std::uint64_t(qMax<qint64>(0, m_shared->options.maxBodyBytes)));
+    // A route may take larger bodies than the rest (an upload); the parser checks a declared
+    // length against this at the end of the headers, and onHeader() narrows it to the
+    // request's own route.
+    m_parser->body_limit(
+        std::uint64_t(qMax<qint64>(0, m_shared->router->largestBodyLimit(m_shared->options.maxBodyBytes))));
     m_headerSeen = false;
     http::async_read_some(
         m_socket, m_buffer, *m_parser,
@@ -476,6 +480,22 @@ void Session::onHeader() {
         refuse(400, QStringLiteral("BAD_REQUEST"),
                QStringLiteral("The request's transfer coding is not supported."));
         return;
+    }
+    if (!m_parser->is_done()) {
+        const beast::string_view m = h.method_string();
+        const beast::string_view target = h.target();
+        const QUrl url = QUrl::fromEncoded(QByteArray(target.data(), qsizetype(target.size())));
+        const qint64 limit = qMax<qint64>(
+            0, m_shared->router->bodyLimit(QByteArray(m.data(), qsizetype(m.size())),
+                                           url.path(QUrl::FullyEncoded), m_shared->options.maxBodyBytes));
+        const auto length = m_parser->content_length();
+        if (length && *length > std::uint64_t(limit)) {
+            refuse(413, QStringLiteral("PAYLOAD_TOO_LARGE"),
+                   QStringLiteral("The request body is too large."));
+            return;
+        }
+        // No body octet has been parsed yet (the parser stops after the headers).
+        m_parser->body_limit(std::uint64_t(limit));
     }
     if (!m_parser->is_done() && beast::iequals(h[http::field::expect], "100-continue")) {
         m_continue.emplace(http::status::continue_, h.version());

@@ -11,8 +11,8 @@ namespace solvane::server {
 
 void Router::add(const QByteArray& method, const QString& pattern, Handler handler, bool needsAuth,
                  bool slow) {
-    m_routes.push_back(
-        {method, pattern.split(QLatin1Char('/'), Qt::SkipEmptyParts), std::move(handler), needsAuth, slow});
+    m_routes.push_back({method, pattern.split(QLatin1Char('/'), Qt::SkipEmptyParts), std::move(handler),
+                        needsAuth, slow, -1});
 }
 
 bool Router::isSlow(const QByteArray& method, const QString& path) const {
@@ -22,6 +22,32 @@ bool Router::isSlow(const QByteArray& method, const QString& path) const {
     const std::vector<Route>& routes = routesFor(path, &routed);
     const Route* r = find(routes, method, segments(routed), &params, &known);
     return r && r->slow;
+}
+
+void Router::setBodyLimit(const QByteArray& method, const QString& pattern, qint64 maxBytes) {
+    const QStringList segs = pattern.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (Route& r : m_routes) {
+        if (r.method == method && r.segs == segs) {
+            r.maxBody = maxBytes;
+        }
+    }
+}
+
+qint64 Router::bodyLimit(const QByteArray& method, const QString& path, qint64 fallback) const {
+    QStringList params;
+    bool known = false;
+    QString routed;
+    const std::vector<Route>& routes = routesFor(path, &routed);
+    const Route* r = find(routes, method, segments(routed), &params, &known);
+    return r && r->maxBody >= 0 ? r->maxBody : fallback;
+}
+
+qint64 Router::largestBodyLimit(qint64 fallback) const {
+    qint64 largest = fallback;
+    for (const Route& r : m_routes) {
+        largest = qMax(largest, r.maxBody);
+    }
+    return largest;
 }
 
 QStringList Router::segments(const QString& encodedPath) {
@@ -36,7 +62,7 @@ QStringList Router::segments(const QString& encodedPath) {
 
 void Router::addPage(const QByteArray& method, const QString& pattern, Handler handler) {
     m_pages.push_back(
-        {method, pattern.split(QLatin1Char('/'), Qt::SkipEmptyParts), std::move(handler), false, false});
+        {method, pattern.split(QLatin1Char('/'), Qt::SkipEmptyParts), std::move(handler), false, false, -1});
 }
 
 const std::vector<Router::Route>& Router::routesFor(const QString& path, QString* routedPath) const {

@@ -20,6 +20,13 @@ public:
     void add(const QByteArray& method, const QString& pattern, Handler handler, bool needsAuth = true,
              bool slow = false);
     bool isSlow(const QByteArray& method, const QString& path) const;
+    // A route that takes bodies larger than the server's limit (a playlist upload):
+    // only its own requests may send that much.
+    void setBodyLimit(const QByteArray& method, const QString& pattern, qint64 maxBytes);
+    // The body limit of the route a request goes to, or `fallback` when it has none of its own.
+    qint64 bodyLimit(const QByteArray& method, const QString& path, qint64 fallback) const;
+    // The largest limit of any route, at least `fallback`.
+    qint64 largestBodyLimit(qint64 fallback) const;
     void setAuthenticator(Authenticator auth) { m_auth = std::move(auth); }
 
     // With an API base set ("/api/v2"), the router sees whole paths: those under
@@ -45,6 +52,7 @@ private:
         Handler handler;
         bool needsAuth;
         bool slow;
+        qint64 maxBody = -1; // -1: the server's limit
     };
     // The routes a whole path belongs to (API or pages), and the path they see.
     const std::vector<Route>& routesFor(const QString& path, QString* routedPath) const;

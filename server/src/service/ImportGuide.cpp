@@ -33,12 +33,79 @@ QString forLog(const QUrl& url) {
     return url.scheme() + QStringLiteral("://") + url.host() + url.path();
 }
 
+// What one guide source gave; kept per profile until the next refresh.
+struct SourceResult {
+    QString origin; // "playlist", "panel", "user" or "panel_streams"
+    QString url;    // as shown to the profile's owner
+    QString state;  // "read", "unreachable" or "not_guide"
+    QString reason;
+    qint64 channels = 0;
+    qint64 programmes = 0;
+};
+
+// The address as its owner sees it: the addresses a source names go without their
+// query (a panel's and many playlists' carry the account's password there).
+QString shown(const QUrl& url, const QString& origin) {
+    return origin == QLatin1String("user") ? url.toString() : url.adjusted(QUrl::RemoveQuery).toString();
+}
+
+void record(Db& db, QMutex& writeLock, qint64 profileId, const QList<SourceResult>& results) {
+    try {
+        WriteTurn writing(db, writeLock);
+        Transaction tx(db);
+        db.run(QStringLiteral("DELETE FROM guide_results WHERE profile_id=?"), {profileId});
+        const QVariant status =
+            db.scalar(QStringLiteral("SELECT status FROM profiles WHERE id=?"), {profileId});
+        if (!status.isValid() || status.toString() == QLatin1String("deleted")) {
+            return;
+        }
+        const QString now = nowIso();
+        for (qsizetype i = 0; i < results.size(); ++i) {
+            const SourceResult& r = results[i];
+            db.run(
+                QStringLiteral("INSERT INTO guide_results(profile_id, position, origin, url, state, reason, "
+                               "channels, programmes, checked_at) VALUES(?,?,?,?,?,?,?,?,?)"),
+                {profileId, qint64(i), r.origin, r.url, r.state,
+                 r.reason.isEmpty() ? QVariant() : QVariant(r.reason), r.channels, r.programmes, now});
+        }
+        tx.commit();
+    } catch (const std::exception& e) {
+        qCWarning(lcGuide) << "profile" << profileId << "guide results not kept:" << e.what();
+    }
+}
+
 } // namespace
 
-void ImportManager::refreshGuide(Db& db, qint64 profileId, const GuideSources& sources) {
+void ImportManager::refreshGuide(Db& db, qint64 profileId, const GuideSources& given) {
     QElapsedTimer timer;
     timer.start();
+    QList<SourceResult> results;
+    // Recorded however the refresh ends.
+    struct Recorder {
+        Db& db;
+        QMutex& lock;
+        qint64 id;
+        QList<SourceResult>& results;
+        ~Recorder() { record(db, lock, id, results); }
+    } recorder{db, m_writeLock, profileId, results};
     try {
+        GuideSources sources = given;
+        {
+            Query& q = db.run(
+                QStringLiteral("SELECT url FROM profile_guide_urls WHERE profile_id=? ORDER BY position"),
+                {profileId});
+            QStringList own;
+            while (q.next()) {
+                own.append(q.value(0).toString());
+            }
+            q.finish();
+            if (!own.isEmpty()) {
+                // The user's addresses replace the source's own, the panel's too.
+                sources.xmltvUrls = own;
+                sources.origin = QStringLiteral("user");
+                sources.panel = nullptr;
+            }
+        }
         const QList<GuideChannel> channels = guideChannelsOf(db, profileId);
         // The window kept: from the start of yesterday (UTC) to a week ahead.
         const qint64 now = QDateTime::currentSecsSinceEpoch();
@@ -61,16 +128,22 @@ void ImportManager::refreshGuide(Db& db, qint64 profileId, const GuideSources& s
         for (const QString& address : addresses) {
             const QUrl url(address);
             ++tried;
+            SourceResult& result = results.emplaceBack();
+            result.origin = sources.origin.isEmpty() ? QStringLiteral("playlist") : sources.origin;
+            result.url = shown(url, result.origin);
+            result.state = QStringLiteral("unreachable");
             QTemporaryFile file(m_config.dataDir + QStringLiteral("/tmp/guide-XXXXXX"));
             QString error;
             if (budget.hasExpired()) {
                 qCWarning(lcGuide).noquote()
                     << "profile" << profileId << "guide" << forLog(url) << "not read: the guide's time is up";
+                result.reason = QStringLiteral("The guides took longer than this server allows.");
                 continue;
             }
             if (!download(fetcher, url, file, &error)) {
                 qCWarning(lcGuide).noquote()
                     << "profile" << profileId << "guide" << forLog(url) << "not read:" << error;
+                result.reason = error;
                 continue;
             }
             const qint64 before = writer.staged();
@@ -83,8 +156,20 @@ void ImportManager::refreshGuide(Db& db, qint64 profileId, const GuideSources& s
                 qCWarning(lcGuide).noquote()
                     << "profile" << profileId << "guide" << forLog(url) << "not used:"
                     << (xml.failed() ? QStringLiteral("damaged, cut short or too large") : st.error);
+                result.state = QStringLiteral("not_guide");
+                result.reason = xml.failed()
+                                    ? QStringLiteral("The guide is damaged, cut short or too large.")
+                                    : QStringLiteral("This address does not lead to an XMLTV guide.");
                 continue;
             }
+            if (st.channels == 0 && st.programmes == 0) {
+                result.state = QStringLiteral("not_guide");
+                result.reason = QStringLiteral("This address does not lead to an XMLTV guide.");
+                continue;
+            }
+            result.state = QStringLiteral("read");
+            result.channels = writer.lastMatched();
+            result.programmes = writer.staged() - before;
             ++usable;
         }
         if (sources.panel && writer.staged() == 0 && !channels.isEmpty()) {
@@ -110,6 +195,7 @@ void ImportManager::refreshGuide(Db& db, qint64 profileId, const GuideSources& s
             int asked = 0;
             int answered = 0;
             int withProgrammes = 0;
+            qint64 matchedChannels = 0;
             for (const QString& key : std::as_const(order)) {
                 if (asked >= kMaxStreamGuides) {
                     break;
@@ -129,6 +215,7 @@ void ImportManager::refreshGuide(Db& db, qint64 profileId, const GuideSources& s
                 ++answered;
                 const QList<XmltvProgramme> programmes = parseXtreamEpg(answer);
                 withProgrammes += !programmes.isEmpty();
+                matchedChannels += programmes.isEmpty() ? 0 : targets.size();
                 for (const XmltvProgramme& p : programmes) {
                     for (int i : targets) {
                         writer.add(i, p.start, p.stop, p.title, p.description);
@@ -138,8 +225,17 @@ void ImportManager::refreshGuide(Db& db, qint64 profileId, const GuideSources& s
                     break; // a panel without a guide for the first few has none
                 }
             }
+            SourceResult& result = results.emplaceBack();
+            result.origin = QStringLiteral("panel_streams");
+            result.url = QUrl(sources.panel->server).adjusted(QUrl::RemoveQuery).toString();
             if (answered > 0) {
                 ++usable;
+                result.state = QStringLiteral("read");
+                result.channels = matchedChannels;
+                result.programmes = writer.staged();
+            } else {
+                result.state = QStringLiteral("unreachable");
+                result.reason = QStringLiteral("The panel gave no guide for its channels.");
             }
         }
         if (usable == 0 && (tried > 0 || (sources.panel && !channels.isEmpty()))) {

@@ -4,6 +4,7 @@
 #include "importers/m3u/M3uImporter.h"
 #include "importers/xtream/Xtream.h"
 #include "service/CatalogueSearch.h"
+#include "service/PlaylistFiles.h"
 #include "store/Db.h"
 
 #include <QDir>
@@ -195,6 +196,13 @@ void ImportManager::importProfile(qint64 profileId) {
     submit(m_imports, accountOf(profileId), [this, profileId] { runImport(profileId); });
 }
 
+void ImportManager::refreshGuideOf(qint64 profileId) {
+    submit(m_guides, accountOf(profileId), [this, profileId] {
+        Db db(m_dbPath);
+        refreshGuide(db, profileId, GuideSources{});
+    });
+}
+
 void ImportManager::purgeProfile(qint64 profileId) {
     submit(m_imports, accountOf(profileId), [this, profileId] { runPurge(profileId); });
 }
@@ -258,6 +266,11 @@ void ImportManager::recoverInterrupted() {
     for (qint64 id : std::as_const(deleted)) {
         purgeProfile(id);
     }
+    try {
+        sweepStrayUploads(db, m_config);
+    } catch (const std::exception& e) {
+        qCWarning(lcImport) << "stray uploads not swept:" << e.what();
+    }
 }
 
 void ImportManager::runPurge(qint64 profileId) {
@@ -267,8 +280,17 @@ void ImportManager::runPurge(qint64 profileId) {
         WriteTurn writing(db, m_writeLock);
         Transaction tx(db);
         CatalogueWriter::wipe(db, profileId);
+        Query& files =
+            db.run(QStringLiteral("SELECT uuid FROM playlist_files WHERE profile_id=?"), {profileId});
+        QStringList kept;
+        while (files.next()) {
+            kept.append(files.value(0).toString());
+        }
+        files.finish();
+        db.run(QStringLiteral("DELETE FROM playlist_files WHERE profile_id=?"), {profileId});
         db.run(QStringLiteral("DELETE FROM profiles WHERE id=? AND status='deleted'"), {profileId});
         tx.commit();
+        removePlaylistFiles(m_config, kept);
         CatalogueSearch::instance().forget(m_dbPath, profileId);
     } catch (const std::exception& e) {
         qCWarning(lcImport) << "purge of profile" << profileId << "failed:" << e.what();
@@ -335,23 +357,36 @@ void ImportManager::runImport(qint64 profileId) {
         GuideSources guide;
         bool imported = false;
         try {
-            if (type == QLatin1String("m3u_url")) {
+            if (type == QLatin1String("m3u_url") || type == QLatin1String("m3u_file")) {
                 // Download to a temporary file first: the write lock is then held
-                // only while parsing, never while waiting on the network.
+                // only while parsing, never while waiting on the network. A file a
+                // client sent is read where it is kept.
                 QDir().mkpath(m_config.dataDir + QStringLiteral("/tmp"));
-                QTemporaryFile file(m_config.dataDir + QStringLiteral("/tmp/playlist-XXXXXX"));
-                if (!file.open()) {
-                    throw ImportFailure(QStringLiteral("The server could not store the playlist."));
-                }
-                FetchError fe;
-                bool stored = false;
-                if (!fetcher.saveTo(QUrl(m3uUrl), file, &fe, &stored) && stored) {
-                    throw ImportFailure(fe.message);
-                }
-                if (!stored || (s_tempWriteFault && s_tempWriteFault())) {
-                    // Disk full or similar: the playlist on disk is incomplete, and
-                    // the catalogue that is there stays as it is.
-                    throw ImportFailure(QStringLiteral("The server could not store the playlist."));
+                QTemporaryFile download(m_config.dataDir + QStringLiteral("/tmp/playlist-XXXXXX"));
+                QFile kept;
+                QFileDevice& file = type == QLatin1String("m3u_file") ? static_cast<QFileDevice&>(kept)
+                                                                      : static_cast<QFileDevice&>(download);
+                if (type == QLatin1String("m3u_file")) {
+                    const QString uuid = playlistFileOf(db, profileId);
+                    kept.setFileName(playlistFilePath(m_config, uuid));
+                    if (uuid.isEmpty() || !kept.open(QIODevice::ReadOnly)) {
+                        throw ImportFailure(
+                            QStringLiteral("The playlist file is no longer on the server; send it again."));
+                    }
+                } else {
+                    if (!download.open()) {
+                        throw ImportFailure(QStringLiteral("The server could not store the playlist."));
+                    }
+                    FetchError fe;
+                    bool stored = false;
+                    if (!fetcher.saveTo(QUrl(m3uUrl), download, &fe, &stored) && stored) {
+                        throw ImportFailure(fe.message);
+                    }
+                    if (!stored || (s_tempWriteFault && s_tempWriteFault())) {
+                        // Disk full or similar: the playlist on disk is incomplete, and
+                        // the catalogue that is there stays as it is.
+                        throw ImportFailure(QStringLiteral("The server could not store the playlist."));
+                    }
                 }
                 file.seek(0);
                 const qint64 fetchMs = timer.elapsed();
@@ -392,6 +427,7 @@ void ImportManager::runImport(qint64 profileId) {
                 for (const QString& u : st.parser.guideUrls) {
                     guide.xmltvUrls.append(QUrl(m3uUrl).resolved(QUrl(u)).toString(QUrl::FullyEncoded));
                 }
+                guide.origin = QStringLiteral("playlist");
                 imported = true;
             } else if (type == QLatin1String("xtream")) {
                 QByteArray password;
@@ -449,6 +485,7 @@ void ImportManager::runImport(qint64 profileId) {
                 // load than a request per channel, which is only the fallback.
                 guide.xmltvUrls = {client.xmltvUrl().toString(QUrl::FullyEncoded)};
                 guide.panel = &xs;
+                guide.origin = QStringLiteral("panel");
                 imported = true;
             } else {
                 throw ImportFailure(QStringLiteral("This kind of profile cannot be imported."));
@@ -477,12 +514,14 @@ void ImportManager::runImport(qint64 profileId) {
             // (the import is done and its thread free); a guide that fails is only
             // logged.
             const QStringList urls = guide.xmltvUrls;
+            const QString origin = guide.origin;
             const std::optional<XtreamSource> panel =
                 guide.panel ? std::optional<XtreamSource>(*guide.panel) : std::nullopt;
-            submit(m_guides, accountOf(profileId), [this, profileId, urls, panel] {
+            submit(m_guides, accountOf(profileId), [this, profileId, urls, origin, panel] {
                 Db guideDb(m_dbPath);
                 GuideSources sources;
                 sources.xmltvUrls = urls;
+                sources.origin = origin;
                 sources.panel = panel ? &*panel : nullptr;
                 refreshGuide(guideDb, profileId, sources);
             });

@@ -57,6 +57,9 @@ public:
     // turn behind other accounts' work), each import has a time budget, and the
     // guide that follows runs on threads and a budget of its own.
     void importProfile(qint64 profileId);
+    // Reads the profile's guide again from the addresses its user set (GuideSources
+    // are then of no account).
+    void refreshGuideOf(qint64 profileId);
     // Removes a deleted profile's catalogue and row.
     void purgeProfile(qint64 profileId);
 
@@ -107,9 +110,12 @@ public:
     // guide as the fallback.
     struct GuideSources {
         QStringList xmltvUrls;
+        QString origin; // of the addresses: "playlist" or "panel"
         const XtreamSource* panel = nullptr;
     };
-    // Replaces the profile's guide from its sources. Never throws: a guide that
+    // Replaces the profile's guide from its sources, or from the addresses its user
+    // set when there are any (those replace the source's own, the panel's too). What
+    // each source gave is recorded (guide_results). Never throws: a guide that
     // cannot be had is logged and the guide in service stays.
     void refreshGuide(Db& db, qint64 profileId, const GuideSources& sources);
     // At most this many streams are asked for their guide one by one when a

@@ -59,6 +59,10 @@ private:
     Response updateProfile(Request& req);
     Response setDefaultProfile(Request& req);
     Response deleteProfile(Request& req);
+    // Playlist files (ServiceUploads.cpp)
+    Response uploadPlaylist(Request& req);
+    // Programme guide sources (ServiceGuideSources.cpp)
+    Response guideSources(Request& req);
 
     // Catalogue
     Response categories(Request& req);
@@ -103,7 +107,18 @@ private:
     QJsonObject profileJson(Db& db, qint64 profileId);
     QJsonArray profilesOf(Db& db, qint64 accountId);
     void checkSource(const QJsonObject& body, QString* type, QString* serverUrl, QString* username,
-                     QString* password, QString* m3uUrl);
+                     QString* password, QString* m3uUrl, QString* fileId = nullptr);
+    // An upload of the caller's that no profile has taken yet; 422 otherwise.
+    void checkUpload(Db& db, const Request& req, const QString& fileId);
+    // Gives the upload to the profile (in the caller's transaction); returns the uuids of
+    // the files it replaces, to remove once that commits.
+    QStringList attachUpload(Db& db, const Request& req, qint64 profileId, const QString& fileId);
+    // The guide addresses of a request body ("guide_urls"), checked like a source's address.
+    QStringList checkGuideUrls(const QJsonValue& value) const;
+    void storeGuideUrls(Db& db, qint64 profileId, const QStringList& urls);
+    // Per profile of the account (or the one profile): its guide addresses and what each
+    // source gave at the last guide refresh.
+    QHash<qint64, QJsonObject> guideStates(Db& db, qint64 accountId, qint64 profileId = 0);
     void probeSource(const QString& type, const QString& serverUrl, const QString& username,
                      const QString& password, const QString& m3uUrl, QJsonObject* facts);
 

@@ -102,6 +102,10 @@ void Service::registerRoutes(Router& r) {
     // Slow: a changed source is checked with its server before it is kept.
     r.add("PATCH", QStringLiteral("/profiles/:uuid"), bind(&Service::updateProfile), true, true);
     r.add("POST", QStringLiteral("/profiles/:uuid/set-default"), bind(&Service::setDefaultProfile));
+    // A playlist file: the one request past the body limit; slow, as it is inflated and checked.
+    r.add("POST", QStringLiteral("/profiles/files"), bind(&Service::uploadPlaylist), true, true);
+    r.setBodyLimit("POST", QStringLiteral("/profiles/files"), m_config.maxUploadBytes);
+    r.add("GET", QStringLiteral("/profiles/:uuid/guide-sources"), bind(&Service::guideSources));
 
     r.add("GET", QStringLiteral("/profiles/:uuid/categories"), bind(&Service::categories));
     r.add("GET", QStringLiteral("/profiles/:uuid/channels"), [this](Request& req) { return page(req, 0); });

@@ -2,6 +2,7 @@
 
 #include "importers/m3u/M3uParser.h"
 #include "importers/xtream/Xtream.h"
+#include "service/PlaylistFiles.h"
 #include "store/Db.h"
 #include "store/RawStatement.h"
 #include "util/Json.h"
@@ -14,7 +15,11 @@ const char* const kProfileColumns =
     "SELECT id, uuid, name, type, status, is_default, last_sync_at, channels, movies, series, import_state, "
     "import_message, created_at, server_url, username, m3u_url, "
     "(SELECT user_agent FROM profile_headers h WHERE h.profile_id=profiles.id), "
-    "(SELECT referrer FROM profile_headers h WHERE h.profile_id=profiles.id) FROM profiles ";
+    "(SELECT referrer FROM profile_headers h WHERE h.profile_id=profiles.id), "
+    "(SELECT display_name FROM playlist_files f WHERE f.profile_id=profiles.id), "
+    "(SELECT bytes FROM playlist_files f WHERE f.profile_id=profiles.id), "
+    "(SELECT sha256 FROM playlist_files f WHERE f.profile_id=profiles.id), "
+    "(SELECT created_at FROM playlist_files f WHERE f.profile_id=profiles.id) FROM profiles ";
 
 QJsonObject profileFromRow(const Query& q, ImportManager& imports) {
     QJsonObject o{
@@ -44,6 +49,15 @@ QJsonObject profileFromRow(const Query& q, ImportManager& imports) {
         o.insert(QStringLiteral("username"), q.value(14).toString());
     } else if (q.value(3).toString() == QLatin1String("m3u_url")) {
         o.insert(QStringLiteral("m3u_url"), q.value(15).toString());
+    } else if (q.value(3).toString() == QLatin1String("m3u_file")) {
+        // What the client needs to tell whether its copy on disk changed since.
+        o.insert(QStringLiteral("file"),
+                 q.isNull(18)
+                     ? QJsonValue()
+                     : QJsonValue(QJsonObject{{QStringLiteral("name"), q.value(18).toString()},
+                                              {QStringLiteral("bytes"), q.value(19).toLongLong()},
+                                              {QStringLiteral("sha256"), q.value(20).toString()},
+                                              {QStringLiteral("uploaded_at"), q.value(21).toString()}}));
     }
     o.insert(QStringLiteral("user_agent"), json::orNull(q.value(16).toString()));
     o.insert(QStringLiteral("referrer"), json::orNull(q.value(17).toString()));
@@ -100,10 +114,16 @@ Service::ProfileRef Service::profileFor(Db& db, const Request& req, const QStrin
 QJsonObject Service::profileJson(Db& db, qint64 profileId) {
     Query& q = db.run(QString::fromLatin1(kProfileColumns) + QStringLiteral("WHERE id=?"), {profileId});
     QJsonObject o;
+    qint64 account = 0;
     if (q.next()) {
         o = profileFromRow(q, *m_imports);
+        account =
+            db.scalar(QStringLiteral("SELECT account_id FROM profiles WHERE id=?"), {profileId}).toLongLong();
     }
     q.finish();
+    if (!o.isEmpty()) {
+        o.insert(QStringLiteral("guide"), guideStates(db, account, profileId).value(profileId));
+    }
     return o;
 }
 
@@ -111,11 +131,19 @@ QJsonArray Service::profilesOf(Db& db, qint64 accountId) {
     Query& q = db.run(QString::fromLatin1(kProfileColumns) +
                           QStringLiteral("WHERE account_id=? AND status!='deleted' ORDER BY id"),
                       {accountId});
-    QJsonArray out;
+    QList<std::pair<qint64, QJsonObject>> rows;
     while (q.next()) {
-        out.append(profileFromRow(q, *m_imports));
+        rows.append({q.value(0).toLongLong(), profileFromRow(q, *m_imports)});
     }
     q.finish();
+    const QHash<qint64, QJsonObject> guides = guideStates(db, accountId);
+    QJsonArray out;
+    for (auto& [id, o] : rows) {
+        o.insert(QStringLiteral("guide"),
+                 guides.value(id, QJsonObject{{QStringLiteral("urls"), QJsonArray()},
+                                              {QStringLiteral("sources"), QJsonArray()}}));
+        out.append(o);
+    }
     return out;
 }
 
@@ -125,7 +153,7 @@ Response Service::listProfiles(Request& req) {
 }
 
 void Service::checkSource(const QJsonObject& body, QString* type, QString* serverUrl, QString* username,
-                          QString* password, QString* m3uUrl) {
+                          QString* password, QString* m3uUrl, QString* fileId) {
     *type = json::text(body.value(QLatin1String("type"))).trimmed();
     QJsonObject fields;
     if (*type == QLatin1String("xtream")) {
@@ -161,9 +189,17 @@ void Service::checkSource(const QJsonObject& body, QString* type, QString* serve
             throw errors::validation(QStringLiteral("The M3U URL must start with http:// or https://."),
                                      {{QStringLiteral("m3u_url"), QStringLiteral("invalid")}});
         }
+    } else if (*type == QLatin1String("m3u_file") && fileId) {
+        // The file itself was checked when it was sent (POST /profiles/files).
+        *fileId = json::text(body.value(QLatin1String("file_id"))).trimmed();
+        if (fileId->isEmpty() || fileId->size() > 64) {
+            throw errors::validation(QStringLiteral("Choose the playlist file to send."),
+                                     {{QStringLiteral("file"), QStringLiteral("required")}});
+        }
     } else {
-        throw errors::validation(QStringLiteral("The profile type must be \"xtream\" or \"m3u_url\"."),
-                                 {{QStringLiteral("type"), QStringLiteral("invalid")}});
+        throw errors::validation(
+            QStringLiteral("The profile type must be \"xtream\", \"m3u_url\" or \"m3u_file\"."),
+            {{QStringLiteral("type"), QStringLiteral("invalid")}});
     }
 }
 
@@ -221,9 +257,14 @@ void Service::probeSource(const QString& type, const QString& serverUrl, const Q
 Response Service::validateProfile(Request& req) {
     rateLimit(QStringLiteral("validate:%1").arg(req.caller.accountId), m_config.validationsPerMinute);
     const QJsonObject body = req.jsonBody();
-    QString type, serverUrl, username, password, m3uUrl;
-    checkSource(body, &type, &serverUrl, &username, &password, &m3uUrl);
+    QString type, serverUrl, username, password, m3uUrl, fileId;
+    checkSource(body, &type, &serverUrl, &username, &password, &m3uUrl, &fileId);
     QJsonObject facts{{QStringLiteral("valid"), true}, {QStringLiteral("type"), type}};
+    if (!fileId.isEmpty()) {
+        Db db(dbPath());
+        checkUpload(db, req, fileId);
+        return ok(facts);
+    }
     SlowTurn turn(*m_imports, req.caller.accountId);
     probeSource(type, serverUrl, username, password, m3uUrl, &facts);
     return ok(facts);
@@ -231,8 +272,9 @@ Response Service::validateProfile(Request& req) {
 
 Response Service::createProfile(Request& req) {
     const QJsonObject body = req.jsonBody();
-    QString type, serverUrl, username, password, m3uUrl;
-    checkSource(body, &type, &serverUrl, &username, &password, &m3uUrl);
+    QString type, serverUrl, username, password, m3uUrl, fileId;
+    checkSource(body, &type, &serverUrl, &username, &password, &m3uUrl, &fileId);
+    const QStringList guideUrls = checkGuideUrls(body.value(QLatin1String("guide_urls")));
     QString name = json::text(body.value(QLatin1String("name"))).trimmed();
     if (name.isEmpty()) {
         throw errors::validation(QStringLiteral("The profile needs a name."),
@@ -273,6 +315,10 @@ Response Service::createProfile(Request& req) {
         db.run(QStringLiteral("INSERT INTO profile_headers(profile_id, user_agent, referrer) VALUES(?,?,?)"),
                {id, userAgent, referrer});
     }
+    if (!fileId.isEmpty()) {
+        attachUpload(db, req, id, fileId);
+    }
+    storeGuideUrls(db, id, guideUrls);
     tx.commit();
     m_imports->importProfile(id);
     Response r = ok(profileJson(db, id));
@@ -307,6 +353,21 @@ Response Service::updateProfile(Request& req) {
     }
     const QVariant userAgent = headerValue(body, "user_agent", QStringLiteral("user agent"));
     const QVariant referrer = headerValue(body, "referrer", QStringLiteral("referrer"));
+    const QStringList guideUrls = checkGuideUrls(body.value(QLatin1String("guide_urls")));
+    // A new file replaces a file profile's playlist; it was checked when it was sent.
+    QString fileId;
+    if (given("file_id")) {
+        if (p.type != QLatin1String("m3u_file")) {
+            throw errors::validation(QStringLiteral("Only a playlist file profile takes a file."),
+                                     {{QStringLiteral("file"), QStringLiteral("invalid")}});
+        }
+        QString ignored;
+        checkSource(QJsonObject{{QStringLiteral("type"), p.type},
+                                {QStringLiteral("file_id"), body.value(QLatin1String("file_id"))}},
+                    &ignored, &ignored, &ignored, &ignored, &ignored, &fileId);
+        checkUpload(db, req, fileId);
+        checkImportAllowed(db, req, false);
+    }
 
     // A new address or credentials are checked with the source first; until they pass,
     // the profile keeps the source it has.
@@ -361,6 +422,16 @@ Response Service::updateProfile(Request& req) {
     if (given("referrer")) {
         db.run(QStringLiteral("UPDATE profile_headers SET referrer=? WHERE profile_id=?"), {referrer, p.id});
     }
+    QStringList replacedFiles;
+    if (!fileId.isEmpty()) {
+        replacedFiles = attachUpload(db, req, p.id, fileId);
+        db.run(QStringLiteral("UPDATE profiles SET import_state=CASE WHEN import_state='running' THEN "
+                              "import_state ELSE 'queued' END WHERE id=?"),
+               {p.id});
+    }
+    if (given("guide_urls")) {
+        storeGuideUrls(db, p.id, guideUrls);
+    }
     if (newSource) {
         db.run(QStringLiteral(
                    "UPDATE profiles SET server_url=?, username=?, password_enc=?, m3u_url=?, "
@@ -372,8 +443,18 @@ Response Service::updateProfile(Request& req) {
                 m3uUrl.isEmpty() ? QVariant() : QVariant(m3uUrl), p.id});
     }
     tx.commit();
-    if (newSource) {
+    removePlaylistFiles(m_config, replacedFiles);
+    if (newSource || !fileId.isEmpty()) {
         m_imports->importProfile(p.id);
+    } else if (given("guide_urls")) {
+        // The guide alone is read again; addresses cleared bring back the source's own,
+        // which only an import knows.
+        if (guideUrls.isEmpty()) {
+            checkImportAllowed(db, req, false);
+            m_imports->importProfile(p.id);
+        } else {
+            m_imports->refreshGuideOf(p.id);
+        }
     }
     return ok(profileJson(db, p.id));
 }

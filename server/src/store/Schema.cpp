@@ -340,12 +340,77 @@ const std::vector<const char*> kV6Postgres = {
         referrer TEXT))",
 };
 
+// Version 7: playlist files sent by clients, kept in the data folder under their
+// uuid (a file belongs to no profile until one is made or edited with it, and
+// such strays are swept after an hour); the guide addresses a user set for a
+// profile, used instead of the ones its source names; and what each guide
+// source gave at the last guide refresh.
+const std::vector<const char*> kV7Sqlite = {
+    R"(CREATE TABLE IF NOT EXISTS playlist_files(
+        uuid TEXT PRIMARY KEY,
+        account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+        profile_id INTEGER REFERENCES profiles(id) ON DELETE SET NULL,
+        display_name TEXT NOT NULL,
+        bytes INTEGER NOT NULL,
+        sha256 TEXT NOT NULL,
+        created_at TEXT NOT NULL,
+        created_secs INTEGER NOT NULL))",
+    "CREATE INDEX IF NOT EXISTS playlist_files_profile ON playlist_files(profile_id)",
+    "CREATE INDEX IF NOT EXISTS playlist_files_account ON playlist_files(account_id, created_secs)",
+    R"(CREATE TABLE IF NOT EXISTS profile_guide_urls(
+        profile_id INTEGER NOT NULL REFERENCES profiles(id) ON DELETE CASCADE,
+        position INTEGER NOT NULL,
+        url TEXT NOT NULL,
+        PRIMARY KEY(profile_id, position)) WITHOUT ROWID)",
+    R"(CREATE TABLE IF NOT EXISTS guide_results(
+        profile_id INTEGER NOT NULL REFERENCES profiles(id) ON DELETE CASCADE,
+        position INTEGER NOT NULL,
+        origin TEXT NOT NULL,
+        url TEXT NOT NULL,
+        state TEXT NOT NULL,
+        reason TEXT,
+        channels INTEGER NOT NULL DEFAULT 0,
+        programmes INTEGER NOT NULL DEFAULT 0,
+        checked_at TEXT NOT NULL,
+        PRIMARY KEY(profile_id, position)) WITHOUT ROWID)",
+};
+const std::vector<const char*> kV7Postgres = {
+    R"(CREATE TABLE IF NOT EXISTS playlist_files(
+        uuid TEXT PRIMARY KEY,
+        account_id BIGINT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+        profile_id BIGINT REFERENCES profiles(id) ON DELETE SET NULL,
+        display_name TEXT NOT NULL,
+        bytes BIGINT NOT NULL,
+        sha256 TEXT NOT NULL,
+        created_at TEXT NOT NULL,
+        created_secs BIGINT NOT NULL))",
+    "CREATE INDEX IF NOT EXISTS playlist_files_profile ON playlist_files(profile_id)",
+    "CREATE INDEX IF NOT EXISTS playlist_files_account ON playlist_files(account_id, created_secs)",
+    R"(CREATE TABLE IF NOT EXISTS profile_guide_urls(
+        profile_id BIGINT NOT NULL REFERENCES profiles(id) ON DELETE CASCADE,
+        position BIGINT NOT NULL,
+        url TEXT NOT NULL,
+        PRIMARY KEY(profile_id, position)))",
+    R"(CREATE TABLE IF NOT EXISTS guide_results(
+        profile_id BIGINT NOT NULL REFERENCES profiles(id) ON DELETE CASCADE,
+        position BIGINT NOT NULL,
+        origin TEXT NOT NULL,
+        url TEXT NOT NULL,
+        state TEXT NOT NULL,
+        reason TEXT,
+        channels BIGINT NOT NULL DEFAULT 0,
+        programmes BIGINT NOT NULL DEFAULT 0,
+        checked_at TEXT NOT NULL,
+        PRIMARY KEY(profile_id, position)))",
+};
+
 } // namespace
 
 const std::vector<Migration>& schemaMigrations() {
     static const std::vector<Migration> steps = {
         {kV1Sqlite, kV1Postgres}, {{}, kV2Postgres},        {kV3Sqlite, kV3Postgres},
         {kV4Sqlite, kV4Postgres}, {kV5Sqlite, kV5Postgres}, {kV6Sqlite, kV6Postgres},
+        {kV7Sqlite, kV7Postgres},
     };
     return steps;
 }

@@ -94,7 +94,7 @@ Page {
             Layout.topMargin: 20
             visible: controller.failed && !controller.signInLost
             kind: "outlined"
-            iconName: "refresh"
+            iconName: "view-refresh-symbolic"
             text: qsTr("Retry")
             onClicked: controller.retry()
         }
@@ -110,7 +110,7 @@ Page {
             GradientButton {
                 objectName: "connectAgainButton"
                 expand: true
-                iconName: "\u221E" // two links of a chain
+                iconName: "network-connect"
                 label: qsTr("Connect from another device")
                 pressAction: () => controller.connectFromAnotherDevice()
             }
@@ -118,7 +118,7 @@ Page {
                 objectName: "keyringAgainButton"
                 Layout.fillWidth: true
                 kind: "outlined"
-                iconName: "refresh"
+                iconName: "view-refresh-symbolic"
                 text: qsTr("Try the keyring again")
                 onClicked: controller.retry()
             }

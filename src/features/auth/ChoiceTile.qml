@@ -68,9 +68,8 @@ Item {
                 }
             }
             SvIcon {
-                // Points the way the text runs: the text engine draws "›" mirrored (as "‹")
-                // in a right-to-left layout, as it does every bracket-like mark.
-                name: "\u203A"
+                // Points the way the text runs (SvIcon turns it round in right-to-left layouts).
+                name: "go-next-symbolic"
                 size: 28
                 color: App.theme.mutedColor
             }

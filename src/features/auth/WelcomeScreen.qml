@@ -30,7 +30,7 @@ Page {
         contentWidth: width
         contentHeight: Math.max(height, column.implicitHeight + 64)
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: SvScrollBar {}
 
         ColumnLayout {
             id: column
@@ -76,7 +76,7 @@ Page {
                     objectName: "tileScanWithPhone"
                     Layout.fillWidth: true
                     visible: controller.showPairing
-                    iconName: "\u25A6"
+                    iconName: "view-barcode-qr"
                     title: App.strings.t("scan_with_phone")
                     subtitle: qsTr("Sign in instantly by scanning a QR code with your phone.")
                     onClicked: controller.openPairing()
@@ -85,7 +85,7 @@ Page {
                     objectName: "tileEnterCode"
                     Layout.fillWidth: true
                     visible: controller.showPairing
-                    iconName: "\u2317"
+                    iconName: "input-dialpad-symbolic"
                     title: App.strings.t("enter_code")
                     subtitle: qsTr("Enter a pairing code shown on another device.")
                     onClicked: controller.openPairing()
@@ -93,7 +93,7 @@ Page {
                 ChoiceTile {
                     objectName: "tileXtream"
                     Layout.fillWidth: true
-                    iconName: "\u2611"
+                    iconName: "network-server-symbolic"
                     title: App.strings.t("xtream_codes")
                     subtitle: qsTr("Server URL, username and password.")
                     onClicked: controller.addProfile("xtream")
@@ -101,7 +101,7 @@ Page {
                 ChoiceTile {
                     objectName: "tileM3u"
                     Layout.fillWidth: true
-                    iconName: "\u26AD"
+                    iconName: "view-list-text"
                     title: App.strings.t("m3u")
                     subtitle: qsTr("Add an M3U URL or file.")
                     onClicked: controller.addProfile("m3u")

@@ -3,6 +3,8 @@
 #include "features/live_tv/ChannelPlayback.h"
 #include "lib/core/localization/Translations.h"
 #include "lib/core/util/Async.h"
+#include "lib/services/GuideStatus.h"
+#include "lib/services/ProfilesRepository.h"
 #include "ui/screen/DialogRequest.h"
 #include "ui/shell/Router.h"
 #include "ui/shell/ServiceContainer.h"
@@ -90,7 +92,7 @@ void GuideController::setExtra(const QVariantMap& extra) {
 }
 
 void GuideController::loadProfileData(const QString& uuid) {
-    Q_UNUSED(uuid);
+    runDetached(this, loadGuideSources(uuid), "Reading the guide's sources");
     // The category live TV was showing, for the first profile only: another profile has
     // other categories.
     if (!m_categoryApplied) {
@@ -102,8 +104,50 @@ void GuideController::loadProfileData(const QString& uuid) {
     }
 }
 
+QCoro::Task<> GuideController::loadGuideSources(QString uuid) {
+    QPointer<GuideController> self(this);
+    std::optional<IptvProfileModel> found;
+    try {
+        const QList<IptvProfileModel> list = co_await container()->profilesRepositoryProvider()->list();
+        for (const IptvProfileModel& p : list) {
+            if (p.uuid == uuid) {
+                found = p;
+            }
+        }
+    } catch (...) {
+        // Only an explanation: the guide itself says what it can without it.
+        qCInfo(lcGuide).noquote() << "guide sources not read:"
+                                  << solvane::debugText(std::current_exception());
+    }
+    if (!self || !isProfile(uuid) || !found) {
+        co_return;
+    }
+    m_guideProfile = found;
+    emit guideSourcesChanged();
+}
+
+QString GuideController::guideReason() const {
+    return m_guideProfile && GuideStatus::wantsAddress(*m_guideProfile)
+               ? GuideStatus::summary(*m_guideProfile)
+               : QString();
+}
+
+QStringList GuideController::guideSourceDetails() const {
+    return m_guideProfile && GuideStatus::wantsAddress(*m_guideProfile)
+               ? GuideStatus::details(*m_guideProfile)
+               : QStringList();
+}
+
+void GuideController::setGuideAddress() {
+    if (hasProfile()) {
+        router()->push(QStringLiteral("/profiles/edit"), QVariantMap{{QStringLiteral("edit"), profile()}});
+    }
+}
+
 void GuideController::forgetProfileData() {
     ++m_generation;
+    m_guideProfile.reset();
+    emit guideSourcesChanged();
     m_programmes.clear();
     m_loaded.clear();
     m_asking.clear();
@@ -309,8 +353,9 @@ void GuideController::merge(const QString& ref, const QList<ProgrammeModel>& pro
 }
 
 void GuideController::retranslate() {
-    // The day's name and the half hours' clock texts are made on read.
+    // The day's name, the half hours' clock texts and the guide sources' words are made on read.
     emit windowChanged();
+    emit guideSourcesChanged();
 }
 
 void GuideController::setErrorText(const QString& text) {

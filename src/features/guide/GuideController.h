@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lib/core/models/GuideModels.h"
+#include "lib/core/models/IptvProfileModel.h"
 #include "lib/core/util/Clock.h"
 #include "ui/screen/browse/CatalogueController.h"
 
@@ -32,6 +33,9 @@ class GuideController : public solvane::CatalogueController {
     Q_PROPERTY(QString guideErrorText READ guideErrorText NOTIFY guideStateChanged)
     Q_PROPERTY(bool guideEmpty READ guideEmpty NOTIFY guideStateChanged)
     Q_PROPERTY(bool hasProgrammes READ hasProgrammes NOTIFY guideStateChanged)
+    // Why the profile has no guide, from what its guide sources gave, in plain words.
+    Q_PROPERTY(QString guideReason READ guideReason NOTIFY guideSourcesChanged)
+    Q_PROPERTY(QStringList guideSourceDetails READ guideSourceDetails NOTIFY guideSourcesChanged)
 public:
     static constexpr int slotMinutes = 30;
     static constexpr int windowMinutes = 180;
@@ -77,6 +81,12 @@ public:
     Q_INVOKABLE void goToNow();
     // Asks again for what failed: the channels' first page, or the window's programmes.
     Q_INVOKABLE void retry();
+    // The empty view's way to give the profile a guide: its form.
+    Q_INVOKABLE void setGuideAddress();
+    QString guideReason() const;
+    QStringList guideSourceDetails() const;
+    // Reads what the profile's guide sources gave. Awaitable for tests.
+    QCoro::Task<> loadGuideSources(QString uuid);
     // The details sheet of a row's programme; "Watch" on the one now on plays its channel.
     Q_INVOKABLE void openProgramme(int row, qint64 start);
 
@@ -90,6 +100,7 @@ signals:
     void windowChanged();
     void clockMoved();
     void guideStateChanged();
+    void guideSourcesChanged();
 
 protected:
     void retranslate() override;
@@ -122,6 +133,8 @@ private:
     QHash<qint64, QSet<QString>> m_asking;
     QString m_errorText;
     int m_inFlight = 0;
+    // The profile as last read, for what its guide sources gave.
+    std::optional<IptvProfileModel> m_guideProfile;
 };
 
 } // namespace solvane

@@ -88,7 +88,7 @@ Page {
         SvButton {
             objectName: "earlierButton"
             kind: "text"
-            iconName: "arrow_back"
+            iconName: "go-previous-symbolic"
             text: page.width >= 1000 ? qsTr("Earlier") : ""
             Accessible.name: qsTr("Earlier")
             onClicked: guide.shiftWindow(-2)
@@ -102,7 +102,7 @@ Page {
         SvButton {
             objectName: "laterButton"
             kind: "text"
-            iconName: "arrow_forward"
+            iconName: "go-next-symbolic"
             text: page.width >= 1000 ? qsTr("Later") : ""
             Accessible.name: qsTr("Later")
             onClicked: guide.shiftWindow(2)
@@ -215,7 +215,7 @@ Page {
                 }
                 model: guide.channels
                 boundsBehavior: Flickable.StopAtBounds
-                ScrollBar.vertical: ScrollBar {}
+                ScrollBar.vertical: SvScrollBar {}
 
                 Keys.onLeftPressed: page.moveProgramme(page.rtl ? 1 : -1)
                 Keys.onRightPressed: page.moveProgramme(page.rtl ? -1 : 1)
@@ -285,7 +285,7 @@ Page {
                             posterHeight: 36
                             radius: 8
                             url: row.logo
-                            fallbackIcon: "live_tv"
+                            fallbackIcon: "tv"
                         }
                         Text {
                             objectName: "guideChannelName"
@@ -441,19 +441,26 @@ Page {
                 objectName: "guideEmpty"
                 anchors.fill: parent
                 visible: guide.hasProfile && !page.showChannelError && !page.showGuideError && guide.guideEmpty
-                icon: "live_tv"
+                icon: "tv"
                 title: qsTr("No programme guide for these channels")
+                // Why, from what the profile's guide sources gave, and where to give one.
+                message: guide.guideSourceDetails.length > 0 ? guide.guideSourceDetails.join("\n") : guide.guideReason
+                GradientButton {
+                    objectName: "setGuideButton"
+                    label: qsTr("Set the guide address")
+                    pressAction: () => guide.setGuideAddress()
+                }
             }
             EmptyState {
                 objectName: "guideNoProfile"
                 anchors.fill: parent
                 visible: !guide.hasProfile
-                icon: "live_tv"
+                icon: "tv"
                 title: qsTr("No IPTV profile selected")
                 message: qsTr("Add or select an IPTV profile to see its programme guide.")
                 GradientButton {
                     label: qsTr("Manage Profiles")
-                    iconName: "add"
+                    iconName: "list-add-symbolic"
                     pressAction: () => guide.manageProfiles()
                 }
             }

@@ -72,7 +72,7 @@ BottomSheet {
                 Layout.fillWidth: true
                 visible: sheet.details.canWatch
                 expand: true
-                iconName: "play"
+                iconName: "media-playback-start-symbolic"
                 label: sheet.request.acceptText
                 pressAction: () => sheet.request.accept()
             }

@@ -12,7 +12,7 @@ Item {
 
     required property string title
     required property string poster
-    property string icon: "movie"
+    property string icon: "emblem-videos-symbolic"
     property real imageHeight: 195
     property real radius: 12
     // Continue watching: the play mark, and the bar when the progress is above 0.
@@ -53,12 +53,12 @@ Item {
             height: 44
             radius: 22
             color: Qt.rgba(0, 0, 0, 0.55)
-            Text {
+            SvIcon {
                 anchors.centerIn: parent
                 anchors.horizontalCenterOffset: 2
-                text: "\u25B6"
+                name: "media-playback-start-symbolic"
+                size: 20
                 color: "white"
-                font.pixelSize: 18
             }
         }
         Item {

@@ -42,7 +42,10 @@ Item {
     ScreenHost {
         controller: controller
     }
-    Component.onCompleted: Qt.callLater(controller.start)
+    Component.onCompleted: {
+        controller.openWith(shell.extra);
+        Qt.callLater(controller.start);
+    }
 
     // --- wide layout: the rail ---
     Item {
@@ -80,7 +83,7 @@ Item {
             IconButton {
                 objectName: "railSearch"
                 anchors.horizontalCenter: parent.horizontalCenter
-                iconName: "search"
+                iconName: "edit-find-symbolic"
                 accessibleName: qsTr("Search")
                 onClicked: controller.openSearch()
             }
@@ -114,13 +117,13 @@ Item {
 
             IconButton {
                 objectName: "railLocalMedia"
-                drawnIcon: "folder"
+                iconName: "folder-open-symbolic"
                 accessibleName: qsTr("Local media")
                 onClicked: controller.openLocalMedia()
             }
             IconButton {
                 objectName: "railNotifications"
-                drawnIcon: "bell"
+                iconName: "notifications"
                 accessibleName: controller.unreadCount > 0 ? qsTr("Notifications, %n unread", "", controller.unreadCount) : qsTr("Notifications")
                 onClicked: controller.openNotifications()
 
@@ -134,7 +137,7 @@ Item {
             }
             IconButton {
                 objectName: "railSettings"
-                iconName: "settings"
+                iconName: "settings-configure"
                 accessibleName: qsTr("Settings")
                 onClicked: controller.openSettings()
             }
@@ -187,13 +190,13 @@ Item {
             }
             IconButton {
                 objectName: "barSearch"
-                iconName: "search"
+                iconName: "edit-find-symbolic"
                 accessibleName: qsTr("Search")
                 onClicked: controller.openSearch()
             }
             IconButton {
                 objectName: "barNotifications"
-                drawnIcon: "bell"
+                iconName: "notifications"
                 accessibleName: controller.unreadCount > 0 ? qsTr("Notifications, %n unread", "", controller.unreadCount) : qsTr("Notifications")
                 onClicked: controller.openNotifications()
 
@@ -207,7 +210,7 @@ Item {
             }
             IconButton {
                 objectName: "barSettings"
-                iconName: "settings"
+                iconName: "settings-configure"
                 accessibleName: qsTr("Settings")
                 onClicked: controller.openSettings()
             }
@@ -247,6 +250,12 @@ Item {
                     else
                         tabLoader.setSource(Qt.resolvedUrl("TabPlaceholder.qml"),
                                             { key: tabLoader.modelData.key, icon: tabLoader.modelData.icon });
+                }
+
+                onLoaded: {
+                    const words = controller.takeSearch(tabLoader.modelData.key);
+                    if (words.length > 0 && tabLoader.item.searchFor)
+                        tabLoader.item.searchFor(words);
                 }
 
                 Connections {

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QLoggingCategory>
 #include <QTimer>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcHome, "solvane.home")
 
@@ -77,6 +78,25 @@ void HomeShellController::showTab(const QString& key) {
             return;
         }
     }
+}
+
+void HomeShellController::openWith(const QVariant& extra) {
+    const QVariantMap map = extra.toMap();
+    const QString tab = map.value(QStringLiteral("tab")).toString();
+    if (tab.isEmpty()) {
+        return;
+    }
+    showTab(tab);
+    m_searchTab = tab;
+    m_searchWords = map.value(QStringLiteral("search")).toString().trimmed();
+}
+
+QString HomeShellController::takeSearch(const QString& key) {
+    if (key.isEmpty() || key != m_searchTab) {
+        return {};
+    }
+    m_searchTab.clear();
+    return std::exchange(m_searchWords, QString());
 }
 
 QVariantList HomeShellController::tabs() const {

@@ -36,6 +36,11 @@ public:
     void setCurrentTab(int index);
     // Shows the tab registered under `key`; an unknown key changes nothing.
     Q_INVOKABLE void showTab(const QString& key);
+    // What the shell was opened for: {tab, search} shows that tab and keeps the words for it
+    // (a search's "See all"). Anything else changes nothing.
+    Q_INVOKABLE void openWith(const QVariant& extra);
+    // The words the tab `key` is to search for, once; empty when there are none.
+    Q_INVOKABLE QString takeSearch(const QString& key);
 
     // The tabs the features registered, in order: {key, icon, source}; `source` is empty
     // while that tab's screen does not exist yet (the view shows a placeholder).
@@ -83,6 +88,8 @@ private:
     int m_unreadCount = 0;
     int m_currentTab = 0;
     bool m_started = false;
+    QString m_searchTab;
+    QString m_searchWords;
 };
 
 } // namespace solvane

@@ -48,13 +48,13 @@ Item {
         objectName: "homeNoProfile"
         anchors.fill: parent
         visible: home.view === HomeTabController.NoProfile
-        icon: "profile"
+        icon: "avatar-default-symbolic"
         title: qsTr("No profile selected")
         message: qsTr("Add or choose an IPTV profile to start watching.")
         GradientButton {
             objectName: "homeProfilesButton"
             label: App.strings.t("my_profiles")
-            iconName: "live_tv"
+            iconName: "tv"
             pressAction: () => home.manageProfiles()
         }
     }
@@ -85,13 +85,13 @@ Item {
                 objectName: "homeEmpty"
                 anchors.fill: parent
                 visible: home.view === HomeTabController.Empty
-                icon: "movie"
+                icon: "emblem-videos-symbolic"
                 title: qsTr("Nothing to show yet")
                 message: qsTr("Your channels, movies and series will appear here once your playlist finishes syncing. Pull down to refresh.")
                 SvButton {
                     objectName: "homeRefreshButton"
                     kind: "outlined"
-                    iconName: "refresh"
+                    iconName: "view-refresh-symbolic"
                     text: App.strings.t("refresh")
                     enabled: !home.busy
                     onClicked: home.refresh()
@@ -121,7 +121,7 @@ Item {
         contentWidth: width
         contentHeight: column.implicitHeight + 24
         clip: true
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: SvScrollBar {}
         onDragEnded: {
             if (rowsView.contentY - rowsView.originY < -72)
                 home.refresh();
@@ -145,7 +145,7 @@ Item {
                     required property int index
                     required property var model
                     objectName: "continueCard"
-                    icon: "play"
+                    icon: "media-playback-start-symbolic"
                     resumable: true
                     progress: model.progress
                     onTapped: home.openContinue(index)
@@ -191,7 +191,7 @@ Item {
                     objectName: "channelCard"
                     title: name
                     poster: logo
-                    icon: "live_tv"
+                    icon: "tv"
                     imageHeight: 80
                     radius: 10
                     onTapped: home.openChannel(index)

@@ -8,6 +8,7 @@
 #include "lib/services/ContentRepository.h"
 #include "ui/shell/Router.h"
 #include "ui/shell/ServiceContainer.h"
+#include "ui/style/IconTheme.h"
 
 #include <QCoreApplication>
 
@@ -173,14 +174,14 @@ QString HomeTabController::playingTitle() {
 QString HomeTabController::placeholderFor(const QString& type) {
     switch (itemTypeFromName(type).value_or(ItemType::Movie)) {
     case ItemType::Channel:
-        return QStringLiteral("live_tv");
+        return SV_ICON("tv");
     case ItemType::Series:
     case ItemType::Episode:
-        return QStringLiteral("series");
+        return SV_ICON("view-list-details");
     case ItemType::Movie:
         break;
     }
-    return QStringLiteral("movie");
+    return SV_ICON("emblem-videos-symbolic");
 }
 
 void HomeTabController::resetForProfile() {

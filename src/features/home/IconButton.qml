@@ -4,14 +4,12 @@ import QtQuick.Templates as T
 import Solvane.Shell
 import Solvane.Controls
 
-// A round button showing only an icon (no label, no tool tip); `accessibleName` is read by
-// screen readers.
+// A round button showing only an icon; `accessibleName` is read by screen readers and shown
+// as its tool tip.
 T.AbstractButton {
     id: control
 
     property string iconName
-    // "bell" or "folder": drawn instead of a font glyph.
-    property string drawnIcon
     property string accessibleName
     property color iconColor: App.theme.textColor
 
@@ -22,18 +20,13 @@ T.AbstractButton {
     contentItem: Item {
         SvIcon {
             anchors.centerIn: parent
-            visible: control.drawnIcon.length === 0
             name: control.iconName
             size: 22
             color: control.iconColor
         }
-        LineGlyph {
-            anchors.centerIn: parent
-            visible: control.drawnIcon.length > 0
-            shape: control.drawnIcon
-            size: 22
-            color: control.iconColor
-        }
+    }
+    SvToolTip {
+        text: control.accessibleName
     }
     background: Item {
         Rectangle {

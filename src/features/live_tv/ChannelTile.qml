@@ -60,7 +60,7 @@ SvCard {
             posterHeight: 52
             radius: 10
             url: tile.logo
-            fallbackIcon: "live_tv"
+            fallbackIcon: "tv"
         }
 
         ColumnLayout {
@@ -131,24 +131,28 @@ SvCard {
             }
         }
 
-        ToolButton {
+        SvButton {
             objectName: "favoriteButton"
-            text: tile.favorite ? "\u2665" : "\u2661"
-            font.pixelSize: 20
-            palette.buttonText: tile.favorite ? App.theme.primary : App.theme.mutedColor
-            ToolTip.visible: hovered
-            ToolTip.text: qsTr("Favorite")
+            kind: "text"
+            leftPadding: 8
+            rightPadding: 8
+            implicitWidth: 40
+            iconName: tile.favorite ? "starred-symbolic" : "non-starred-symbolic"
+            toolTip: tile.favorite ? qsTr("Remove from favourites") : qsTr("Add to favourites")
+            Accessible.name: toolTip
             focusPolicy: Qt.NoFocus
             onClicked: tile.controller.toggleFavorite(tile.index)
         }
 
-        ToolButton {
+        SvButton {
             objectName: "playButton"
-            text: "\u25B6"
-            font.pixelSize: 20
-            palette.buttonText: App.theme.primary
-            ToolTip.visible: hovered
-            ToolTip.text: qsTr("Play")
+            kind: "text"
+            leftPadding: 8
+            rightPadding: 8
+            implicitWidth: 40
+            iconName: "media-playback-start-symbolic"
+            toolTip: qsTr("Play")
+            Accessible.name: toolTip
             focusPolicy: Qt.NoFocus
             onClicked: tile.controller.play(tile.index)
         }

@@ -33,6 +33,12 @@ Item {
         id: liveTv
     }
 
+    // A search's "See all": the tab shows what matches the same words.
+    function searchFor(words: string) {
+        liveTv.search.text = words;
+        liveTv.search.submit();
+    }
+
     ScreenHost {
         controller: liveTv
     }
@@ -41,13 +47,13 @@ Item {
         objectName: "noProfileState"
         anchors.fill: parent
         visible: !liveTv.hasProfile
-        icon: "live_tv"
+        icon: "tv"
         title: qsTr("No IPTV profile selected")
         message: qsTr("Add or select an IPTV profile to start browsing live channels.")
         GradientButton {
             objectName: "manageProfilesButton"
             label: qsTr("Manage Profiles")
-            iconName: "add"
+            iconName: "list-add-symbolic"
             pressAction: () => liveTv.manageProfiles()
         }
     }
@@ -73,7 +79,7 @@ Item {
                 // As tall as the field beside it.
                 Layout.preferredHeight: searchField.height
                 kind: "outlined"
-                iconName: "\u25A6"
+                iconName: "view-calendar-timeline"
                 text: qsTr("Guide")
                 Accessible.name: qsTr("Programme guide")
                 onClicked: liveTv.openGuide()
@@ -132,7 +138,7 @@ Item {
                 anchors.left: parent.left
                 anchors.leftMargin: 12
                 anchors.verticalCenter: parent.verticalCenter
-                name: "\u2630"
+                name: "open-menu-symbolic"
                 size: 18
                 color: App.theme.mutedColor
             }
@@ -187,7 +193,7 @@ Item {
                         contentItem: RowLayout {
                             spacing: 12
                             SvIcon {
-                                name: categoryEntry.isAll ? "live_tv" : "\u25A4"
+                                name: categoryEntry.isAll ? "tv" : "view-list-symbolic"
                                 size: 18
                                 color: categoryEntry.selected ? App.theme.primary : App.theme.listRowIconColor
                             }
@@ -223,8 +229,9 @@ Item {
                 records: liveTv.channels
                 columns: liveTv.columnsFor(channelArea.width)
                 cellHeight: 76 + 8
-                emptyIcon: "live_tv"
+                emptyIcon: "tv"
                 emptyTitle: qsTr("No channels found")
+                countText: liveTv.channels.total >= 0 ? qsTr("%Ln channel(s)", "", liveTv.channels.total) : ""
                 emptyMessage: liveTv.emptyMessage
                 refreshAction: () => liveTv.refreshAll()
                 delegate: FocusScope {

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import Solvane.Shell
 import Solvane.Features.LocalMedia
@@ -24,15 +23,17 @@ Page {
     // Back from the player (or anywhere): a file may have gone meanwhile.
     StackView.onActivated: controller.recheckFiles()
 
-    // Qt's own dialog, when the desktop offers no portal.
-    FileDialog {
+    // The desktop's own dialog comes through its portal; without one, this one in the window.
+    LocalFileDialog {
         id: fileDialog
 
-        title: qsTr("Pick a file")
-        fileMode: FileDialog.OpenFile
-        nameFilters: [qsTr("Video and audio files (%1)").arg(controller.filePatterns.join(" ")), qsTr("All files (*)")]
-        onAccepted: controller.picker.answer(fileDialog.selectedFile)
-        onRejected: controller.picker.answer("")
+        objectName: "localFileDialog"
+        places: controller.places
+        startFolder: controller.startFolder
+        nameFilters: controller.filePatterns
+        pathOf: (folder) => controller.shownPath(folder)
+        onPicked: (file) => controller.picker.answer(file)
+        onCancelled: controller.picker.answer("")
     }
     Connections {
         target: controller.picker
@@ -48,10 +49,9 @@ Page {
             objectName: "clearRecents"
             visible: controller.recents.count > 0
             kind: "text"
-            iconName: "close"
+            iconName: "edit-delete-remove"
             Accessible.name: qsTr("Clear list")
-            ToolTip.visible: hovered
-            ToolTip.text: qsTr("Clear list")
+            toolTip: qsTr("Clear list")
             onClicked: controller.clear()
         }
     }
@@ -63,7 +63,7 @@ Page {
         contentHeight: column.implicitHeight + 48
         boundsBehavior: Flickable.StopAtBounds
         clip: true
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: SvScrollBar {}
 
         ColumnLayout {
             id: column
@@ -85,7 +85,7 @@ Page {
                         Layout.fillWidth: true
                         spacing: 12
                         SvIcon {
-                            name: "play"
+                            name: "media-playback-start-symbolic"
                             size: 28
                             color: App.theme.primary
                         }
@@ -101,7 +101,7 @@ Page {
                     }
                     Text {
                         Layout.fillWidth: true
-                        text: qsTr("Pick any video or audio file stored on this device and play it in the Solvane engine. On Windows just use the file picker — drag-and-drop is not required.")
+                        text: qsTr("Pick a video or audio file on this computer, or drop one on the window, and it plays here.")
                         color: App.theme.mutedColor
                         font.pixelSize: 14 * App.textScale
                         wrapMode: Text.Wrap
@@ -125,7 +125,7 @@ Page {
                         objectName: "pickFile"
                         visible: !controller.picking
                         label: qsTr("Pick a file")
-                        iconName: "\u25A4"
+                        iconName: "document-open-folder"
                         pressAction: controller.pick
                     }
                 }
@@ -141,7 +141,7 @@ Page {
                 Layout.fillWidth: true
                 Layout.preferredHeight: 260
                 visible: controller.recents.count === 0
-                icon: "\u25A4"
+                icon: "document-open-folder"
                 title: qsTr("No local files yet")
                 message: qsTr("Files you open from this device appear here for quick replay.")
             }

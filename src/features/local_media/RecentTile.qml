@@ -48,7 +48,7 @@ T.AbstractButton {
             SvIcon {
                 objectName: "recentIcon"
                 anchors.centerIn: parent
-                name: tile.isAudio ? "\u266B" : "movie"
+                name: tile.isAudio ? "emblem-music-symbolic" : "emblem-videos-symbolic"
                 size: 20
                 color: App.theme.primary
             }
@@ -88,10 +88,9 @@ T.AbstractButton {
         anchors.rightMargin: 8
         anchors.verticalCenter: parent.verticalCenter
         kind: "text"
-        iconName: "close"
+        iconName: "edit-delete-remove"
         Accessible.name: qsTr("Remove")
-        ToolTip.visible: hovered
-        ToolTip.text: qsTr("Remove")
+        toolTip: qsTr("Remove from the list")
         onClicked: tile.removeClicked()
     }
 }

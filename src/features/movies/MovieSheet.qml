@@ -35,12 +35,11 @@ BottomSheet {
             id: pillRow
             anchors.centerIn: parent
             spacing: 6
-            Text {
+            SvIcon {
                 anchors.verticalCenter: parent.verticalCenter
-                text: pill.icon
-                textFormat: Text.PlainText
+                name: pill.icon
                 color: pill.iconColor
-                font.pixelSize: 14
+                size: 14
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
@@ -70,7 +69,7 @@ BottomSheet {
                 posterHeight: 180
                 radius: 14
                 url: sheet.details.poster
-                fallbackIcon: "movie"
+                fallbackIcon: "emblem-videos-symbolic"
             }
 
             ColumnLayout {
@@ -96,13 +95,13 @@ BottomSheet {
                     spacing: 8
                     MetaPill {
                         visible: sheet.hasYear
-                        icon: "\u25F7"
+                        icon: "view-calendar-day"
                         label: sheet.hasYear ? App.strings.number(sheet.details.year) : ""
                     }
                     MetaPill {
                         objectName: "ratingPill"
                         visible: sheet.hasRating
-                        icon: "\u2605"
+                        icon: "rating"
                         iconColor: "#FFC107"
                         label: sheet.hasRating ? App.strings.decimal(sheet.details.rating, 1) : ""
                     }
@@ -131,14 +130,14 @@ BottomSheet {
                 objectName: "sheetPlayButton"
                 Layout.fillWidth: true
                 expand: true
-                iconName: "play"
+                iconName: "media-playback-start-symbolic"
                 label: sheet.details.playLabel
                 pressAction: () => sheet.request.accept()
             }
             SvButton {
                 objectName: "sheetFavoriteButton"
                 kind: "outlined"
-                iconName: sheet.favorite ? "favorite" : "\u2661"
+                iconName: sheet.favorite ? "starred-symbolic" : "non-starred-symbolic"
                 text: App.strings.t("favorites")
                 onClicked: sheet.request.trigger("favorite")
             }

@@ -15,6 +15,12 @@ Item {
         id: movies
     }
 
+    // A search's "See all": the tab shows what matches the same words.
+    function searchFor(words: string) {
+        movies.search.text = words;
+        movies.search.submit();
+    }
+
     ScreenHost {
         controller: movies
     }
@@ -23,13 +29,13 @@ Item {
         objectName: "noProfileState"
         anchors.fill: parent
         visible: !movies.hasProfile
-        icon: "profile"
+        icon: "avatar-default-symbolic"
         title: qsTr("No profile selected")
         message: qsTr("Add or select an IPTV profile to browse movies.")
         GradientButton {
             objectName: "manageProfilesButton"
             label: App.strings.t("my_profiles")
-            iconName: "profile"
+            iconName: "avatar-default-symbolic"
             pressAction: () => movies.manageProfiles()
         }
     }
@@ -69,7 +75,8 @@ Item {
             // Each tile is a 2:3 poster above 52 of text, 12 apart.
             readonly property real tileWidth: Math.floor(grid.width / Math.max(1, grid.columns)) - 12
             cellHeight: grid.tileWidth * 1.5 + 52 + 12
-            emptyIcon: "movie"
+            emptyIcon: "emblem-videos-symbolic"
+            countText: movies.movies.total >= 0 ? qsTr("%Ln movie(s)", "", movies.movies.total) : ""
             //: The search word of the string table and what was searched for.
             emptyTitle: movies.search.query.length > 0
                         ? qsTr("%1: \"%2\"").arg(App.strings.t("search")).arg(movies.search.query)

@@ -60,16 +60,8 @@ T.AbstractButton {
             color: Qt.rgba(card.tint.r, card.tint.g, card.tint.b, 0.15)
 
             SvIcon {
-                visible: card.typeIcon !== "bell"
                 anchors.centerIn: parent
                 name: card.typeIcon
-                size: 20
-                color: card.tint
-            }
-            LineGlyph {
-                anchors.centerIn: parent
-                visible: card.typeIcon === "bell"
-                shape: "bell"
                 size: 20
                 color: card.tint
             }

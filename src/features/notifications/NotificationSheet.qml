@@ -39,16 +39,8 @@ BottomSheet {
                 radius: 18
                 color: Qt.rgba(sheet.tint.r, sheet.tint.g, sheet.tint.b, 0.15)
                 SvIcon {
-                    visible: sheet.request.details.typeIcon !== "bell"
                     anchors.centerIn: parent
                     name: sheet.request.details.typeIcon
-                    size: 20
-                    color: sheet.tint
-                }
-                LineGlyph {
-                    anchors.centerIn: parent
-                    visible: sheet.request.details.typeIcon === "bell"
-                    shape: "bell"
                     size: 20
                     color: sheet.tint
                 }

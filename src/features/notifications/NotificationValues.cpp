@@ -1,6 +1,7 @@
 #include "features/notifications/NotificationValues.h"
 
 #include "lib/core/localization/Translations.h"
+#include "ui/style/IconTheme.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -86,24 +87,24 @@ QString badgeText(int unread) {
 TypeLook typeLook(const QString& type) {
     const QString t = type.toLower();
     if (t == QLatin1String("update")) {
-        return {QStringLiteral("\u21E9"), QStringLiteral("primary")};
+        return {SV_ICON("download"), QStringLiteral("primary")};
     }
     if (t == QLatin1String("promo") || t == QLatin1String("promotion") || t == QLatin1String("offer")) {
-        return {QStringLiteral("\u2605"), QStringLiteral("purple")};
+        return {SV_ICON("tag-symbolic"), QStringLiteral("purple")};
     }
     if (t == QLatin1String("warning") || t == QLatin1String("alert")) {
-        return {QStringLiteral("\u26A0"), QStringLiteral("orange")};
+        return {SV_ICON("dialog-warning-symbolic"), QStringLiteral("orange")};
     }
     if (t == QLatin1String("error") || t == QLatin1String("critical")) {
-        return {QStringLiteral("\u2716"), QStringLiteral("error")};
+        return {SV_ICON("dialog-error-symbolic"), QStringLiteral("error")};
     }
     if (t == QLatin1String("success")) {
-        return {QStringLiteral("\u2714"), QStringLiteral("green")};
+        return {SV_ICON("object-select-symbolic"), QStringLiteral("green")};
     }
     if (t == QLatin1String("account") || t == QLatin1String("security")) {
-        return {QStringLiteral("\u2616"), QStringLiteral("primary")};
+        return {SV_ICON("avatar-default-symbolic"), QStringLiteral("primary")};
     }
-    return {QStringLiteral("bell"), QStringLiteral("primary")};
+    return {SV_ICON("notifications"), QStringLiteral("primary")};
 }
 
 } // namespace solvane::notifications

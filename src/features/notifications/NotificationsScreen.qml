@@ -37,7 +37,7 @@ Page {
                 visible: App.router.depth > 1
                 Layout.leftMargin: 8
                 kind: "text"
-                iconName: "arrow_back"
+                iconName: "go-previous-symbolic"
                 Accessible.name: qsTr("Back")
                 onClicked: App.router.back()
             }
@@ -111,7 +111,7 @@ Page {
             width: states.width
             height: states.height
             visible: controller.status === NotificationsController.Ready && list.count === 0
-            icon: "info"
+            icon: "help-about-symbolic"
             title: qsTr("You are all caught up")
             message: qsTr("New notifications will show up here.")
         }

@@ -216,7 +216,7 @@ Page {
                 objectName: "connectButton"
                 Layout.topMargin: 28
                 expand: true
-                iconName: "\u221E" // two links of a chain
+                iconName: "network-connect"
                 label: controller.confirming ? qsTr("Connecting…")
                                              : controller.tv ? qsTr("Connect TV") : qsTr("Connect device")
                 pressAction: controller.confirming ? null : () => controller.confirm()

@@ -27,7 +27,7 @@ RequestPopup {
 
             SvIcon {
                 anchors.centerIn: parent
-                name: "check"
+                name: "object-select-symbolic"
                 size: 34
                 color: "white"
             }

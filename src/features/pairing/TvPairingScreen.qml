@@ -111,7 +111,7 @@ Page {
                 GradientButton {
                     objectName: "newQrButton"
                     Layout.alignment: Qt.AlignHCenter
-                    iconName: "refresh"
+                    iconName: "view-refresh-symbolic"
                     label: qsTr("Generate New QR")
                     pressAction: controller.creating ? null : () => controller.regenerate()
                 }

@@ -57,7 +57,9 @@ public:
     }
 
     std::unique_ptr<MediaPlayerEngine> createEngine() override {
-        return std::make_unique<LibmpvPlayerEngine>(timings());
+        MpvConfig config;
+        config.audioOutput = m_container ? m_container->options().audioOutput : QString();
+        return std::make_unique<LibmpvPlayerEngine>(timings(), config);
     }
 
     Timings timings() const override { return m_container ? m_container->options().timings : Timings{}; }

@@ -9,10 +9,12 @@
 #include "ui/shell/ServiceContainer.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <cmath>
 
 Q_LOGGING_CATEGORY(lcPlayerScreen, "solvane.player.screen")
 
@@ -30,8 +32,16 @@ PlayerController::PlayerController(QObject* parent) : ScreenController(ServiceCo
         showControls();
     });
     connect(&m_prefs, &PlayerPreferences::loaded, this, &PlayerController::applyPreferences);
-    connect(&m_tracks, &TrackPicker::chosen, this, [this](TracksModel::Kind kind, const TrackOption& option) {
-        kind == TracksModel::Kind::Audio ? chooseAudio(option) : chooseSubtitle(option);
+    connect(&m_tracks, &TrackPicker::chosen, this, [this](TracksModel::Kind kind, const QString& id) {
+        kind == TracksModel::Kind::Audio ? chooseAudio(id) : chooseSubtitle(id);
+    });
+    connect(&m_memory, &TrackMemory::loaded, this, [this] {
+        if (m_memory.subtitleScale() != m_subtitleScale && m_engine && !m_closed) {
+            m_subtitleScale = m_memory.subtitleScale();
+            m_engine->setSubtitleScale(m_subtitleScale);
+            emit subtitleStyleChanged();
+        }
+        applyRememberedTracks();
     });
     connect(&m_tracks, &TrackPicker::closed, this, &PlayerController::pickerClosed);
     connect(&m_hideTimer, &QTimer::timeout, this, [this] {
@@ -91,10 +101,12 @@ QString PlayerController::heading() const {
 }
 
 void PlayerController::retranslate() {
-    // The heading, the volume and the programme's times are composed on read.
+    // The heading, the volume, the programme's times and the subtitles' delay and size are
+    // composed on read.
     emit titleChanged();
     emit volumeChanged();
     emit programmesChanged();
+    emit subtitleStyleChanged();
 }
 
 void PlayerController::start() {
@@ -143,8 +155,12 @@ void PlayerController::start() {
         // Recoverable reports mean the engine is on it: the spinner shows, not an error.
         setErrorText(error.recoverable ? QString() : error.message);
     });
+    connect(engine, &MediaPlayerEngine::tracksChanged, this, &PlayerController::onTracksChanged);
     m_progress = std::make_unique<ProgressReporter>(m_services, m_timings.progressReport);
     m_progress->follow(m_args, engine);
+    // A file of one's own reports to no one; this device keeps where it stopped.
+    connect(m_progress.get(), &ProgressReporter::fileProgress, this,
+            [this](qint64 position, qint64 duration) { m_memory.savePosition(position, duration); });
     // The end of a film or a file: it stays on its last picture with the controls up, to
     // play again or leave.
     connect(engine, &MediaPlayerEngine::completed, this, [this] {
@@ -161,6 +177,10 @@ void PlayerController::start() {
     m_channelList.setSource(m_services, m_args.profileUuid.value_or(QString()), m_services->clock(),
                             m_timings.guideTick);
     m_prefs.load(m_services);
+    m_memory.load(m_services, m_args);
+    engine->setSubtitleScale(m_subtitleScale);
+    m_subtitlePosition = -1; // told to the new engine
+    updateSubtitlePosition();
     emit engineChanged();
     // The desktop's media keys and widgets reach the screen that plays.
     m_mpris = MprisBridge::publish(this);
@@ -169,6 +189,13 @@ void PlayerController::start() {
 }
 
 void PlayerController::startPlayback() {
+    // Every new stream starts without delay (the engine's own too) and on the remembered tracks.
+    m_tracksPending = true;
+    m_opening = true;
+    if (m_subtitleDelay != 0) {
+        m_subtitleDelay = 0;
+        emit subtitleStyleChanged();
+    }
     m_starter->start(m_args);
 }
 
@@ -194,6 +221,8 @@ void PlayerController::onStarted() {
     setStarted(true);
     m_progress->start();
     scheduleHide();
+    m_opening = false;
+    applyRememberedTracks();
 }
 
 void PlayerController::followProgrammes() {
@@ -433,19 +462,171 @@ void PlayerController::pickAudio() {
 
 void PlayerController::pickSubtitles() {
     if (m_engine && !m_closed) {
-        present(m_tracks.subtitleSheet(*m_engine));
+        present(m_tracks.subtitleSheet(*m_engine, this));
     }
 }
 
-void PlayerController::chooseAudio(const TrackOption& option) {
-    if (m_engine && !m_closed) {
-        m_engine->setAudioTrack(option);
+void PlayerController::chooseAudio(const QString& id) {
+    if (!m_engine || m_closed) {
+        return;
+    }
+    m_engine->setAudioTrack(id);
+    if (const std::optional<MediaTrack> track = m_tracks.audio()->track(id)) {
+        m_memory.rememberAudio(*track);
     }
 }
 
-void PlayerController::chooseSubtitle(const TrackOption& option) {
+void PlayerController::chooseSubtitle(const QString& id) {
+    if (!m_engine || m_closed) {
+        return;
+    }
+    m_engine->setSubtitleTrack(id);
+    if (id == TracksModel::offId()) {
+        MediaTrack none;
+        none.id = id;
+        none.type = QStringLiteral("sub");
+        m_memory.rememberSubtitles(none);
+    } else if (const std::optional<MediaTrack> track = m_tracks.subtitles()->track(id)) {
+        m_memory.rememberSubtitles(*track);
+    }
+}
+
+void PlayerController::onTracksChanged() {
     if (m_engine && !m_closed) {
-        m_engine->setSubtitleTrack(option);
+        m_tracks.refresh(*m_engine);
+        applyRememberedTracks();
+    }
+}
+
+void PlayerController::applyRememberedTracks() {
+    // Once per stream, when both its tracks and the remembered choices are known; later changes
+    // of the list (a choice, a subtitle file) are the user's.
+    // Not before the stream has opened: until then the list may still be the last stream's.
+    if (!m_tracksPending || m_opening || !m_memory.isLoaded() || !m_engine || m_closed) {
+        return;
+    }
+    const QList<MediaTrack> tracks = m_engine->tracks();
+    if (tracks.isEmpty()) {
+        return;
+    }
+    m_tracksPending = false;
+    if (const auto id = TrackMemory::pick(tracks, QStringLiteral("audio"), m_memory.audio())) {
+        m_engine->setAudioTrack(*id);
+    }
+    if (const auto id = TrackMemory::pick(tracks, QStringLiteral("sub"), m_memory.subtitles())) {
+        m_engine->setSubtitleTrack(*id);
+    }
+}
+
+QString PlayerController::subtitleDelayText() const {
+    const QLocale locale = Translations::locale();
+    const QString number = locale.toString(std::abs(m_subtitleDelay), 'f', 1);
+    const QString sign = m_subtitleDelay > 0.0001    ? locale.positiveSign()
+                         : m_subtitleDelay < -0.0001 ? locale.negativeSign()
+                                                     : QString();
+    //: The subtitles' delay in seconds, with its sign: "+0.5 s".
+    return QCoreApplication::translate("PlayerController", "%1 s").arg(sign + number);
+}
+
+QString PlayerController::subtitleSizeText() const {
+    const QLocale locale = Translations::locale();
+    return locale.toString(qRound(m_subtitleScale * 100)) + locale.percent();
+}
+
+QStringList PlayerController::subtitleFilePatterns() {
+    return {QStringLiteral("*.srt"), QStringLiteral("*.ass"), QStringLiteral("*.ssa"),
+            QStringLiteral("*.vtt")};
+}
+
+void PlayerController::changeSubtitleDelay(double seconds) {
+    if (!m_engine || m_closed) {
+        return;
+    }
+    // In tenths, so that steps add up to round figures.
+    const double next = std::clamp(std::round((m_subtitleDelay + seconds) * 10) / 10, -600.0, 600.0);
+    if (next != m_subtitleDelay) {
+        m_subtitleDelay = next;
+        m_engine->setSubtitleDelay(next);
+        emit subtitleStyleChanged();
+    }
+}
+
+void PlayerController::resetSubtitleDelay() {
+    changeSubtitleDelay(-m_subtitleDelay);
+}
+
+void PlayerController::changeSubtitleSize(int percent) {
+    if (!m_engine || m_closed) {
+        return;
+    }
+    const double next = std::clamp(std::round(m_subtitleScale * 100 + percent) / 100, 0.5, 2.0);
+    if (next != m_subtitleScale) {
+        m_subtitleScale = next;
+        m_engine->setSubtitleScale(next);
+        m_memory.saveSubtitleScale(next);
+        emit subtitleStyleChanged();
+    }
+}
+
+void PlayerController::loadSubtitleFile(const QUrl& file) {
+    runDetached(this, addSubtitleFile(file), "Adding a subtitle file");
+}
+
+QCoro::Task<> PlayerController::addSubtitleFile(QUrl file) {
+    if (!m_engine || m_closed || m_loadingSubtitle || file.isEmpty()) {
+        co_return;
+    }
+    const QString path = file.isLocalFile() ? file.toLocalFile() : QString();
+    const QFileInfo info(path);
+    const QString pattern = QStringLiteral("*.") + info.suffix().toLower();
+    if (path.isEmpty() || !info.isAbsolute() || !info.isFile() || !subtitleFilePatterns().contains(pattern)) {
+        showMessage(QCoreApplication::translate(
+            "PlayerController", "Pick a subtitle file (.srt, .ass, .ssa or .vtt) on this computer."));
+        co_return;
+    }
+    QPointer<PlayerController> self(this);
+    m_loadingSubtitle = true;
+    emit loadingSubtitleChanged();
+    QString failure;
+    try {
+        co_await m_engine->addSubtitleFile(info.absoluteFilePath());
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!self) {
+        co_return;
+    }
+    m_loadingSubtitle = false;
+    emit loadingSubtitleChanged();
+    if (!failure.isNull() && !m_closed) {
+        qCWarning(lcPlayerScreen).noquote() << "a subtitle file could not be added:" << failure;
+        showMessage(QCoreApplication::translate("PlayerController", "Could not load the subtitle file: %1")
+                        .arg(failure));
+    }
+}
+
+void PlayerController::setSubtitleClearance(double share) {
+    share = std::clamp(share, 0.0, 0.5);
+    if (share != m_subtitleClearance) {
+        m_subtitleClearance = share;
+        emit subtitleClearanceChanged();
+        updateSubtitlePosition();
+    }
+}
+
+int PlayerController::subtitlePosition() const {
+    return m_subtitlePosition;
+}
+
+void PlayerController::updateSubtitlePosition() {
+    const bool covered = m_controlsVisible && m_errorText.isEmpty();
+    const int position = covered ? 100 - int(std::ceil(m_subtitleClearance * 100)) : 100;
+    if (position == m_subtitlePosition) {
+        return;
+    }
+    m_subtitlePosition = position;
+    if (m_engine && !m_closed) {
+        m_engine->setSubtitlePosition(position);
     }
 }
 
@@ -454,6 +635,7 @@ void PlayerController::setErrorText(const QString& text) {
         m_errorText = text;
         emit errorTextChanged();
         updateKeepAwake();
+        updateSubtitlePosition();
     }
 }
 
@@ -461,6 +643,7 @@ void PlayerController::setControlsVisible(bool visible) {
     if (visible != m_controlsVisible) {
         m_controlsVisible = visible;
         emit controlsVisibleChanged();
+        updateSubtitlePosition();
     }
 }
 

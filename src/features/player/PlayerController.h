@@ -9,6 +9,7 @@
 #include "features/player/ProgressReporter.h"
 #include "features/player/StreamStarter.h"
 #include "features/player/Timeline.h"
+#include "features/player/TrackMemory.h"
 #include "features/player/TrackPicker.h"
 #include "features/player/VolumeControl.h"
 #include "lib/core/models/PlayerArgs.h"
@@ -94,6 +95,19 @@ class PlayerController : public solvane::ScreenController {
     // The rows of the track pickers, filled from the engine when a picker opens.
     Q_PROPERTY(solvane::TracksModel* audioTracks READ audioTracks CONSTANT)
     Q_PROPERTY(solvane::TracksModel* subtitleTracks READ subtitleTracks CONSTANT)
+    // The subtitle sheet's controls: how much later the subtitles come ("+0.5 s") and their
+    // size ("120%"); both apply at once.
+    Q_PROPERTY(double subtitleDelay READ subtitleDelay NOTIFY subtitleStyleChanged)
+    Q_PROPERTY(QString subtitleDelayText READ subtitleDelayText NOTIFY subtitleStyleChanged)
+    Q_PROPERTY(double subtitleScale READ subtitleScale NOTIFY subtitleStyleChanged)
+    Q_PROPERTY(QString subtitleSizeText READ subtitleSizeText NOTIFY subtitleStyleChanged)
+    // A subtitle file is being added.
+    Q_PROPERTY(bool loadingSubtitle READ isLoadingSubtitle NOTIFY loadingSubtitleChanged)
+    Q_PROPERTY(QStringList subtitleFilePatterns READ subtitleFilePatterns CONSTANT)
+    // The share of the picture's height that the controls cover at its bottom, from the view:
+    // while they show, the subtitles sit above them.
+    Q_PROPERTY(double subtitleClearance READ subtitleClearance WRITE setSubtitleClearance NOTIFY
+                   subtitleClearanceChanged)
 public:
     explicit PlayerController(QObject* parent = nullptr);
     ~PlayerController() override;
@@ -148,6 +162,18 @@ public:
     TracksModel* audioTracks() { return m_tracks.audio(); }
     TracksModel* subtitleTracks() { return m_tracks.subtitles(); }
 
+    double subtitleDelay() const { return m_subtitleDelay; }
+    QString subtitleDelayText() const;
+    double subtitleScale() const { return m_subtitleScale; }
+    QString subtitleSizeText() const;
+    bool isLoadingSubtitle() const { return m_loadingSubtitle; }
+    static QStringList subtitleFilePatterns();
+    double subtitleClearance() const { return m_subtitleClearance; }
+    void setSubtitleClearance(double share);
+    // Where the engine is told the subtitles sit now, in percent of the picture's height.
+    int subtitlePosition() const;
+    const TrackMemory& trackMemory() const { return m_memory; }
+
     static QString formatTime(qint64 seconds) { return Timeline::formatTime(seconds); }
 
     // Creates the engine and starts playback; runs once.
@@ -197,8 +223,19 @@ public:
     // No audio picker opens while the engine lists no audio tracks.
     Q_INVOKABLE void pickAudio();
     Q_INVOKABLE void pickSubtitles();
-    void chooseAudio(const TrackOption& option);
-    void chooseSubtitle(const TrackOption& option);
+    // A track of the list, or "off" for subtitles: plays at once and is remembered.
+    Q_INVOKABLE void chooseAudio(const QString& id);
+    Q_INVOKABLE void chooseSubtitle(const QString& id);
+    // Subtitles later (positive) or earlier, in steps of a tenth of a second; back to none.
+    Q_INVOKABLE void changeSubtitleDelay(double seconds);
+    Q_INVOKABLE void resetSubtitleDelay();
+    // Larger or smaller by `percent` points, between half and twice the media's size.
+    Q_INVOKABLE void changeSubtitleSize(int percent);
+    // A subtitle file from the file dialog (a local .srt, .ass, .ssa or .vtt): added to what
+    // plays and shown; a message says why when it cannot be.
+    Q_INVOKABLE void loadSubtitleFile(const QUrl& file);
+    // The step behind loadSubtitleFile(), awaitable for tests.
+    QCoro::Task<> addSubtitleFile(QUrl file);
 
 signals:
     void extraChanged();
@@ -221,6 +258,9 @@ signals:
     void positionChanged();
     void durationChanged();
     void keepAwakeChanged();
+    void subtitleStyleChanged();
+    void loadingSubtitleChanged();
+    void subtitleClearanceChanged();
     // A track picker has closed: the keys go back to the player.
     void pickerClosed();
 
@@ -244,6 +284,9 @@ private:
     void updateKeepAwake();
     void onApplicationStateChanged(Qt::ApplicationState state);
     void applyPreferences();
+    void onTracksChanged();
+    void applyRememberedTracks();
+    void updateSubtitlePosition();
 
     std::shared_ptr<PlaybackServices> m_services;
     Timings m_timings;
@@ -262,6 +305,7 @@ private:
     Timeline m_timeline;
     VolumeControl m_volume;
     TrackPicker m_tracks;
+    TrackMemory m_memory;
     QTimer m_hideTimer;
     PlayerPreferences m_prefs;
     std::unique_ptr<MprisBridge> m_mpris; // on the session bus while the screen plays
@@ -275,6 +319,13 @@ private:
     bool m_controlsVisible = true;
     bool m_playing = true;
     bool m_buffering = true;
+    bool m_tracksPending = false; // the remembered choices wait for the stream's tracks
+    bool m_opening = false;       // a start is under way: its stream has not opened yet
+    bool m_loadingSubtitle = false;
+    double m_subtitleDelay = 0;
+    double m_subtitleScale = 1;
+    double m_subtitleClearance = 0;
+    int m_subtitlePosition = 100;
 };
 
 } // namespace solvane

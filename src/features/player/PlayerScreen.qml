@@ -36,6 +36,8 @@ Rectangle {
     PlayerController {
         id: controller
         extra: screen.extra
+        // While the controls show, the subtitles sit above the bottom bar.
+        subtitleClearance: (screen.height - bottomBar.y + 8) / Math.max(1, screen.height)
     }
 
     // The track pickers are this screen's own sheets.
@@ -277,6 +279,7 @@ Rectangle {
             }
 
             RowLayout {
+                id: bottomBar
                 anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 16 }
                 spacing: 12
                 // The timeline runs left to right in every language; a channel's live marker

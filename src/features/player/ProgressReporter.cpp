@@ -1,6 +1,7 @@
 #include "features/player/ProgressReporter.h"
 
 #include "lib/core/util/Async.h"
+#include "lib/player/StreamAddress.h"
 
 #include <QLoggingCategory>
 
@@ -59,7 +60,7 @@ void ProgressReporter::finished() {
 }
 
 void ProgressReporter::send(bool atEnd) {
-    if (m_args.isLive() || !m_args.profileUuid || !m_args.itemRef || !m_engine || !m_services) {
+    if (m_args.isLive() || !m_engine || !m_services) {
         return;
     }
     WatchProgress p;
@@ -67,6 +68,12 @@ void ProgressReporter::send(bool atEnd) {
     // The last picture sits a frame short of the length; the media was watched to its end.
     p.positionSeconds = atEnd ? p.durationSeconds : wholeSeconds(m_engine->position());
     if (p.durationSeconds == 0) {
+        return;
+    }
+    if (!m_args.profileUuid || !m_args.itemRef) {
+        if (stream_address::isLocalPath(m_args.streamUrl.value_or(QString()))) {
+            emit fileProgress(p.positionSeconds, p.durationSeconds);
+        }
         return;
     }
     p.profileUuid = *m_args.profileUuid;

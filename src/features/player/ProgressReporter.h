@@ -14,7 +14,8 @@ namespace solvane {
 
 // Reports how far a movie or an episode of the catalogue has been watched: every period
 // while it plays, and once more when the screen closes. A channel, a file of one's own (no
-// profile or reference) and a stream of unknown length report nothing.
+// profile or reference) and a stream of unknown length report nothing to the service; the
+// positions of such a file go to `fileProgress` instead, for this device to keep.
 class ProgressReporter : public QObject {
     Q_OBJECT
 public:
@@ -30,6 +31,9 @@ public:
     void report();
     // The media played to its end: reported as watched to the end.
     void finished();
+
+signals:
+    void fileProgress(qint64 positionSeconds, qint64 durationSeconds);
 
 private:
     void send(bool atEnd);

@@ -1,5 +1,7 @@
 #include "features/player/Timeline.h"
 
+#include "lib/services/ResumePoints.h"
+
 #include <cmath>
 
 namespace solvane {
@@ -62,13 +64,7 @@ void Timeline::seekTo(int seconds) {
 }
 
 QString Timeline::formatTime(qint64 seconds) {
-    seconds = std::max<qint64>(0, seconds);
-    const qint64 h = seconds / 3600;
-    const qint64 m = (seconds / 60) % 60;
-    const qint64 s = seconds % 60;
-    const QString ms =
-        QStringLiteral("%1:%2").arg(m, 2, 10, QLatin1Char('0')).arg(s, 2, 10, QLatin1Char('0'));
-    return h > 0 ? QString::number(h) + QLatin1Char(':') + ms : ms;
+    return clockTime(seconds);
 }
 
 } // namespace solvane

@@ -8,14 +8,22 @@ namespace solvane {
 
 TrackPicker::TrackPicker(QObject* parent) : QObject(parent) {}
 
+void TrackPicker::refresh(const MediaPlayerEngine& engine) {
+    const QList<MediaTrack> tracks = engine.tracks();
+    m_audio.setTracks(tracks);
+    m_subtitles.setTracks(tracks);
+}
+
 DialogRequest* TrackPicker::audioSheet(const MediaPlayerEngine& engine) {
-    m_audio.setTracks(engine.audioTracks());
+    refresh(engine);
     return m_audio.count() > 0 ? sheetFor(m_audio, QT_TRANSLATE_NOOP("PlayerController", "Audio")) : nullptr;
 }
 
-DialogRequest* TrackPicker::subtitleSheet(const MediaPlayerEngine& engine) {
-    m_subtitles.setTracks(engine.subtitleTracks());
-    return sheetFor(m_subtitles, QT_TRANSLATE_NOOP("PlayerController", "Subtitles"));
+DialogRequest* TrackPicker::subtitleSheet(const MediaPlayerEngine& engine, QObject* player) {
+    refresh(engine);
+    DialogRequest* sheet = sheetFor(m_subtitles, QT_TRANSLATE_NOOP("PlayerController", "Subtitles"));
+    sheet->setDetail(QStringLiteral("player"), QVariant::fromValue(player));
+    return sheet;
 }
 
 DialogRequest* TrackPicker::sheetFor(TracksModel& model, const char* title) {
@@ -26,8 +34,8 @@ DialogRequest* TrackPicker::sheetFor(TracksModel& model, const char* title) {
         });
     TracksModel* tracks = &model;
     connect(sheet, &DialogRequest::actionTriggered, this, [this, sheet, tracks](const QString& id) {
-        if (const std::optional<TrackOption> option = tracks->option(id)) {
-            emit chosen(tracks->kind(), *option);
+        if (tracks->hasRow(id)) {
+            emit chosen(tracks->kind(), id);
         }
         sheet->accept();
     });

@@ -9,8 +9,9 @@ namespace solvane {
 
 class DialogRequest;
 
-// The audio and subtitle pickers: their rows, filled from the engine as a picker opens, and
-// the sheet that shows them (a "tracks" dialog whose `tracks` detail is the model). A row
+// The audio and subtitle pickers: their rows, which follow the engine's tracks, and the
+// sheet that shows them (a "tracks" dialog whose `tracks` detail is the model; the subtitle
+// sheet's `player` detail is the screen, for the delay, size and file controls). A row
 // chosen is reported and closes the sheet; dismissing it changes nothing.
 class TrackPicker : public QObject {
     Q_OBJECT
@@ -20,13 +21,15 @@ public:
     TracksModel* audio() { return &m_audio; }
     TracksModel* subtitles() { return &m_subtitles; }
 
+    // The rows as the engine lists its tracks now.
+    void refresh(const MediaPlayerEngine& engine);
     // The sheet of the engine's audio tracks; null while it lists none (no picker then).
     DialogRequest* audioSheet(const MediaPlayerEngine& engine);
     // The sheet of its subtitles, which always offers "Off".
-    DialogRequest* subtitleSheet(const MediaPlayerEngine& engine);
+    DialogRequest* subtitleSheet(const MediaPlayerEngine& engine, QObject* player);
 
 signals:
-    void chosen(solvane::TracksModel::Kind kind, const solvane::TrackOption& option);
+    void chosen(solvane::TracksModel::Kind kind, const QString& id);
     // The sheet has gone, whatever the answer.
     void closed();
 

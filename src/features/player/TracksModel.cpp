@@ -1,42 +1,48 @@
 #include "features/player/TracksModel.h"
 
+#include "features/player/TrackNames.h"
 #include "lib/core/localization/Translations.h"
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 namespace solvane {
 
 TracksModel::TracksModel(Kind kind, QObject* parent) : QAbstractListModel(parent), m_kind(kind) {
-    Translations::refreshRowsOnChange(this); // "Off" is in the display language
+    Translations::refreshRowsOnChange(this); // the names are in the display language
 }
 
-void TracksModel::setTracks(const QList<TrackOption>& tracks) {
-    if (tracks == m_tracks) {
+void TracksModel::setTracks(const QList<MediaTrack>& tracks) {
+    const QString type = m_kind == Kind::Audio ? QStringLiteral("audio") : QStringLiteral("sub");
+    QList<MediaTrack> mine;
+    std::copy_if(tracks.begin(), tracks.end(), std::back_inserter(mine),
+                 [&](const MediaTrack& t) { return t.type == type; });
+    if (mine == m_tracks) {
         return;
     }
     const int before = count();
     beginResetModel();
-    m_tracks = tracks;
+    m_tracks = mine;
     endResetModel();
     if (count() != before) {
         emit countChanged();
     }
 }
 
-TrackOption TracksModel::optionAt(int row) const {
-    if (row < offRows()) {
-        return {offId(), QCoreApplication::translate("PlayerController", "Off")};
-    }
-    return m_tracks.at(row - offRows());
+std::optional<MediaTrack> TracksModel::track(const QString& id) const {
+    const auto it =
+        std::find_if(m_tracks.begin(), m_tracks.end(), [&](const MediaTrack& t) { return t.id == id; });
+    return it == m_tracks.end() ? std::nullopt : std::optional<MediaTrack>(*it);
 }
 
-std::optional<TrackOption> TracksModel::option(const QString& id) const {
-    for (int row = 0; row < count(); ++row) {
-        if (TrackOption o = optionAt(row); o.id == id) {
-            return o;
-        }
+QString TracksModel::selectedId() const {
+    const auto it =
+        std::find_if(m_tracks.begin(), m_tracks.end(), [](const MediaTrack& t) { return t.selected; });
+    if (it != m_tracks.end()) {
+        return it->id;
     }
-    return std::nullopt;
+    return offRows() > 0 ? offId() : QString();
 }
 
 int TracksModel::rowCount(const QModelIndex& parent) const {
@@ -47,20 +53,35 @@ QVariant TracksModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) {
         return {};
     }
-    const TrackOption o = optionAt(index.row());
+    if (index.row() < offRows()) {
+        switch (role) {
+        case IdRole:
+            return offId();
+        case LabelRole:
+        case Qt::DisplayRole:
+            return QCoreApplication::translate("PlayerController", "Off");
+        case SelectedRole:
+            return selectedId() == offId();
+        default:
+            return {};
+        }
+    }
+    const MediaTrack& t = m_tracks.at(index.row() - offRows());
     switch (role) {
     case IdRole:
-        return o.id;
+        return t.id;
     case LabelRole:
     case Qt::DisplayRole:
-        return o.label;
+        return track_names::label(t);
+    case SelectedRole:
+        return t.selected;
     default:
         return {};
     }
 }
 
 QHash<int, QByteArray> TracksModel::roleNames() const {
-    return {{IdRole, "trackId"}, {LabelRole, "label"}};
+    return {{IdRole, "trackId"}, {LabelRole, "label"}, {SelectedRole, "selected"}};
 }
 
 } // namespace solvane

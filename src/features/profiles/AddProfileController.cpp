@@ -4,11 +4,15 @@
 #include "lib/core/models/Json.h"
 #include "lib/core/network/ApiFailure.h"
 #include "lib/core/util/Async.h"
+#include "lib/services/GuideStatus.h"
 #include "ui/shell/ObservableValue.h"
 #include "ui/shell/Router.h"
 #include "ui/shell/ServiceContainer.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLoggingCategory>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -17,6 +21,14 @@
 Q_LOGGING_CATEGORY(lcAddProfile, "solvane.profiles")
 
 namespace solvane {
+
+namespace {
+// The form on screen now, which a dropped playlist goes into.
+QPointer<AddProfileController>& openForm() {
+    static QPointer<AddProfileController> form;
+    return form;
+}
+} // namespace
 
 AddProfileController::AddProfileController(QObject* parent)
     : AddProfileController(ServiceContainer::current(), parent) {}
@@ -43,6 +55,17 @@ void AddProfileController::begin(const QVariant& extra) {
         m_editUuid = edit;
         emit modeChanged();
     }
+    const QString file = options.value(QStringLiteral("file")).toString();
+    if (!file.isEmpty()) {
+        choosePlaylistFile(QUrl::fromLocalFile(file));
+    }
+    const QString lost = options.value(QStringLiteral("lostFile")).toString();
+    if (!lost.isEmpty()) {
+        setFieldErrors(
+            {{QStringLiteral("m3uFile"),
+              tr("The file is no longer at %1. Choose it again.").arg(QDir::toNativeSeparators(lost))}});
+    }
+    openForm() = this;
     runDetached(this, load(), "Reading the profile");
 }
 
@@ -89,6 +112,7 @@ QCoro::Task<> AddProfileController::load() {
             m_m3uUrl = p.m3uUrl;
             m_userAgent = p.userAgent;
             m_referrer = p.referrer;
+            m_guideUrls = p.guideUrls.join(QLatin1Char(' '));
             m_loaded = true;
             emit tabChanged();
             emit inputsChanged();
@@ -121,7 +145,14 @@ bool AddProfileController::showAtField(const std::exception_ptr& error) {
             {QStringLiteral("m3u_url"), QStringLiteral("m3uUrl")},
             {QStringLiteral("user_agent"), QStringLiteral("userAgent")},
             {QStringLiteral("referrer"), QStringLiteral("referrer")},
+            {QStringLiteral("file"), QStringLiteral("m3uFile")},
+            {QStringLiteral("guide_urls"), QStringLiteral("guideUrls")},
         };
+        if (f.status() == 413 && usesFile()) {
+            // The service's limit, said by its HTTP layer in its own words.
+            setFieldErrors({{QStringLiteral("m3uFile"), tr("The file is larger than the service accepts.")}});
+            return true;
+        }
         const QJsonObject fields = f.details().value(QStringLiteral("fields")).toObject();
         QVariantMap errors;
         for (auto it = fields.begin(); it != fields.end(); ++it) {
@@ -132,7 +163,9 @@ bool AddProfileController::showAtField(const std::exception_ptr& error) {
         }
         if (errors.isEmpty() && f.code() == QLatin1String("SOURCE_INVALID")) {
             // The source itself answered badly: said at its address.
-            errors.insert(m_tab == XtreamTab ? QStringLiteral("serverUrl") : QStringLiteral("m3uUrl"),
+            errors.insert(m_tab == XtreamTab ? QStringLiteral("serverUrl")
+                          : usesFile()       ? QStringLiteral("m3uFile")
+                                             : QStringLiteral("m3uUrl"),
                           f.message());
         }
         if (errors.isEmpty()) {
@@ -153,7 +186,82 @@ void AddProfileController::setProgressText(const QString& text) {
 }
 
 QString AddProfileController::type() const {
-    return m_tab == XtreamTab ? QStringLiteral("xtream") : QStringLiteral("m3u_url");
+    if (m_tab == XtreamTab) {
+        return QStringLiteral("xtream");
+    }
+    return usesFile() ? QStringLiteral("m3u_file") : QStringLiteral("m3u_url");
+}
+
+bool AddProfileController::usesFile() const {
+    return m_tab == M3uTab &&
+           (!m_filePath.isEmpty() || (editing() && m_original.type == QLatin1String("m3u_file")));
+}
+
+QString AddProfileController::playlistFileName() const {
+    if (!m_filePath.isEmpty()) {
+        return QFileInfo(m_filePath).fileName();
+    }
+    return editing() && m_original.file ? m_original.file->name : QString();
+}
+
+QString AddProfileController::guideSummary() const {
+    return editing() && m_loaded ? GuideStatus::summary(m_original) : QString();
+}
+
+QStringList AddProfileController::guideDetails() const {
+    return editing() && m_loaded ? GuideStatus::details(m_original) : QStringList();
+}
+
+bool AddProfileController::isPlaylistFile(const QUrl& url) {
+    if (!url.isLocalFile()) {
+        return false;
+    }
+    QString name = url.fileName().toLower();
+    if (name.endsWith(QLatin1String(".gz"))) {
+        name.chop(3);
+    }
+    return name.endsWith(QLatin1String(".m3u")) || name.endsWith(QLatin1String(".m3u8"));
+}
+
+void AddProfileController::choosePlaylistFile(const QUrl& url) {
+    if (!url.isLocalFile()) {
+        return;
+    }
+    if (editing() && m_loaded && m_original.type != QLatin1String("m3u_file")) {
+        showMessage(tr("This profile reads its playlist from an address; add a new profile for the file."));
+        return;
+    }
+    m_filePath = url.toLocalFile();
+    setTab(M3uTab);
+    QVariantMap errors = m_fieldErrors;
+    errors.remove(QStringLiteral("m3uFile"));
+    errors.remove(QStringLiteral("m3uUrl"));
+    setFieldErrors(errors);
+    emit inputsChanged();
+}
+
+void AddProfileController::clearPlaylistFile() {
+    if (!m_filePath.isEmpty()) {
+        m_filePath.clear();
+        emit inputsChanged();
+    }
+}
+
+bool AddProfileController::openDroppedPlaylist(ServiceContainer* container, const QUrl& url) {
+    if (!isPlaylistFile(url)) {
+        return false;
+    }
+    AddProfileController* form = openForm();
+    if (form && (!form->editing() || form->usesFile())) {
+        form->choosePlaylistFile(url);
+        return true;
+    }
+    Router* router = container->routerProvider();
+    const bool firstRun = router->location() == QLatin1String("/welcome");
+    router->push(QStringLiteral("/profiles/add"), QVariantMap{{QStringLiteral("tab"), QStringLiteral("m3u")},
+                                                              {QStringLiteral("file"), url.toLocalFile()},
+                                                              {QStringLiteral("firstRun"), firstRun}});
+    return true;
 }
 
 QString AddProfileController::saveLabel() const {
@@ -162,6 +270,7 @@ QString AddProfileController::saveLabel() const {
 
 void AddProfileController::retranslate() {
     emit savingChanged(); // the save button's label
+    emit modeChanged();   // what the guide sources gave, in words made on read
 }
 
 void AddProfileController::setSaving(bool saving) {
@@ -188,8 +297,17 @@ QVariantMap AddProfileController::inputErrors(bool testOnly) const {
         if (m_password.isEmpty() && (!editing() || testOnly)) {
             errors.insert(QStringLiteral("password"), tr("Please enter the password."));
         }
-    } else if (m_m3uUrl.trimmed().isEmpty()) {
+    } else if (!usesFile() && m_m3uUrl.trimmed().isEmpty()) {
         errors.insert(QStringLiteral("m3uUrl"), tr("Please enter an M3U URL."));
+    }
+    for (const QString& address : guideUrlList()) {
+        const QUrl url(address);
+        const QString scheme = url.scheme().toLower();
+        if ((scheme != QLatin1String("http") && scheme != QLatin1String("https")) || url.host().isEmpty()) {
+            errors.insert(QStringLiteral("guideUrls"),
+                          tr("Each guide address must start with http:// or https://."));
+            break;
+        }
     }
     // Sent as request headers: one line, bounded.
     auto header = [&](const QString& value, const char* field) {
@@ -208,8 +326,8 @@ QVariantMap AddProfileController::inputErrors(bool testOnly) const {
 
 QString AddProfileController::inputProblem() const {
     const QVariantMap errors = inputErrors();
-    for (const char* field :
-         {"name", "serverUrl", "username", "password", "m3uUrl", "userAgent", "referrer"}) {
+    for (const char* field : {"name", "serverUrl", "username", "password", "m3uUrl", "m3uFile", "userAgent",
+                              "referrer", "guideUrls"}) {
         const QString text = errors.value(QString::fromLatin1(field)).toString();
         if (!text.isEmpty()) {
             return text;
@@ -233,8 +351,11 @@ ProfileChanges AddProfileController::changes() const {
         if (!m_password.isEmpty()) {
             c.source.password = m_password;
         }
-    } else if (m_m3uUrl.trimmed() != m_original.m3uUrl) {
+    } else if (!usesFile() && m_m3uUrl.trimmed() != m_original.m3uUrl) {
         c.source.m3uUrl = m_m3uUrl.trimmed();
+    }
+    if (guideUrlList() != m_original.guideUrls) {
+        c.guideUrls = guideUrlList();
     }
     if (m_userAgent.trimmed() != m_original.userAgent) {
         c.userAgent = m_userAgent.trimmed();
@@ -247,14 +368,30 @@ ProfileChanges AddProfileController::changes() const {
 
 QCoro::Task<> AddProfileController::saveEdit() {
     QPointer<AddProfileController> self(this);
-    const ProfileChanges c = changes();
-    const bool newSource = c.source.serverUrl || c.source.username || c.source.password || c.source.m3uUrl;
+    ProfileChanges c = changes();
     setSaving(true);
     QString outcome;
     bool saved = false;
+    LocalPlaylistFile sent;
     try {
+        if (usesFile() && !m_filePath.isEmpty()) {
+            const std::optional<QString> fileId = co_await sendFile(&sent);
+            if (!self) {
+                co_return;
+            }
+            if (!fileId) {
+                setSaving(false);
+                co_return;
+            }
+            c.source.fileId = *fileId;
+        }
+        const bool newSource = c.source.serverUrl || c.source.username || c.source.password ||
+                               c.source.m3uUrl || c.source.fileId;
         co_await container()->profilesRepositoryProvider()->update(m_editUuid, c);
         saved = true;
+        if (c.source.fileId) {
+            co_await rememberPlaylistFile(container()->databaseProvider(), m_editUuid, sent);
+        }
         outcome = newSource ? tr("Profile saved — importing your playlist again.") : tr("Profile saved.");
     } catch (...) {
         if (!self) {
@@ -283,10 +420,45 @@ ProfileSource AddProfileController::source() const {
         source.serverUrl = m_serverUrl.trimmed();
         source.username = m_username.trimmed();
         source.password = m_password; // spaces may belong to a password
-    } else {
+    } else if (!usesFile()) {
         source.m3uUrl = m_m3uUrl.trimmed();
     }
     return source;
+}
+
+QStringList AddProfileController::guideUrlList() const {
+    QStringList out;
+    for (const QString& line :
+         m_guideUrls.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+        if (!out.contains(line)) {
+            out.append(line);
+        }
+    }
+    return out;
+}
+
+QCoro::Task<std::optional<QString>> AddProfileController::sendFile(LocalPlaylistFile* sent) {
+    QPointer<AddProfileController> self(this);
+    const QString path = m_filePath;
+    LocalPlaylistFile file;
+    try {
+        file = co_await inspectPlaylistFile(path, true);
+    } catch (const PlaylistFileError& e) {
+        if (self) {
+            setFieldErrors({{QStringLiteral("m3uFile"), e.message()}});
+        }
+        co_return std::nullopt;
+    }
+    if (!self) {
+        co_return std::nullopt;
+    }
+    // Sent to the service, which checks that it is a playlist (a refusal says why, under the
+    // file's field, through the caller's handling of service failures).
+    const UploadedPlaylist uploaded = co_await container()->profilesRepositoryProvider()->uploadPlaylist(
+        file.data, QFileInfo(path).fileName());
+    file.data.clear();
+    *sent = file;
+    co_return uploaded.fileId;
 }
 
 void AddProfileController::testConnection() {
@@ -317,15 +489,32 @@ QCoro::Task<> AddProfileController::submit(bool testOnly) {
     QString outcome;
     bool created = false;
     QString createdUuid;
+    LocalPlaylistFile sentFile;
     try {
-        const QJsonObject verdict = co_await profiles->validate(type(), source());
+        ProfileSource chosen = source();
+        QJsonObject verdict{{QStringLiteral("valid"), true}};
+        if (usesFile()) {
+            // The service checks the file when it takes it.
+            const std::optional<QString> fileId = co_await sendFile(&sentFile);
+            if (!self) {
+                co_return;
+            }
+            if (!fileId) {
+                setSaving(false);
+                co_return;
+            }
+            chosen.fileId = *fileId;
+        } else {
+            verdict = co_await profiles->validate(type(), chosen);
+        }
         if (!self) {
             co_return;
         }
         if (verdict.value(QStringLiteral("valid")) != QJsonValue(true)) {
             outcome = tr("Source validation failed.");
         } else if (testOnly) {
-            outcome = tr("Connection successful.");
+            outcome = usesFile() ? tr("The file is a playlist the service can import.")
+                                 : tr("Connection successful.");
         } else {
             // The inputs are read again: they may have changed while the service answered.
             ProfileChanges headers;
@@ -335,10 +524,16 @@ QCoro::Task<> AddProfileController::submit(bool testOnly) {
             if (!m_referrer.trimmed().isEmpty()) {
                 headers.referrer = m_referrer.trimmed();
             }
+            if (!guideUrlList().isEmpty()) {
+                headers.guideUrls = guideUrlList();
+            }
             const IptvProfileModel profile =
-                co_await profiles->create(m_name.trimmed(), type(), m_makeDefault, source(), headers);
+                co_await profiles->create(m_name.trimmed(), type(), m_makeDefault, chosen, headers);
             created = true;
             createdUuid = profile.uuid;
+            if (chosen.fileId && !createdUuid.isEmpty()) {
+                co_await rememberPlaylistFile(container()->databaseProvider(), createdUuid, sentFile);
+            }
             outcome = tr("Profile added — importing your playlist in the background.");
         }
     } catch (const ApiFailure&) {

@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Dialogs
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Solvane.Shell
@@ -8,8 +9,8 @@ import Solvane.Features.Profiles
 import Solvane.Screen
 import Solvane.Controls
 
-// A new IPTV source, by Xtream Codes account or M3U URL, tested or saved with the service; or
-// an existing one edited. What is wrong with an input shows under its field.
+// A new IPTV source, by Xtream Codes account, M3U URL or M3U file, tested or saved with the
+// service; or an existing one edited. What is wrong with an input shows under its field.
 Page {
     id: page
 
@@ -24,6 +25,14 @@ Page {
     }
     ScreenHost {
         controller: controller
+    }
+    FileDialog {
+        id: playlistDialog
+
+        title: qsTr("Choose a playlist file")
+        fileMode: FileDialog.OpenFile
+        nameFilters: [qsTr("Playlists (%1)").arg("*.m3u *.m3u8 *.gz"), qsTr("All files (*)")]
+        onAccepted: controller.choosePlaylistFile(playlistDialog.selectedFile)
     }
 
     header: Column {
@@ -117,7 +126,7 @@ Page {
             SvTextField {
                 objectName: "nameField"
                 Layout.fillWidth: true
-                iconName: "\u2616"
+                iconName: "tag-symbolic"
                 label: qsTr("Profile Name")
                 placeholderText: qsTr("e.g. Home IPTV")
                 text: controller.name
@@ -139,7 +148,7 @@ Page {
                 objectName: "serverField"
                 Layout.fillWidth: true
                 visible: controller.tab === 0
-                iconName: "\u2637"
+                iconName: "network-server-symbolic"
                 label: qsTr("Server URL")
                 placeholderText: "http://example.com:8080"
                 inputMethodHints: Qt.ImhUrlCharactersOnly
@@ -162,7 +171,7 @@ Page {
                 objectName: "usernameField"
                 Layout.fillWidth: true
                 visible: controller.tab === 0
-                iconName: "\u263A"
+                iconName: "avatar-default-symbolic"
                 label: qsTr("Username")
                 text: controller.username
                 onTextEdited: controller.username = text
@@ -183,7 +192,7 @@ Page {
                 objectName: "passwordField"
                 Layout.fillWidth: true
                 visible: controller.tab === 0
-                iconName: "\u26BF"
+                iconName: "channel-secure-symbolic"
                 label: qsTr("Password")
                 placeholderText: controller.editing ? qsTr("Unchanged unless you type a new one") : ""
                 echoMode: showPassword.checked ? TextInput.Normal : TextInput.Password
@@ -234,8 +243,8 @@ Page {
             SvTextField {
                 objectName: "m3uField"
                 Layout.fillWidth: true
-                visible: controller.tab === 1
-                iconName: "\u26AD"
+                visible: controller.tab === 1 && !controller.usesFile
+                iconName: "insert-link-symbolic"
                 label: qsTr("M3U URL")
                 placeholderText: "http://example.com/get.php?..."
                 inputMethodHints: Qt.ImhUrlCharactersOnly
@@ -249,6 +258,51 @@ Page {
                 visible: text.length > 0
                 textFormat: Text.PlainText
                 text: controller.fieldErrors["m3uUrl"] ?? ""
+                color: App.theme.error
+                font.pixelSize: 12 * App.textScale
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignLeft
+            }
+            // Or a playlist file from this computer, sent to the service.
+            RowLayout {
+                objectName: "playlistFileRow"
+                Layout.fillWidth: true
+                visible: controller.tab === 1
+                spacing: 8
+
+                Text {
+                    objectName: "playlistFileName"
+                    Layout.fillWidth: true
+                    textFormat: Text.PlainText
+                    text: controller.usesFile ? qsTr("File: %1").arg(controller.playlistFileName)
+                                              : qsTr("Or import a playlist file from this computer.")
+                    color: controller.usesFile ? App.theme.textColor : App.theme.mutedColor
+                    font.pixelSize: 14 * App.textScale
+                    elide: Text.ElideMiddle
+                    horizontalAlignment: Text.AlignLeft
+                }
+                SvButton {
+                    objectName: "chooseFileButton"
+                    kind: "outlined"
+                    text: controller.usesFile ? qsTr("Choose another file…") : qsTr("Choose a file…")
+                    enabled: !controller.saving
+                    onClicked: playlistDialog.open()
+                }
+                SvButton {
+                    objectName: "useAddressButton"
+                    visible: controller.usesFile && !controller.editing
+                    kind: "text"
+                    text: qsTr("Use an address")
+                    onClicked: controller.clearPlaylistFile()
+                }
+            }
+            Text {
+                objectName: "m3uFileError"
+                Layout.fillWidth: true
+                Layout.topMargin: -8
+                visible: text.length > 0
+                textFormat: Text.PlainText
+                text: controller.fieldErrors["m3uFile"] ?? ""
                 color: App.theme.error
                 font.pixelSize: 12 * App.textScale
                 wrapMode: Text.Wrap
@@ -294,6 +348,62 @@ Page {
                 font.pixelSize: 12 * App.textScale
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignLeft
+            }
+            SvTextField {
+                objectName: "guideUrlsField"
+                Layout.fillWidth: true
+                label: qsTr("Programme guide addresses (optional)")
+                placeholderText: qsTr("XMLTV addresses, separated by spaces; used instead of the source's own")
+                inputMethodHints: Qt.ImhUrlCharactersOnly
+                text: controller.guideUrls
+                onTextEdited: controller.guideUrls = text
+            }
+            Text {
+                objectName: "guideUrlsError"
+                Layout.fillWidth: true
+                Layout.topMargin: -8
+                visible: text.length > 0
+                textFormat: Text.PlainText
+                text: controller.fieldErrors["guideUrls"] ?? ""
+                color: App.theme.error
+                font.pixelSize: 12 * App.textScale
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignLeft
+            }
+            // What each guide source gave at the last refresh.
+            Column {
+                objectName: "guideStatus"
+                Layout.fillWidth: true
+                Layout.topMargin: -6
+                visible: controller.guideSummary.length > 0 || controller.guideDetails.length > 0
+                spacing: 2
+
+                Text {
+                    objectName: "guideSummary"
+                    width: parent.width
+                    textFormat: Text.PlainText
+                    text: controller.guideSummary
+                    color: App.theme.textColor
+                    font.pixelSize: 13 * App.textScale
+                    font.weight: Font.Medium
+                    wrapMode: Text.Wrap
+                    horizontalAlignment: Text.AlignLeft
+                }
+                Repeater {
+                    model: controller.guideDetails
+
+                    delegate: Text {
+                        required property string modelData
+
+                        width: parent.width
+                        textFormat: Text.PlainText
+                        text: modelData
+                        color: App.theme.mutedColor
+                        font.pixelSize: 12 * App.textScale
+                        wrapMode: Text.WrapAnywhere
+                        horizontalAlignment: Text.AlignLeft
+                    }
+                }
             }
             RowLayout {
                 Layout.fillWidth: true
@@ -352,15 +462,17 @@ Page {
                 objectName: "testButton"
                 Layout.alignment: Qt.AlignHCenter
                 kind: "outlined"
-                iconName: "\u2301"
-                text: qsTr("Test connection")
+                iconName: "network-connect"
+                text: controller.usesFile ? qsTr("Check the file") : qsTr("Test connection")
+                // The copy the service keeps was checked when it was sent.
+                visible: !controller.usesFile || controller.fileChosen
                 enabled: !controller.saving
                 onClicked: controller.testConnection()
             }
             GradientButton {
                 objectName: "saveButton"
                 expand: true
-                iconName: "\u2913"
+                iconName: "document-save-symbolic"
                 label: controller.editing ? (controller.saving ? qsTr("Saving…") : qsTr("Save")) : controller.saveLabel
                 pressAction: controller.saving || (controller.editing && !controller.loaded) ? null : () => controller.save()
             }

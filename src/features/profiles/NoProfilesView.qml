@@ -9,13 +9,13 @@ EmptyState {
     signal addClicked()
 
     objectName: "profilesEmpty"
-    icon: "\u2295"
+    icon: "list-add-symbolic"
     title: qsTr("No IPTV profiles yet")
     message: qsTr("Add your first Xtream Codes or M3U profile to start watching.")
 
     GradientButton {
         objectName: "emptyAddButton"
-        iconName: "add"
+        iconName: "list-add-symbolic"
         label: qsTr("Add IPTV Profile")
         pressAction: () => view.addClicked()
     }

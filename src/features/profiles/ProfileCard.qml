@@ -21,12 +21,15 @@ SvCard {
     required property string lastSync
     required property string importText
     required property bool isOpen
+    required property string guideText
+    required property bool guideMissing
 
     signal openClicked()
     signal refreshClicked()
     signal setDefaultClicked()
     signal deleteClicked()
     signal editClicked()
+    signal guideClicked()
 
     readonly property color green: "#2E9D5B"
     readonly property color grey: "#8A8F98"
@@ -76,7 +79,7 @@ SvCard {
 
                 SvIcon {
                     anchors.centerIn: parent
-                    name: "live_tv"
+                    name: "tv"
                     size: 22
                     color: App.theme.primary
                 }
@@ -202,6 +205,30 @@ SvCard {
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignLeft
         }
+        RowLayout {
+            objectName: "guideRow"
+            Layout.fillWidth: true
+            visible: card.guideText.length > 0
+            spacing: 8
+
+            Text {
+                objectName: "guideText"
+                Layout.fillWidth: true
+                textFormat: Text.PlainText
+                text: card.guideText
+                color: card.guideMissing ? App.theme.error : App.theme.mutedColor
+                font.pixelSize: 13 * App.textScale
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignLeft
+            }
+            SvButton {
+                objectName: "guideButton"
+                visible: card.guideMissing
+                kind: "text"
+                text: qsTr("Set the guide address")
+                onClicked: card.guideClicked()
+            }
+        }
         Text {
             objectName: "lastSync"
             Layout.fillWidth: true
@@ -227,7 +254,7 @@ SvCard {
                 // As tall as its outlined neighbours.
                 implicitHeight: refreshButton.implicitHeight
                 kind: "filled"
-                iconName: "play"
+                iconName: "media-playback-start-symbolic"
                 text: qsTr("Open")
                 onClicked: card.openClicked()
             }
@@ -236,7 +263,7 @@ SvCard {
 
                 objectName: "refreshButton"
                 kind: "outlined"
-                iconName: "refresh"
+                iconName: "view-refresh-symbolic"
                 text: qsTr("Refresh")
                 onClicked: card.refreshClicked()
             }
@@ -250,7 +277,7 @@ SvCard {
                 objectName: "setDefaultButton"
                 visible: !card.isDefault
                 kind: "outlined"
-                iconName: "star_outline"
+                iconName: "non-starred-symbolic"
                 text: qsTr("Set Default")
                 onClicked: card.setDefaultClicked()
             }
@@ -267,7 +294,7 @@ SvCard {
 
                     SvIcon {
                         anchors.verticalCenter: parent.verticalCenter
-                        name: "\u2716"
+                        name: "dialog-error-symbolic"
                         size: 15 * App.textScale
                         color: App.theme.error
                     }

@@ -1,6 +1,7 @@
 #include "features/profiles/ProfileListModel.h"
 
 #include "lib/core/localization/Translations.h"
+#include "lib/services/GuideStatus.h"
 
 #include <QLocale>
 #include <QSet>
@@ -48,6 +49,10 @@ QVariant ProfileListModel::data(const QModelIndex& index, int role) const {
         return importText(p);
     case IsOpenRole:
         return !m_openUuid.isEmpty() && p.uuid == m_openUuid;
+    case GuideTextRole:
+        return GuideStatus::summary(p);
+    case GuideMissingRole:
+        return GuideStatus::wantsAddress(p) && !GuideStatus::summary(p).isEmpty();
     default:
         return {};
     }
@@ -67,6 +72,8 @@ QHash<int, QByteArray> ProfileListModel::roleNames() const {
         {LastSyncRole, "lastSync"},
         {ImportTextRole, "importText"},
         {IsOpenRole, "isOpen"},
+        {GuideTextRole, "guideText"},
+        {GuideMissingRole, "guideMissing"},
     };
 }
 

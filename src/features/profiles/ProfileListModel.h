@@ -27,6 +27,8 @@ public:
         LastSyncRole,
         ImportTextRole,
         IsOpenRole,
+        GuideTextRole,
+        GuideMissingRole,
     };
 
     explicit ProfileListModel(QObject* parent = nullptr);

@@ -2,12 +2,14 @@
 
 #include "lib/core/network/ApiFailure.h"
 #include "lib/core/util/Async.h"
+#include "lib/services/PlaylistFile.h"
 #include "lib/services/ProfilesRepository.h"
 #include "ui/screen/DialogRequest.h"
 #include "ui/shell/ObservableValue.h"
 #include "ui/shell/Router.h"
 #include "ui/shell/ServiceContainer.h"
 
+#include <QFileInfo>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcProfiles, "solvane.profiles")
@@ -120,12 +122,64 @@ void ProfilesController::fail(const std::exception_ptr& error, const char* actio
     showMessage(solvane::errorText(lcProfiles(), action, error));
 }
 
+DialogRequest* ProfilesController::lostFileQuestion(const QString& fileName) {
+    auto* request = new DialogRequest(QStringLiteral("confirm"));
+    return request->setWords([fileName](DialogRequest* r) {
+        r->setTitle(tr("Where is the playlist file?"))
+            ->setText(tr("\"%1\" is no longer where it was on this computer. Choose it again, or import the "
+                         "copy the service keeps.")
+                          .arg(fileName))
+            ->setButtons(tr("Choose the file"), tr("Use the service's copy"));
+    });
+}
+
 QCoro::Task<> ProfilesController::refreshProfile(QString uuid) {
     QPointer<ProfilesController> self(this);
+    ProfilesRepository* profiles = container()->profilesRepositoryProvider();
     try {
-        co_await container()->profilesRepositoryProvider()->refresh(uuid);
+        const std::optional<IptvProfileModel> profile = m_model->find(uuid);
+        if (profile && profile->type == QLatin1String("m3u_file")) {
+            // The file on this computer is the source: sent again when it changed.
+            const FileRefreshPlan plan = co_await planFileRefresh(container()->databaseProvider(), *profile);
+            if (!self) {
+                co_return;
+            }
+            if (plan.action == FileRefreshPlan::AskForFile) {
+                const bool choose = co_await ask(lostFileQuestion(QFileInfo(plan.file.path).fileName()));
+                if (!self) {
+                    co_return;
+                }
+                if (choose) {
+                    pushForm(QStringLiteral("/profiles/edit"),
+                             QVariantMap{{QStringLiteral("edit"), uuid},
+                                         {QStringLiteral("lostFile"), plan.file.path}});
+                    co_return;
+                }
+            } else if (plan.action == FileRefreshPlan::SendAgain) {
+                const UploadedPlaylist uploaded =
+                    co_await profiles->uploadPlaylist(plan.file.data, QFileInfo(plan.file.path).fileName());
+                ProfileChanges changes;
+                changes.source.fileId = uploaded.fileId;
+                co_await profiles->update(uuid, changes);
+                LocalPlaylistFile kept = plan.file;
+                kept.data.clear();
+                co_await rememberPlaylistFile(container()->databaseProvider(), uuid, kept);
+                if (self) {
+                    showMessage(tr("The playlist file changed — sending it and importing it again…"));
+                    invalidate();
+                }
+                co_return;
+            }
+        }
+        co_await profiles->refresh(uuid);
         if (self) {
             showMessage(refreshingText());
+            // The card follows the import from its queued state to its counts.
+            invalidate();
+        }
+    } catch (const PlaylistFileError& e) {
+        if (self) {
+            showMessage(e.message());
         }
     } catch (const std::exception&) {
         if (self) {

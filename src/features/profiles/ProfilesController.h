@@ -11,7 +11,8 @@ namespace solvane {
 // The user's IPTV profiles as the service knows them, one card each. The list is queried
 // when the screen opens and again whenever it is invalidated (after an action, or when the
 // add profile page above it closes); while it reloads the previous content stays, and only
-// the first query shows the loading view.
+// the first query shows the loading view. Refresh of a file profile sends the file again when
+// it changed on disk, and asks for it when it is no longer there.
 class ProfilesController : public solvane::ScreenController {
     Q_OBJECT
     QML_ELEMENT
@@ -54,6 +55,9 @@ public:
     QCoro::Task<> removeProfile(QString uuid);
 
     static DialogRequest* deleteConfirmation(const QString& profileName);
+    // A file profile's playlist is gone from where it was: choose it again (accepted), or
+    // import the service's copy.
+    static DialogRequest* lostFileQuestion(const QString& fileName);
 
 signals:
     void stateChanged();

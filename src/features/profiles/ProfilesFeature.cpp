@@ -1,6 +1,9 @@
 #include "features/profiles/ProfilesFeature.h"
 
+#include "features/profiles/AddProfileController.h"
 #include "ui/screen/FeatureRegistration.h"
+#include "ui/shell/ServiceContainer.h"
+#include "ui/shell/SolvaneApp.h"
 
 namespace solvane {
 
@@ -13,6 +16,11 @@ void registerProfilesFeature() {
         // The same form, on the profile named by the page's extra ({"edit": uuid}).
         .route(QStringLiteral("/profiles/edit"), QStringLiteral("EditProfileScreen"),
                QStringLiteral("AddProfileScreen.qml"));
+    // A playlist dropped on the window becomes a profile (or the open form's file).
+    SolvaneApp::addDropHandler([](const QUrl& url) {
+        ServiceContainer* container = ServiceContainer::current();
+        return container && AddProfileController::openDroppedPlaylist(container, url);
+    });
 }
 
 } // namespace solvane

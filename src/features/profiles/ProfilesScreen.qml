@@ -83,6 +83,8 @@ Page {
             required property string lastSync
             required property string importText
             required property bool isOpen
+            required property string guideText
+            required property bool guideMissing
 
             width: list.width
             implicitHeight: card.implicitHeight
@@ -104,7 +106,10 @@ Page {
                 lastSync: row.lastSync
                 importText: row.importText
                 isOpen: row.isOpen
+                guideText: row.guideText
+                guideMissing: row.guideMissing
                 onEditClicked: controller.edit(row.uuid)
+                onGuideClicked: controller.edit(row.uuid)
                 onOpenClicked: controller.open(row.uuid)
                 onRefreshClicked: controller.refresh(row.uuid)
                 onSetDefaultClicked: controller.setDefault(row.uuid)
@@ -120,7 +125,7 @@ Page {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: 24
-        iconName: "add"
+        iconName: "list-add-symbolic"
         text: qsTr("Add Profile")
         onClicked: controller.addProfile()
     }

@@ -4,13 +4,17 @@ import Solvane.Shell
 import Solvane.Screen
 import Solvane.Controls
 
-// One kind of hits: "<kind> · <count>" above a grid that does not scroll by itself (the
-// page does), or "No matches".
+// One kind of hits: "<kind> · <count>" ("Live TV · 20 of 164") above a grid that does not
+// scroll by itself (the page does), or "No matches"; "See all" when there are more than shown.
 ColumnLayout {
     id: section
 
     required property PagedListModel records
     property string kindName
+    // "20 of 164": the controller's countText for this kind.
+    property string countText
+    property bool hasMore: false
+    property var seeAllAction: null
     property real maxTileWidth: 160
     property real tileHeight: 250
     property Component delegate
@@ -24,7 +28,8 @@ ColumnLayout {
         Layout.fillWidth: true
         Layout.leftMargin: 12
         Layout.rightMargin: 12
-        title: qsTr("%1 · %n", "", section.records.count).arg(section.kindName)
+        title: qsTr("%1 · %2").arg(section.kindName).arg(section.countText)
+        seeAllAction: section.hasMore ? section.seeAllAction : null
     }
     Text {
         objectName: "noMatches"

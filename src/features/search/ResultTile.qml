@@ -9,7 +9,7 @@ Item {
     id: tile
 
     property string image
-    property string icon: "movie"
+    property string icon: "emblem-videos-symbolic"
     property string title
     property string subtitle
     property real radius: 12

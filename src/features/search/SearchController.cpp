@@ -98,6 +98,9 @@ void SearchController::resetResults() {
     m_channels->replace({});
     m_movies->replace({});
     m_series->replace({});
+    m_channelsTotal = 0;
+    m_moviesTotal = 0;
+    m_seriesTotal = 0;
 }
 
 QCoro::Task<> SearchController::runSearch(QString query) {
@@ -145,11 +148,34 @@ QCoro::Task<> SearchController::runSearch(QString query) {
         // The hits of the kinds that did answer are not shown alone.
         m_errorText = solvane::errorText(lcSearch(), "Searching", failure);
     } else {
+        m_channelsTotal = totalOf(*channels);
+        m_moviesTotal = totalOf(*movies);
+        m_seriesTotal = totalOf(*series);
         m_channels->replace(firstHits(std::move(channels->items)));
         m_movies->replace(firstHits(std::move(movies->items)));
         m_series->replace(firstHits(std::move(series->items)));
     }
     emit stateChanged();
+}
+
+QString SearchController::countText(int shown, int total) {
+    if (total < 0) {
+        return QCoreApplication::translate("SearchController", "%L1+").arg(shown);
+    }
+    if (total > shown) {
+        return QCoreApplication::translate("SearchController", "%L1 of %L2").arg(shown).arg(total);
+    }
+    return QStringLiteral("%L1").arg(shown);
+}
+
+void SearchController::seeAll(const QString& tab) {
+    if (!m_profile || m_appliedQuery.isEmpty()) {
+        return;
+    }
+    QVariantMap extra;
+    extra.insert(QStringLiteral("tab"), tab);
+    extra.insert(QStringLiteral("search"), m_appliedQuery);
+    router()->go(QStringLiteral("/home"), extra);
 }
 
 void SearchController::retry() {

@@ -24,6 +24,11 @@ class SearchController : public solvane::ProfileScreenController {
     Q_PROPERTY(QString appliedQuery READ appliedQuery NOTIFY stateChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY stateChanged)
     Q_PROPERTY(QString noResultsMessage READ noResultsMessage NOTIFY stateChanged)
+    // How many of each kind match in all, of which the sections show the first maxHits; -1
+    // when the service does not say and there are more pages.
+    Q_PROPERTY(int channelsTotal READ channelsTotal NOTIFY stateChanged)
+    Q_PROPERTY(int moviesTotal READ moviesTotal NOTIFY stateChanged)
+    Q_PROPERTY(int seriesTotal READ seriesTotal NOTIFY stateChanged)
 public:
     // What the body shows, first match wins: no profile, nothing searched yet, a search
     // running, its failure, no hit at all, the three sections.
@@ -46,7 +51,26 @@ public:
     QString appliedQuery() const { return m_appliedQuery; }
     QString errorText() const { return m_errorText; }
     QString noResultsMessage() const;
+    int channelsTotal() const { return m_channelsTotal; }
+    int moviesTotal() const { return m_moviesTotal; }
+    int seriesTotal() const { return m_seriesTotal; }
+
+    // A section's count: "20 of 164" when it shows only some, "20+" when how many more is not
+    // known, else just the number, in the display language's digits.
+    Q_INVOKABLE static QString countText(int shown, int total);
+    // A section's "See all": home on that tab ("live_tv", "movies", "series"), searching the
+    // same words.
+    Q_INVOKABLE void seeAll(const QString& tab);
     int generation() const { return m_generation; }
+
+    // The whole list's size from its first page: the service's total, else the page's rows when
+    // it is the only page; -1 otherwise.
+    template <typename T> static int totalOf(const Page<T>& page) {
+        if (page.total >= 0) {
+            return page.total;
+        }
+        return page.lastPage <= 1 ? int(page.items.size()) : -1;
+    }
 
     // The catalogue id the series sheet asks for: the record's id, else its reference when
     // that is a number.
@@ -84,6 +108,9 @@ private:
     bool m_loading = false;
     bool m_searched = false;
     QString m_errorText;
+    int m_channelsTotal = 0;
+    int m_moviesTotal = 0;
+    int m_seriesTotal = 0;
 };
 
 } // namespace solvane

@@ -39,7 +39,7 @@ Page {
                 visible: App.router.depth > 1
                 Layout.leftMargin: 8
                 kind: "text"
-                iconName: "arrow_back"
+                iconName: "go-previous-symbolic"
                 Accessible.name: qsTr("Back")
                 onClicked: App.router.back()
             }
@@ -82,13 +82,13 @@ Page {
         objectName: "searchNoProfile"
         anchors.fill: parent
         visible: controller.state === SearchController.NoProfile
-        icon: "profile"
+        icon: "avatar-default-symbolic"
         title: qsTr("No active profile")
         message: qsTr("Add or select an IPTV profile to search your content.")
         GradientButton {
             objectName: "searchProfilesButton"
             label: App.strings.t("my_profiles")
-            iconName: "live_tv"
+            iconName: "tv"
             pressAction: () => controller.manageProfiles()
         }
     }
@@ -96,7 +96,7 @@ Page {
         objectName: "searchIntro"
         anchors.fill: parent
         visible: controller.state === SearchController.Intro
-        icon: "search"
+        icon: "edit-find-symbolic"
         title: qsTr("Search everything")
         message: qsTr("Find live channels, movies and series across your active profile.")
     }
@@ -115,7 +115,7 @@ Page {
         objectName: "searchNoResults"
         anchors.fill: parent
         visible: controller.state === SearchController.NoResults
-        icon: "search"
+        icon: "edit-find-symbolic"
         title: qsTr("No results")
         message: controller.noResultsMessage
     }
@@ -130,7 +130,7 @@ Page {
         contentHeight: sections.implicitHeight + 32
         boundsBehavior: Flickable.StopAtBounds
         clip: true
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: SvScrollBar {}
 
         ColumnLayout {
             id: sections
@@ -142,6 +142,9 @@ Page {
                 objectName: "liveSection"
                 Layout.fillWidth: true
                 records: controller.channels
+                countText: controller.countText(controller.channels.count, controller.channelsTotal)
+                hasMore: controller.channelsTotal < 0 || controller.channelsTotal > controller.channels.count
+                seeAllAction: () => controller.seeAll("live_tv")
                 kindName: App.strings.t("live_tv")
                 maxTileWidth: 130
                 delegate: ResultTile {
@@ -153,7 +156,7 @@ Page {
                     width: parent ? (parent.parent as ResultSection).tileWidth : 130
                     height: 150
                     image: logo
-                    icon: "live_tv"
+                    icon: "tv"
                     title: name
                     radius: 10
                     onTapped: controller.openChannel(index)
@@ -163,6 +166,9 @@ Page {
                 objectName: "moviesSection"
                 Layout.fillWidth: true
                 records: controller.movies
+                countText: controller.countText(controller.movies.count, controller.moviesTotal)
+                hasMore: controller.moviesTotal < 0 || controller.moviesTotal > controller.movies.count
+                seeAllAction: () => controller.seeAll("movies")
                 kindName: App.strings.t("movies")
                 delegate: MovieCard {
                     required property int index
@@ -179,6 +185,9 @@ Page {
                 objectName: "seriesSection"
                 Layout.fillWidth: true
                 records: controller.series
+                countText: controller.countText(controller.series.count, controller.seriesTotal)
+                hasMore: controller.seriesTotal < 0 || controller.seriesTotal > controller.series.count
+                seeAllAction: () => controller.seeAll("series")
                 kindName: App.strings.t("series")
                 delegate: SeriesCard {
                     required property int index

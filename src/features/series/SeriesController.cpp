@@ -1,11 +1,13 @@
 #include "features/series/SeriesController.h"
 
 #include "lib/core/util/Async.h"
+#include "lib/services/ProfilesRepository.h"
 #include "ui/screen/DialogRequest.h"
 #include "ui/shell/Router.h"
 #include "ui/shell/ServiceContainer.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 
 #include <algorithm>
 #include <cmath>
@@ -37,6 +39,35 @@ SeriesController::SeriesController(ServiceContainer* container, QObject* parent)
       m_series(new RecordListModel<SeriesModel>(this)) {
     bindRecords(m_series, &ContentRepository::series);
     connect(this, &CatalogueController::filterChanged, this, &SeriesController::emptyTextChanged);
+    connect(m_series, &PagedListModel::stateChanged, this, [this] {
+        if (m_series->loaded() && !m_series->loading() && m_series->count() == 0 && !m_series->hasError() &&
+            search()->query().isEmpty() && !categories()->hasSelection()) {
+            runDetached(this, checkSyncing(), "Asking whether the profile still syncs");
+        }
+    });
+}
+
+QCoro::Task<> SeriesController::checkSyncing() {
+    if (!m_profile) {
+        co_return;
+    }
+    const QString uuid = *m_profile;
+    QPointer<SeriesController> self(this);
+    const QList<IptvProfileModel> profiles = co_await container()->profilesRepositoryProvider()->list();
+    if (!self || !isProfile(uuid)) {
+        co_return;
+    }
+    bool syncing = false;
+    for (const IptvProfileModel& profile : profiles) {
+        if (profile.uuid == uuid) {
+            syncing = profile.importState == QLatin1String("queued") ||
+                      profile.importState == QLatin1String("running");
+        }
+    }
+    if (syncing != m_syncing) {
+        m_syncing = syncing;
+        emit emptyTextChanged();
+    }
 }
 
 SeriesController::~SeriesController() = default;
@@ -52,10 +83,12 @@ QString SeriesController::emptyTitle() const {
 }
 
 QString SeriesController::emptyMessage() const {
-    return search()->query().isEmpty() && !categories()->hasSelection()
-               ? QCoreApplication::translate("SeriesController",
-                                             "Series will appear here once this profile finishes syncing.")
-               : QCoreApplication::translate("SeriesController", "Try a different category or search term.");
+    if (!search()->query().isEmpty() || categories()->hasSelection()) {
+        return QCoreApplication::translate("SeriesController", "Try a different category or search term.");
+    }
+    return m_syncing ? QCoreApplication::translate(
+                           "SeriesController", "Series will appear here once this profile finishes syncing.")
+                     : QCoreApplication::translate("SeriesController", "This profile has no series.");
 }
 
 QCoro::Task<> SeriesController::openSeriesAt(int row) {

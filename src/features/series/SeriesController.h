@@ -24,7 +24,13 @@ public:
 
     RecordListModel<SeriesModel>* series() const { return m_series; }
     QString emptyTitle() const;
+    // With no search and no category: the profile has no series, or (while its import is
+    // queued or running) they come once it finishes.
     QString emptyMessage() const;
+    // Whether the profile's import is still queued or running, asked when its unfiltered list
+    // comes back empty.
+    bool profileSyncing() const { return m_syncing; }
+    QCoro::Task<> checkSyncing();
 
     Q_INVOKABLE void openSeries(int row);
 
@@ -43,6 +49,7 @@ protected:
 
 private:
     RecordListModel<SeriesModel>* m_series;
+    bool m_syncing = false;
 };
 
 } // namespace solvane

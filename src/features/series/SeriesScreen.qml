@@ -15,6 +15,12 @@ Item {
         id: seriesTab
     }
 
+    // A search's "See all": the tab shows what matches the same words.
+    function searchFor(words: string) {
+        seriesTab.search.text = words;
+        seriesTab.search.submit();
+    }
+
     ScreenHost {
         controller: seriesTab
     }
@@ -23,13 +29,13 @@ Item {
         objectName: "noProfileState"
         anchors.fill: parent
         visible: !seriesTab.hasProfile
-        icon: "profile"
+        icon: "avatar-default-symbolic"
         title: qsTr("No profile selected")
         message: qsTr("Add or select an IPTV profile to browse your series library.")
         GradientButton {
             objectName: "manageProfilesButton"
             label: App.strings.t("my_profiles")
-            iconName: "live_tv"
+            iconName: "tv"
             pressAction: () => seriesTab.manageProfiles()
         }
     }
@@ -72,7 +78,8 @@ Item {
             // Cards are 0.6 as wide as tall, 12 apart across and 14 down.
             readonly property real cardWidth: Math.floor(grid.width / Math.max(1, grid.columns)) - 12
             cellHeight: grid.cardWidth / 0.6 + 14
-            emptyIcon: "series"
+            emptyIcon: "view-list-details"
+            countText: seriesTab.series.total >= 0 ? qsTr("%Ln series", "", seriesTab.series.total) : ""
             emptyTitle: seriesTab.emptyTitle
             emptyMessage: seriesTab.emptyMessage
             refreshAction: () => seriesTab.refreshAll()

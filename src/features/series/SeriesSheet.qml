@@ -17,11 +17,11 @@ BottomSheet {
         width: parent.width
         spacing: 12
 
-        Text {
+        SvIcon {
             Layout.alignment: Qt.AlignHCenter
-            text: "\u21BB"
+            name: "view-refresh-symbolic"
             color: App.theme.primary
-            font.pixelSize: 48
+            size: 48
         }
         Text {
             objectName: "sheetTitle"
@@ -50,7 +50,7 @@ BottomSheet {
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 8
             Layout.bottomMargin: 8
-            iconName: "check"
+            iconName: "object-select-symbolic"
             label: qsTr("OK")
             pressAction: () => sheet.request.accept()
         }

@@ -48,7 +48,7 @@ Rectangle {
                 posterHeight: 68
                 radius: 8
                 url: tile.image
-                fallbackIcon: "play"
+                fallbackIcon: "media-playback-start-symbolic"
             }
             // How far it was watched, along the still's bottom edge.
             Rectangle {
@@ -104,7 +104,7 @@ Rectangle {
         }
 
         SvIcon {
-            name: "play"
+            name: "media-playback-start-symbolic"
             size: 22
             color: App.theme.primary
         }

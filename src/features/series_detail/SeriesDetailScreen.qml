@@ -31,15 +31,13 @@ Page {
     header: PageHeader {
         title: controller.title.length > 0 ? controller.title : App.strings.t("series")
 
-        ToolButton {
+        SvButton {
             objectName: "favoriteButton"
             enabled: controller.canFavorite
-            text: controller.isFavorite ? "\u2665" : "\u2661"
-            font.pixelSize: 22
-            palette.buttonText: controller.isFavorite ? "#E53935" : App.theme.titleBarForeground
-            ToolTip.visible: hovered
-            ToolTip.text: App.strings.t("favorites")
-            Accessible.name: App.strings.t("favorites")
+            kind: "text"
+            iconName: controller.isFavorite ? "starred-symbolic" : "non-starred-symbolic"
+            toolTip: controller.isFavorite ? qsTr("Remove from favourites") : qsTr("Add to favourites")
+            Accessible.name: toolTip
             onClicked: controller.toggleFavorite()
         }
     }
@@ -59,7 +57,7 @@ Page {
         objectName: "noEpisodesState"
         anchors.fill: parent
         visible: !controller.loading && !controller.hasError && controller.seasonCount === 0
-        icon: "series"
+        icon: "view-list-details"
         title: qsTr("No episodes available")
         message: qsTr("This series has no episodes to play yet.")
     }
@@ -83,7 +81,7 @@ Page {
                 posterHeight: 144
                 radius: 12
                 url: controller.poster
-                fallbackIcon: "series"
+                fallbackIcon: "view-list-details"
             }
             ColumnLayout {
                 Layout.fillWidth: true

@@ -39,7 +39,7 @@ BottomSheet {
                 posterHeight: 88
                 radius: 12
                 url: controller.poster
-                fallbackIcon: "series"
+                fallbackIcon: "view-list-details"
             }
             ColumnLayout {
                 Layout.fillWidth: true
@@ -82,7 +82,7 @@ BottomSheet {
                 objectName: "detailsUnavailable"
                 anchors.fill: parent
                 visible: controller.unavailable
-                icon: "info"
+                icon: "help-about-symbolic"
                 title: qsTr("Details unavailable")
                 message: qsTr("This series has no additional details to show.")
             }
@@ -101,7 +101,7 @@ BottomSheet {
                 anchors.fill: parent
                 visible: !controller.unavailable && !controller.loading && !controller.hasError
                          && controller.episodes.count === 0
-                icon: "menu"
+                icon: "open-menu-symbolic"
                 title: qsTr("No episodes found")
                 message: qsTr("This series has no playable episodes yet.")
             }
@@ -158,7 +158,7 @@ BottomSheet {
                                 posterHeight: 40
                                 radius: 8
                                 url: row.image
-                                fallbackIcon: "play"
+                                fallbackIcon: "media-playback-start-symbolic"
                             }
                             Rectangle {
                                 visible: row.progress >= 0
@@ -203,7 +203,7 @@ BottomSheet {
                         }
                         SvIcon {
                             Layout.rightMargin: 8
-                            name: "play"
+                            name: "media-playback-start-symbolic"
                             size: 20
                             color: App.theme.primary
                         }

@@ -43,13 +43,12 @@ T.AbstractButton {
                 cornerRadius: parent.radius
             }
 
-            Text {
+            SvIcon {
                 anchors.centerIn: parent
                 visible: dot.selected
-                text: "\u2713"
-                color: "white"
-                font.pixelSize: 18
-                font.bold: true
+                name: "object-select-symbolic"
+                size: 20
+                color: dot.colour.hslLightness > 0.6 ? "black" : "white"
             }
         }
         Text {

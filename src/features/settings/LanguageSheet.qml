@@ -24,7 +24,7 @@ BottomSheet {
                 objectName: "language_" + modelData.code
                 Layout.fillWidth: true
                 text: modelData.label
-                trailing: sheet.request.details.current === modelData.code ? "\u2713" : ""
+                trailingIconName: sheet.request.details.current === modelData.code ? "object-select-symbolic" : ""
                 onClicked: sheet.request.trigger(modelData.code)
             }
         }

@@ -9,17 +9,13 @@
 #include "ui/shell/ObservableValue.h"
 #include "ui/shell/Router.h"
 #include "ui/shell/ServiceContainer.h"
+#include "ui/style/SvTheme.h"
 #include "ui/style/ThemeController.h"
 
 #include <QCoreApplication>
 #include <QLocale>
 
 namespace solvane {
-
-namespace {
-const QRgb palette[] = {0xFF6C5CE7, 0xFF00D2FF, 0xFFFF6B6B, 0xFF0EA5E9,
-                        0xFF10B981, 0xFFF59E0B, 0xFFEC4899, 0xFFA78BFA};
-}
 
 SettingsController::SettingsController(QObject* parent)
     : SettingsController(ServiceContainer::current(), parent) {}
@@ -109,8 +105,8 @@ DesktopNotifier* SettingsController::desktopNotifier() const {
 
 QVariantList SettingsController::accentPalette() {
     QVariantList out;
-    for (QRgb argb : palette) {
-        out.append(QVariant::fromValue(QColor::fromRgba(argb)));
+    for (const QColor& colour : accentChoices()) {
+        out.append(QVariant::fromValue(colour));
     }
     return out;
 }

@@ -48,7 +48,7 @@ Page {
             SvListRow {
                 objectName: "rowProfiles"
                 Layout.fillWidth: true
-                iconName: "live_tv"
+                iconName: "tv"
                 text: App.strings.t("my_profiles")
                 subtitle: qsTr("Manage your IPTV profiles")
                 onClicked: controller.openProfiles()
@@ -56,7 +56,7 @@ Page {
             SvListRow {
                 objectName: "rowLocalMedia"
                 Layout.fillWidth: true
-                iconName: "\u25A4"
+                iconName: "folder-videos-symbolic"
                 text: App.strings.t("local_media")
                 onClicked: controller.openLocalMedia()
             }
@@ -67,7 +67,7 @@ Page {
 
                 objectName: "rowStyle"
                 Layout.fillWidth: true
-                iconName: "\u25D0"
+                iconName: "color-select-symbolic"
                 text: App.strings.t("themes")
                 subtitle: controller.themeSubtitle
                 rightPadding: 56
@@ -89,7 +89,7 @@ Page {
             SvListRow {
                 objectName: "rowLanguage"
                 Layout.fillWidth: true
-                iconName: "\u2637"
+                iconName: "languages"
                 text: App.strings.t("language")
                 subtitle: controller.languageLabel
                 onClicked: controller.pickLanguage()
@@ -127,7 +127,7 @@ Page {
             SvListRow {
                 objectName: "rowConnectDevice"
                 Layout.fillWidth: true
-                iconName: "\u221E" // two links of a chain
+                iconName: "network-connect"
                 text: qsTr("Connect to another device")
                 subtitle: qsTr("Use the account of your other phone or computer here, with its favourites and progress")
                 onClicked: controller.connectToAnotherDevice()
@@ -135,7 +135,7 @@ Page {
             SvListRow {
                 objectName: "rowApproveDevice"
                 Layout.fillWidth: true
-                iconName: "profile"
+                iconName: "avatar-default-symbolic"
                 text: qsTr("Approve another device")
                 subtitle: qsTr("Enter the code another device shows to let it use this account")
                 onClicked: controller.approveAnotherDevice()
@@ -146,7 +146,7 @@ Page {
                 // Only an account signed in with its own token can sign out; every device
                 // belongs to an account without one.
                 visible: controller.signedIn
-                iconName: "\u21AA"
+                iconName: "system-log-out"
                 text: App.strings.t("sign_out")
                 onClicked: controller.signInOrOut()
             }
@@ -155,7 +155,7 @@ Page {
             SvListRow {
                 objectName: "rowUpdates"
                 Layout.fillWidth: true
-                iconName: "\u21E9"
+                iconName: "download"
                 text: App.strings.t("check_updates")
                 subtitle: qsTr("Current version %1").arg(controller.versionText)
                 onClicked: controller.checkForUpdates()
@@ -165,21 +165,21 @@ Page {
             SvListRow {
                 objectName: "rowPrivacy"
                 Layout.fillWidth: true
-                iconName: "\u2611"
+                iconName: "security-high-symbolic"
                 text: qsTr("Privacy Policy")
                 onClicked: controller.openPage("privacy")
             }
             SvListRow {
                 objectName: "rowTerms"
                 Layout.fillWidth: true
-                iconName: "\u2709"
+                iconName: "documentation"
                 text: qsTr("Terms of Service")
                 onClicked: controller.openPage("terms")
             }
             SvListRow {
                 objectName: "rowSupport"
                 Layout.fillWidth: true
-                iconName: "info"
+                iconName: "help-about-symbolic"
                 text: qsTr("Support")
                 onClicked: controller.openPage("support")
             }

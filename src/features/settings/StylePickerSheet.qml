@@ -6,8 +6,9 @@ import Solvane.Shell
 import Solvane.Screen
 import Solvane.Controls
 
-// The five styles as small live previews, then the accent colours. Opens at 85 % of the
-// window and drags up to 95 %; a choice applies at once and the sheet stays open.
+// The accent colours, then the five styles as small live previews (the accents first, so that
+// they show in a short window too; the previews scroll). Opens at 85 % of the window and drags
+// up to 95 %; a choice applies at once and the sheet stays open.
 BottomSheet {
     id: sheet
 
@@ -25,7 +26,7 @@ BottomSheet {
         contentHeight: content.implicitHeight + 24
         boundsBehavior: Flickable.StopAtBounds
         clip: true
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: SvScrollBar {}
 
         ColumnLayout {
             id: content
@@ -52,20 +53,6 @@ BottomSheet {
                 wrapMode: Text.Wrap
                 font.pixelSize: 14 * App.textScale
                 horizontalAlignment: Text.AlignLeft
-            }
-
-            Repeater {
-                model: App.theme.catalogue
-
-                delegate: StylePreviewCard {
-                    required property var modelData
-
-                    Layout.fillWidth: true
-                    style: modelData
-                    accent: sheet.controller.previewAccent
-                    current: sheet.controller.themeKey === modelData.key
-                    onClicked: sheet.controller.chooseTheme(modelData.key)
-                }
             }
 
             Text {
@@ -112,6 +99,20 @@ BottomSheet {
                     }
                 }
             }
+            Repeater {
+                model: App.theme.catalogue
+
+                delegate: StylePreviewCard {
+                    required property var modelData
+
+                    Layout.fillWidth: true
+                    style: modelData
+                    accent: sheet.controller.previewAccent
+                    current: sheet.controller.themeKey === modelData.key
+                    onClicked: sheet.controller.chooseTheme(modelData.key)
+                }
+            }
+
         }
     }
 }

@@ -132,7 +132,7 @@ T.AbstractButton {
         SvIcon {
             Layout.rightMargin: 16
             visible: card.current
-            name: "check"
+            name: "object-select-symbolic"
             size: 24
             color: card.accent
         }

@@ -28,7 +28,7 @@ RequestPopup {
 
             SvIcon {
                 anchors.centerIn: parent
-                name: "\u2692" // hammer and pick: work in progress
+                name: "tools-symbolic"
                 size: 30
                 color: App.theme.primary
             }
@@ -60,7 +60,7 @@ RequestPopup {
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 8
             kind: "filled"
-            iconName: "refresh"
+            iconName: "view-refresh-symbolic"
             text: dialog.request.acceptText
             onClicked: dialog.request.accept()
         }

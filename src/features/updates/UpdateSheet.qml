@@ -85,7 +85,7 @@ RequestPopup {
             spacing: 12
 
             SvIcon {
-                name: "\u21E9" // downwards arrow to a bar: system update
+                name: "download"
                 size: 28
                 color: App.theme.primary
             }
@@ -151,7 +151,7 @@ RequestPopup {
                 objectName: "updateNowButton"
                 Layout.fillWidth: true
                 expand: true
-                iconName: "\u2193"
+                iconName: "download"
                 label: sheet.request.acceptText
                 pressAction: () => sheet.request.trigger("update")
             }

@@ -46,13 +46,25 @@ public:
     virtual bool isPlaying() const = 0;
     virtual bool isBuffering() const = 0;
 
-    // The player's lists, led by the pseudo entries "auto" and "no".
-    virtual QList<TrackOption> audioTracks() const = 0;
-    virtual QList<TrackOption> subtitleTracks() const = 0;
-    // An id the player does not know selects the automatic choice.
-    virtual void setAudioTrack(const TrackOption& option) = 0;
-    // "off" turns subtitles off.
-    virtual void setSubtitleTrack(const TrackOption& option) = 0;
+    // What plays: its video, audio and subtitle tracks in the player's order, each saying
+    // whether it is the one shown or heard; empty until the media has opened. `tracksChanged`
+    // follows every change, a new choice included.
+    virtual QList<MediaTrack> tracks() const = 0;
+    // The audio track of that id; an id the player does not list selects the automatic choice.
+    virtual void setAudioTrack(const QString& id) = 0;
+    // The subtitle track of that id, or "off".
+    virtual void setSubtitleTrack(const QString& id) = 0;
+    // Adds a subtitle file (a local path) and shows it; throws PlaybackFailure when it cannot.
+    virtual QCoro::Task<> addSubtitleFile(QString path) {
+        Q_UNUSED(path);
+        co_return;
+    }
+    // Seconds the subtitles come later (earlier when negative); 0 on every new stream.
+    virtual void setSubtitleDelay(double seconds) { Q_UNUSED(seconds); }
+    // Their size, 1 as the media has it.
+    virtual void setSubtitleScale(double scale) { Q_UNUSED(scale); }
+    // Where their bottom line sits, in percent of the picture's height (100: at the bottom).
+    virtual void setSubtitlePosition(int percent) { Q_UNUSED(percent); }
 
     // Loudness in percent, 0 to 100; muting keeps it for when sound comes back.
     virtual void setVolume(int percent) = 0;

@@ -17,39 +17,33 @@ enum Observed : uint64_t { TimePos = 1, Duration, Pause, PausedForCache, TrackLi
 
 const char* const closedText = "the player has been closed";
 
-QString nodeString(const mpv_node& n) {
-    return n.format == MPV_FORMAT_STRING ? QString::fromUtf8(n.u.string) : QString();
-}
-
-QList<BackendTrack> parseTracks(const mpv_node& list) {
-    QList<BackendTrack> out;
-    if (list.format != MPV_FORMAT_NODE_ARRAY) {
-        return out;
+QVariant nodeToVariant(const mpv_node& n) {
+    switch (n.format) {
+    case MPV_FORMAT_STRING:
+        return QString::fromUtf8(n.u.string);
+    case MPV_FORMAT_FLAG:
+        return n.u.flag != 0;
+    case MPV_FORMAT_INT64:
+        return qlonglong(n.u.int64);
+    case MPV_FORMAT_DOUBLE:
+        return n.u.double_;
+    case MPV_FORMAT_NODE_ARRAY: {
+        QVariantList list;
+        for (int i = 0; i < n.u.list->num; ++i) {
+            list.append(nodeToVariant(n.u.list->values[i]));
+        }
+        return list;
     }
-    for (int i = 0; i < list.u.list->num; ++i) {
-        const mpv_node& entry = list.u.list->values[i];
-        if (entry.format != MPV_FORMAT_NODE_MAP) {
-            continue;
+    case MPV_FORMAT_NODE_MAP: {
+        QVariantMap map;
+        for (int i = 0; i < n.u.list->num; ++i) {
+            map.insert(QString::fromUtf8(n.u.list->keys[i]), nodeToVariant(n.u.list->values[i]));
         }
-        BackendTrack t;
-        for (int k = 0; k < entry.u.list->num; ++k) {
-            const QByteArray key(entry.u.list->keys[k]);
-            const mpv_node& v = entry.u.list->values[k];
-            if (key == "id" && v.format == MPV_FORMAT_INT64) {
-                t.id = QString::number(v.u.int64);
-            } else if (key == "type") {
-                t.type = nodeString(v);
-            } else if (key == "title") {
-                t.title = nodeString(v);
-            } else if (key == "lang") {
-                t.lang = nodeString(v);
-            }
-        }
-        if (!t.id.isEmpty()) {
-            out.push_back(t);
-        }
+        return map;
     }
-    return out;
+    default:
+        return {};
+    }
 }
 } // namespace
 
@@ -238,6 +232,52 @@ void MpvBackend::selectTrack(const QString& type, const QString& id) {
     m_lib->mpv_set_property_async(m_core->handle(), 0, property, MPV_FORMAT_STRING, &v);
 }
 
+QCoro::Task<> MpvBackend::addSubtitleFile(QString path) {
+    if (!m_core) {
+        throw PlaybackFailure(QString::fromLatin1(closedText));
+    }
+    const QByteArray file = path.toUtf8();
+    // "select": shown at once; the track list then says so.
+    const char* args[] = {"sub-add", file.constData(), "select", nullptr};
+    auto pending = std::make_shared<PendingLoad>();
+    pending->plainCommand = true;
+    const quint64 token = ++m_nextToken;
+    m_loadsByToken[token] = pending;
+    m_logLines.clear();
+    const int rc = m_lib->mpv_command_async(m_core->handle(), token, args);
+    if (rc < 0) {
+        m_loadsByToken.erase(token);
+        throw PlaybackFailure(QString::fromUtf8(m_lib->mpv_error_string(rc)));
+    }
+    co_await LoadAwaiter{pending};
+    if (!pending->failure.isNull()) {
+        throw PlaybackFailure(pending->failure);
+    }
+}
+
+void MpvBackend::setDoubleProperty(const char* name, double value) {
+    if (m_core) {
+        m_lib->mpv_set_property_async(m_core->handle(), 0, name, MPV_FORMAT_DOUBLE, &value);
+    }
+}
+
+void MpvBackend::setSubtitleDelay(double seconds) {
+    setDoubleProperty("sub-delay", seconds);
+}
+
+void MpvBackend::setSubtitleScale(double scale) {
+    setDoubleProperty("sub-scale", scale);
+}
+
+void MpvBackend::setSubtitlePosition(int percent) {
+    if (m_core) {
+        // As text: later mpv releases made it a fraction, and text reads as either.
+        const QByteArray value = QByteArray::number(percent);
+        const char* v = value.constData();
+        m_lib->mpv_set_property_async(m_core->handle(), 0, "sub-pos", MPV_FORMAT_STRING, &v);
+    }
+}
+
 void MpvBackend::setVolume(int percent) {
     if (!m_core) {
         return;
@@ -419,8 +459,9 @@ void MpvBackend::handle(const mpv_event& event) {
             break;
         }
         case TrackList:
-            m_tracks = p->format == MPV_FORMAT_NODE ? parseTracks(*static_cast<mpv_node*>(p->data))
-                                                    : QList<BackendTrack>{};
+            m_tracks = p->format == MPV_FORMAT_NODE
+                           ? parseTrackList(nodeToVariant(*static_cast<mpv_node*>(p->data)))
+                           : QList<MediaTrack>{};
             emit tracksChanged();
             break;
         default:
@@ -434,6 +475,11 @@ void MpvBackend::handle(const mpv_event& event) {
             break;
         }
         auto load = it->second;
+        if (load->plainCommand) {
+            m_loadsByToken.erase(it);
+            settle(load, event.error < 0 ? errorText(event.error) : QString());
+            break;
+        }
         if (event.error < 0) {
             m_loadsByToken.erase(it);
             setLoading(false);

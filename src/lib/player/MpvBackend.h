@@ -33,6 +33,10 @@ public:
     void setPaused(bool paused) override;
     void seek(double seconds) override;
     void selectTrack(const QString& type, const QString& id) override;
+    QCoro::Task<> addSubtitleFile(QString path) override;
+    void setSubtitleDelay(double seconds) override;
+    void setSubtitleScale(double scale) override;
+    void setSubtitlePosition(int percent) override;
     void setVolume(int percent) override;
     void setMuted(bool muted) override;
 
@@ -40,7 +44,7 @@ public:
     double duration() const override { return m_duration; }
     bool isPaused() const override { return m_paused; }
     bool isBuffering() const override { return m_loading || m_pausedForCache; }
-    QList<BackendTrack> tracks() const override { return m_tracks; }
+    QList<MediaTrack> tracks() const override { return m_tracks; }
 
     void release() override;
 
@@ -58,7 +62,8 @@ private:
         bool settled = false;
         QString failure; // null: success
         std::coroutine_handle<> waiter;
-        bool abandoned = false; // the waiting frame was destroyed: never resume it
+        bool abandoned = false;    // the waiting frame was destroyed: never resume it
+        bool plainCommand = false; // not a load: settled by mpv's reply alone
     };
     struct LoadAwaiter {
         std::shared_ptr<PendingLoad> load;
@@ -96,6 +101,7 @@ private:
     void settle(const std::shared_ptr<PendingLoad>& load, const QString& failure);
     void settleFromEntry(const std::shared_ptr<PendingLoad>& load);
     void applyHeaders();
+    void setDoubleProperty(const char* name, double value);
     void setLoading(bool loading);
     void updateBuffering(bool before);
     QString errorText(int error) const;
@@ -112,7 +118,7 @@ private:
     bool m_pausedForCache = false;
     bool m_loading = false;
     bool m_eofReached = false; // the current media sits at its end
-    QList<BackendTrack> m_tracks;
+    QList<MediaTrack> m_tracks;
     qint64 m_currentEntry = -1;
     quint64 m_nextToken = 0;
     std::map<quint64, std::shared_ptr<PendingLoad>> m_loadsByToken;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lib/core/models/StreamSource.h"
+#include "lib/player/PlayerTypes.h"
 
 #include <QCoro/QCoroTask>
 
@@ -11,14 +12,6 @@
 #include <optional>
 
 namespace solvane {
-
-// One stream of a media as the player lists it.
-struct BackendTrack {
-    QString id;   // the player's id, numbered per type: "1", "2"...
-    QString type; // "audio", "sub" or "video"
-    QString title;
-    QString lang;
-};
 
 // The raw media player under an engine: loads, pauses, seeks and reports what it sees.
 // It has no policy of its own; the engine decides what a stall or an end means. libmpv
@@ -43,7 +36,20 @@ public:
     virtual void setHardwareDecoding(bool on) { Q_UNUSED(on); }
     virtual void setPaused(bool paused) = 0;
     virtual void seek(double seconds) = 0;
+    // `type` "audio" or "sub"; the id of a track, "auto" or "no". Kept for later loads.
     virtual void selectTrack(const QString& type, const QString& id) = 0;
+    // Adds a subtitle file to what plays and shows it; throws PlaybackFailure when it cannot
+    // be read.
+    virtual QCoro::Task<> addSubtitleFile(QString path) {
+        Q_UNUSED(path);
+        co_return;
+    }
+    // Seconds the subtitles are shown later (earlier when negative).
+    virtual void setSubtitleDelay(double seconds) { Q_UNUSED(seconds); }
+    // Their size, 1 as the media has it.
+    virtual void setSubtitleScale(double scale) { Q_UNUSED(scale); }
+    // Where their bottom line sits, in percent of the picture's height (100: the bottom).
+    virtual void setSubtitlePosition(int percent) { Q_UNUSED(percent); }
     // Percent, 0 to 100; kept across loads.
     virtual void setVolume(int percent) = 0;
     virtual void setMuted(bool muted) = 0;
@@ -53,7 +59,7 @@ public:
     virtual double duration() const = 0;
     virtual bool isPaused() const = 0;
     virtual bool isBuffering() const = 0;
-    virtual QList<BackendTrack> tracks() const = 0;
+    virtual QList<MediaTrack> tracks() const = 0;
 
     // Stops playback and lets the player go. Pending loads fail; nothing is emitted after.
     virtual void release() = 0;

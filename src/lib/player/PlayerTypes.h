@@ -4,6 +4,7 @@
 #include <QList>
 #include <QMetaType>
 #include <QString>
+#include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
 #include <stdexcept>
@@ -24,18 +25,28 @@ public:
     friend bool operator==(const PlayerError&, const PlayerError&) = default;
 };
 
-// One choice in an audio or subtitle picker.
-struct TrackOption {
-    Q_GADGET
-    QML_VALUE_TYPE(trackOption)
-    Q_PROPERTY(QString id MEMBER id)
-    Q_PROPERTY(QString label MEMBER label)
-public:
-    QString id;
-    QString label;
+// One stream of what plays (a picture, a sound or a subtitle stream), as the player lists it.
+struct MediaTrack {
+    QString id{};   // the player's id, numbered per type: "1", "2"...
+    QString type{}; // "audio", "sub" or "video"
+    QString title{};
+    QString lang{};  // as the media tags it ("eng", "ar", "pt-BR"); empty when untagged
+    QString codec{}; // the decoder's name ("ac3", "subrip")
+    // Audio: the layout as the demuxer names it ("5.1(side)", "stereo") and its channel count.
+    QString channels{};
+    int channelCount = 0;
+    bool selected = false;
+    bool external = false; // loaded from a file of its own
+    QString externalFile{};
+    bool forced = false;
+    bool isDefault = false;
 
-    friend bool operator==(const TrackOption&, const TrackOption&) = default;
+    friend bool operator==(const MediaTrack&, const MediaTrack&) = default;
 };
+
+// The tracks in the form mpv's `track-list` property has them (a list of maps), as a
+// QVariant; entries without an id are left out.
+QList<MediaTrack> parseTrackList(const QVariant& trackList);
 
 // A load or reload that did not succeed; what() is a sentence fit for the user.
 class PlaybackFailure : public std::runtime_error {
@@ -73,4 +84,3 @@ inline constexpr char hardwareDecoding[] = "player.hardware_decoding";
 } // namespace solvane
 
 Q_DECLARE_METATYPE(solvane::PlayerError)
-Q_DECLARE_METATYPE(solvane::TrackOption)

@@ -72,6 +72,12 @@ QCoro::Task<> ReconnectingPlayerEngine::open(QString address, std::optional<doub
     m_lastFailedEnd.reset();
     m_positionsSinceLoad = 0;
     cancelWatchdog();
+    // The player keeps a choice of track from one stream to the next, where the same number
+    // is another language or nothing; a new stream starts on its own defaults. A reconnection
+    // keeps what was chosen, as it plays the same stream again.
+    m_backend->selectTrack(QStringLiteral("audio"), QStringLiteral("auto"));
+    m_backend->selectTrack(QStringLiteral("sub"), QStringLiteral("auto"));
+    m_backend->setSubtitleDelay(0);
 
     QPointer<ReconnectingPlayerEngine> self(this);
     co_await m_backend->load(address, m_resume > 0 ? std::optional<double>(m_resume) : std::nullopt);
@@ -124,52 +130,63 @@ bool ReconnectingPlayerEngine::isBuffering() const {
     return m_buffering;
 }
 
-QList<TrackOption> ReconnectingPlayerEngine::options(const QString& type) const {
-    //: A track picker's choices: the player picks the track / no track at all.
-    QList<TrackOption> out{
-        {QStringLiteral("auto"), QCoreApplication::translate("ReconnectingPlayerEngine", "auto")},
-        {QStringLiteral("no"), QCoreApplication::translate("ReconnectingPlayerEngine", "no")}};
-    for (const auto& t : m_backend->tracks()) {
-        if (t.type != type) {
-            continue;
-        }
-        const QString label = !t.title.isEmpty() ? t.title : !t.lang.isEmpty() ? t.lang : t.id;
-        out.push_back({t.id, label});
-    }
-    return out;
+QList<MediaTrack> ReconnectingPlayerEngine::tracks() const {
+    return m_backend->tracks();
 }
 
 bool ReconnectingPlayerEngine::hasTrack(const QString& type, const QString& id) const {
-    const auto list = options(type);
-    return std::any_of(list.begin(), list.end(), [&](const TrackOption& o) { return o.id == id; });
+    if (id == QLatin1String("auto") || id == QLatin1String("no")) {
+        return true; // the player's own choice, and none
+    }
+    const QList<MediaTrack> list = m_backend->tracks();
+    return std::any_of(list.begin(), list.end(),
+                       [&](const MediaTrack& t) { return t.type == type && t.id == id; });
 }
 
-QList<TrackOption> ReconnectingPlayerEngine::audioTracks() const {
-    return options(QStringLiteral("audio"));
-}
-
-QList<TrackOption> ReconnectingPlayerEngine::subtitleTracks() const {
-    return options(QStringLiteral("sub"));
-}
-
-void ReconnectingPlayerEngine::setAudioTrack(const TrackOption& option) {
+void ReconnectingPlayerEngine::setAudioTrack(const QString& id) {
     if (m_disposed) {
         return;
     }
     const QString type = QStringLiteral("audio");
-    m_backend->selectTrack(type, hasTrack(type, option.id) ? option.id : QStringLiteral("auto"));
+    m_backend->selectTrack(type, hasTrack(type, id) ? id : QStringLiteral("auto"));
 }
 
-void ReconnectingPlayerEngine::setSubtitleTrack(const TrackOption& option) {
+void ReconnectingPlayerEngine::setSubtitleTrack(const QString& id) {
     if (m_disposed) {
         return;
     }
     const QString type = QStringLiteral("sub");
-    if (option.id == QLatin1String("off")) {
+    if (id == QLatin1String("off")) {
         m_backend->selectTrack(type, QStringLiteral("no"));
         return;
     }
-    m_backend->selectTrack(type, hasTrack(type, option.id) ? option.id : QStringLiteral("auto"));
+    m_backend->selectTrack(type, hasTrack(type, id) ? id : QStringLiteral("auto"));
+}
+
+QCoro::Task<> ReconnectingPlayerEngine::addSubtitleFile(QString path) {
+    if (m_disposed) {
+        throw PlaybackFailure(
+            QCoreApplication::translate("ReconnectingPlayerEngine", "the player has been closed"));
+    }
+    co_await m_backend->addSubtitleFile(path);
+}
+
+void ReconnectingPlayerEngine::setSubtitleDelay(double seconds) {
+    if (!m_disposed) {
+        m_backend->setSubtitleDelay(seconds);
+    }
+}
+
+void ReconnectingPlayerEngine::setSubtitleScale(double scale) {
+    if (!m_disposed) {
+        m_backend->setSubtitleScale(scale);
+    }
+}
+
+void ReconnectingPlayerEngine::setSubtitlePosition(int percent) {
+    if (!m_disposed) {
+        m_backend->setSubtitlePosition(std::clamp(percent, 0, 100));
+    }
 }
 
 void ReconnectingPlayerEngine::setVolume(int percent) {

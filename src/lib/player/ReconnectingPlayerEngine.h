@@ -55,10 +55,13 @@ public:
     bool isPlaying() const override;
     bool isBuffering() const override;
 
-    QList<TrackOption> audioTracks() const override;
-    QList<TrackOption> subtitleTracks() const override;
-    void setAudioTrack(const TrackOption& option) override;
-    void setSubtitleTrack(const TrackOption& option) override;
+    QList<MediaTrack> tracks() const override;
+    void setAudioTrack(const QString& id) override;
+    void setSubtitleTrack(const QString& id) override;
+    QCoro::Task<> addSubtitleFile(QString path) override;
+    void setSubtitleDelay(double seconds) override;
+    void setSubtitleScale(double scale) override;
+    void setSubtitlePosition(int percent) override;
     void setVolume(int percent) override;
     void setMuted(bool muted) override;
 
@@ -94,7 +97,6 @@ private:
     bool isPrematureEnd() const;
     void report(const QString& message, bool recoverable);
     void refreshBuffering();
-    QList<TrackOption> options(const QString& type) const;
     bool hasTrack(const QString& type, const QString& id) const;
 
     std::unique_ptr<PlayerBackend> m_backend;

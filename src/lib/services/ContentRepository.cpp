@@ -4,6 +4,9 @@
 #include "lib/core/network/ApiClient.h"
 #include "lib/core/network/Endpoints.h"
 
+#include <cmath>
+#include <limits>
+
 namespace solvane {
 
 ContentRepository::ContentRepository(ApiClient* api, QObject* parent) : QObject(parent), m_api(api) {}
@@ -14,6 +17,16 @@ int ContentRepository::lastPageOf(const QJsonObject& meta) {
         return 1;
     }
     return int(json::strictInt(pagination.toObject().value(QStringLiteral("last_page")), 1, u"last_page"));
+}
+
+int ContentRepository::totalOf(const QJsonObject& meta) {
+    const QJsonValue total =
+        meta.value(QStringLiteral("pagination")).toObject().value(QStringLiteral("total"));
+    if (!total.isDouble() || total.toDouble() < 0 || total.toDouble() > std::numeric_limits<int>::max() ||
+        total.toDouble() != std::floor(total.toDouble())) {
+        return -1;
+    }
+    return int(total.toInteger());
 }
 
 template <typename T>
@@ -30,6 +43,7 @@ QCoro::Task<Page<T>> ContentRepository::page(QString path, int page, CatalogFilt
     Page<T> result;
     result.items = json::mapObjects<T>(envelope.data, u"catalogue page", &T::fromJson);
     result.lastPage = lastPageOf(envelope.meta);
+    result.total = totalOf(envelope.meta);
     co_return result;
 }
 

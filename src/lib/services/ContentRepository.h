@@ -56,6 +56,8 @@ public:
 
     // "meta"."pagination"."last_page": 1 when missing or null, otherwise it must be an integer.
     static int lastPageOf(const QJsonObject& meta);
+    // The pagination's `total`, or -1 without one (an older service sends none).
+    static int totalOf(const QJsonObject& meta);
 
 private:
     template <typename T> QCoro::Task<Page<T>> page(QString path, int page, CatalogFilter filter);

@@ -4,6 +4,8 @@
 #include "lib/core/network/ApiClient.h"
 #include "lib/core/network/Endpoints.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QPointer>
 
 namespace solvane {
@@ -15,7 +17,15 @@ void addSource(JsonObjectWriter& body, const ProfileSource& source) {
     body.addIfGiven(u"server_url", source.serverUrl)
         .addIfGiven(u"username", source.username)
         .addIfGiven(u"password", source.password)
-        .addIfGiven(u"m3u_url", source.m3uUrl);
+        .addIfGiven(u"m3u_url", source.m3uUrl)
+        .addIfGiven(u"file_id", source.fileId);
+}
+
+void addGuideUrls(JsonObjectWriter& body, const std::optional<QStringList>& urls) {
+    if (urls) {
+        body.addRaw(u"guide_urls",
+                    QJsonDocument(QJsonArray::fromStringList(*urls)).toJson(QJsonDocument::Compact));
+    }
 }
 } // namespace
 
@@ -33,6 +43,7 @@ QByteArray ProfilesRepository::createBody(const QString& name, const QString& ty
     addSource(body, source);
     body.add(u"is_default", QJsonValue(isDefault));
     body.addIfGiven(u"user_agent", headers.userAgent).addIfGiven(u"referrer", headers.referrer);
+    addGuideUrls(body, headers.guideUrls);
     return body.toJson();
 }
 
@@ -41,6 +52,7 @@ QByteArray ProfilesRepository::updateBody(const ProfileChanges& changes) {
     body.addIfGiven(u"name", changes.name);
     addSource(body, changes.source);
     body.addIfGiven(u"user_agent", changes.userAgent).addIfGiven(u"referrer", changes.referrer);
+    addGuideUrls(body, changes.guideUrls);
     return body.toJson();
 }
 
@@ -72,6 +84,22 @@ QCoro::Task<IptvProfileModel> ProfilesRepository::create(QString name, QString t
     JsonBody body{createBody(name, type, isDefault, source, headers)};
     const QJsonValue data = co_await m_api->post(Endpoints::profiles, std::move(body));
     co_return IptvProfileModel::fromJson(json::requireObject(data, u"created profile"));
+}
+
+QCoro::Task<UploadedPlaylist> ProfilesRepository::uploadPlaylist(QByteArray data, QString fileName) {
+    Query query;
+    query.append({QStringLiteral("name"), fileName});
+    const QJsonValue answer = co_await m_api->postData(Endpoints::profileFiles, std::move(data),
+                                                       QByteArray("application/octet-stream"), query);
+    const QJsonObject o = json::requireObject(answer, u"uploaded playlist");
+    UploadedPlaylist uploaded;
+    uploaded.fileId = json::text(o.value(QStringLiteral("file_id")));
+    if (uploaded.fileId.isEmpty()) {
+        throw FormatError(QStringLiteral("uploaded playlist: no file_id"));
+    }
+    uploaded.name = json::text(o.value(QStringLiteral("name")));
+    uploaded.entries = json::strictInt(o.value(QStringLiteral("entries")), 0, u"entries");
+    co_return uploaded;
 }
 
 QCoro::Task<> ProfilesRepository::refresh(QString uuid) {

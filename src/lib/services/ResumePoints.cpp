@@ -7,6 +7,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 namespace solvane {
 
 namespace {
@@ -16,6 +18,16 @@ const QString kSelectLocal = QStringLiteral(
     "\"local_continue_watching\" WHERE \"profile_uuid\" = ? AND \"item_type\" = ? ORDER BY \"id\"");
 
 } // namespace
+
+QString clockTime(qint64 seconds) {
+    seconds = std::max<qint64>(0, seconds);
+    const qint64 h = seconds / 3600;
+    const qint64 m = (seconds / 60) % 60;
+    const qint64 s = seconds % 60;
+    const QString ms =
+        QStringLiteral("%1:%2").arg(m, 2, 10, QLatin1Char('0')).arg(s, 2, 10, QLatin1Char('0'));
+    return h > 0 ? QString::number(h) + QLatin1Char(':') + ms : ms;
+}
 
 qint64 ResumePoint::resumeAt() const {
     return positionSeconds > 0 && !SyncEngine::isCompleted(percent) ? positionSeconds : 0;

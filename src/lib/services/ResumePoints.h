@@ -21,6 +21,9 @@ struct ResumePoint {
     qint64 resumeAt() const;
 };
 
+// A position as players print it, in Latin digits: "12:34", "1:02:03".
+QString clockTime(qint64 seconds);
+
 // What this device knows of a profile's progress, by item reference: its own reports, which
 // are written here before they reach the service and so are the newest, and what the last
 // sync brought from other devices. Empty when the database cannot be read.

@@ -7,7 +7,7 @@ import Solvane.Style
 Item {
     id: root
 
-    property string icon: "empty"
+    property string icon: "action-unavailable-symbolic"
     property string title
     property string message
     // Any view (usually a button) given as a child is shown below the message, after a

@@ -10,7 +10,7 @@ EmptyState {
     // A function to call for another attempt; no button without one.
     property var retryAction: null
 
-    icon: "error"
+    icon: "dialog-error-symbolic"
     title: qsTr("Something went wrong")
     actionVisible: typeof root.retryAction === "function"
 

@@ -46,7 +46,7 @@ Item {
         posterHeight: card.width * 1.5
         radius: 12
         url: card.poster
-        fallbackIcon: "movie"
+        fallbackIcon: "emblem-videos-symbolic"
 
         Rectangle {
             objectName: "ratingBadge"
@@ -62,10 +62,11 @@ Item {
                 id: ratingRow
                 anchors.centerIn: parent
                 spacing: 3
-                Text {
-                    text: "\u2605"
+                SvIcon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "rating"
+                    size: 12
                     color: "#FFC107"
-                    font.pixelSize: 12
                 }
                 Text {
                     objectName: "ratingText"
@@ -88,11 +89,11 @@ Item {
             color: Qt.rgba(0, 0, 0, 0.55)
             width: 26
             height: 24
-            Text {
+            SvIcon {
                 anchors.centerIn: parent
-                text: "\u2665"
+                name: "starred-symbolic"
+                size: 14
                 color: Style.theme.primary
-                font.pixelSize: 14
             }
         }
     }

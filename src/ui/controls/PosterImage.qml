@@ -16,7 +16,7 @@ Item {
     property real posterWidth: NaN
     property real posterHeight: NaN
     property real radius: 0
-    property string fallbackIcon: "image"
+    property string fallbackIcon: "view-preview"
 
     readonly property int decodeWidth: isFinite(root.posterWidth) && root.posterWidth > 0
                                        ? Math.floor(2 * root.posterWidth) : 0

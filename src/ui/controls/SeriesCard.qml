@@ -43,7 +43,7 @@ Item {
         posterHeight: Math.max(0, card.height - textColumn.height - 6)
         radius: 12
         url: card.poster
-        fallbackIcon: "series"
+        fallbackIcon: "view-list-details"
     }
 
     ColumnLayout {

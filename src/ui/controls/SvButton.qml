@@ -11,6 +11,9 @@ T.Button {
 
     property string kind: "filled"
     property string iconName
+    // Shown on hover: what a click will do, for buttons whose label does not say it. A button
+    // with only an icon says its accessible name.
+    property string toolTip: control.text.length === 0 ? control.Accessible.name : ""
 
     readonly property bool filled: control.kind === "filled"
     readonly property bool outlined: control.kind === "outlined"
@@ -59,6 +62,7 @@ T.Button {
             Text {
                 objectName: "buttonLabel"
                 anchors.verticalCenter: parent.verticalCenter
+                visible: control.text.length > 0
                 textFormat: Text.PlainText
                 text: control.text
                 font: control.font
@@ -66,6 +70,10 @@ T.Button {
                 elide: Text.ElideRight
             }
         }
+    }
+
+    SvToolTip {
+        text: control.toolTip
     }
 
     background: Rectangle {

@@ -8,7 +8,7 @@ import Solvane.Style
 T.Button {
     id: control
 
-    property string iconName: "add"
+    property string iconName: "list-add-symbolic"
 
     implicitWidth: Math.max(56, implicitContentWidth + leftPadding + rightPadding)
     implicitHeight: 56

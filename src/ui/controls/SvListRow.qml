@@ -13,6 +13,8 @@ T.ItemDelegate {
     property string iconName
     property string subtitle
     property string trailing
+    // An icon at the end (a check mark on the chosen row, say).
+    property string trailingIconName
 
     implicitWidth: Math.max(implicitBackgroundWidth, implicitContentWidth + leftPadding + rightPadding)
     implicitHeight: Math.max(implicitBackgroundHeight, implicitContentHeight + topPadding + bottomPadding)
@@ -66,6 +68,13 @@ T.ItemDelegate {
             text: control.trailing
             font.pixelSize: 13 * Style.textScale
             color: Style.theme.mutedColor
+        }
+        SvIcon {
+            objectName: "rowTrailingIcon"
+            visible: control.trailingIconName.length > 0
+            name: control.trailingIconName
+            size: 20
+            color: Style.theme.primary
         }
     }
 

@@ -68,7 +68,7 @@ T.TextField {
         }
 
         contentItem: SvIcon {
-            name: "close"
+            name: "edit-delete-remove"
             size: 14
             color: Style.theme.inputHintColor
         }

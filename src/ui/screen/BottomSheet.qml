@@ -3,13 +3,15 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Solvane.Style
+import Solvane.Controls
 import Solvane.Screen
 
 // A modal sheet rising from the bottom of the window, for a DialogRequest. Two sizes:
 //  - openFraction 0 (the default): as tall as its content, at most maxFraction of the window
-//    (1: the full height); dragging the handle down by a quarter of its height closes it;
-//  - openFraction > 0: opens at that part of the window's height and is dragged between
-//    minFraction and maxFraction; let go well below minFraction, it closes.
+//    (1: the full height); content taller than that scrolls;
+//  - openFraction > 0: opens at that part of the window's height and is dragged by its handle
+//    between minFraction and maxFraction; let go well below minFraction, it closes.
+// Only the second kind has a drag handle (`draggable`): nothing else of a sheet drags.
 // Closing by drag, a tap outside or the back action answers no. The content goes inside:
 //   BottomSheet { openFraction: 0.6; minFraction: 0.4; maxFraction: 0.92; ListView {...} }
 // A child that fills the sheet uses anchors.fill: parent; one sized by its content gives
@@ -20,7 +22,7 @@ RequestPopup {
     property real openFraction: 0
     property real minFraction: 0
     property real maxFraction: 1
-    property bool draggable: true
+    property bool draggable: sheet.openFraction > 0
     default property alias content: body.data
 
     // The sheet's share of the window now (moves while dragged), and the drag of a
@@ -37,7 +39,7 @@ RequestPopup {
     height: sheet.openFraction > 0 ? sheet.available * sheet.fraction : sheet.fitHeight
     x: parent ? (parent.width - width) / 2 : 0
     y: sheet.available - sheet.height + sheet.dragOffset
-    topPadding: 8
+    topPadding: sheet.draggable ? 8 : 20
     bottomPadding: 16
     leftPadding: 20
     rightPadding: 20
@@ -115,13 +117,26 @@ RequestPopup {
             }
         }
 
-        Item {
-            id: body
-            objectName: "sheetBody"
+        // A sheet sized by its content scrolls when the window is too short for all of it.
+        Flickable {
+            id: bodyFlick
             Layout.fillWidth: true
             Layout.fillHeight: true
-            implicitHeight: body.childrenRect.height
+            implicitHeight: body.implicitHeight
+            contentWidth: width
+            contentHeight: body.height
+            interactive: sheet.openFraction <= 0 && contentHeight > height
+            boundsBehavior: Flickable.StopAtBounds
             clip: true
+            ScrollBar.vertical: SvScrollBar {}
+
+            Item {
+                id: body
+                objectName: "sheetBody"
+                width: bodyFlick.width
+                height: sheet.openFraction > 0 ? bodyFlick.height : body.implicitHeight
+                implicitHeight: body.childrenRect.height
+            }
         }
     }
 }

@@ -26,7 +26,7 @@ Rectangle {
             visible: header.canGoBack
             Layout.leftMargin: 8
             kind: "text"
-            iconName: "arrow_back"
+            iconName: "go-previous-symbolic"
             Accessible.name: qsTr("Back")
             onClicked: App.router.back()
         }

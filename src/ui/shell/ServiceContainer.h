@@ -38,6 +38,7 @@ struct ContainerOptions {
     TokenProtector::KeyStore keyStore = TokenProtector::KeyStore::KeyringThenFile;
     int themeAnimationMs = -1; // < 0: the production value from timings
     Clock clock;               // empty: the system clock
+    QString audioOutput;       // the player's sound output; empty: the desktop's (tests: "null")
 };
 
 // The process's shared services. Each provider creates its service the first time it is

@@ -19,6 +19,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <vector>
 
 namespace solvane {
 
@@ -28,18 +29,28 @@ std::function<bool(const QUrl&)>& dropHandler() {
     static std::function<bool(const QUrl&)> handler;
     return handler;
 }
+std::vector<std::function<bool(const QUrl&)>>& firstDropHandlers() {
+    static std::vector<std::function<bool(const QUrl&)>> handlers;
+    return handlers;
+}
 } // namespace
 
 void SolvaneApp::setDropHandler(std::function<bool(const QUrl&)> handler) {
     dropHandler() = std::move(handler);
 }
 
+void SolvaneApp::addDropHandler(std::function<bool(const QUrl&)> handler) {
+    firstDropHandlers().push_back(std::move(handler));
+}
+
 bool SolvaneApp::openDroppedUrls(const QList<QUrl>& urls) {
-    if (!dropHandler()) {
-        return false;
-    }
     for (const QUrl& url : urls) {
-        if (dropHandler()(url)) {
+        for (const auto& handler : firstDropHandlers()) {
+            if (handler(url)) {
+                return true;
+            }
+        }
+        if (dropHandler() && dropHandler()(url)) {
             return true;
         }
     }

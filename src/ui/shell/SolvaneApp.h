@@ -70,6 +70,8 @@ public:
     Q_INVOKABLE bool openDroppedUrls(const QList<QUrl>& urls);
     // What opens a dropped file (the local media feature sets it at start-up).
     static void setDropHandler(std::function<bool(const QUrl&)> handler);
+    // Another feature's, asked before that one (playlists go to the profile form).
+    static void addDropHandler(std::function<bool(const QUrl&)> handler);
 
     // Shows a transient message bar for a few seconds.
     Q_INVOKABLE void showMessage(const QString& text);

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cmath>
 
 namespace solvane {
@@ -241,9 +242,70 @@ int densityAdjustment(VisualDensity density) {
     return 0;
 }
 
+QList<QColor> accentChoices() {
+    return {argb(0xFF6C5CE7), argb(0xFF00D2FF), argb(0xFFFF6B6B), argb(0xFF0EA5E9),
+            argb(0xFF10B981), argb(0xFFF59E0B), argb(0xFFEC4899), argb(0xFFA78BFA)};
+}
+
+double relativeLuminance(const QColor& colour) {
+    auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+           0.0722 * linear(colour.blueF());
+}
+
+QColor composited(const QColor& colour, const QColor& background) {
+    const double a = colour.alphaF();
+    auto mix = [a](int top, int bottom) {
+        return qBound(0, int(std::lround(top * a + bottom * (1 - a))), 255);
+    };
+    return QColor(mix(colour.red(), background.red()), mix(colour.green(), background.green()),
+                  mix(colour.blue(), background.blue()));
+}
+
+double contrastRatio(const QColor& foreground, const QColor& background) {
+    const double fg = relativeLuminance(composited(foreground, background));
+    const double bg = relativeLuminance(background);
+    return (std::max(fg, bg) + 0.05) / (std::min(fg, bg) + 0.05);
+}
+
 QColor contrastOn(const QColor& colour) {
-    const double luma = 0.299 * colour.redF() + 0.587 * colour.greenF() + 0.114 * colour.blueF();
-    return luma > 0.6 ? QColor::fromRgba(0xFF000000) : QColor::fromRgba(0xFFFFFFFF);
+    const QColor black = QColor::fromRgba(0xFF000000);
+    const QColor white = QColor::fromRgba(0xFFFFFFFF);
+    return contrastRatio(black, colour) > contrastRatio(white, colour) ? black : white;
+}
+
+QColor readableOn(const QColor& colour, const QList<QColor>& backgrounds, double ratio) {
+    auto worst = [&backgrounds](const QColor& c) {
+        double lowest = 21;
+        for (const QColor& bg : backgrounds) {
+            lowest = std::min(lowest, contrastRatio(c, bg));
+        }
+        return lowest;
+    };
+    if (backgrounds.isEmpty() || worst(colour) >= ratio) {
+        return colour;
+    }
+    double light = 0;
+    for (const QColor& bg : backgrounds) {
+        light += relativeLuminance(bg);
+    }
+    const QColor target =
+        light / backgrounds.size() > 0.18 ? QColor::fromRgba(0xFF000000) : QColor::fromRgba(0xFFFFFFFF);
+    // The smallest step towards black or white that reads; the blend is monotonic in contrast
+    // on one side of the backgrounds, so halving the interval finds it.
+    double low = 0;
+    double high = 1;
+    for (int i = 0; i < 20; ++i) {
+        const double mid = (low + high) / 2;
+        if (worst(blendColours(colour, target, mid)) >= ratio) {
+            high = mid;
+        } else {
+            low = mid;
+        }
+    }
+    QColor out = blendColours(colour, target, high);
+    out.setAlpha(colour.alpha());
+    return out;
 }
 
 QColor withOpacity(const QColor& colour, qreal opacity) {

@@ -77,8 +77,21 @@ QString densityName(VisualDensity density);
 // Horizontal and vertical adjustment of the density (both the same): 0, -1 or -2.
 int densityAdjustment(VisualDensity density);
 
-// Black or white, whichever reads better on `colour` (luma above 0.6 gives black).
+// The accents a user can give any style, in the order the settings offer them.
+QList<QColor> accentChoices();
+
+// Relative luminance of an opaque colour, 0 (black) to 1 (white), as contrast ratios use it.
+double relativeLuminance(const QColor& colour);
+// `colour` laid over an opaque `background` by its alpha.
+QColor composited(const QColor& colour, const QColor& background);
+// The contrast ratio of `foreground` (laid over `background` when translucent) on an opaque
+// `background`: 1 (none) to 21 (black on white).
+double contrastRatio(const QColor& foreground, const QColor& background);
+// Black or white, whichever has the higher contrast on `colour`.
 QColor contrastOn(const QColor& colour);
+// `colour`, darkened or lightened (towards black on light backgrounds, white on dark ones)
+// just enough to reach `ratio` on every one of `backgrounds`; unchanged when it already does.
+QColor readableOn(const QColor& colour, const QList<QColor>& backgrounds, double ratio);
 
 // `colour` with its alpha replaced by `opacity` (0 to 1).
 QColor withOpacity(const QColor& colour, qreal opacity);

@@ -138,21 +138,33 @@ bool ThemePalette::operator==(const ThemePalette& other) const {
 ThemePalette toThemeData(const SvTheme& t) {
     const bool light = t.brightness == ThemeBrightness::light;
     const bool solid = t.bgStyle == BgStyle::solid;
-    const QColor text = rgba(light ? kLightText : kDarkText);
-    const QColor muted = rgba(light ? kLightMuted : kDarkMuted);
     const QColor accent = t.accent;
     const QColor onAccent = contrastOn(accent);
+    const QColor inputFill = light ? rgba(0xFFF0F1F7) : t.surface;
+    const QColor page = composited(t.background, kWhite);
+    QColor card = t.card;
+    if (t.cardStyle == CardStyle::glass) {
+        card = withOpacity(t.card, t.glassOpacity);
+    }
+    // Everything that text sits on: the page, surfaces, cards and inputs. Text, the quieter
+    // text and the accent where it colours text or icons are made to read on all of them; the
+    // accent as a fill (buttons, chips) keeps the colour chosen and takes black or white text.
+    const QList<QColor> grounds{page, composited(t.surface, page), composited(card, page),
+                                composited(inputFill, page)};
+    const QColor text = readableOn(rgba(light ? kLightText : kDarkText), grounds, 7.0);
+    const QColor muted = readableOn(rgba(light ? kLightMuted : kDarkMuted), grounds, 4.5);
+    const QColor accentText = readableOn(accent, grounds, 4.5);
 
     ThemePalette p;
     p.textColor = text;
     p.mutedColor = muted;
 
-    p.primary = accent;
-    p.onPrimary = onAccent;
+    p.primary = accentText;
+    p.onPrimary = contrastOn(accentText);
     p.secondary = t.secondary();
     p.onSecondary = contrastOn(p.secondary);
-    p.error = rgba(0xFFFF5A5A);
-    p.onError = kWhite;
+    p.error = readableOn(rgba(0xFFFF5A5A), grounds, 4.5);
+    p.onError = contrastOn(p.error);
     p.surface = t.surface;
     p.onSurface = text;
     p.pageBackground = solid ? t.background : kTransparent;
@@ -208,12 +220,12 @@ ThemePalette toThemeData(const SvTheme& t) {
     p.chipLabelColor = text;
     p.chipSelectedLabelColor = onAccent;
 
-    p.inputFill = light ? rgba(0xFFF0F1F7) : t.surface;
+    p.inputFill = inputFill;
     p.inputHintColor = muted;
     p.inputRadius = 0.75 * t.radius;
     p.inputBorderColor = withOpacity(text, 0.1);
     p.inputBorderWidth = 1;
-    p.inputFocusedBorderColor = accent;
+    p.inputFocusedBorderColor = accentText;
     p.inputFocusedBorderWidth = 2;
 
     p.filledButtonBackground = accent;
@@ -225,7 +237,7 @@ ThemePalette toThemeData(const SvTheme& t) {
     p.filledButtonFontWeight = 700;
     p.filledButtonLetterSpacing = t.letterSpacing / 2;
 
-    p.textButtonForeground = accent;
+    p.textButtonForeground = accentText;
 
     p.outlinedButtonForeground = text;
     p.outlinedButtonPaddingH = 20;
@@ -235,15 +247,15 @@ ThemePalette toThemeData(const SvTheme& t) {
     p.outlinedButtonBorderWidth = t.borderWidth;
 
     p.railBackground = solid ? t.surface : kTransparent;
-    p.railSelectedIconColor = accent;
-    p.railSelectedLabelColor = accent;
+    p.railSelectedIconColor = accentText;
+    p.railSelectedLabelColor = accentText;
     p.railSelectedLabelWeight = 600;
     p.railUnselectedColor = muted;
     p.railIndicatorColor = withOpacity(accent, 0.18);
 
     p.bottomBarBackground = solid ? t.surface : withOpacity(t.background, 0.92);
     p.bottomBarElevation = t.cardStyle == CardStyle::soft ? 10 : 0;
-    p.bottomBarSelectedColor = accent;
+    p.bottomBarSelectedColor = accentText;
     p.bottomBarUnselectedColor = muted;
 
     p.fabBackground = accent;

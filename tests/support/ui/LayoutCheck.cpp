@@ -65,12 +65,9 @@ bool imageRect(const QQuickItem* item, QRectF* rect) {
     return true;
 }
 
-// An icon with no glyph (an empty name) draws nothing.
+// An icon without a name draws nothing.
 bool iconDrawsGlyph(const QQuickItem* item) {
-    const QList<QQuickItem*> children = item->childItems();
-    return std::any_of(children.begin(), children.end(), [](const QQuickItem* child) {
-        return child->isVisible() && !child->property("text").toString().isEmpty();
-    });
+    return !item->property("name").toString().isEmpty();
 }
 
 void collect(QQuickItem* item, qreal opacity, const QRectF& clip, const QQuickItem* layer,

@@ -224,8 +224,10 @@ bool GuideWriter::addXmltv(QIODevice& in, XmltvStats* stats) {
     GuideMatcher matcher(m_channels);
     // A programme without a stop time ends where the channel's next one starts.
     QHash<QString, XmltvProgramme> openEnded;
+    QSet<int> matched;
     auto deliver = [&](const XmltvProgramme& p) {
         for (int i : matcher.targets(p.channel)) {
+            matched.insert(i);
             add(i, p.start, p.stop, p.title, p.description);
         }
     };
@@ -248,6 +250,7 @@ bool GuideWriter::addXmltv(QIODevice& in, XmltvStats* stats) {
             deliver(p);
         },
         stats);
+    m_lastMatched = matched.size();
     return ok;
 }
 

@@ -76,6 +76,8 @@ public:
     void add(int index, qint64 start, qint64 stop, const QString& title, const QString& description);
     // Reads one XMLTV document into the stage. Returns false if it was not well formed.
     bool addXmltv(QIODevice& in, XmltvStats* stats);
+    // How many of the catalogue's channels the last addXmltv() gave programmes to.
+    qint64 lastMatched() const { return m_lastMatched; }
     // Swaps the staged programmes in (call with the process's write turn held).
     // False when the profile was deleted meanwhile.
     bool commit();
@@ -90,6 +92,7 @@ private:
     QList<GuideChannel> m_channels;
     qint64 m_windowStart, m_windowEnd, m_maxProgrammes;
     qint64 m_staged = 0;
+    qint64 m_lastMatched = 0;
     bool m_pg = false;
     bool m_inTransaction = false;
     QByteArray m_copy; // PostgreSQL: rows in COPY's text format

@@ -311,6 +311,32 @@ private slots:
         QCOMPARE(titlesOf(c.get(), 0).last(), QString("p1-p1-0 12:30"));
     }
 
+    // An empty guide says why, from what the profile's guide sources gave, and leads to the
+    // profile's form to give another address.
+    void emptyGuideSaysWhy() {
+        const QJsonObject unreachable{{"origin", "playlist"},
+                                      {"url", "http://epg.example/guide.xml"},
+                                      {"state", "unreachable"},
+                                      {"reason", "The server epg.example could not be found."}};
+        m_fake->on("GET", "/profiles",
+                   FakeResponse::ok(QJsonArray{
+                       QJsonObject{{"uuid", "p1"},
+                                   {"type", "m3u_url"},
+                                   {"guide", QJsonObject{{"sources", QJsonArray{unreachable}}}}}}));
+        auto c = startedOn("p1");
+        QVERIFY(spinUntil([&] { return !c->guideReason().isEmpty(); }));
+        QCOMPARE(c->guideReason(), QString("No guide: epg.example could not be reached."));
+        QCOMPARE(
+            c->guideSourceDetails(),
+            QStringList{"http://epg.example/guide.xml: could not be reached (The server epg.example could "
+                        "not be found.)"});
+        m_container->routerProvider()->go("/guide");
+        c->setGuideAddress();
+        QCOMPARE(m_container->routerProvider()->location(), QString("/profiles/edit"));
+        QCOMPARE(m_container->routerProvider()->stack().last().extra.toMap().value("edit").toString(),
+                 QString("p1"));
+    }
+
     // "Watch" is offered for the programme on now only, and opens the player as live TV does.
     void programmeSheetWatchesTheChannelNow() {
         auto c = startedOn("p1");

@@ -152,12 +152,11 @@ private slots:
         shoot("search-results");
         QCOMPARE(sectionTitle("liveSection"), QString("Live TV · 14"));
 
-        // The counts follow a change of language, in Arabic's plural forms.
+        // The counts follow a change of language, in Arabic's digits.
         m_client.container()->localeProvider()->setValue("ar");
         QVERIFY(spinUntil([&] { return m_client.main()->app()->language() == "ar"; }));
-        QCOMPARE(sectionTitle("liveSection"), QStringLiteral("\u200Fالبث المباشر · ١٤ نتيجة"));
-        QVERIFY2(sectionTitle("seriesSection").endsWith(" · ٩ نتائج"),
-                 qPrintable(sectionTitle("seriesSection")));
+        QCOMPARE(sectionTitle("liveSection"), QStringLiteral("\u200Fالبث المباشر · ١٤"));
+        QVERIFY2(sectionTitle("seriesSection").endsWith(" · ٩"), qPrintable(sectionTitle("seriesSection")));
         m_client.container()->localeProvider()->setValue("en");
         QVERIFY(spinUntil([&] { return m_client.main()->app()->language() == "en"; }));
         QCOMPARE(sectionTitle("liveSection"), QString("Live TV · 14"));

@@ -2,9 +2,13 @@
 
 #include "features/local_media/LocalMediaController.h"
 #include "lib/core/database/AppDatabase.h"
+#include "lib/services/LocalFileHistory.h"
 
+#include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <stdexcept>
@@ -53,6 +57,41 @@ class TestLocalMedia : public QObject {
 private slots:
     void initTestCase() {
         FilePicker::setFactory([] { return std::make_unique<ScriptedPicker>(); });
+    }
+
+    // The in-window dialog opens in the videos folder the desktop names (home without one)
+    // and lists each existing place once.
+    void dialogPlaces() {
+        QTemporaryDir home;
+        const QByteArray oldHome = qgetenv("HOME");
+        const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("HOME", home.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
+        const auto restore = qScopeGuard([&] {
+            qputenv("HOME", oldHome);
+            qputenv("XDG_CONFIG_HOME", oldConfig);
+        });
+        QVERIFY(QDir(home.path()).mkpath("config"));
+        QFile dirs(home.filePath("config/user-dirs.dirs"));
+        QVERIFY(dirs.open(QIODevice::WriteOnly));
+        dirs.write("XDG_VIDEOS_DIR=\"$HOME/Films\"\nXDG_MUSIC_DIR=\"$HOME\"\n");
+        dirs.close();
+
+        // No Films folder yet: home, listed once (the music folder is home too); drives
+        // mounted on the machine may follow.
+        QCOMPARE(LocalMediaController::startFolder(), QUrl::fromLocalFile(home.path()));
+        QStringList names;
+        for (const QVariant& place : LocalMediaController::places()) {
+            names << place.toMap().value("name").toString();
+        }
+        QCOMPARE(names.first(), QString("Home"));
+        QVERIFY2(!names.contains("Videos") && !names.contains("Music"), qPrintable(names.join(", ")));
+
+        QVERIFY(QDir(home.path()).mkdir("Films"));
+        QCOMPARE(LocalMediaController::startFolder(), QUrl::fromLocalFile(home.filePath("Films")));
+        const QVariantList places = LocalMediaController::places();
+        QCOMPARE(places.at(1).toMap().value("name").toString(), QString("Videos"));
+        QCOMPARE(places.at(1).toMap().value("url").toUrl(), QUrl::fromLocalFile(home.filePath("Films")));
     }
 
     void audioByExtension_data() {
@@ -194,8 +233,72 @@ private slots:
         QCOMPARE(recorder.messages, QStringList{LocalMediaController::missingFileText()});
 
         screen.playRecent(1);
-        QCOMPARE(f.router()->location(), QString("/player"));
+        QVERIFY(spinUntil([&] { return f.router()->location() == QLatin1String("/player"); }));
         QCOMPARE(paths(screen.recents()), (QStringList{gone, kept}));
+    }
+
+    // A file played again offers to go on where it stopped, by the rules of a movie's
+    // progress: not when it was barely started or watched to its end.
+    void resumeOffer_data() {
+        QTest::addColumn<int>("position");
+        QTest::addColumn<int>("duration");
+        QTest::addColumn<bool>("resume"); // the answer
+        QTest::addColumn<bool>("offered");
+        QTest::addColumn<int>("startAt");
+        QTest::newRow("resumed") << 754 << 1200 << true << true << 754;
+        QTest::newRow("started over") << 754 << 1200 << false << true << 0;
+        QTest::newRow("watched to its end") << 1150 << 1200 << true << false << 0;
+        QTest::newRow("never left part way") << 0 << 1200 << true << false << 0;
+    }
+    void resumeOffer() {
+        QFETCH(int, position);
+        QFETCH(int, duration);
+        QFETCH(bool, resume);
+        QFETCH(bool, offered);
+        QFETCH(int, startAt);
+        ScreenFixture f;
+        f.router()->go("/home");
+        f.router()->push("/local");
+        LocalMediaController screen(f.container.get());
+        ScreenRecorder recorder(&screen);
+        recorder.answer = [&](DialogRequest* request) { resume ? request->accept() : request->reject(); };
+        await(screen.recents()->whenLoaded());
+        const QString film = makeFile(f.dir, "film.mkv");
+        const QString other = makeFile(f.dir, "other.mkv");
+        QList<LocalFileState> files{{other, 300, 1200}, {film, position, duration}};
+        await(f.container->databaseProvider()->setSetting(QString::fromLatin1(local_file_history::setting),
+                                                          local_file_history::encode(files)));
+        screen.recents()->add({film, "film.mkv"});
+
+        screen.playRecent(0);
+        QVERIFY(spinUntil([&] { return f.router()->location() == QLatin1String("/player"); }));
+        QCOMPARE(recorder.dialogs.size(), offered ? 1 : 0);
+        if (offered) {
+            QCOMPARE(recorder.dialogs.first()->title(), QString("film.mkv"));
+            QCOMPARE(recorder.dialogs.first()->acceptText(), QString("Resume from 12:34"));
+            QCOMPARE(recorder.dialogs.first()->rejectText(), QString("Start over"));
+            QVERIFY(!recorder.dialogs.first()->dismissible()); // both answers play
+        }
+        const PlayerArgs args = PlayerArgs::fromVariantMap(f.router()->stack().last().extra.toMap());
+        QCOMPARE(args.streamUrl, std::optional<QString>(film));
+        QCOMPARE(args.startAt.count(), startAt);
+    }
+
+    // The remembered files: newest first, a path once, the oldest falling off.
+    void fileHistory() {
+        QList<LocalFileState> files;
+        for (int i = 0; i <= local_file_history::limit; ++i) {
+            local_file_history::put(files, {QString("/m/%1.mkv").arg(i), i, 100});
+        }
+        local_file_history::put(files, {"/m/5.mkv", 50, 100, "2", "ara"});
+        QCOMPARE(files.size(), local_file_history::limit);
+        QCOMPARE(files.first(), (LocalFileState{"/m/5.mkv", 50, 100, "2", "ara"}));
+        QCOMPARE(files.count({"/m/5.mkv", 5, 100}), 0);
+        QVERIFY(!local_file_history::find(files, "/m/0.mkv")); // the oldest
+        QCOMPARE(local_file_history::decode(local_file_history::encode(files)), files);
+        QCOMPARE(local_file_history::decode("[{\"path\":\"/a\",\"position\":-5},{\"path\":\"/a\"},3,{}]"),
+                 (QList<LocalFileState>{{"/a", 0, 0}}));
+        QVERIFY(local_file_history::decode("{").isEmpty());
     }
 
     void droppedFiles() {

@@ -1,5 +1,6 @@
 #include "TestHelpers.h"
 #include "features/player/PlayerController.h"
+#include "features/player/TrackNames.h"
 #include "lib/core/localization/Translations.h"
 #include "lib/core/network/ApiFailure.h"
 
@@ -8,11 +9,15 @@
 #include <QAbstractItemModelTester>
 #include <QCoro/QCoroSignal>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace solvane;
 using namespace std::chrono_literals;
+using solvane::test::await;
 using solvane::test::outlastPeriods;
 using solvane::test::spinUntil;
 
@@ -33,8 +38,11 @@ public:
     QList<Open> opens;
     QList<double> seeks;
     QList<QPair<QString, QString>> selected; // ("audio"|"sub", id)
-    QList<TrackOption> audio;
-    QList<TrackOption> subs{{"auto", "auto"}, {"no", "no"}};
+    QList<MediaTrack> trackList;
+    QStringList subtitleFiles;
+    QList<double> subtitleDelays;
+    QList<double> subtitleScales;
+    QList<int> subtitlePositions;
     int failingOpens = 0;
     bool disposed = false;
     bool live = false;
@@ -61,10 +69,38 @@ public:
     double duration() const override { return m_duration; }
     bool isPlaying() const override { return m_playing; }
     bool isBuffering() const override { return false; }
-    QList<TrackOption> audioTracks() const override { return audio; }
-    QList<TrackOption> subtitleTracks() const override { return subs; }
-    void setAudioTrack(const TrackOption& o) override { selected.push_back({"audio", o.id}); }
-    void setSubtitleTrack(const TrackOption& o) override { selected.push_back({"sub", o.id}); }
+    QList<MediaTrack> tracks() const override { return trackList; }
+    // As mpv does: the list says which track plays.
+    void setAudioTrack(const QString& id) override { select("audio", id); }
+    void setSubtitleTrack(const QString& id) override { select("sub", id); }
+    QCoro::Task<> addSubtitleFile(QString path) override {
+        subtitleFiles << path;
+        if (path.contains(QLatin1String("broken"))) {
+            throw PlaybackFailure(QStringLiteral("the file cannot be read"));
+        }
+        MediaTrack t{QString::number(trackList.size() + 1), "sub", "", "", "subrip"};
+        t.external = true;
+        t.externalFile = path;
+        trackList << t;
+        select("sub", t.id);
+        co_return;
+    }
+    void setSubtitleDelay(double seconds) override { subtitleDelays << seconds; }
+    void setSubtitleScale(double scale) override { subtitleScales << scale; }
+    void setSubtitlePosition(int percent) override { subtitlePositions << percent; }
+    void select(const QString& type, const QString& id) {
+        selected.push_back({type, id});
+        for (MediaTrack& t : trackList) {
+            if (t.type == type) {
+                t.selected = t.id == id;
+            }
+        }
+        emit tracksChanged();
+    }
+    void listTracks(QList<MediaTrack> tracks) {
+        trackList = std::move(tracks);
+        emit tracksChanged();
+    }
     void setVolume(int percent) override { volume = percent; }
     void setMuted(bool m) override { muted = m; }
     void dispose() override { disposed = true; }
@@ -264,6 +300,16 @@ QStringList labelsOf(const TracksModel& model) {
     return labels;
 }
 
+// The label of the row marked as playing; empty when none is.
+QString selectedOf(const TracksModel& model) {
+    for (int row = 0; row < model.rowCount(); ++row) {
+        if (model.data(model.index(row), TracksModel::SelectedRole).toBool()) {
+            return model.data(model.index(row), TracksModel::LabelRole).toString();
+        }
+    }
+    return {};
+}
+
 // What the overlay shows of the guide, in one line.
 QString programmesOf(const PlayerController& c) {
     return QStringLiteral("now=%1 (%2) next=%3").arg(c.nowTitle(), c.nowTimeText(), c.nextTitle());
@@ -309,7 +355,16 @@ private slots:
     void timeTexts();
     void controlsHideOnlyWhilePlaying();
     void pickers();
+    void trackNames_data();
+    void trackNames();
     void tracksModel();
+    void rememberedChoices_data();
+    void rememberedChoices();
+    void choicesAreKept();
+    void choicesFollowEveryNewStream();
+    void subtitleControls();
+    void subtitleFiles_data();
+    void subtitleFiles();
     void closeReleasesTheEngine();
     void keys_data();
     void keys();
@@ -610,8 +665,9 @@ void PlayerControllerTest::controlsHideOnlyWhilePlaying() {
     QVERIFY(s.controller->controlsVisible());
 }
 
-// A picker is a sheet of the engine's tracks: a row chosen applies at once and closes it, a
-// dismissed sheet changes nothing, and no audio sheet opens while there are no audio tracks.
+// A picker is a sheet of the engine's tracks, named and with the one playing marked:
+// "Off" once, a row chosen applies at once and closes it, a dismissed sheet changes
+// nothing, and no audio sheet opens while there are no audio tracks.
 void PlayerControllerTest::pickers() {
     Screen s(movieArgs());
     QVERIFY(s.started());
@@ -622,55 +678,408 @@ void PlayerControllerTest::pickers() {
     s.controller->pickAudio();
     QVERIFY(sheets.isEmpty());
 
-    s.engine().audio = {{"auto", "auto"}, {"no", "no"}, {"1", "eng"}, {"2", "Commentary"}};
-    s.engine().subs = {{"auto", "auto"}, {"no", "no"}, {"1", "fre"}};
+    MediaTrack english{"1", "audio", "", "eng", "ac3", "5.1(side)", 6};
+    english.selected = true;
+    s.engine().listTracks({{"1", "video", "", "", "h264"},
+                           english,
+                           {"2", "audio", "Commentary", "eng", "aac", "stereo", 2},
+                           {"1", "sub", "", "fre", "subrip"}});
     s.controller->pickSubtitles();
     QCOMPARE(sheets.size(), 1);
     QCOMPARE(sheets.last()->kind(), QStringLiteral("tracks"));
     QCOMPARE(sheets.last()->title(), QStringLiteral("Subtitles"));
     QCOMPARE(sheets.last()->details().value("tracks").value<QObject*>(), s.controller->subtitleTracks());
-    QCOMPARE(labelsOf(*s.controller->subtitleTracks()), (QStringList{"Off", "auto", "no", "fre"}));
-    sheets.last()->trigger("off");
+    QCOMPARE(sheets.last()->details().value("player").value<QObject*>(), s.controller.get());
+    QCOMPARE(labelsOf(*s.controller->subtitleTracks()), (QStringList{"Off", "French · SRT"}));
+    QCOMPARE(selectedOf(*s.controller->subtitleTracks()), QStringLiteral("Off")); // none shows
+    sheets.last()->trigger("1");
     QVERIFY(!sheets.last()->isOpen());
+    QCOMPARE(selectedOf(*s.controller->subtitleTracks()), QStringLiteral("French · SRT"));
 
     s.controller->pickAudio();
     QCOMPARE(sheets.last()->title(), QStringLiteral("Audio"));
-    QCOMPARE(labelsOf(*s.controller->audioTracks()), (QStringList{"auto", "no", "eng", "Commentary"}));
+    QVERIFY(!sheets.last()->details().contains("player"));
+    QCOMPARE(labelsOf(*s.controller->audioTracks()),
+             (QStringList{"English · AC-3 5.1", "English · Commentary · AAC stereo"}));
+    QCOMPARE(selectedOf(*s.controller->audioTracks()), QStringLiteral("English · AC-3 5.1"));
     sheets.last()->trigger("2");
+    QCOMPARE(selectedOf(*s.controller->audioTracks()), QStringLiteral("English · Commentary · AAC stereo"));
     s.controller->pickAudio();
     sheets.last()->reject(); // dismissed
     s.controller->pickSubtitles();
     sheets.last()->trigger("7"); // a track gone meanwhile: the sheet closes, nothing is chosen
-    QCOMPARE(s.engine().selected, (QList<QPair<QString, QString>>{{"sub", "off"}, {"audio", "2"}}));
-    QCOMPARE(closed.size(), 4);
+    s.controller->pickSubtitles();
+    sheets.last()->trigger("off");
+    QCOMPARE(selectedOf(*s.controller->subtitleTracks()), QStringLiteral("Off"));
+    QCOMPARE(s.engine().selected,
+             (QList<QPair<QString, QString>>{{"sub", "1"}, {"audio", "2"}, {"sub", "off"}}));
+    QCOMPARE(closed.size(), 5);
 }
 
-// The rows follow the engine's list as a whole, and "Off" the display language.
+// Names from a track list as mpv gives it: the language in the display language, the title
+// when it adds something, the format and the audio layout; the number when nothing else is
+// known.
+void PlayerControllerTest::trackNames_data() {
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("label");
+
+    QTest::newRow("language, codec, layout") << "audio"
+                                             << "1"
+                                             << "en"
+                                             << "English · AC-3 5.1";
+    QTest::newRow("stereo") << "audio"
+                            << "2"
+                            << "en"
+                            << "Arabic · AAC stereo";
+    QTest::newRow("untagged") << "audio"
+                              << "3"
+                              << "en"
+                              << "Track 3 · MP2 mono";
+    QTest::newRow("title that adds") << "audio"
+                                     << "4"
+                                     << "en"
+                                     << "English · Commentary · Opus stereo";
+    QTest::newRow("title that repeats the language") << "audio"
+                                                     << "5"
+                                                     << "en"
+                                                     << "French · E-AC-3 7.1";
+    QTest::newRow("undetermined language") << "audio"
+                                           << "6"
+                                           << "en"
+                                           << "Track 6 · PCM 4.0";
+    QTest::newRow("subtitles") << "sub"
+                               << "1"
+                               << "en"
+                               << "Arabic · SRT";
+    QTest::newRow("forced") << "sub"
+                            << "2"
+                            << "en"
+                            << "English · Forced · SRT";
+    QTest::newRow("region and title") << "sub"
+                                      << "3"
+                                      << "en"
+                                      << "Portuguese · Brasileiro · MP4 text";
+    QTest::newRow("picture subtitles") << "sub"
+                                       << "4"
+                                       << "en"
+                                       << "Track 4 · PGS";
+    QTest::newRow("file with a language") << "sub"
+                                          << "5"
+                                          << "en"
+                                          << "German · SRT";
+    QTest::newRow("file without one") << "sub"
+                                      << "6"
+                                      << "en"
+                                      << "extra lines.vtt · WebVTT";
+    QTest::newRow("unknown language code") << "sub"
+                                           << "7"
+                                           << "en"
+                                           << "Track 7 · ASS";
+    QTest::newRow("Arabic") << "audio"
+                            << "1"
+                            << "ar"
+                            << "الإنجليزية · AC-3 5.1";
+    QTest::newRow("Arabic, untagged") << "audio"
+                                      << "3"
+                                      << "ar"
+                                      << "المسار ٣ · MP2 أحادي";
+    QTest::newRow("Arabic, a language not translated") << "audio"
+                                                       << "2"
+                                                       << "ar"
+                                                       << "العربية · AAC ستيريو";
+}
+
+void PlayerControllerTest::trackNames() {
+    QFETCH(QString, type);
+    QFETCH(QString, id);
+    QFETCH(QString, language);
+    QFETCH(QString, label);
+    QFile fixture(QStringLiteral(TRACK_LIST_FIXTURE));
+    QVERIFY(fixture.open(QIODevice::ReadOnly));
+    const QList<MediaTrack> tracks = parseTrackList(QJsonDocument::fromJson(fixture.readAll()).toVariant());
+    QCOMPARE(tracks.size(), 14); // the entry without an id is left out
+    Translations::instance()->use(language);
+    const auto it = std::find_if(tracks.begin(), tracks.end(),
+                                 [&](const MediaTrack& t) { return t.type == type && t.id == id; });
+    QVERIFY(it != tracks.end());
+    QCOMPARE(track_names::label(*it), label);
+}
+
+// The rows follow the engine's list, and "Off" the display language.
 void PlayerControllerTest::tracksModel() {
     TracksModel subtitles(TracksModel::Kind::Subtitles);
     QAbstractItemModelTester tester(&subtitles, QAbstractItemModelTester::FailureReportingMode::QtTest);
     QSignalSpy counts(&subtitles, &TracksModel::countChanged);
     QCOMPARE(labelsOf(subtitles), QStringList{"Off"});
-    subtitles.setTracks({{"1", "eng"}, {"2", "ara"}});
-    QCOMPARE(labelsOf(subtitles), (QStringList{"Off", "eng", "ara"}));
+    const QList<MediaTrack> tracks{
+        {"1", "audio", "", "eng"}, {"1", "sub", "", "eng"}, {"2", "sub", "", "ara"}};
+    subtitles.setTracks(tracks);
+    QCOMPARE(labelsOf(subtitles), (QStringList{"Off", "English", "Arabic"}));
     QCOMPARE(subtitles.data(subtitles.index(2), TracksModel::IdRole).toString(), QStringLiteral("2"));
-    QCOMPARE(subtitles.option("1"), std::optional<TrackOption>({"1", "eng"}));
-    QCOMPARE(subtitles.option("9"), std::nullopt);
-    subtitles.setTracks({{"1", "eng"}, {"2", "ara"}}); // the same list: nothing moves
+    QCOMPARE(subtitles.track("1")->lang, QStringLiteral("eng"));
+    QCOMPARE(subtitles.track("9"), std::nullopt);
+    subtitles.setTracks(tracks); // the same list: nothing moves
     QCOMPARE(counts.size(), 1);
 
     QSignalSpy changes(&subtitles, &QAbstractItemModel::dataChanged);
     Translations::instance()->use(QStringLiteral("ar"));
     QCOMPARE(changes.size(), 1);
-    QCOMPARE(labelsOf(subtitles).first(), QStringLiteral("إيقاف"));
+    QCOMPARE(labelsOf(subtitles), (QStringList{"إيقاف", "الإنجليزية", "العربية"}));
 
     TracksModel audio(TracksModel::Kind::Audio);
     QAbstractItemModelTester audioTester(&audio, QAbstractItemModelTester::FailureReportingMode::QtTest);
     QCOMPARE(audio.count(), 0);
-    audio.setTracks({{"1", "eng"}});
-    QCOMPARE(labelsOf(audio), QStringList{"eng"});
+    audio.setTracks(tracks);
+    QCOMPARE(audio.count(), 1);
     audio.setTracks({});
     QCOMPARE(audio.rowCount(), 0);
+}
+
+// What was chosen before is chosen again when a new stream has a matching track: by language
+// for the profile, by the track itself for the same file; another profile's choice, a
+// language the stream lacks or one already playing changes nothing.
+void PlayerControllerTest::rememberedChoices_data() {
+    QTest::addColumn<bool>("localFile");
+    QTest::addColumn<QVariantMap>("stored");
+    QTest::addColumn<QStringList>("expected"); // type:id selected, in order
+
+    const QString files = QString::fromLatin1(local_file_history::setting);
+    QTest::newRow("the profile's languages, by any code")
+        << false << QVariantMap{{"player.audio_language.p-1", "ar"}, {"player.subtitle_language.p-1", "eng"}}
+        << QStringList{"audio:2", "sub:3"}; // the full English subtitles, not the forced ones
+    QTest::newRow("no track of that language")
+        << false << QVariantMap{{"player.audio_language.p-1", "jpn"}, {"player.subtitle_language.p-1", "ger"}}
+        << QStringList{};
+    QTest::newRow("already playing") << false << QVariantMap{{"player.audio_language.p-1", "en-GB"}}
+                                     << QStringList{};
+    QTest::newRow("subtitles off") << false << QVariantMap{{"player.subtitle_language.p-1", "off"}}
+                                   << QStringList{"sub:off"};
+    QTest::newRow("another profile's")
+        << false << QVariantMap{{"player.audio_language.p-2", "ara"}} << QStringList{};
+    QTest::newRow("the same file's tracks")
+        << true
+        << QVariantMap{{"player.audio_language.local", "ara"},
+                       {files,
+                        R"([{"path":"/media/film.mkv","position":10,"duration":100,"audio":"3","sub":"off","sub_lang":"off"}])"}}
+        << QStringList{"audio:3", "sub:off"};
+    QTest::newRow("another file's choice by language")
+        << true
+        << QVariantMap{{"player.audio_language.local", "ara"},
+                       {"player.subtitle_language.local", "ara"},
+                       {files, R"([{"path":"/media/other.mkv","audio":"3"}])"}}
+        << QStringList{"audio:2", "sub:1"};
+}
+
+void PlayerControllerTest::rememberedChoices() {
+    QFETCH(bool, localFile);
+    QFETCH(QVariantMap, stored);
+    QFETCH(QStringList, expected);
+    PlayerArgs args = movieArgs();
+    if (localFile) {
+        args = PlayerArgs{};
+        args.title = QStringLiteral("film.mkv");
+        args.streamUrl = QStringLiteral("/media/film.mkv");
+        args.itemType = ItemType::Movie;
+    }
+    Screen s(args, [&](FakeServices& services) {
+        for (auto it = stored.begin(); it != stored.end(); ++it) {
+            services.settings->insert(it.key(), it.value().toString());
+        }
+    });
+    QVERIFY(s.started());
+    MediaTrack english{"1", "audio", "", "eng", "ac3"};
+    english.selected = true;
+    MediaTrack forced{"2", "sub", "", "eng", "subrip"};
+    forced.forced = true;
+    forced.selected = true;
+    s.engine().listTracks({english,
+                           {"2", "audio", "", "ara", "aac"},
+                           {"3", "audio", "", "", "mp2"},
+                           {"1", "sub", "", "ar", "subrip"},
+                           forced,
+                           {"3", "sub", "", "eng", "subrip"}});
+    const auto selections = [&] {
+        QStringList out;
+        for (const auto& [type, id] : s.engine().selected) {
+            out << type + ":" + id;
+        }
+        return out;
+    };
+    QVERIFY(spinUntil([&] { return selections() == expected; }, 2000) || expected.isEmpty());
+    QCOMPARE(selections(), expected);
+    // Once per stream: the list changing later is the user's doing.
+    s.engine().listTracks(s.engine().trackList);
+    QCOMPARE(selections(), expected);
+}
+
+// A choice made is kept: by its language for the profile, and in a file of one's own also by
+// the track, with where the file stopped; a subtitle file added by hand is not.
+void PlayerControllerTest::choicesAreKept() {
+    PlayerArgs file;
+    file.title = QStringLiteral("film.mkv");
+    file.streamUrl = QStringLiteral("/media/film.mkv");
+    file.itemType = ItemType::Movie;
+    QList<MediaTrack> tracks{{"1", "audio", "", "eng"}, {"2", "audio", "", "ara"}, {"1", "sub", "", "fre"}};
+    tracks[0].selected = true;
+    tracks[2].selected = true;
+    Screen s(file);
+    QVERIFY(s.started());
+    s.engine().listTracks(tracks);
+    s.controller->chooseAudio(QStringLiteral("2"));
+    s.controller->chooseSubtitle(QStringLiteral("off"));
+    const auto storedFile = [&] {
+        return local_file_history::find(local_file_history::decode(s.services->settings->value(
+                                            QString::fromLatin1(local_file_history::setting))),
+                                        QStringLiteral("/media/film.mkv"));
+    };
+    QVERIFY(spinUntil([&] { return storedFile() && storedFile()->subtitleTrack == QLatin1String("off"); }));
+    QCOMPARE(storedFile()->audioTrack, QStringLiteral("2"));
+    QCOMPARE(s.services->settings->value("player.audio_language.local"), QStringLiteral("ara"));
+    QCOMPARE(s.services->settings->value("player.subtitle_language.local"), QStringLiteral("off"));
+    s.engine().playAt(600, 1200);
+    QVERIFY(spinUntil([&] { return storedFile() && storedFile()->positionSeconds == 600; }));
+    QCOMPARE(storedFile()->durationSeconds, 1200);
+    s.engine().playAt(700, 1200);
+    s.controller->close(); // the last position goes as the screen closes
+    QVERIFY(spinUntil([&] { return storedFile()->positionSeconds == 700; }));
+    QVERIFY(s.services->reports.isEmpty()); // a file of one's own reports to no one
+    // A subtitle file loaded by hand is not there next time: it is not remembered.
+    Screen again(file, [&](FakeServices& services) { services.settings = s.services->settings; });
+    QVERIFY(again.started());
+    again.engine().listTracks(tracks);
+    QVERIFY(spinUntil([&] { return again.engine().selected.size() == 2; }));
+    QCOMPARE(again.engine().selected, (QList<QPair<QString, QString>>{{"audio", "2"}, {"sub", "off"}}));
+
+    // A movie of the profile: by language only.
+    Screen movie(movieArgs(), [&](FakeServices& services) { services.settings = s.services->settings; });
+    QVERIFY(movie.started());
+    movie.engine().listTracks(tracks);
+    movie.controller->chooseAudio(QStringLiteral("1"));
+    QCOMPARE(movie.services->settings->value("player.audio_language.p-1"), QStringLiteral("eng"));
+    movie.controller->chooseSubtitle(QStringLiteral("1"));
+    QCOMPARE(movie.services->settings->value("player.subtitle_language.p-1"), QStringLiteral("fre"));
+    QCOMPARE(movie.services->settings->value("player.audio_language.local"), QStringLiteral("ara"));
+}
+
+// Each new stream gets the remembered choice once it has opened, not the list of the one
+// before it while it opens.
+void PlayerControllerTest::choicesFollowEveryNewStream() {
+    Screen s(channelArgs(0), [](FakeServices& services) {
+        services.settings->insert("player.audio_language.p-1", "ara");
+        services.gate->held.insert("c1");
+    });
+    QVERIFY(s.started());
+    MediaTrack english{"1", "audio", "", "eng"};
+    english.selected = true;
+    const QList<MediaTrack> tracks{english, {"2", "audio", "", "ara"}};
+    s.engine().listTracks(tracks);
+    QVERIFY(spinUntil([&] { return s.engine().selected.size() == 1; }));
+    s.controller->nextChannel();
+    s.engine().listTracks(tracks); // the last channel's list, still there: nothing chosen in it
+    QCOMPARE(s.engine().selected.size(), 1);
+    s.engine().trackList = tracks; // the new channel opens with its own list
+    s.services->gate->release();
+    QVERIFY(spinUntil([&] { return s.engine().selected.size() == 2; }));
+    QCOMPARE(s.engine().selected.last(), (QPair<QString, QString>{"audio", "2"}));
+}
+
+// Delay in tenths of a second, none again on every new stream; size between half and twice;
+// the subtitles above the controls while these show.
+void PlayerControllerTest::subtitleControls() {
+    Screen s(channelArgs(0));
+    QVERIFY(s.started());
+    for (int i = 0; i < 3; ++i) {
+        s.controller->changeSubtitleDelay(0.1);
+    }
+    QCOMPARE(s.controller->subtitleDelayText(), QStringLiteral("+0.3 s"));
+    QCOMPARE(s.engine().subtitleDelays.last(), 0.3);
+    s.controller->changeSubtitleDelay(-0.5);
+    QCOMPARE(s.controller->subtitleDelayText(), QStringLiteral("-0.2 s"));
+    s.controller->resetSubtitleDelay();
+    QCOMPARE(s.controller->subtitleDelay(), 0.0);
+    QCOMPARE(s.controller->subtitleDelayText(), QStringLiteral("0.0 s"));
+    s.controller->changeSubtitleDelay(1);
+    s.controller->nextChannel();
+    QCOMPARE(s.controller->subtitleDelay(), 0.0);
+
+    QCOMPARE(s.controller->subtitleSizeText(), QStringLiteral("100%"));
+    for (int i = 0; i < 12; ++i) {
+        s.controller->changeSubtitleSize(10);
+    }
+    QCOMPARE(s.controller->subtitleSizeText(), QStringLiteral("200%"));
+    QCOMPARE(s.engine().subtitleScales.last(), 2.0);
+    for (int i = 0; i < 20; ++i) {
+        s.controller->changeSubtitleSize(-10);
+    }
+    QCOMPARE(s.controller->subtitleScale(), 0.5);
+    s.controller->changeSubtitleSize(30);
+    {
+        // The size stays for the next screen.
+        Screen next(movieArgs(), [&](FakeServices& services) { services.settings = s.services->settings; });
+        QVERIFY(next.started());
+        QVERIFY(spinUntil([&] { return next.controller->subtitleScale() == 0.8; }));
+        QCOMPARE(next.engine().subtitleScales.last(), 0.8);
+    }
+
+    QVERIFY(s.controller->controlsVisible());
+    s.controller->setSubtitleClearance(0.142);
+    QCOMPARE(s.engine().subtitlePositions.last(), 85);
+    QVERIFY(spinUntil([&] { return !s.controller->controlsVisible(); }));
+    QCOMPARE(s.engine().subtitlePositions.last(), 100);
+    s.controller->showControls();
+    QCOMPARE(s.engine().subtitlePositions.last(), 85);
+    s.engine().fail(QStringLiteral("gone"), false); // the error view has no controls over the picture
+    QCOMPARE(s.engine().subtitlePositions.last(), 100);
+
+    Translations::instance()->use(QStringLiteral("ar"));
+    s.controller->changeSubtitleDelay(-1.5);
+    QCOMPARE(s.controller->subtitleDelayText(), QStringLiteral("\u200F\u061C-\u0661\u066B\u0665 ث"));
+}
+
+// Only a subtitle file on this computer is added; it shows at once, and a file the player
+// cannot read says why.
+void PlayerControllerTest::subtitleFiles_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("remote");
+    QTest::addColumn<QString>("message"); // empty: added
+
+    const QString notSubtitles = "Pick a subtitle file (.srt, .ass, .ssa or .vtt) on this computer.";
+    QTest::newRow("srt") << "film.srt" << false << "";
+    QTest::newRow("upper-case ass") << "FILM.ASS" << false << "";
+    QTest::newRow("vtt") << "film.vtt" << false << "";
+    QTest::newRow("not a subtitle file") << "film.txt" << false << notSubtitles;
+    QTest::newRow("missing") << "missing.srt" << false << notSubtitles;
+    QTest::newRow("remote") << "film.srt" << true << notSubtitles;
+    QTest::newRow("unreadable") << "broken.srt" << false
+                                << "Could not load the subtitle file: the file cannot be read";
+}
+
+void PlayerControllerTest::subtitleFiles() {
+    QFETCH(QString, name);
+    QFETCH(bool, remote);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    for (const char* made : {"film.srt", "FILM.ASS", "film.vtt", "film.txt", "broken.srt"}) {
+        QFile f(dir.filePath(QString::fromLatin1(made)));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("1\n00:00:00,000 --> 00:00:01,000\nHello\n");
+    }
+    Screen s(movieArgs());
+    QVERIFY(s.started());
+    QStringList messages;
+    connect(s.controller.get(), &ScreenController::messageRequested, this,
+            [&](const QString& text) { messages << text; });
+    const QUrl url =
+        remote ? QUrl(QStringLiteral("http://127.0.0.1:9/") + name) : QUrl::fromLocalFile(dir.filePath(name));
+    await(s.controller->addSubtitleFile(url));
+    QVERIFY(!s.controller->isLoadingSubtitle());
+    QCOMPARE(messages, message.isEmpty() ? QStringList{} : QStringList{message});
+    if (message.isEmpty()) {
+        QCOMPARE(s.engine().subtitleFiles, QStringList{dir.filePath(name)});
+        QCOMPARE(selectedOf(*s.controller->subtitleTracks()), name + QStringLiteral(" · SRT"));
+    }
 }
 
 void PlayerControllerTest::closeReleasesTheEngine() {

@@ -2,6 +2,7 @@
 
 #include "features/profiles/AddProfileController.h"
 #include "lib/core/localization/Translations.h"
+#include "lib/services/PlaylistFile.h"
 
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -55,6 +56,13 @@ private slots:
     void serviceRefusalUnderItsField_data();
     void serviceRefusalUnderItsField();
     void defaultStartsOffWhenOneExists();
+    void fileSentThenProfileMade();
+    void fileRefusedUnderItsField_data();
+    void fileRefusedUnderItsField();
+    void editedFileProfileTakesANewFile();
+    void guideAddressesSentAndChecked_data();
+    void guideAddressesSentAndChecked();
+    void droppedPlaylist();
 };
 
 void TestAddProfile::inputsRefused_data() {
@@ -486,3 +494,197 @@ void TestAddProfile::defaultStartsOffWhenOneExists() {
 
 QTEST_GUILESS_MAIN(TestAddProfile)
 #include "tst_add_profile.moc"
+
+namespace {
+const QByteArray playlistText = "#EXTM3U\n#EXTINF:-1,News\nhttp://example.com/news.ts\n";
+
+QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& body) {
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(body);
+    return path;
+}
+const QJsonObject uploaded{{"file_id", "f1"}, {"name", "list.m3u"}, {"entries", 1}};
+} // namespace
+
+void TestAddProfile::fileSentThenProfileMade() {
+    ScreenFixture f;
+    f.fake.on("POST", "/profiles/files", FakeResponse::ok(uploaded));
+    f.fake.on("POST", "/profiles", FakeResponse::ok(createdProfile));
+    AddScreen add(f);
+    const QString path = writeFile(f.dir, "list.m3u", playlistText);
+    add.controller->setName("From disk");
+    add.controller->choosePlaylistFile(QUrl::fromLocalFile(path));
+    QCOMPARE(add.controller->tab(), int(AddProfileController::M3uTab));
+    QVERIFY(add.controller->usesFile());
+    QCOMPARE(add.controller->type(), QStringLiteral("m3u_file"));
+    QCOMPARE(add.controller->playlistFileName(), QStringLiteral("list.m3u"));
+    add.run(false);
+
+    // The file as it is on disk, then the profile with the id the service gave it; no
+    // address validation.
+    const QList<RecordedRequest> requests = f.fake.requests();
+    QCOMPARE(requests.size(), 2);
+    QCOMPARE(requests[0].path, QStringLiteral("/profiles/files"));
+    QCOMPARE(requests[0].body, playlistText);
+    QCOMPARE(requests[0].queryValue("name"), std::optional<QString>("list.m3u"));
+    QCOMPARE(requests[0].header("content-type"), QByteArray("application/octet-stream"));
+    QCOMPARE(
+        requests[1].body,
+        QByteArray("{\"name\":\"From disk\",\"type\":\"m3u_file\",\"file_id\":\"f1\",\"is_default\":true}"));
+    // This device remembers where the file came from, for "Refresh".
+    const std::optional<LocalPlaylistFile> kept =
+        await(rememberedPlaylistFile(f.container->databaseProvider(), "new-uuid"));
+    QVERIFY(kept);
+    QCOMPARE(kept->path, path);
+    QCOMPARE(kept->bytes, qint64(playlistText.size()));
+    QCOMPARE(f.router()->location(), QStringLiteral("/profiles"));
+
+    // Back to an address: the URL is required again.
+    AddScreen again(f);
+    again.controller->choosePlaylistFile(QUrl::fromLocalFile(path));
+    again.controller->clearPlaylistFile();
+    QCOMPARE(again.controller->type(), QStringLiteral("m3u_url"));
+}
+
+void TestAddProfile::fileRefusedUnderItsField_data() {
+    QTest::addColumn<bool>("present");
+    QTest::addColumn<FakeResponse>("answer");
+    QTest::addColumn<QString>("error");
+    const QByteArray binary = R"({"success":false,"data":null,"error":{"code":"VALIDATION_ERROR",
+        "message":"This file is not a playlist: it holds binary data.","details":{"fields":{"file":"binary"}}}})";
+    QTest::newRow("gone from disk") << false << FakeResponse::ok(uploaded)
+                                    << "The file list.m3u is not there.";
+    QTest::newRow("refused by the service")
+        << true << FakeResponse::json(422, binary) << "This file is not a playlist: it holds binary data.";
+    QTest::newRow("over the service's limit")
+        << true << FakeResponse::error(413, "PAYLOAD_TOO_LARGE", "The request body is too large.")
+        << "The file is larger than the service accepts.";
+}
+
+void TestAddProfile::fileRefusedUnderItsField() {
+    QFETCH(bool, present);
+    QFETCH(FakeResponse, answer);
+    QFETCH(QString, error);
+    ScreenFixture f;
+    f.fake.on("POST", "/profiles/files", answer);
+    AddScreen add(f);
+    const QString path = writeFile(f.dir, "list.m3u", playlistText);
+    add.controller->setName("From disk");
+    add.controller->choosePlaylistFile(QUrl::fromLocalFile(path));
+    if (!present) {
+        QFile::remove(path);
+    }
+    add.run(false);
+    QCOMPARE(add.controller->fieldErrors(), (QVariantMap{{"m3uFile", error}}));
+    QVERIFY(add.screen->messages.isEmpty());
+    QVERIFY(!add.controller->saving());
+    QCOMPARE(f.fake.count("POST", "/profiles"), 0);
+    QCOMPARE(f.router()->location(), QStringLiteral("/profiles/add"));
+}
+
+void TestAddProfile::editedFileProfileTakesANewFile() {
+    ScreenFixture f;
+    const QJsonObject fileProfile{
+        {"uuid", "e2"},
+        {"name", "Disk"},
+        {"type", "m3u_file"},
+        {"file", QJsonObject{{"name", "old.m3u"}, {"bytes", 10}, {"sha256", "ab"}}}};
+    f.fake.on("GET", "/profiles", FakeResponse::ok(QJsonArray{fileProfile}));
+    f.fake.on("POST", "/profiles/files", FakeResponse::ok(uploaded));
+    f.fake.on("PATCH", "/profiles/e2", FakeResponse::ok(fileProfile));
+    AddScreen edit(f);
+    edit.controller->begin(QVariantMap{{"edit", "e2"}});
+    QVERIFY(spinUntil([&] { return edit.controller->loaded(); }));
+    QVERIFY(edit.controller->usesFile());
+    QCOMPARE(edit.controller->playlistFileName(), QStringLiteral("old.m3u"));
+    // Nothing changed: nothing is sent, no file asked for.
+    QCOMPARE(edit.controller->inputErrors(), QVariantMap());
+
+    const QString path = writeFile(f.dir, "new.m3u", playlistText);
+    edit.controller->choosePlaylistFile(QUrl::fromLocalFile(path));
+    edit.run(false);
+    QCOMPARE(f.fake.count("POST", "/profiles/files"), 1);
+    const QList<RecordedRequest> patches = f.fake.requests("PATCH", "/profiles/e2");
+    QCOMPARE(patches.size(), 1);
+    QCOMPARE(patches.first().body, QByteArray("{\"file_id\":\"f1\"}"));
+    QCOMPARE(edit.screen->messages, QStringList{"Profile saved — importing your playlist again."});
+    QCOMPARE(await(rememberedPlaylistFile(f.container->databaseProvider(), "e2"))->path, path);
+}
+
+void TestAddProfile::guideAddressesSentAndChecked_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QByteArray>("body"); // empty: refused at the field
+    QTest::newRow("two, repeated one dropped")
+        << "  http://g.example/a.xml\thttp://g.example/b.xml.gz http://g.example/a.xml "
+        << QByteArray("{\"guide_urls\":[\"http://g.example/a.xml\",\"http://g.example/b.xml.gz\"]}");
+    QTest::newRow("cleared") << "   " << QByteArray("{\"guide_urls\":[]}");
+    QTest::newRow("not an address") << "http://g.example/a.xml ftp://g.example/b.xml" << QByteArray();
+    QTest::newRow("no host") << "https://" << QByteArray();
+}
+
+void TestAddProfile::guideAddressesSentAndChecked() {
+    QFETCH(QString, typed);
+    QFETCH(QByteArray, body);
+    ScreenFixture f;
+    QJsonObject withGuide = editedXtream;
+    const QJsonObject source{{"origin", "user"},
+                             {"url", "http://old.example/g.xml"},
+                             {"state", "unreachable"},
+                             {"reason", "The server old.example could not be found."}};
+    withGuide.insert("guide", QJsonObject{{"urls", QJsonArray{"http://old.example/g.xml"}},
+                                          {"sources", QJsonArray{source}}});
+    f.fake.on("GET", "/profiles", FakeResponse::ok(QJsonArray{withGuide}));
+    f.fake.on("PATCH", "/profiles/e1", FakeResponse::ok(withGuide));
+    AddScreen edit(f);
+    edit.controller->begin(QVariantMap{{"edit", "e1"}});
+    QVERIFY(spinUntil([&] { return edit.controller->loaded(); }));
+    QCOMPARE(edit.controller->property("guideUrls").toString(), QStringLiteral("http://old.example/g.xml"));
+    // Why there is no guide, in plain words.
+    QCOMPARE(edit.controller->guideSummary(), QStringLiteral("No guide: old.example could not be reached."));
+    QCOMPARE(
+        edit.controller->guideDetails(),
+        QStringList{
+            "http://old.example/g.xml: could not be reached (The server old.example could not be found.)"});
+    edit.controller->setGuideUrls(typed);
+    edit.run(false);
+    const QList<RecordedRequest> patches = f.fake.requests("PATCH", "/profiles/e1");
+    if (body.isEmpty()) {
+        QCOMPARE(patches.size(), 0);
+        QCOMPARE(edit.controller->fieldErrors(),
+                 (QVariantMap{{"guideUrls", "Each guide address must start with http:// or https://."}}));
+    } else {
+        QCOMPARE(patches.size(), 1);
+        QCOMPARE(patches.first().body, body);
+    }
+}
+
+void TestAddProfile::droppedPlaylist() {
+    ScreenFixture f;
+    f.fake.on("GET", "/profiles", FakeResponse::ok(QJsonArray{}));
+    const QString path = writeFile(f.dir, "Channels.M3U8.gz", playlistText);
+    QVERIFY(!AddProfileController::openDroppedPlaylist(f.container.get(),
+                                                       QUrl::fromLocalFile(f.dir.filePath("film.mp4"))));
+    QVERIFY(
+        !AddProfileController::openDroppedPlaylist(f.container.get(), QUrl("http://example.com/list.m3u")));
+
+    // On the welcome screen: the first profile's form, on the M3U tab with the file.
+    f.router()->go(QStringLiteral("/welcome"));
+    QVERIFY(AddProfileController::openDroppedPlaylist(f.container.get(), QUrl::fromLocalFile(path)));
+    QCOMPARE(f.router()->location(), QStringLiteral("/profiles/add"));
+    const QVariantMap extra = f.router()->stack().last().extra.toMap();
+    QCOMPARE(extra.value("file").toString(), path);
+    QCOMPARE(extra.value("tab").toString(), QStringLiteral("m3u"));
+    QVERIFY(extra.value("firstRun").toBool());
+
+    // A form that is open takes the file itself.
+    auto* form = new AddProfileController(f.container.get());
+    form->begin(extra);
+    QCOMPARE(form->playlistFilePath(), path);
+    const QString other = writeFile(f.dir, "other.m3u", playlistText);
+    QVERIFY(AddProfileController::openDroppedPlaylist(f.container.get(), QUrl::fromLocalFile(other)));
+    QCOMPARE(form->playlistFilePath(), other);
+    QCOMPARE(f.router()->depth(), 2);
+    delete form;
+}

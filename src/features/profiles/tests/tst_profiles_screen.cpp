@@ -3,6 +3,11 @@
 #include "features/profiles/ProfileListModel.h"
 #include "features/profiles/ProfilesController.h"
 #include "lib/core/localization/Translations.h"
+#include "lib/services/PlaylistFile.h"
+#include "ui/screen/DialogRequest.h"
+
+#include <QCryptographicHash>
+#include <QFile>
 
 #include <QJsonArray>
 #include <QSignalSpy>
@@ -64,6 +69,10 @@ private slots:
     void mergeKeepsRows();
     void importProgressFollowedUntilDone();
     void openProfileMarkedAndEdited();
+    void fileProfileRefresh_data();
+    void fileProfileRefresh();
+    void guideTextOnTheCard_data();
+    void guideTextOnTheCard();
 };
 
 void TestProfilesScreen::typeLabels_data() {
@@ -292,14 +301,21 @@ void TestProfilesScreen::refreshAndSetDefault() {
     ProfilesScreen s(f);
     s.open();
 
+    // The refreshed profile is queued for its import: the card reads it at once and follows it.
+    QJsonObject queued = profile("a", "A");
+    queued.insert("import", QJsonObject{{"state", "queued"}});
+    f.fake.on("GET", "/profiles", FakeResponse::ok(QJsonArray{queued}));
     await(s.controller->refreshProfile("a"));
     QCOMPARE(s.screen->messages, QStringList{QStringLiteral("Refreshing playlist in the background…")});
-    QCOMPARE(f.fake.requests().last().body, QByteArray());
+    QVERIFY(spinUntil(
+        [&] { return f.fake.count("GET", "/profiles") >= 2 && s.controller->profiles()->anyImporting(); }));
+    f.fake.on("GET", "/profiles", FakeResponse::ok(QJsonArray{profile("a", "A")}));
+    QVERIFY(spinUntil([&] { return !s.controller->profiles()->anyImporting(); }));
     QVERIFY(spinUntil([&] { return f.settled(); }));
-    QCOMPARE(f.fake.count("GET", "/profiles"), 1); // a refresh does not reload
 
+    const int before = f.fake.count("GET", "/profiles");
     await(s.controller->makeDefault("a"));
-    QVERIFY(spinUntil([&] { return f.fake.count("GET", "/profiles") == 2; }));
+    QVERIFY(spinUntil([&] { return f.fake.count("GET", "/profiles") == before + 1; }));
 }
 
 void TestProfilesScreen::openMakesActiveAndGoesHome() {
@@ -404,3 +420,128 @@ void TestProfilesScreen::openProfileMarkedAndEdited() {
 
 QTEST_GUILESS_MAIN(TestProfilesScreen)
 #include "tst_profiles_screen.moc"
+
+void TestProfilesScreen::fileProfileRefresh_data() {
+    QTest::addColumn<QString>(
+        "onDisk"); // "same", "touched" (same bytes, new time), "changed", "gone", "never"
+    QTest::addColumn<bool>("chooseAgain");     // the answer to "where is the file?"
+    QTest::addColumn<QStringList>("requests"); // after the list
+    QTest::addColumn<QString>("location");
+    QTest::newRow("unchanged") << "same" << false << QStringList{"POST /profiles/d/refresh"} << "/profiles";
+    QTest::newRow("touched, same contents")
+        << "touched" << false << QStringList{"POST /profiles/d/refresh"} << "/profiles";
+    QTest::newRow("changed") << "changed" << false
+                             << QStringList{"POST /profiles/files", "PATCH /profiles/d", "GET /profiles"}
+                             << "/profiles";
+    QTest::newRow("gone, use the service's copy")
+        << "gone" << false << QStringList{"POST /profiles/d/refresh"} << "/profiles";
+    QTest::newRow("gone, choose it again") << "gone" << true << QStringList{} << "/profiles/edit";
+    QTest::newRow("sent from another device")
+        << "never" << false << QStringList{"POST /profiles/d/refresh"} << "/profiles";
+}
+
+void TestProfilesScreen::fileProfileRefresh() {
+    QFETCH(QString, onDisk);
+    QFETCH(bool, chooseAgain);
+    QFETCH(QStringList, requests);
+    QFETCH(QString, location);
+    ScreenFixture f;
+    const QByteArray first = "#EXTM3U\n#EXTINF:-1,A\nhttp://example.com/a.ts\n";
+    const QString sha =
+        QString::fromLatin1(QCryptographicHash::hash(first, QCryptographicHash::Sha256).toHex());
+    const QJsonObject fileProfile{
+        {"uuid", "d"},
+        {"name", "Disk"},
+        {"type", "m3u_file"},
+        {"file", QJsonObject{{"name", "list.m3u"}, {"bytes", first.size()}, {"sha256", sha}}}};
+    f.fake.on("GET", "/profiles", FakeResponse::ok(QJsonArray{fileProfile}));
+    f.fake.on("POST", "/profiles/d/refresh", FakeResponse::ok());
+    f.fake.on("POST", "/profiles/files",
+              FakeResponse::ok(QJsonObject{{"file_id", "f2"}, {"name", "list.m3u"}}));
+    f.fake.on("PATCH", "/profiles/d", FakeResponse::ok(fileProfile));
+
+    const QString path = f.dir.filePath("list.m3u");
+    auto write = [&](const QByteArray& body) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(body);
+    };
+    write(first);
+    AppDatabase* db = f.container->databaseProvider();
+    if (onDisk != "never") {
+        await(rememberPlaylistFile(db, "d", await(inspectPlaylistFile(path, false))));
+    }
+    QFile touch(path);
+    if (onDisk == "touched" || onDisk == "changed") {
+        // Another time on the file, whatever the file system's clock resolution.
+        write(onDisk == "changed" ? first + "#EXTINF:-1,B\nhttp://example.com/b.ts\n" : first);
+        QVERIFY(touch.open(QIODevice::ReadWrite));
+        QVERIFY(
+            touch.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+        touch.close();
+    } else if (onDisk == "gone") {
+        QVERIFY(QFile::remove(path));
+    }
+
+    ProfilesScreen s(f);
+    s.screen->answer = [&](DialogRequest* r) { chooseAgain ? r->accept() : r->reject(); };
+    s.open();
+    const int before = int(f.fake.requests().size());
+    await(s.controller->refreshProfile("d"));
+    // The list is asked again on its own turn after a file was sent.
+    QVERIFY(spinUntil([&] { return f.settled() && f.fake.requests().size() - before >= requests.size(); }));
+    QStringList sent;
+    const QList<RecordedRequest> all = f.fake.requests();
+    for (qsizetype i = before; i < all.size(); ++i) {
+        sent << QString::fromLatin1(all[i].method) + u' ' + all[i].path;
+    }
+    QCOMPARE(sent, requests);
+    QCOMPARE(s.screen->dialogs.size(), onDisk == "gone" ? 1 : 0);
+    QCOMPARE(f.router()->location(), location);
+    if (onDisk == "changed") {
+        QCOMPARE(f.fake.requests("PATCH", "/profiles/d").first().body, QByteArray("{\"file_id\":\"f2\"}"));
+        QCOMPARE(f.fake.requests("POST", "/profiles/files").first().body,
+                 first + "#EXTINF:-1,B\nhttp://example.com/b.ts\n");
+    }
+    if (chooseAgain) {
+        QCOMPARE(f.router()->stack().last().extra.toMap().value("lostFile").toString(), path);
+    }
+}
+
+void TestProfilesScreen::guideTextOnTheCard_data() {
+    QTest::addColumn<QJsonArray>("sources");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("missing");
+    auto source = [](const char* origin, const char* state, int channels, const char* reason = "") {
+        return QJsonObject{{"origin", origin},
+                           {"url", "http://epg.example/guide.xml?user=u"},
+                           {"state", state},
+                           {"channels", channels},
+                           {"reason", reason}};
+    };
+    QTest::newRow("none named") << QJsonArray{} << "The playlist names no programme guide." << true;
+    QTest::newRow("read") << QJsonArray{source("playlist", "read", 12),
+                                        source("playlist", "unreachable", 0, "x")}
+                          << "Guide: 12 channels matched" << false;
+    QTest::newRow("read, nothing matched") << QJsonArray{source("user", "read", 0)}
+                                           << "No guide: its channels match none of this profile's." << true;
+    QTest::newRow("unreachable") << QJsonArray{source("playlist", "not_guide", 0),
+                                               source("playlist", "unreachable", 0, "refused")}
+                                 << "No guide: epg.example could not be reached." << true;
+    QTest::newRow("not a guide") << QJsonArray{source("playlist", "not_guide", 0)}
+                                 << "No guide: epg.example is not a programme guide." << true;
+}
+
+void TestProfilesScreen::guideTextOnTheCard() {
+    QFETCH(QJsonArray, sources);
+    QFETCH(QString, text);
+    QFETCH(bool, missing);
+    ProfileListModel model;
+    model.assign({IptvProfileModel::fromJson(QJsonObject{{"uuid", "a"},
+                                                         {"type", "m3u_url"},
+                                                         {"last_sync_at", "2025-01-01T10:00:00Z"},
+                                                         {"import", QJsonObject{{"state", "done"}}},
+                                                         {"guide", QJsonObject{{"sources", sources}}}})});
+    QCOMPARE(model.data(model.index(0), ProfileListModel::GuideTextRole).toString(), text);
+    QCOMPARE(model.data(model.index(0), ProfileListModel::GuideMissingRole).toBool(), missing);
+}

@@ -5,6 +5,7 @@
 
 #include <QGuiApplication>
 #include <QJsonArray>
+#include <QLocale>
 #include <QTest>
 
 using namespace solvane;
@@ -65,6 +66,10 @@ private slots:
     void withoutProfileNothingIsSent();
     void columnsKeepTilesUnderTheirWidth_data();
     void columnsKeepTilesUnderTheirWidth();
+    void sectionsCountWhatMatchesInAll();
+    void countText_data();
+    void countText();
+    void seeAllOpensTheTabWithTheWords();
 };
 
 void TestSearch::searchesAllThreeKindsAndCapsTheHits() {
@@ -270,3 +275,55 @@ int main(int argc, char** argv) {
 }
 
 #include "tst_search.moc"
+
+// The sections show 20 hits of how many match: the service's total where it gives one, the
+// hits when they are all on one page, unknown when there are more pages and no total.
+void TestSearch::sectionsCountWhatMatchesInAll() {
+    SearchFixture f;
+    SearchController& c = *f.controller;
+    const auto answer = [&f](const QByteArray& path, const char* key, int count,
+                             const QJsonObject& pagination) {
+        f.fake.on("GET", "/profiles/p1/" + path, [=](const RecordedRequest&) {
+            return FakeResponse::ok(hits(QString::fromUtf8(path), key, count), {{"pagination", pagination}});
+        });
+    };
+    answer("channels", "name", 20, {{"current_page", 1}, {"last_page", 9}, {"total", 164}});
+    answer("movies", "title", 7, {{"current_page", 1}, {"last_page", 1}});
+    answer("series", "title", 20, {{"current_page", 1}, {"last_page", 3}});
+    await(c.runSearch("news"));
+    QCOMPARE(c.channelsTotal(), 164);
+    QCOMPARE(c.moviesTotal(), 7);
+    QCOMPARE(c.seriesTotal(), -1);
+    QCOMPARE(SearchController::countText(c.channels()->count(), c.channelsTotal()), QString("20 of 164"));
+}
+
+void TestSearch::countText_data() {
+    QTest::addColumn<int>("shown");
+    QTest::addColumn<int>("total");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("some of many") << 20 << 15070 << "20 of 15,070";
+    QTest::newRow("all of them") << 7 << 7 << "7";
+    QTest::newRow("none") << 0 << 0 << "0";
+    QTest::newRow("more, how many unknown") << 20 << -1 << "20+";
+}
+
+void TestSearch::countText() {
+    QFETCH(int, shown);
+    QFETCH(int, total);
+    QFETCH(QString, expected);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QCOMPARE(SearchController::countText(shown, total), expected);
+}
+
+void TestSearch::seeAllOpensTheTabWithTheWords() {
+    SearchFixture f;
+    SearchController& c = *f.controller;
+    scriptSearch(f.fake, 25, 0, 0);
+    await(c.runSearch("sport"));
+    c.seeAll("live_tv");
+    QCOMPARE(f.router()->location(), QString("/home"));
+    QCOMPARE(f.router()->depth(), 1);
+    const QVariantMap extra = f.router()->stack().constLast().extra.toMap();
+    QCOMPARE(extra.value("tab").toString(), QString("live_tv"));
+    QCOMPARE(extra.value("search").toString(), QString("sport"));
+}

@@ -143,7 +143,7 @@ private slots:
     void searchEmptiesTheGridAndNamesTheEmptyState() {
         auto c = startedOn("p1");
         QCOMPARE(c->emptyTitle(), QString("No series found"));
-        QCOMPARE(c->emptyMessage(), QString("Series will appear here once this profile finishes syncing."));
+        QCOMPARE(c->emptyMessage(), QString("This profile has no series."));
         f->fake.on("GET", "/profiles/p1/series", FakeResponse::ok(QJsonArray{}, pagination(1)).delayed(200));
         c->search()->setText("   "); // only blanks: nothing to ask
         QVERIFY(spinUntil(
@@ -157,6 +157,28 @@ private slots:
                  std::optional<QString>("zzz"));
         QCOMPARE(c->emptyTitle(), QString("No matching series"));
         QCOMPARE(c->emptyMessage(), QString("Try a different category or search term."));
+    }
+
+    // An empty library says why: nothing there, or not there yet while the import runs.
+    void emptyLibrarySaysWhetherItIsStillSyncing() {
+        const auto profileWith = [](const char* state) {
+            return QJsonArray{QJsonObject{{"uuid", "p1"},
+                                          {"name", "Home"},
+                                          {"type", "m3u"},
+                                          {"import", QJsonObject{{"state", state}}}}};
+        };
+        f->fake.on("GET", "/profiles", FakeResponse::ok(profileWith("running")));
+        f->fake.on("GET", "/profiles/p1/series", FakeResponse::ok(QJsonArray{}, pagination(1)));
+        f->container->activeProfileProvider()->setValue("p1");
+        auto c = std::make_unique<SeriesController>(f->container.get());
+        c->start();
+        QVERIFY(spinUntil([&] { return c->profileSyncing(); }));
+        QCOMPARE(c->emptyMessage(), QString("Series will appear here once this profile finishes syncing."));
+
+        f->fake.on("GET", "/profiles", FakeResponse::ok(profileWith("done")));
+        await(c->reload());
+        QVERIFY(spinUntil([&] { return !c->profileSyncing(); }));
+        QCOMPARE(c->emptyMessage(), QString("This profile has no series."));
     }
 
     // Enter on the words already searched asks again as a refresh: the rows stay while it runs

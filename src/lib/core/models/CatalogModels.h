@@ -66,6 +66,8 @@ struct ContinueWatchingModel {
 template <typename T> struct Page {
     QList<T> items;
     int lastPage = 1;
+    // How many the whole list holds; -1 when the service does not say.
+    int total = -1;
 };
 
 } // namespace solvane

@@ -40,6 +40,28 @@ IptvProfileModel IptvProfileModel::fromJson(const QJsonObject& json) {
             m.importEntries = json::strictInt(entries, 0, u"import.entries");
         }
     }
+    const QJsonValue fileValue = json.value(QStringLiteral("file"));
+    if (fileValue.isObject()) {
+        const QJsonObject f = fileValue.toObject();
+        m.file = PlaylistFileInfo{textOr(f.value(QStringLiteral("name")), QString()),
+                                  json::strictInt(f.value(QStringLiteral("bytes")), 0, u"file.bytes"),
+                                  textOr(f.value(QStringLiteral("sha256")), QString())};
+    }
+    const QJsonObject guide = json.value(QStringLiteral("guide")).toObject();
+    for (const QJsonValue& u : guide.value(QStringLiteral("urls")).toArray()) {
+        if (u.isString()) {
+            m.guideUrls.append(u.toString());
+        }
+    }
+    for (const QJsonValue& v : guide.value(QStringLiteral("sources")).toArray()) {
+        const QJsonObject s = v.toObject();
+        m.guideSources.append(GuideSourceResult{
+            textOr(s.value(QStringLiteral("origin")), QString()),
+            textOr(s.value(QStringLiteral("url")), QString()),
+            textOr(s.value(QStringLiteral("state")), QString()),
+            textOr(s.value(QStringLiteral("reason")), QString()),
+            json::strictInt(s.value(QStringLiteral("channels")), 0, u"guide.sources.channels")});
+    }
     return m;
 }
 

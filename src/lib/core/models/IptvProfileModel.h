@@ -2,11 +2,29 @@
 
 #include <QDateTime>
 #include <QJsonObject>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
 namespace solvane {
+
+// A playlist file the service keeps for a file profile, as it was sent.
+struct PlaylistFileInfo {
+    QString name;
+    qint64 bytes = 0;
+    QString sha256; // of the bytes as sent, lower-case hex
+};
+
+// What one programme guide source gave at the profile's last guide refresh.
+struct GuideSourceResult {
+    QString origin; // "playlist", "panel", "user" or "panel_streams"
+    QString url;
+    QString state; // "read", "unreachable" or "not_guide"
+    QString reason;
+    qint64 channels = 0; // the profile's channels it had programmes for
+};
 
 // One IPTV source of the user, as the service keeps it.
 struct IptvProfileModel {
@@ -31,6 +49,12 @@ struct IptvProfileModel {
     QString importState;
     QString importMessage;
     std::optional<qint64> importEntries;
+    // A file profile's playlist as the service keeps it.
+    std::optional<PlaylistFileInfo> file;
+    // The guide addresses the user set (used instead of the source's own) and what each
+    // source gave last time.
+    QStringList guideUrls;
+    QList<GuideSourceResult> guideSources;
 
     bool isActive() const { return status == QLatin1String("active"); }
     bool isImporting() const {

@@ -146,7 +146,7 @@ QCoro::Task<> ApiClient::init() {
 }
 
 QCoro::Task<ApiClient::Response> ApiClient::perform(QByteArray verb, QString path, Query query,
-                                                    QByteArray body, bool hasBody) {
+                                                    QByteArray body, bool hasBody, QByteArray contentType) {
     if (m_insecureBase) {
         throw ApiFailure(QString::fromLatin1(ApiFailure::errorCode),
                          QCoreApplication::translate("ApiClient", "The service address must use https."));
@@ -158,7 +158,7 @@ QCoro::Task<ApiClient::Response> ApiClient::perform(QByteArray verb, QString pat
     QNetworkRequest request(QUrl::fromEncoded(target, QUrl::StrictMode));
     request.setRawHeader("Accept", "application/json");
     if (hasBody) {
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
     }
 
     // The store's reads finish on the database's schedule: a client that went meanwhile (the
@@ -321,8 +321,8 @@ bool succeeded(const QJsonValue& body) {
 } // namespace
 
 QCoro::Task<QJsonValue> ApiClient::send(QByteArray verb, QString path, Query query, QByteArray body,
-                                        bool hasBody) {
-    const Response response = co_await perform(verb, path, query, body, hasBody);
+                                        bool hasBody, QByteArray contentType) {
+    const Response response = co_await perform(verb, path, query, body, hasBody, contentType);
     if (!response.hasResponse) {
         qCWarning(lcNetwork) << verb << path << "failed:" << response.error << response.errorText;
         if (response.answerTimedOut || response.tooLarge || response.connectTimedOut ||
@@ -344,6 +344,12 @@ QCoro::Task<QJsonValue> ApiClient::send(QByteArray verb, QString path, Query que
 // The public calls are plain functions that hand plain values to the coroutines.
 QCoro::Task<QJsonValue> ApiClient::get(QString path, Query query) {
     return send(QByteArrayLiteral("GET"), std::move(path), std::move(query), QByteArray(), false);
+}
+
+QCoro::Task<QJsonValue> ApiClient::postData(QString path, QByteArray data, QByteArray contentType,
+                                            Query query) {
+    return send(QByteArrayLiteral("POST"), std::move(path), std::move(query), std::move(data), true,
+                std::move(contentType));
 }
 
 QCoro::Task<QJsonValue> ApiClient::post(QString path, std::optional<JsonBody> body) {

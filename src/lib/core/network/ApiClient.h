@@ -75,6 +75,8 @@ public:
     QCoro::Task<QJsonValue> get(QString path, Query query = {});
     QCoro::Task<QJsonValue> post(QString path, std::optional<JsonBody> body = std::nullopt);
     QCoro::Task<QJsonValue> patch(QString path, JsonBody body);
+    // A body that is not JSON (a file), sent as it is with its content type.
+    QCoro::Task<QJsonValue> postData(QString path, QByteArray data, QByteArray contentType, Query query = {});
     QCoro::Task<QJsonValue> del(QString path);
     QCoro::Task<Envelope> getEnvelope(QString path, Query query = {});
 
@@ -89,8 +91,10 @@ public:
 
 private:
     struct Response;
-    QCoro::Task<Response> perform(QByteArray verb, QString path, Query query, QByteArray body, bool hasBody);
-    QCoro::Task<QJsonValue> send(QByteArray verb, QString path, Query query, QByteArray body, bool hasBody);
+    QCoro::Task<Response> perform(QByteArray verb, QString path, Query query, QByteArray body, bool hasBody,
+                                  QByteArray contentType = QByteArrayLiteral("application/json"));
+    QCoro::Task<QJsonValue> send(QByteArray verb, QString path, Query query, QByteArray body, bool hasBody,
+                                 QByteArray contentType = QByteArrayLiteral("application/json"));
     static ApiFailure mapError(const Response& response);
     static ApiFailure failureWithoutAnswer(const Response& response);
 

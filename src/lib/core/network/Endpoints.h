@@ -44,6 +44,7 @@ inline const QString authLogout = QStringLiteral("/auth/logout");
 inline const QString appVersion = QStringLiteral("/app/version");
 inline const QString profiles = QStringLiteral("/profiles");
 inline const QString profilesValidate = QStringLiteral("/profiles/validate");
+inline const QString profileFiles = QStringLiteral("/profiles/files");
 inline const QString sync = QStringLiteral("/sync");
 inline const QString notifications = QStringLiteral("/notifications");
 inline const QString pairingCreate = QStringLiteral("/pairing/create");

@@ -22,9 +22,11 @@ Item {
     property Component delegate
     property int columns: 1
     property real cellHeight: 84
-    property string emptyIcon: "empty"
+    property string emptyIcon: "action-unavailable-symbolic"
     property string emptyTitle
     property string emptyMessage
+    // Above the rows: how many the whole list holds ("15,070 channels"); none when empty.
+    property string countText
     // Called when the list is pulled down and let go; no pull to refresh without it.
     property var refreshAction: null
     readonly property alias grid: grid
@@ -67,6 +69,25 @@ Item {
         // layout), Enter or Space opens the current one (its `activate()`).
         activeFocusOnTab: true
         keyNavigationEnabled: true
+        ScrollBar.vertical: SvScrollBar {
+            objectName: "catalogueScrollBar"
+        }
+        header: Item {
+            width: grid.width
+            height: view.countText.length > 0 ? 28 : 0
+            Text {
+                objectName: "catalogueCount"
+                anchors.left: parent.left
+                anchors.leftMargin: 4
+                anchors.verticalCenter: parent.verticalCenter
+                visible: view.countText.length > 0
+                text: view.countText
+                textFormat: Text.PlainText
+                color: Style.theme.mutedColor
+                font.pixelSize: 13 * Style.textScale
+                horizontalAlignment: Text.AlignLeft
+            }
+        }
         footer: Item {
             width: grid.width
             height: 56

@@ -5,6 +5,8 @@
 
 #include <QLoggingCategory>
 
+#include <algorithm>
+
 Q_LOGGING_CATEGORY(lcBrowse, "solvane.browse")
 
 namespace solvane {
@@ -66,9 +68,17 @@ int PagedListModel::beginNextPage() {
     return m_generation;
 }
 
-void PagedListModel::firstPageArrived(int lastPage) {
+int PagedListModel::total() const {
+    if (m_total >= 0) {
+        return std::max(m_total, count());
+    }
+    return atEnd() ? count() : -1;
+}
+
+void PagedListModel::firstPageArrived(int lastPage, int total) {
     m_page = 1;
     m_lastPage = lastPage;
+    m_total = total;
     m_loading = false;
     m_loaded = true;
     emit stateChanged();
@@ -83,14 +93,18 @@ void PagedListModel::firstPageFailed(const std::exception_ptr& failure) {
         // Rows of another query must not stay, nor be paged on from.
         m_page = 1;
         m_lastPage = 1;
+        m_total = -1;
         clearRows();
     }
     emit stateChanged();
 }
 
-void PagedListModel::nextPageArrived(int page, int lastPage) {
+void PagedListModel::nextPageArrived(int page, int lastPage, int total) {
     m_page = page;
     m_lastPage = lastPage;
+    if (total >= 0) {
+        m_total = total;
+    }
     m_loadingMore = false;
     emit stateChanged();
 }
@@ -109,6 +123,7 @@ void PagedListModel::restart(bool keepRows) {
     m_loaded = false;
     m_page = 1;
     m_lastPage = 1;
+    m_total = -1;
     m_failed = false;
     m_failure = nullptr;
     if (!keepRows) {

@@ -31,6 +31,7 @@ class PagedListModel : public QAbstractListModel {
     Q_PROPERTY(bool hasError READ hasError NOTIFY stateChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY stateChanged)
     Q_PROPERTY(bool moreFailed READ moreFailed NOTIFY stateChanged)
+    Q_PROPERTY(int total READ total NOTIFY stateChanged)
 public:
     explicit PagedListModel(QObject* parent = nullptr);
 
@@ -47,6 +48,9 @@ public:
     // that came without words.
     QString errorText() const;
     bool moreFailed() const { return m_moreFailed; }
+    // How many rows the whole list holds: what the service said, else the rows in once every
+    // page is; -1 while that is not known.
+    int total() const;
     int page() const { return m_page; }
     int lastPage() const { return m_lastPage; }
 
@@ -72,11 +76,11 @@ protected:
     int beginFirstPage();
     int beginNextPage();
     bool isCurrent(int generation) const { return generation == m_generation; }
-    void firstPageArrived(int lastPage);
+    void firstPageArrived(int lastPage, int total = -1);
     // Keeps the rows only when they are of this query (a refresh).
     // Its words in the display language; its code and debug form go to the log.
     void firstPageFailed(const std::exception_ptr& failure);
-    void nextPageArrived(int page, int lastPage);
+    void nextPageArrived(int page, int lastPage, int total = -1);
     void nextPageFailed();
     // A new query (keepRows) or a new owner (not): answers of earlier loads are dropped.
     void restart(bool keepRows);
@@ -86,6 +90,7 @@ private:
     int m_generation = 0;
     int m_page = 1;
     int m_lastPage = 1;
+    int m_total = -1;
     bool m_loading = false;
     bool m_loadingMore = false;
     bool m_loaded = false;

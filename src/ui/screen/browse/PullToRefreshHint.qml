@@ -16,7 +16,7 @@ Item {
     opacity: Math.min(1, hint.pulled / 72)
     SvIcon {
         anchors.centerIn: parent
-        name: "refresh"
+        name: "view-refresh-symbolic"
         size: 22
         color: Style.theme.primary
         rotation: hint.pulled * 3

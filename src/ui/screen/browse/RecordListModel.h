@@ -130,7 +130,7 @@ public:
         if (result) {
             // The state first: a view that makes the last row's delegate while the rows go in
             // asks canFetchMore() right then.
-            firstPageArrived(result->lastPage);
+            firstPageArrived(result->lastPage, result->total);
             if (newQuery) {
                 // Another query's rows: a new list, seen from its top.
                 m_newQuery = false;
@@ -163,7 +163,7 @@ public:
             co_return;
         }
         if (result) {
-            nextPageArrived(next, result->lastPage);
+            nextPageArrived(next, result->lastPage, result->total);
             append(result->items);
         } else {
             reportUnhandled("Loading the next page", failure);

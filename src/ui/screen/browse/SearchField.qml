@@ -44,20 +44,21 @@ TextField {
         anchors.left: parent.left
         anchors.leftMargin: 14
         anchors.verticalCenter: parent.verticalCenter
-        name: "search"
+        name: "edit-find-symbolic"
         size: 20
         color: Style.theme.mutedColor
     }
 
-    ToolButton {
+    SvButton {
         objectName: "clearSearch"
         anchors.right: parent.right
         anchors.rightMargin: 4
         anchors.verticalCenter: parent.verticalCenter
         visible: field.search.hasText
-        text: "\u2715"
-        ToolTip.visible: hovered
-        ToolTip.text: qsTr("Clear")
+        kind: "text"
+        iconName: "edit-delete-remove"
+        toolTip: qsTr("Clear the search")
+        Accessible.name: qsTr("Clear")
         onClicked: field.search.clear()
 
         SvFocusRing {
