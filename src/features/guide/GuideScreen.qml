@@ -32,8 +32,8 @@ Page {
     // time, on past the window's edge by half hours; up and down keep the time.
     property real keyedAt: guide.nowPosition >= 0 ? guide.nowPosition : 0
     readonly property var keyHelp: [
-        { keys: "↑ ↓", action: qsTr("Channel above or below") },
-        { keys: "← →", action: qsTr("Programme before or after") },
+        { keys: KeyGuide.upDown, action: qsTr("Channel above or below") },
+        { keys: KeyGuide.leftRight, action: qsTr("Programme before or after") },
         { keys: "Enter", action: qsTr("The programme's details, to watch it") },
         { keys: "Home", action: qsTr("Back to now") }
     ]

@@ -19,8 +19,8 @@ Item {
     signal tabRequested(string key)
 
     readonly property var keyHelp: [
-        { keys: "← →", action: qsTr("Along a row") },
-        { keys: "↑ ↓", action: qsTr("From row to row") },
+        { keys: KeyGuide.leftRight, action: qsTr("Along a row") },
+        { keys: KeyGuide.upDown, action: qsTr("From row to row") },
         { keys: "Enter", action: qsTr("Play or open the card") }
     ]
 

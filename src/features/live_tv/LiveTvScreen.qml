@@ -24,7 +24,7 @@ Item {
     // of the language the tab was made in).
     readonly property string allLabel: qsTr("All Channels")
     readonly property var keyHelp: [
-        { keys: "← → ↑ ↓", action: qsTr("Move through the categories and the channels") },
+        { keys: KeyGuide.arrows, action: qsTr("Move through the categories and the channels") },
         { keys: "Enter", action: qsTr("Choose the category, play the channel") },
         { keys: "F", action: qsTr("Add the channel to the favourites, or remove it") }
     ]

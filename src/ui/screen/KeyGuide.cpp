@@ -38,7 +38,7 @@ QVariantList KeyGuide::commonRows(bool withSearch) {
     // Key names stay as printed on the keys, in either language.
     QVariantList rows{
         row(QStringLiteral("Tab, Shift+Tab"), QT_TRANSLATE_NOOP("KeyGuide", "Next or previous control")),
-        row(QStringLiteral("← → ↑ ↓"), QT_TRANSLATE_NOOP("KeyGuide", "Move through lists, grids and rows")),
+        row(arrows(), QT_TRANSLATE_NOOP("KeyGuide", "Move through lists, grids and rows")),
         row(QStringLiteral("Enter, Space"),
             QT_TRANSLATE_NOOP("KeyGuide", "Open or press what has the focus")),
         row(QStringLiteral("Escape"),

@@ -15,12 +15,20 @@ class KeyGuide : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
+    // The arrow keys as the sheet names them, for a screen's own lines.
+    Q_PROPERTY(QString arrows READ arrows CONSTANT)
+    Q_PROPERTY(QString leftRight READ leftRight CONSTANT)
+    Q_PROPERTY(QString upDown READ upDown CONSTANT)
 public:
     using QObject::QObject;
 
     // {keys, action} rows of the keys that work on every screen, in the display language;
     // the search keys only where the screen has a search field.
     static QVariantList commonRows(bool withSearch);
+
+    static QString arrows() { return QStringLiteral("← → ↑ ↓"); }
+    static QString leftRight() { return QStringLiteral("← →"); }
+    static QString upDown() { return QStringLiteral("↑ ↓"); }
 
     // The keys sheet for a screen: its own rows ({keys, action}, already in the display
     // language) first, then the common ones. Shown by KeysSheet.qml, it goes when closed.
