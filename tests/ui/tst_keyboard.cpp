@@ -381,7 +381,10 @@ void TestKeyboard::rightToLeftArrows() {
     press(Qt::Key_Left);
     QTRY_COMPARE(focused()->property("index").toInt(), 1);
     QVERIFY(focused()->mapToScene(QPointF()).x() < firstX);
+    // Pictures end in English: Arabic again after them.
     shoot("keyboard-live-tv-rtl");
+    m_client.container()->localeProvider()->setValue(QStringLiteral("ar"));
+    QVERIFY(spinUntil([] { return QGuiApplication::layoutDirection() == Qt::RightToLeft; }));
 
     // In a row of controls too: the bottom bar of a narrow window goes right to left.
     m_client.window()->setMinimumSize(QSize(1, 1));
