@@ -30,6 +30,11 @@ Rectangle {
     Keys.onShortcutOverride: (event) => { event.accepted = controller.handlesKey(event.key, event.modifiers) }
     Keys.onPressed: (event) => { event.accepted = controller.handleKey(event.key, event.modifiers) }
     StackView.onActivated: screen.forceActiveFocus()
+    // The window's landing keeps the keys on the player itself, not on its first button.
+    function focusFirst(): bool {
+        screen.forceActiveFocus();
+        return true;
+    }
     // The desktop may change it too (its own full-screen key, a minimise).
     onWindowFullScreenChanged: controller.fullScreen = screen.windowFullScreen
 
