@@ -112,7 +112,9 @@ constexpr Sql kCategoryName{"SELECT name FROM categories WHERE id=?",
                             "SELECT name FROM categories WHERE id=$1"};
 
 quint64 refHash(const QString& ref) {
-    return quint64(qHash(ref, size_t(0x5eed)));
+    // Seeded per process: a source cannot line its references up on one hash.
+    static const size_t seed = QHashSeed::globalSeed();
+    return quint64(qHash(ref, seed));
 }
 
 } // namespace

@@ -167,7 +167,18 @@ void prepare(M3uEntry&& e, PreparedEntry* out) {
 
 M3uImportStats importM3u(QIODevice& in, const QUrl& base, CatalogueWriter& writer, int maxLineBytes) {
     M3uImportStats stats;
-    QHash<QString, qint64> seriesIds; // lower-cased series name -> row id
+    // Lower-cased series name -> row id, the name kept as two independent
+    // 64-bit hashes (seeded per process): a playlist of a series of its own per
+    // entry would otherwise hold every name. Names whose first hash matches
+    // and second does not go to an exact map.
+    struct SeriesSlot {
+        quint64 check;
+        qint64 id;
+    };
+    QHash<quint64, SeriesSlot> seriesIds;
+    QHash<QString, qint64> collidedSeries;
+    const size_t seed = QHashSeed::globalSeed();
+    const size_t checkSeed = seed ^ size_t(0x9e3779b97f4a7c15ULL);
     auto write = [&](PreparedEntry& p) {
         const M3uEntry& e = p.entry;
         const Classified& c = p.kind;
@@ -176,7 +187,13 @@ M3uImportStats importM3u(QIODevice& in, const QUrl& base, CatalogueWriter& write
         row.image = e.logo;
         row.extra = p.extra;
         if (c.kind == EntryKind::Episode) {
-            qint64 seriesId = seriesIds.value(p.seriesKey);
+            const quint64 hash = qHash(p.seriesKey, seed);
+            const quint64 check = qHash(p.seriesKey, checkSeed);
+            const auto slot = seriesIds.constFind(hash);
+            const bool collided = slot != seriesIds.constEnd() && slot->check != check;
+            qint64 seriesId = collided                       ? collidedSeries.value(p.seriesKey)
+                              : slot != seriesIds.constEnd() ? slot->id
+                                                             : 0;
             if (!seriesId) {
                 ItemRow s;
                 s.kind = KindSeries;
@@ -187,7 +204,11 @@ M3uImportStats importM3u(QIODevice& in, const QUrl& base, CatalogueWriter& write
                     s.categories.append(writer.categoryByName(KindSeries, g));
                 }
                 seriesId = writer.addItem(s);
-                seriesIds.insert(p.seriesKey, seriesId);
+                if (collided) {
+                    collidedSeries.insert(p.seriesKey, seriesId);
+                } else {
+                    seriesIds.insert(hash, SeriesSlot{check, seriesId});
+                }
                 ++stats.series;
             }
             row.kind = KindEpisode;
