@@ -179,6 +179,9 @@ private:
     // their rows do, in row id order), as UTF-8.
     std::vector<std::pair<qint64, QByteArray>> m_indexNames;
     std::unique_ptr<RawStatement> m_indexName;
+    static constexpr size_t kNameBatch = 65536;
+    std::vector<std::pair<qint64, QByteArray>> m_newNames; // new items' names, not yet indexed
+    void writeNewNames();
     void indexName(qint64 id, const QString& name);
     void writeLinks();
     void writeNameIndex();
