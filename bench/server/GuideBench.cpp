@@ -6,6 +6,7 @@
 // the guide is in, the server's peak memory and CPU, and the latency of the
 // guide endpoints on the imported guide. Never fails on time.
 // Usage: solvane-guide-bench [--channels N] [--days D] [--gzip] [--database postgres://...]
+//                            [--huge-text MB]   (one title of that size: a hostile guide)
 
 #include "store/Db.h"
 
@@ -51,6 +52,10 @@ QByteArray xmltvTime(qint64 secs) {
 }
 
 // Writes the guide to `path`; returns the number of programmes.
+// With --huge-text MB, the first channel's first programme has a title that
+// long (as a gzip bomb with --gzip: it packs a thousand to one).
+int g_hugeTextMb = 0;
+
 qint64 writeGuide(const QString& path, int channels, int days, qint64 now) {
     QFile f(path);
     f.open(QIODevice::WriteOnly);
@@ -65,6 +70,17 @@ qint64 writeGuide(const QString& path, int channels, int days, qint64 now) {
     const qint64 to = from + qint64(days) * 86400 - 13 * 3600;
     static const int kMinutes[] = {30, 60, 90, 90};
     qint64 count = 0;
+    if (g_hugeTextMb > 0) {
+        out += "<programme start=\"" + xmltvTime(from) + "\" stop=\"" + xmltvTime(from + 60) +
+               "\" channel=\"ch0.bench\"><title>";
+        f.write(out);
+        out.clear();
+        const QByteArray chunk(1 << 20, 'x');
+        for (int m = 0; m < g_hugeTextMb; ++m) {
+            f.write(chunk);
+        }
+        out += "</title></programme>\n";
+    }
     for (int c = 0; c < channels; ++c) {
         int k = c % 4;
         for (qint64 t = from; t < to; ++k) {
@@ -118,6 +134,8 @@ int main(int argc, char** argv) {
             channels = args[++i].toInt();
         } else if (args[i] == QLatin1String("--days") && i + 1 < args.size()) {
             days = args[++i].toInt();
+        } else if (args[i] == QLatin1String("--huge-text") && i + 1 < args.size()) {
+            g_hugeTextMb = args[++i].toInt();
         } else if (args[i] == QLatin1String("--gzip")) {
             compressed = true;
         } else if (args[i] == QLatin1String("--database") && i + 1 < args.size()) {

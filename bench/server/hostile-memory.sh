@@ -13,3 +13,7 @@ for shape in names groups series; do
             sed -n 's/.*\(server peak RSS [0-9]* MB\).*; \(.*\)/\1; \2/p'
     done
 done
+# A guide whose one title inflates from under 1 MB of gzip to 700 MB.
+printf 'guide text bomb: '
+"$(dirname "$bench")/solvane-guide-bench" --channels 200 --days 2 --gzip --huge-text 700 2>/dev/null |
+    grep 'server peak RSS'
