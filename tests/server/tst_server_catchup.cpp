@@ -5,6 +5,9 @@
 
 #include "catchup/CatchupAddress.h"
 
+#include <QTimeZone>
+#include <QUrlQuery>
+
 using namespace svtest;
 using namespace solvane::server::catchup;
 
@@ -51,7 +54,46 @@ const QString kPanelPath = QStringLiteral("http://panel.example:8080/timeshift/u
 class TestServerCatchup : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<TestServer> m_server;
+    SourceHost m_sources;
+    QHttpServer m_panel;
+    quint16 m_panelPort = 0;
+
+    QString panelUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_panelPort); }
+
+    QHttpServerResponse panelAnswer(const QHttpServerRequest& req) {
+        const QString action = QUrlQuery(req.url()).queryItemValue(QStringLiteral("action"));
+        if (action.isEmpty()) {
+            return QHttpServerResponse(
+                "application/json",
+                R"({"user_info":{"auth":1,"status":"Active"},"server_info":{"timezone":"Asia/Kolkata"}})");
+        }
+        if (action == QLatin1String("get_live_streams")) {
+            return QHttpServerResponse(
+                "application/json",
+                R"([{"stream_id":7,"name":"Archive","tv_archive":1,"tv_archive_duration":"3"},
+                                           {"stream_id":8,"name":"Live only","tv_archive":0}])");
+        }
+        return QHttpServerResponse("application/json", "[]");
+    }
+
+    static QString catchupPath(const QString& uuid, const QString& ref, qint64 start, qint64 duration) {
+        return QStringLiteral("/profiles/%1/catchup/%2?start=%3&duration=%4")
+            .arg(uuid, ref)
+            .arg(start)
+            .arg(duration);
+    }
+
 private slots:
+    void initTestCase() {
+        m_server = std::make_unique<TestServer>();
+        m_panel.route(QStringLiteral("/player_api.php"),
+                      [this](const QHttpServerRequest& r) { return panelAnswer(r); });
+        m_panelPort = m_panel.listen(QHostAddress::LocalHost, 0);
+        QVERIFY(m_panelPort);
+    }
+    void cleanupTestCase() { m_server.reset(); }
+
     void addresses_data() {
         QTest::addColumn<ChannelArchive>("channel");
         QTest::addColumn<qint64>("start");
@@ -187,6 +229,114 @@ private slots:
         if (!a.ok()) {
             QVERIFY(!a.message.isEmpty());
         }
+    }
+
+    // A playlist whose header gives every entry its archive, and an entry with its own.
+    void playlistRoute() {
+        m_sources.put(QStringLiteral("archive.m3u"),
+                      "#EXTM3U catchup=\"shift\" catchup-days=\"2\"\n"
+                      "#EXTINF:-1 tvg-id=\"a\",Shifted\nhttp://127.0.0.1:9/a/index.m3u8\n"
+                      "#EXTINF:-1 tvg-id=\"b\" user-agent=\"Box/1\" catchup=\"default\" "
+                      "catchup-source=\"http://arc.example/b/{utc}-{duration}.m3u8\",Templated\n"
+                      "http://127.0.0.1:9/b/index.m3u8\n"
+                      "#EXTINF:-1 tvg-id=\"c\" catchup-days=\"0\",No archive\nhttp://127.0.0.1:9/c.ts\n");
+        Client alice(m_server->base());
+        alice.registerDevice(QStringLiteral("alice"));
+        const QJsonObject p = alice.createAndImport(
+            m3uProfile(QStringLiteral("Archive"), m_sources.url(QStringLiteral("/inline/archive.m3u"))));
+        QCOMPARE(count(p, "channels"), 3);
+        const QString uuid = p.value(QLatin1String("uuid")).toString();
+
+        QHash<QString, QString> refs;
+        QHash<QString, int> days;
+        for (const QJsonValue& v : alice.get(QStringLiteral("/profiles/%1/channels").arg(uuid)).array()) {
+            const QJsonObject ch = v.toObject();
+            refs.insert(ch.value(QLatin1String("name")).toString(),
+                        ch.value(QLatin1String("external_id")).toString());
+            days.insert(ch.value(QLatin1String("name")).toString(),
+                        ch.value(QLatin1String("catchup_days")).toInt(-1));
+        }
+        QCOMPARE(days.value(QStringLiteral("Shifted")), 2);
+        QCOMPARE(days.value(QStringLiteral("Templated")), 2);
+        QCOMPARE(days.value(QStringLiteral("No archive")), 0);
+
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        const qint64 start = now - kHour;
+        Reply r = alice.get(catchupPath(uuid, refs.value(QStringLiteral("Shifted")), start, kHour));
+        QCOMPARE(r.status, 200);
+        const QUrl shifted(r.object().value(QLatin1String("url")).toString());
+        QCOMPARE(shifted.path(), QStringLiteral("/a/index.m3u8"));
+        const QUrlQuery q(shifted);
+        QCOMPARE(q.queryItemValue(QStringLiteral("utc")).toLongLong(), start);
+        QVERIFY(q.queryItemValue(QStringLiteral("lutc")).toLongLong() >= now);
+
+        r = alice.get(catchupPath(uuid, refs.value(QStringLiteral("Templated")), start, kHour));
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.object().value(QLatin1String("url")).toString(),
+                 QStringLiteral("http://arc.example/b/%1-3600.m3u8").arg(start));
+        QCOMPARE(r.object()
+                     .value(QLatin1String("headers"))
+                     .toObject()
+                     .value(QLatin1String("User-Agent"))
+                     .toString(),
+                 QStringLiteral("Box/1"));
+
+        const QString shiftedRef = refs.value(QStringLiteral("Shifted"));
+        const struct {
+            QString path;
+            int status;
+            const char* code;
+        } refused[] = {
+            {catchupPath(uuid, refs.value(QStringLiteral("No archive")), start, kHour), 404, "NO_ARCHIVE"},
+            {catchupPath(uuid, shiftedRef, now + 600, kHour), 422, "IN_FUTURE"},
+            {catchupPath(uuid, shiftedRef, now - 3 * 86400, kHour), 422, "OUTSIDE_ARCHIVE"},
+            {QStringLiteral("/profiles/%1/catchup/%2?duration=60").arg(uuid, shiftedRef), 400, "BAD_REQUEST"},
+            {QStringLiteral("/profiles/%1/catchup/%2?start=soon&duration=60").arg(uuid, shiftedRef), 400,
+             "BAD_REQUEST"},
+            {catchupPath(uuid, QStringLiteral("nope"), start, kHour), 404, "NOT_FOUND"},
+        };
+        for (const auto& [path, status, code] : refused) {
+            const Reply e = alice.get(path);
+            QCOMPARE(e.status, status);
+            QCOMPARE(e.code(), QLatin1String(code));
+        }
+
+        // Another account's profile is unknown to the caller.
+        Client bob(m_server->base());
+        bob.registerDevice(QStringLiteral("bob"));
+        QCOMPARE(bob.get(catchupPath(uuid, shiftedRef, start, kHour)).status, 404);
+    }
+
+    // A panel's archive in the zone its login answer names, with its window.
+    void panelRoute() {
+        Client c(m_server->base());
+        c.registerDevice(QStringLiteral("panel-user"));
+        const QJsonObject p = c.createAndImport({{"name", "Panel"},
+                                                 {"type", "xtream"},
+                                                 {"server_url", panelUrl()},
+                                                 {"username", "u"},
+                                                 {"password", "p w"},
+                                                 {"is_default", false}});
+        QCOMPARE(count(p, "channels"), 2);
+        const QString uuid = p.value(QLatin1String("uuid")).toString();
+        const qint64 start = (QDateTime::currentSecsSinceEpoch() - 2 * kHour) / 60 * 60;
+        const Reply r = c.get(catchupPath(uuid, QStringLiteral("7"), start, 45 * 60));
+        QCOMPARE(r.status, 200);
+        const QString when = QDateTime::fromSecsSinceEpoch(start, QTimeZone("Asia/Kolkata"))
+                                 .toString(QStringLiteral("yyyy-MM-dd:HH-mm"));
+        QCOMPARE(r.object().value(QLatin1String("url")).toString(),
+                 panelUrl() + QStringLiteral("/timeshift/u/p%20w/45/") + when + QStringLiteral("/7.ts"));
+        QCOMPARE(c.get(catchupPath(uuid, QStringLiteral("8"), start, kHour)).code(),
+                 QStringLiteral("NO_ARCHIVE"));
+        QCOMPARE(c.get(catchupPath(uuid, QStringLiteral("7"), start - 4 * 86400, kHour)).code(),
+                 QStringLiteral("OUTSIDE_ARCHIVE"));
+        int archiveDays = -1;
+        for (const QJsonValue& v : c.get(QStringLiteral("/profiles/%1/channels").arg(uuid)).array()) {
+            if (v.toObject().value(QLatin1String("external_id")).toString() == QLatin1String("7")) {
+                archiveDays = v.toObject().value(QLatin1String("catchup_days")).toInt();
+            }
+        }
+        QCOMPARE(archiveDays, 3);
     }
 };
 

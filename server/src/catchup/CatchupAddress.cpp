@@ -310,6 +310,13 @@ qint64 archiveDays(const ChannelArchive& c) {
     return okDays && n > 0 ? qMin<qint64>(n, 366) : 0;
 }
 
+qint64 storedArchiveDays(const QJsonObject& extra) {
+    if (extra.contains(QLatin1String("tv_archive_duration"))) {
+        return archiveDays(archiveOfPanelStream({}, {}, {}, {}, extra));
+    }
+    return archiveDays(archiveOfPlaylistEntry({}, extra));
+}
+
 ArchiveAddress buildAddress(const ChannelArchive& c, const ArchiveRequest& r) {
     const qint64 days = archiveDays(c);
     if (days <= 0) {

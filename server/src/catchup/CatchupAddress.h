@@ -48,6 +48,8 @@ constexpr qint64 kMaxDurationSecs = 24 * 3600;
 
 // How many days back the channel's archive reaches; 0 when it has none.
 qint64 archiveDays(const ChannelArchive& channel);
+// The same from a stored channel's `extra` alone (a panel's or a playlist's).
+qint64 storedArchiveDays(const QJsonObject& extra);
 
 // A playable address for the request, or why there is none. Pure: the clock is the request's.
 ArchiveAddress buildAddress(const ChannelArchive& channel, const ArchiveRequest& request);

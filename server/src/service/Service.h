@@ -68,6 +68,8 @@ private:
     Response categories(Request& req);
     Response page(Request& req, int kind);
     Response resolveStream(Request& req);
+    // A channel's archive (ServiceCatchup.cpp)
+    Response catchupStream(Request& req);
     Response seriesDetail(Request& req);
     Response favorites(Request& req);
     Response continueWatching(Request& req);

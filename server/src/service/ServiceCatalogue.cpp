@@ -1,9 +1,11 @@
 #include "service/Service.h"
 
+#include "catchup/CatchupAddress.h"
 #include "importers/CatalogueWriter.h"
 #include "importers/m3u/M3uHeaders.h"
 #include "importers/xtream/Xtream.h"
 #include "service/CatalogueSearch.h"
+#include "service/StreamHeaders.h"
 #include "store/Db.h"
 #include "store/RawStatement.h"
 #include "util/Json.h"
@@ -136,6 +138,12 @@ void writeItem(JsonWriter& w, const RawStatement& q, int kind) {
         w.key("logo").stringOrNull(q.utf8(3));
         w.key("epg_channel_id").stringOrNull(q.utf8(7));
         w.key("category_id").stringOrNull(q.utf8(6));
+        const QByteArrayView extra = q.utf8(8);
+        const bool archive = extra.contains("catchup") || extra.contains("tv_archive");
+        w.key("catchup_days")
+            .number(archive
+                        ? catchup::storedArchiveDays(QJsonDocument::fromJson(extra.toByteArray()).object())
+                        : 0);
         w.endObject();
         return;
     }
@@ -395,32 +403,8 @@ Response Service::resolveStream(Request& req) {
     QJsonObject out{{QStringLiteral("url"), url},
                     {QStringLiteral("item_type"), kindText},
                     {QStringLiteral("item_ref"), ref}};
-    QJsonObject headers;
-    const QJsonObject e = extra.isEmpty() ? QJsonObject() : QJsonDocument::fromJson(extra.toUtf8()).object();
-    // Checked again on the way out: catalogues imported before values were checked may hold
-    // anything.
-    const std::pair<const char*, const char*> names[] = {
-        {"user_agent", "User-Agent"}, {"referrer", "Referer"}, {"origin", "Origin"}, {"cookie", "Cookie"}};
-    for (const auto& [stored, header] : names) {
-        const QString value = m3u_headers::clean(e.value(QLatin1String(stored)).toString());
-        if (!value.isEmpty()) {
-            headers.insert(QLatin1String(header), value);
-        }
-    }
-    // The user agent and referrer set on the profile stand in where the playlist names none:
-    // the playlist knows its own streams better than a setting for all of them.
-    Query& h =
-        db.run(QStringLiteral("SELECT user_agent, referrer FROM profile_headers WHERE profile_id=?"), {p.id});
-    if (h.next()) {
-        const std::pair<int, const char*> own[] = {{0, "User-Agent"}, {1, "Referer"}};
-        for (const auto& [column, header] : own) {
-            const QString value = m3u_headers::clean(h.value(column).toString());
-            if (!value.isEmpty() && !headers.contains(QLatin1String(header))) {
-                headers.insert(QLatin1String(header), value);
-            }
-        }
-    }
-    h.finish();
+    const QJsonObject headers = streamHeaders(
+        db, p.id, extra.isEmpty() ? QJsonObject() : QJsonDocument::fromJson(extra.toUtf8()).object());
     if (!headers.isEmpty()) {
         out.insert(QStringLiteral("headers"), headers);
     }

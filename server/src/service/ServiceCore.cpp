@@ -112,6 +112,7 @@ void Service::registerRoutes(Router& r) {
     r.add("GET", QStringLiteral("/profiles/:uuid/movies"), [this](Request& req) { return page(req, 1); });
     r.add("GET", QStringLiteral("/profiles/:uuid/series"), [this](Request& req) { return page(req, 2); });
     r.add("GET", QStringLiteral("/profiles/:uuid/stream/:kind/:ref"), bind(&Service::resolveStream));
+    r.add("GET", QStringLiteral("/profiles/:uuid/catchup/:ref"), bind(&Service::catchupStream));
     r.add("GET", QStringLiteral("/profiles/:uuid/favorites"), bind(&Service::favorites));
     r.add("GET", QStringLiteral("/profiles/:uuid/continue-watching"), bind(&Service::continueWatching));
     r.add("GET", QStringLiteral("/profiles/:uuid/recently-played"), bind(&Service::recentlyPlayed));
