@@ -239,12 +239,14 @@ private slots:
                       "#EXTINF:-1 tvg-id=\"b\" user-agent=\"Box/1\" catchup=\"default\" "
                       "catchup-source=\"http://arc.example/b/{utc}-{duration}.m3u8\",Templated\n"
                       "http://127.0.0.1:9/b/index.m3u8\n"
-                      "#EXTINF:-1 tvg-id=\"c\" catchup-days=\"0\",No archive\nhttp://127.0.0.1:9/c.ts\n");
+                      "#EXTINF:-1 tvg-id=\"c\" catchup-days=\"0\",No archive\nhttp://127.0.0.1:9/c.ts\n"
+                      "#EXTINF:-1 tvg-id=\"d\" catchup-source=\"http://127.0.0.1:9/d?{nonsense}\",Broken\n"
+                      "http://127.0.0.1:9/d.ts\n");
         Client alice(m_server->base());
         alice.registerDevice(QStringLiteral("alice"));
         const QJsonObject p = alice.createAndImport(
             m3uProfile(QStringLiteral("Archive"), m_sources.url(QStringLiteral("/inline/archive.m3u"))));
-        QCOMPARE(count(p, "channels"), 3);
+        QCOMPARE(count(p, "channels"), 4);
         const QString uuid = p.value(QLatin1String("uuid")).toString();
 
         QHash<QString, QString> refs;
@@ -294,6 +296,8 @@ private slots:
             {QStringLiteral("/profiles/%1/catchup/%2?start=soon&duration=60").arg(uuid, shiftedRef), 400,
              "BAD_REQUEST"},
             {catchupPath(uuid, QStringLiteral("nope"), start, kHour), 404, "NOT_FOUND"},
+            {catchupPath(uuid, refs.value(QStringLiteral("Broken")), start, kHour), 422,
+             "BAD_ARCHIVE_ADDRESS"},
         };
         for (const auto& [path, status, code] : refused) {
             const Reply e = alice.get(path);

@@ -7,10 +7,13 @@
 
 #include <QDateTime>
 #include <QJsonDocument>
+#include <QLoggingCategory>
 
 namespace solvane::server {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcCatchup, "solvane.server.catchup")
 
 qint64 wholeNumber(const Request& req, const QString& key) {
     bool ok = false;
@@ -67,6 +70,12 @@ Response Service::catchupStream(Request& req) {
         channel, catchup::ArchiveRequest{start, duration, QDateTime::currentSecsSinceEpoch(),
                                          req.queryValue(QStringLiteral("catchup_id"))});
     if (!address.ok()) {
+        // The source's own archive address is at fault, not the request: worth an operator's look.
+        // The address itself may carry the account's token, so only why is logged.
+        if (address.refusal == catchup::Refusal::BadTemplate) {
+            qCWarning(lcCatchup).noquote()
+                << "profile" << p.id << "channel" << ref + QLatin1Char(':') << address.message;
+        }
         throw ApiError(catchup::refusalStatus(address.refusal), catchup::refusalCode(address.refusal),
                        address.message);
     }
