@@ -245,6 +245,14 @@ ArchiveAddress flussonic(const QString& live, const QString& mode, const Values&
     return checked(u.toString(QUrl::FullyEncoded), QUrl(live));
 }
 
+// "YYYY-MM-DD:HH-MM", the start as panels read it.
+QString panelClock(const QDateTime& t) {
+    return QStringLiteral("%1-%2-%3:%4-%5")
+        .arg(t.date().year())
+        .arg(twoDigits(t.date().month()), twoDigits(t.date().day()), twoDigits(t.time().hour()),
+             twoDigits(t.time().minute()));
+}
+
 // A panel's address inside a playlist: "<server>[/live]/<user>/<password>/<id>[.ext]".
 ArchiveAddress xcFromLive(const QString& live, const Values& v) {
     QUrl u(live);
@@ -260,10 +268,7 @@ ArchiveAddress xcFromLive(const QString& live, const Values& v) {
     if (dot >= 0) {
         id.truncate(dot);
     }
-    const QString when = QStringLiteral("%1-%2-%3:%4-%5")
-                             .arg(v.local.date().year())
-                             .arg(twoDigits(v.local.date().month()), twoDigits(v.local.date().day()),
-                                  twoDigits(v.local.time().hour()), twoDigits(v.local.time().minute()));
+    const QString when = panelClock(v.local);
     const qint64 minutes = (v.duration + 59) / 60;
     u.setPath(
         QStringLiteral("/timeshift/%1/%2/%3/%4/%5.ts").arg(parts[0], parts[1], number(minutes), when, id),
@@ -273,10 +278,7 @@ ArchiveAddress xcFromLive(const QString& live, const Values& v) {
 }
 
 ArchiveAddress panelAddress(const ChannelArchive& c, const Values& v) {
-    const QString when = QStringLiteral("%1-%2-%3:%4-%5")
-                             .arg(v.local.date().year())
-                             .arg(twoDigits(v.local.date().month()), twoDigits(v.local.date().day()),
-                                  twoDigits(v.local.time().hour()), twoDigits(v.local.time().minute()));
+    const QString when = panelClock(v.local);
     const QString minutes = number((v.duration + 59) / 60);
     QString url;
     if (c.queryForm) {
@@ -369,7 +371,7 @@ ArchiveAddress buildAddress(const ChannelArchive& c, const ArchiveRequest& r) {
         return appended(c.liveUrl, QStringLiteral("?utc={utc}&lutc={lutc}"), v);
     }
     // Every other form takes a catchup-source, where the source gives one, as the whole address.
-    if (!source.isEmpty() && mode != QLatin1String("append")) {
+    if (!source.isEmpty()) {
         const bool known = mode.isEmpty() || mode == QLatin1String("default") ||
                            mode == QLatin1String("vod") || mode == QLatin1String("flussonic") ||
                            mode == QLatin1String("flussonic-hls") || mode == QLatin1String("flussonic-ts") ||
