@@ -1139,6 +1139,49 @@
         <source>Could not load the subtitle file: %1</source>
         <translation>تعذر تحميل ملف الترجمة: %1</translation>
     </message>
+    <message>
+        <source>Fit</source>
+        <extracomment>The picture shown whole, at its own shape.</extracomment>
+        <translation>ملاءمة</translation>
+    </message>
+    <message>
+        <source>Fill</source>
+        <extracomment>The picture enlarged until it covers the player, its edges cut off.</extracomment>
+        <translation>ملء</translation>
+    </message>
+    <message>
+        <source>Normal</source>
+        <extracomment>The normal playback speed in the speed menu.</extracomment>
+        <translation>عادية</translation>
+    </message>
+    <message>
+        <source>Open in the default application</source>
+        <translation>فتح في التطبيق الافتراضي</translation>
+    </message>
+    <message>
+        <source>Open in %1</source>
+        <translation>فتح في %1</translation>
+    </message>
+    <message>
+        <source>That player is no longer installed.</source>
+        <translation>لم يعد هذا المشغّل مثبّتًا.</translation>
+    </message>
+    <message>
+        <source>No application opens this stream.</source>
+        <translation>لا يوجد تطبيق يفتح هذا البث.</translation>
+    </message>
+    <message>
+        <source>%1 could not be started.</source>
+        <translation>تعذّر تشغيل %1.</translation>
+    </message>
+    <message>
+        <source>Opened in the default application.</source>
+        <translation>فُتح في التطبيق الافتراضي.</translation>
+    </message>
+    <message>
+        <source>Opened in %1.</source>
+        <translation>فُتح في %1.</translation>
+    </message>
 </context>
 <context>
     <name>PlayerErrorView</name>
@@ -1162,6 +1205,10 @@
         <source>Next channel</source>
         <translation>القناة التالية</translation>
     </message>
+    <message>
+        <source>Open in external player</source>
+        <translation>فتح في مشغّل خارجي</translation>
+    </message>
 </context>
 <context>
     <name>PlayerScreen</name>
@@ -1182,20 +1229,12 @@
         <translation>القناة السابقة</translation>
     </message>
     <message>
-        <source>Back 10 seconds</source>
-        <translation>رجوع 10 ثوانٍ</translation>
-    </message>
-    <message>
         <source>Pause</source>
         <translation>إيقاف مؤقت</translation>
     </message>
     <message>
         <source>Play</source>
         <translation>تشغيل</translation>
-    </message>
-    <message>
-        <source>Forward 30 seconds</source>
-        <translation>تقديم 30 ثانية</translation>
     </message>
     <message>
         <source>Next channel</source>
@@ -1216,6 +1255,38 @@
     <message>
         <source>Channels</source>
         <translation>القنوات</translation>
+    </message>
+    <message>
+        <source>More</source>
+        <translation>المزيد</translation>
+    </message>
+    <message>
+        <source>Back %1 seconds</source>
+        <translation>رجوع %1 ثوانٍ</translation>
+    </message>
+    <message>
+        <source>Forward %1 seconds</source>
+        <translation>تقديم %1 ثوانٍ</translation>
+    </message>
+    <message>
+        <source>Unmute</source>
+        <translation>إلغاء كتم الصوت</translation>
+    </message>
+    <message>
+        <source>Mute</source>
+        <translation>كتم الصوت</translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation>مستوى الصوت</translation>
+    </message>
+    <message>
+        <source>Playback speed</source>
+        <translation>سرعة التشغيل</translation>
+    </message>
+    <message>
+        <source>Picture: %1</source>
+        <translation>الصورة: %1</translation>
     </message>
 </context>
 <context>
@@ -1427,6 +1498,13 @@
     <message>
         <source>See all</source>
         <translation>عرض الكل</translation>
+    </message>
+</context>
+<context>
+    <name>SeekBar</name>
+    <message>
+        <source>Position</source>
+        <translation>الموضع</translation>
     </message>
 </context>
 <context>
@@ -1730,6 +1808,18 @@
         <source>Solvane • %1</source>
         <extracomment>The product&apos;s name and its version number, at the foot of the settings.</extracomment>
         <translation>سولفان • ⁨%1⁩</translation>
+    </message>
+    <message>
+        <source>Go back at the end</source>
+        <translation>الرجوع عند النهاية</translation>
+    </message>
+    <message>
+        <source>When a film or a file ends, the player returns to the page it came from</source>
+        <translation>عند انتهاء فيلم أو ملف، يعود المشغّل إلى الصفحة التي فُتح منها</translation>
+    </message>
+    <message>
+        <source>When a film or a file ends, the player stops on the last picture</source>
+        <translation>عند انتهاء فيلم أو ملف، يتوقف المشغّل على آخر صورة</translation>
     </message>
 </context>
 <context>

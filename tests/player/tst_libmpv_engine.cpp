@@ -108,6 +108,7 @@ private slots:
     void listsAndSelectsTracks();
     void localFilePlaysToItsEnd();
     void decodesOnTheGpuUnlessTurnedOff();
+    void speedAndPictureShapeLastAcrossLoads();
     void sendsTheHeadersTheSourceWants_data();
     void sendsTheHeadersTheSourceWants();
     void playsAddressesAsSourcesWriteThem_data();
@@ -258,6 +259,33 @@ void LibmpvEngineTest::decodesOnTheGpuUnlessTurnedOff() {
     software.hardwareDecoding = false;
     LibmpvPlayerEngine other(Timings{}, software);
     QCOMPARE(mpvProperty(other, "hwdec"), QStringLiteral("no"));
+}
+
+// mpv's own properties, set at once and kept when the next file (or a reconnection) loads.
+void LibmpvEngineTest::speedAndPictureShapeLastAcrossLoads() {
+    LibmpvPlayerEngine engine(Timings{}, headless());
+    const auto number = [&](const char* name) { return mpvProperty(engine, name).toDouble(); };
+    // Each request is answered in its own time: wait for the whole shape.
+    const auto shapeIs = [&](double aspect, double panscan) {
+        return spinUntil([&] {
+            return std::abs(number("video-aspect-override") - aspect) < 0.001 && number("panscan") == panscan;
+        });
+    };
+    engine.setSpeed(1.5);
+    engine.setPictureShape(PictureShape::Standard);
+    QVERIFY(spinUntil([&] { return qFuzzyCompare(number("speed"), 1.5); }));
+    QVERIFY(shapeIs(4.0 / 3, 0));
+    await(engine.open(m_clip));
+    QVERIFY(spinUntil([&] { return engine.position() > 0; }, 30000));
+    QCOMPARE(number("speed"), 1.5);
+    QVERIFY(shapeIs(4.0 / 3, 0));
+
+    engine.setPictureShape(PictureShape::Fill); // the stream's own shape, cropped to cover
+    QVERIFY(shapeIs(-1, 1));
+    engine.setPictureShape(PictureShape::Wide);
+    QVERIFY(shapeIs(16.0 / 9, 0));
+    engine.setSpeed(1);
+    QVERIFY(spinUntil([&] { return number("speed") == 1.0; }));
 }
 
 // A file that ends is over: it stops on its last picture and nothing tries to open it again.

@@ -289,14 +289,17 @@ http://example.com/live/11.ts
     // Two servers on one database count one limit together: a client cannot
     // multiply it by spreading its requests over the processes.
     void rateLimitsAreShared() {
-        // One minute window for the whole case.
-        QTRY_VERIFY_WITH_TIMEOUT(QDateTime::currentSecsSinceEpoch() % 60 < 45, 20000);
         const QString database = freshDatabase();
         auto limited = [&](ServerConfig& c) {
             c.databasePath = database;
             c.registrationsPerMinute = 3;
         };
         TestServer a(limited), b(limited);
+        // Both count in one minute for the whole case.
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        for (TestServer* server : {&a, &b}) {
+            server->app->service().limits().setClock([now] { return now; });
+        }
         Client ca(a.base()), cb(b.base());
         auto reg = [](Client& c, const char* id) {
             return c

@@ -6,13 +6,13 @@
 
 #include "ServerTestKit.h"
 
-#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrlQuery>
 
+#include <ctime>
 #include <zlib.h>
 
 using namespace svtest;
@@ -382,13 +382,11 @@ private:
     int m_seriesEpisodes;
 };
 
-// Rate limits count in the clock's minutes: a test of them starts early in one,
-// so that its counts never straddle two.
-void startOfAMinute() {
-    const qint64 minute = QDateTime::currentSecsSinceEpoch() / 60;
-    if (QDateTime::currentSecsSinceEpoch() % 60 > 30) {
-        (void)QTest::qWaitFor([&] { return QDateTime::currentSecsSinceEpoch() / 60 != minute; }, 31000);
-    }
+// Rate limits count in the clock's minutes: a test of them holds the server's
+// limits in one, so that its counts never straddle two.
+void holdTheMinute(TestServer& server) {
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    server.app->service().limits().setClock([now] { return now; });
 }
 
 } // namespace
@@ -433,15 +431,20 @@ private slots:
         }
         QCOMPARE(ids.size(), 2);
         // Without a cache time every view asks the panel, stores the episodes and
-        // builds the answer from the rows. The best of three views is compared:
-        // the ratio of the two sizes, not the machine's speed, is what is judged.
+        // builds the answer from the rows. The process's CPU time is what is
+        // compared (the server runs in it; other load on the machine does not
+        // count), the best of three views, and only the ratio of the two sizes.
+        auto cpuMs = [] {
+            timespec ts{};
+            clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+            return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+        };
         auto timed = [&](qint64 id, int expected) {
             qint64 best = -1;
             for (int i = 0; i < 3; ++i) {
-                QElapsedTimer t;
-                t.start();
+                const qint64 before = cpuMs();
                 const Reply r = c.get(QStringLiteral("/series/%1").arg(id));
-                const qint64 ms = t.elapsed();
+                const qint64 ms = cpuMs() - before;
                 if (r.status != 200 || episodeTotal(r.object()) != expected) {
                     qWarning() << "series" << id << r.status << episodeTotal(r.object());
                     return qint64(-1);
@@ -452,11 +455,11 @@ private slots:
         };
         const qint64 small = timed(ids.value(QStringLiteral("Small")), 5000);
         const qint64 big = timed(ids.value(QStringLiteral("Big")), 40000);
-        qInfo() << "5k episodes:" << small << "ms; 40k episodes:" << big << "ms";
+        qInfo() << "5k episodes:" << small << "ms CPU; 40k episodes:" << big << "ms CPU";
         QVERIFY(small >= 0 && big >= 0);
-        // Eight times the episodes: linear is about 8 times the time, quadratic 64.
+        // Eight times the episodes: linear is about 8 times the work, quadratic 64.
         QVERIFY2(big < 24 * qMax<qint64>(small, 20),
-                 qPrintable(QStringLiteral("%1 ms vs %2 ms").arg(big).arg(small)));
+                 qPrintable(QStringLiteral("%1 ms vs %2 ms of CPU").arg(big).arg(small)));
     }
 
     // F2: episodes beyond max_series_episodes are neither kept nor shown; the
@@ -759,7 +762,7 @@ private slots:
     // limit the address waits, even with the right code.
     void pairPageGuessesLimited() {
         TestServer server([](ServerConfig& c) { c.pairingAttemptsPerMinute = 5; });
-        startOfAMinute();
+        holdTheMinute(server);
         Client tv(server.base());
         tv.registerDevice(QStringLiteral("page-tv"));
         const QString code =
@@ -782,7 +785,7 @@ private slots:
     // whole server; a TV's checks on its own pairing are never locked out.
     void pairingLimitsNotServerWide() {
         TestServer server([](ServerConfig& c) { c.pairingAttemptsPerMinute = 5; });
-        startOfAMinute();
+        holdTheMinute(server);
         const quint16 port = server.app->port();
         Client tv(server.base());
         tv.registerDevice(QStringLiteral("victim-tv"));

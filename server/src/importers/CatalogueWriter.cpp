@@ -25,33 +25,99 @@ static int categorySlot(int itemKind) {
     return itemKind == KindEpisode ? KindSeries : itemKind;
 }
 
+namespace {
+
+constexpr Sql kInsertItem{
+    "INSERT INTO items(id, profile_id, kind, position, external_id, name, image, url, year, rating, "
+    "category_id, "
+    "epg_id, extra, series_id, season, episode) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+    "INSERT INTO items(id, profile_id, kind, position, external_id, name, image, url, year, rating, "
+    "category_id, "
+    "epg_id, extra, series_id, season, episode) "
+    "VALUES($1,$2,$3,$4,$5,$6,$7,$8,$9,$10,$11,$12,$13,$14,$15,$16)"};
+constexpr Sql kUpdateItem{
+    "UPDATE items SET position=?, name=?, image=?, url=?, year=?, rating=?, category_id=?, epg_id=?, "
+    "extra=?, "
+    "season=?, episode=? WHERE id=?",
+    "UPDATE items SET position=$1, name=$2, image=$3, url=$4, year=$5, rating=$6, category_id=$7, epg_id=$8, "
+    "extra=$9, season=$10, episode=$11 WHERE id=$12"};
+constexpr Sql kInsertLink{"INSERT INTO item_categories(category_id, position, item_id) VALUES(?,?,?)",
+                          "INSERT INTO item_categories(category_id, position, item_id) VALUES($1,$2,$3)"};
+
+// SQLite's name index (FTS5) is external content: rows leave it by name.
+constexpr Sql kUnindexNames{
+    "INSERT INTO items_fts(items_fts, rowid, name) SELECT 'delete', id, name FROM items "
+    "WHERE profile_id=? AND kind<>" SV_KIND_EPISODE,
+    nullptr};
+constexpr Sql kIndexName{"INSERT INTO items_fts(rowid, name) VALUES(?,?)", nullptr};
+constexpr Sql kDropLinks{
+    "DELETE FROM item_categories WHERE category_id IN (SELECT id FROM categories WHERE profile_id=?)",
+    "DELETE FROM item_categories WHERE category_id IN (SELECT id FROM categories WHERE profile_id=$1)"};
+constexpr Sql kDropCategories{"DELETE FROM categories WHERE profile_id=?",
+                              "DELETE FROM categories WHERE profile_id=$1"};
+constexpr Sql kDropSeriesInfo{"DELETE FROM series_info WHERE series_id IN (SELECT id FROM items WHERE "
+                              "profile_id=? AND kind=" SV_KIND_SERIES ")",
+                              "DELETE FROM series_info WHERE series_id IN (SELECT id FROM items WHERE "
+                              "profile_id=$1 AND kind=" SV_KIND_SERIES ")"};
+constexpr Sql kDropItems{"DELETE FROM items WHERE profile_id=?", "DELETE FROM items WHERE profile_id=$1"};
+constexpr Sql kDropProgrammes{"DELETE FROM programmes WHERE profile_id=?",
+                              "DELETE FROM programmes WHERE profile_id=$1"};
+#define SV_LISTED_KINDS SV_KIND_LIVE "," SV_KIND_MOVIE
+constexpr Sql kDropListed{"DELETE FROM items WHERE profile_id=? AND kind IN (" SV_LISTED_KINDS ")",
+                          "DELETE FROM items WHERE profile_id=$1 AND kind IN (" SV_LISTED_KINDS ")"};
+constexpr Sql kDropListedAndEpisodes{
+    "DELETE FROM items WHERE profile_id=? AND kind IN (" SV_LISTED_KINDS "," SV_KIND_EPISODE ")",
+    "DELETE FROM items WHERE profile_id=$1 AND kind IN (" SV_LISTED_KINDS "," SV_KIND_EPISODE ")"};
+#undef SV_LISTED_KINDS
+// Kept series step out of the dense positions until the source lists them again.
+constexpr Sql kUnplaceSeries{"UPDATE items SET position=-id WHERE profile_id=? AND kind=" SV_KIND_SERIES,
+                             "UPDATE items SET position=-id WHERE profile_id=$1 AND kind=" SV_KIND_SERIES};
+enum { SeriesExternalId, SeriesId };
+constexpr Sql kSeriesIds{"SELECT external_id, id FROM items WHERE profile_id=? AND kind=" SV_KIND_SERIES,
+                         "SELECT external_id, id FROM items WHERE profile_id=$1 AND kind=" SV_KIND_SERIES};
+constexpr Sql kNextCategoryId{nullptr, "SELECT nextval('categories_id_seq')"};
+constexpr Sql kInsertCategory{
+    "INSERT INTO categories(profile_id, kind, external_id, name, position) VALUES(?,?,?,?,?)",
+    "INSERT INTO categories(profile_id, kind, external_id, name, position) VALUES($1,$2,$3,$4,$5) RETURNING "
+    "id"};
+constexpr Sql kLastItemId{"SELECT coalesce(max(id), 0) FROM items", "SELECT coalesce(max(id), 0) FROM items"};
+constexpr Sql kNextItemIds{nullptr, "SELECT nextval('items_id_seq') FROM generate_series(1, 1000)"};
+constexpr Sql kDropUnlistedSeriesInfo{"DELETE FROM series_info WHERE series_id IN (SELECT id FROM items "
+                                      "WHERE profile_id=? AND kind=" SV_KIND_SERIES " AND position<0)",
+                                      "DELETE FROM series_info WHERE series_id IN (SELECT id FROM items "
+                                      "WHERE profile_id=$1 AND kind=" SV_KIND_SERIES " AND position<0)"};
+constexpr Sql kDropUnlistedSeries{
+    "DELETE FROM items WHERE profile_id=? AND kind=" SV_KIND_SERIES " AND position<0",
+    "DELETE FROM items WHERE profile_id=$1 AND kind=" SV_KIND_SERIES " AND position<0"};
+constexpr Sql kDropOrphanEpisodes{"DELETE FROM items WHERE profile_id=? AND kind=" SV_KIND_EPISODE
+                                  " AND series_id NOT IN (SELECT id FROM items "
+                                  "WHERE profile_id=? AND kind=" SV_KIND_SERIES ")",
+                                  "DELETE FROM items WHERE profile_id=$1 AND kind=" SV_KIND_EPISODE
+                                  " AND series_id NOT IN (SELECT id FROM items "
+                                  "WHERE profile_id=$2 AND kind=" SV_KIND_SERIES ")"};
+constexpr Sql kCountCategory{"UPDATE categories SET item_count=? WHERE id=?",
+                             "UPDATE categories SET item_count=$1 WHERE id=$2"};
+constexpr Sql kDropEmptyCategories{"DELETE FROM categories WHERE profile_id=? AND item_count=0",
+                                   "DELETE FROM categories WHERE profile_id=$1 AND item_count=0"};
+constexpr Sql kCounts{"UPDATE profiles SET channels=?, movies=?, series=? WHERE id=?",
+                      "UPDATE profiles SET channels=$1, movies=$2, series=$3 WHERE id=$4"};
+
+} // namespace
+
 CatalogueWriter::CatalogueWriter(Db& db, qint64 profileId, qint64 maxEntries)
-    : m_db(db), m_profileId(profileId),
-      m_insertItem(
-          db,
-          "INSERT INTO items(id, profile_id, kind, position, external_id, name, image, url, year, rating, "
-          "category_id, epg_id, extra, series_id, season, episode) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-      m_updateItem(db,
-                   "UPDATE items SET position=?, name=?, image=?, url=?, year=?, rating=?, category_id=?, "
-                   "epg_id=?, extra=?, season=?, episode=? WHERE id=?"),
-      m_insertLink(db, "INSERT INTO item_categories(category_id, position, item_id) VALUES(?,?,?)"),
-      m_maxEntries(maxEntries), m_pg(db.isPostgres()), m_ftsNames(!m_pg && db.hasTrigramSearch()) {}
+    : m_db(db), m_profileId(profileId), m_insertItem(db, kInsertItem), m_updateItem(db, kUpdateItem),
+      m_insertLink(db, kInsertLink), m_maxEntries(maxEntries), m_pg(db.isPostgres()),
+      m_ftsNames(!m_pg && db.hasTrigramSearch()) {}
 
 void CatalogueWriter::wipe(Db& db, qint64 profileId) {
     if (!db.isPostgres() && db.hasTrigramSearch()) {
-        db.run(QStringLiteral("INSERT INTO items_fts(items_fts, rowid, name) "
-                              "SELECT 'delete', id, name FROM items WHERE profile_id=? AND kind<3"),
-               {profileId});
+        db.run(kUnindexNames, {profileId});
     }
-    db.run(QStringLiteral("DELETE FROM item_categories WHERE category_id IN "
-                          "(SELECT id FROM categories WHERE profile_id=?)"),
-           {profileId});
-    db.run(QStringLiteral("DELETE FROM categories WHERE profile_id=?"), {profileId});
-    db.run(QStringLiteral("DELETE FROM series_info WHERE series_id IN "
-                          "(SELECT id FROM items WHERE profile_id=? AND kind=2)"),
-           {profileId});
-    db.run(QStringLiteral("DELETE FROM items WHERE profile_id=?"), {profileId});
-    db.run(QStringLiteral("DELETE FROM programmes WHERE profile_id=?"), {profileId});
+    db.run(kDropLinks, {profileId});
+    db.run(kDropCategories, {profileId});
+    db.run(kDropSeriesInfo, {profileId});
+    db.run(kDropItems, {profileId});
+    db.run(kDropProgrammes, {profileId});
 }
 
 void CatalogueWriter::clear(bool keepPanelEpisodes) {
@@ -69,32 +135,23 @@ void CatalogueWriter::clear(bool keepPanelEpisodes) {
             "episode BIGINT) ON COMMIT DROP; "
             "CREATE TEMP TABLE stage_links(category_id BIGINT, position BIGINT, item_id BIGINT) "
             "ON COMMIT DROP"));
-        Query& q = m_db.run(QStringLiteral("SELECT external_id, id FROM items WHERE profile_id=? AND kind=2"),
-                            {m_profileId});
+        Query& q = m_db.run(kSeriesIds, {m_profileId});
         while (q.next()) {
-            m_keptSeries.insert(q.value(0).toString(), q.value(1).toLongLong());
+            m_keptSeries.insert(q.value(SeriesExternalId).toString(), q.value(SeriesId).toLongLong());
         }
         q.finish();
         return;
     }
     if (!m_db.isPostgres() && m_db.hasTrigramSearch()) {
-        m_db.run(QStringLiteral("INSERT INTO items_fts(items_fts, rowid, name) "
-                                "SELECT 'delete', id, name FROM items WHERE profile_id=? AND kind<3"),
-                 {m_profileId});
+        m_db.run(kUnindexNames, {m_profileId});
     }
-    m_db.run(QStringLiteral("DELETE FROM item_categories WHERE category_id IN "
-                            "(SELECT id FROM categories WHERE profile_id=?)"),
-             {m_profileId});
-    m_db.run(QStringLiteral("DELETE FROM categories WHERE profile_id=?"), {m_profileId});
-    m_db.run(keepPanelEpisodes ? QStringLiteral("DELETE FROM items WHERE profile_id=? AND kind IN (0,1)")
-                               : QStringLiteral("DELETE FROM items WHERE profile_id=? AND kind IN (0,1,3)"),
-             {m_profileId});
-    // Kept series step out of the dense positions until the source lists them again.
-    m_db.run(QStringLiteral("UPDATE items SET position=-id WHERE profile_id=? AND kind=2"), {m_profileId});
-    Query& q = m_db.run(QStringLiteral("SELECT external_id, id FROM items WHERE profile_id=? AND kind=2"),
-                        {m_profileId});
+    m_db.run(kDropLinks, {m_profileId});
+    m_db.run(kDropCategories, {m_profileId});
+    m_db.run(keepPanelEpisodes ? kDropListed : kDropListedAndEpisodes, {m_profileId});
+    m_db.run(kUnplaceSeries, {m_profileId});
+    Query& q = m_db.run(kSeriesIds, {m_profileId});
     while (q.next()) {
-        m_keptSeries.insert(q.value(0).toString(), q.value(1).toLongLong());
+        m_keptSeries.insert(q.value(SeriesExternalId).toString(), q.value(SeriesId).toLongLong());
     }
     q.finish();
 }
@@ -106,14 +163,13 @@ void CatalogueWriter::addCategory(int itemKind, const QString& externalId, const
         return;
     }
     if (m_pg) {
-        const qint64 id = m_db.scalar(QStringLiteral("SELECT nextval('categories_id_seq')")).toLongLong();
+        const qint64 id = m_db.scalar(kNextCategoryId).toLongLong();
         m_stagedCategories.append(StagedCategory{id, slot, externalId, name, m_categoryPositions[slot]++});
         categories.insert(externalId, Category{id, 0});
         return;
     }
     // Playlists name thousands of groups: the statement's own handle, not a query per group.
-    RawStatement& insert =
-        m_db.raw("INSERT INTO categories(profile_id, kind, external_id, name, position) VALUES(?,?,?,?,?)");
+    RawStatement& insert = m_db.raw(kInsertCategory);
     insert.integer(1, m_profileId);
     insert.text(2, categoryKindName(slot), false);
     insert.text(3, externalId, false);
@@ -249,7 +305,7 @@ qint64 CatalogueWriter::addItem(ItemRow& row) {
         return kept;
     }
     if (m_lastId < 0) {
-        m_lastId = m_db.scalar(QStringLiteral("SELECT coalesce(max(id), 0) FROM items")).toLongLong();
+        m_lastId = m_db.scalar(kLastItemId).toLongLong();
     }
     const qint64 id = ++m_lastId;
     m_pending.push_back(PendingItem{id, row.kind, m_positions[row.kind]++, row.externalId, row.name,
@@ -303,6 +359,7 @@ void CatalogueWriter::flushItems() {
                 sql += ')';
             }
             try {
+                // SQLite only (PostgreSQL imports go through COPY), so its dialect as built here.
                 m_insertBatch = std::make_unique<RawStatement>(m_db, sql.constData());
             } catch (const DbError&) {
                 // An SQLite built with a low limit on parameters: a row at a time.
@@ -359,7 +416,7 @@ void CatalogueWriter::writeLinks() {
     for (size_t r = 1; r < kRows; ++r) {
         sql += ",(?,?,?)";
     }
-    RawStatement batch(m_db, sql.constData());
+    RawStatement batch(m_db, sql.constData()); // SQLite only
     size_t i = 0;
     for (; i + kRows <= m_links.size(); i += kRows) {
         for (size_t r = 0; r < kRows; ++r) {
@@ -387,7 +444,7 @@ void CatalogueWriter::writeNameIndex() {
               [](const auto& a, const auto& b) { return a.first < b.first; });
     // One row to a statement: a multi-row INSERT into the virtual table is
     // gathered into a temporary table first, and takes twice as long.
-    RawStatement insert(m_db, "INSERT INTO items_fts(rowid, name) VALUES(?,?)");
+    RawStatement insert(m_db, kIndexName);
     for (const auto& [id, name] : m_indexNames) {
         insert.integer(1, id);
         insert.text(2, name, false);
@@ -400,7 +457,7 @@ void CatalogueWriter::writeNameIndex() {
 qint64 CatalogueWriter::nextItemId() {
     if (m_idPool.empty()) {
         // A round trip per thousand rows rather than per row.
-        Query& q = m_db.run(QStringLiteral("SELECT nextval('items_id_seq') FROM generate_series(1, 1000)"));
+        Query& q = m_db.run(kNextItemIds);
         while (q.next()) {
             m_idPool.push_back(q.value(0).toLongLong());
         }
@@ -452,15 +509,11 @@ void CatalogueWriter::finishPostgres() {
     // The swap: everything below is one short stretch at the end of the
     // import's transaction. Other writers of this profile (episode refreshes)
     // wait on its row; other profiles and accounts never do.
-    m_db.lockRow("profiles", m_profileId);
-    m_db.run(QStringLiteral("DELETE FROM item_categories WHERE category_id IN "
-                            "(SELECT id FROM categories WHERE profile_id=?)"),
-             {m_profileId});
-    m_db.run(QStringLiteral("DELETE FROM categories WHERE profile_id=?"), {m_profileId});
-    m_db.run(m_keepPanelEpisodes ? QStringLiteral("DELETE FROM items WHERE profile_id=? AND kind IN (0,1)")
-                                 : QStringLiteral("DELETE FROM items WHERE profile_id=? AND kind IN (0,1,3)"),
-             {m_profileId});
-    m_db.run(QStringLiteral("UPDATE items SET position=-id WHERE profile_id=? AND kind=2"), {m_profileId});
+    m_db.lockProfile(m_profileId);
+    m_db.run(kDropLinks, {m_profileId});
+    m_db.run(kDropCategories, {m_profileId});
+    m_db.run(m_keepPanelEpisodes ? kDropListed : kDropListedAndEpisodes, {m_profileId});
+    m_db.run(kUnplaceSeries, {m_profileId});
     if (!categories.isEmpty()) {
         m_db.pg().copyIn(
             "COPY categories(id, profile_id, kind, external_id, name, position, item_count) FROM STDIN",
@@ -488,32 +541,26 @@ void CatalogueWriter::finish() {
     }
     if (!m_keptSeries.isEmpty()) {
         // Series the source no longer lists, and their cached details.
-        m_db.run(QStringLiteral("DELETE FROM series_info WHERE series_id IN "
-                                "(SELECT id FROM items WHERE profile_id=? AND kind=2 AND position<0)"),
-                 {m_profileId});
-        m_db.run(QStringLiteral("DELETE FROM items WHERE profile_id=? AND kind=2 AND position<0"),
-                 {m_profileId});
+        m_db.run(kDropUnlistedSeriesInfo, {m_profileId});
+        m_db.run(kDropUnlistedSeries, {m_profileId});
         m_keptSeries.clear();
     }
     // Episodes whose series is gone (kept panel episodes are the only ones that can be).
-    m_db.run(QStringLiteral("DELETE FROM items WHERE profile_id=? AND kind=3 AND series_id NOT IN "
-                            "(SELECT id FROM items WHERE profile_id=? AND kind=2)"),
-             {m_profileId, m_profileId});
+    m_db.run(kDropOrphanEpisodes, {m_profileId, m_profileId});
     for (int slot = 0; slot < 3 && !m_pg; ++slot) {
         for (const Category& c : std::as_const(m_categories[slot])) {
-            RawStatement& count = m_db.raw("UPDATE categories SET item_count=? WHERE id=?");
+            RawStatement& count = m_db.raw(kCountCategory);
             count.integer(1, c.next);
             count.integer(2, c.rowId);
             count.exec();
         }
     }
     // Sources list categories that hold nothing; they would only be clutter.
-    m_db.run(QStringLiteral("DELETE FROM categories WHERE profile_id=? AND item_count=0"), {m_profileId});
+    m_db.run(kDropEmptyCategories, {m_profileId});
     if (m_ftsNames) {
         writeNameIndex();
     }
-    m_db.run(QStringLiteral("UPDATE profiles SET channels=?, movies=?, series=? WHERE id=?"),
-             {m_positions[KindLive], m_positions[KindMovie], m_positions[KindSeries], m_profileId});
+    m_db.run(kCounts, {m_positions[KindLive], m_positions[KindMovie], m_positions[KindSeries], m_profileId});
 }
 
 } // namespace solvane::server

@@ -2,6 +2,7 @@
 
 #include "store/Db.h"
 #include "store/RawStatement.h"
+#include "store/Sql.h"
 
 #include <QHash>
 #include <QList>
@@ -15,8 +16,6 @@
 #include <vector>
 
 namespace solvane::server {
-
-enum ItemKind { KindLive = 0, KindMovie = 1, KindSeries = 2, KindEpisode = 3 };
 
 QString categoryKindName(int itemKind); // "live", "movie", "series"
 

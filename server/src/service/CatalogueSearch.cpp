@@ -86,15 +86,28 @@ QByteArray foldForSearch(const QString& text) {
     return collapsed.toUtf8();
 }
 
+namespace {
+
+constexpr Sql kNames{"SELECT id, name FROM items WHERE profile_id=? AND kind=? ORDER BY position",
+                     "SELECT id, name FROM items WHERE profile_id=$1 AND kind=$2 ORDER BY position"};
+constexpr Sql kMemberships{
+    "SELECT l.item_id, l.category_id FROM item_categories l JOIN categories k ON k.id=l.category_id "
+    "WHERE k.profile_id=? AND k.kind=?",
+    "SELECT l.item_id, l.category_id FROM item_categories l JOIN categories k ON k.id=l.category_id "
+    "WHERE k.profile_id=$1 AND k.kind=$2"};
+
+} // namespace
+
 std::shared_ptr<const NameIndex> NameIndex::build(Db& db, qint64 profileId, int kind) {
     auto idx = std::make_shared<NameIndex>();
-    RawStatement& q = db.raw("SELECT id, name FROM items WHERE profile_id=? AND kind=? ORDER BY position");
+    enum { Id, Name };
+    RawStatement& q = db.raw(kNames);
     q.integer(1, profileId);
     q.integer(2, kind);
     while (q.step()) {
-        idx->m_ids.push_back(q.int64(0));
+        idx->m_ids.push_back(q.int64(Id));
         idx->m_starts.push_back(quint32(idx->m_text.size()));
-        const QByteArrayView name = q.utf8(1);
+        const QByteArrayView name = q.utf8(Name);
         if (isAscii(name)) {
             foldAscii(name, idx->m_text);
         } else {
@@ -118,16 +131,16 @@ std::shared_ptr<const NameIndex> NameIndex::build(Db& db, qint64 profileId, int 
     }
     std::sort(byId.begin(), byId.end());
     std::vector<std::pair<quint32, qint64>> links;
-    RawStatement& c = db.raw("SELECT l.item_id, l.category_id FROM item_categories l "
-                             "JOIN categories k ON k.id=l.category_id WHERE k.profile_id=? AND k.kind=?");
+    enum { ItemId, CategoryId };
+    RawStatement& c = db.raw(kMemberships);
     const QString kindText = categoryKindName(kind);
     c.integer(1, profileId);
     c.text(2, kindText, false);
     while (c.step()) {
-        const qint64 item = c.int64(0);
+        const qint64 item = c.int64(ItemId);
         const auto it = std::lower_bound(byId.begin(), byId.end(), std::make_pair(item, quint32(0)));
         if (it != byId.end() && it->first == item) {
-            links.emplace_back(it->second, c.int64(1));
+            links.emplace_back(it->second, c.int64(CategoryId));
         }
     }
     c.reset();

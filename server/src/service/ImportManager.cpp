@@ -6,6 +6,7 @@
 #include "service/CatalogueSearch.h"
 #include "service/PlaylistFiles.h"
 #include "store/Db.h"
+#include "store/ProfileStore.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -32,8 +33,8 @@ struct ImportFailure : std::runtime_error {
 
 // The profile may have been deleted while its source was downloading.
 bool stillWanted(Db& db, qint64 profileId) {
-    const QVariant status = db.scalar(QStringLiteral("SELECT status FROM profiles WHERE id=?"), {profileId});
-    return status.isValid() && status.toString() != QLatin1String("deleted");
+    const std::optional<QString> status = ProfileStore(db).status(profileId);
+    return status && *status != QLatin1String("deleted");
 }
 
 // Builds the profile's search indexes for the generation just imported, so the
@@ -41,17 +42,12 @@ bool stillWanted(Db& db, qint64 profileId) {
 void warmSearch(Db& db, const QString& dbPath, qint64 profileId) {
     try {
         CatalogueSearch::instance().forget(dbPath, profileId);
-        const qint64 generation =
-            db.scalar(QStringLiteral("SELECT import_generation FROM profiles WHERE id=?"), {profileId})
-                .toLongLong();
+        const qint64 generation = ProfileStore(db).generation(profileId);
         CatalogueSearch::instance().warm(db, dbPath, profileId, generation);
     } catch (const std::exception& e) {
         qCWarning(lcImport) << "search index of profile" << profileId << "not built:" << e.what();
     }
 }
-
-// Key space of the advisory locks that claim a profile's import.
-constexpr int kImportLockSpace = 7157;
 
 // One import of a profile at a time across every server process on a
 // PostgreSQL database: a session advisory lock on the profile, taken before the
@@ -62,7 +58,7 @@ class ImportClaim {
 public:
     ImportClaim(Db& db, qint64 profileId) : m_db(db), m_profileId(profileId) {
         if (m_db.isPostgres()) {
-            m_db.scalar(QStringLiteral("SELECT pg_advisory_lock(?, ?)"), {kImportLockSpace, profileId});
+            ProfileStore(m_db).claimImport(profileId);
         }
     }
     ~ImportClaim() {
@@ -70,7 +66,7 @@ public:
             return;
         }
         try {
-            m_db.scalar(QStringLiteral("SELECT pg_advisory_unlock(?, ?)"), {kImportLockSpace, m_profileId});
+            ProfileStore(m_db).releaseImport(m_profileId);
         } catch (...) {
         }
     }
@@ -138,8 +134,7 @@ void ImportManager::giveSlowTurn(qint64 accountId) {
 qint64 ImportManager::accountOf(qint64 profileId) {
     try {
         Db db(m_dbPath);
-        return db.scalar(QStringLiteral("SELECT account_id FROM profiles WHERE id=?"), {profileId})
-            .toLongLong();
+        return ProfileStore(db).accountOf(profileId);
     } catch (const std::exception& e) {
         qCWarning(lcImport) << "account of profile" << profileId << "not read:" << e.what();
         return 0;
@@ -247,22 +242,10 @@ void ImportManager::recoverInterrupted() {
     Db db(m_dbPath);
     // On PostgreSQL other processes may be importing right now: their claims
     // (advisory locks) mark the imports that are still alive.
-    db.run(
-        db.isPostgres()
-            ? QStringLiteral("UPDATE profiles SET status='error', import_state='failed', "
-                             "import_message='The server stopped during the import; refresh to try again.' "
-                             "WHERE import_state IN ('running','queued') AND status!='deleted' AND "
-                             "pg_try_advisory_xact_lock(7157, id::int)")
-            : QStringLiteral("UPDATE profiles SET status='error', import_state='failed', "
-                             "import_message='The server stopped during the import; refresh to try again.' "
-                             "WHERE import_state IN ('running','queued') AND status!='deleted'"));
+    ProfileStore store(db);
+    store.failInterruptedImports();
     // Profiles deleted while the server was down still need their rows purged.
-    Query& q = db.run(QStringLiteral("SELECT id FROM profiles WHERE status='deleted'"));
-    QList<qint64> deleted;
-    while (q.next()) {
-        deleted.append(q.value(0).toLongLong());
-    }
-    q.finish();
+    const QList<qint64> deleted = store.deletedProfiles();
     for (qint64 id : std::as_const(deleted)) {
         purgeProfile(id);
     }
@@ -280,15 +263,10 @@ void ImportManager::runPurge(qint64 profileId) {
         WriteTurn writing(db, m_writeLock);
         Transaction tx(db);
         CatalogueWriter::wipe(db, profileId);
-        Query& files =
-            db.run(QStringLiteral("SELECT uuid FROM playlist_files WHERE profile_id=?"), {profileId});
-        QStringList kept;
-        while (files.next()) {
-            kept.append(files.value(0).toString());
-        }
-        files.finish();
-        db.run(QStringLiteral("DELETE FROM playlist_files WHERE profile_id=?"), {profileId});
-        db.run(QStringLiteral("DELETE FROM profiles WHERE id=? AND status='deleted'"), {profileId});
+        ProfileStore profiles(db);
+        // Its playlist file goes once the rows are gone for good.
+        const QStringList kept = profiles.takePlaylistFiles(profileId);
+        profiles.purge(profileId);
         tx.commit();
         removePlaylistFiles(m_config, kept);
         CatalogueSearch::instance().forget(m_dbPath, profileId);
@@ -324,21 +302,17 @@ void ImportManager::runImport(qint64 profileId) {
     try {
         Db db(m_dbPath);
         ImportClaim claim(db, profileId);
-        Query& q = db.run(QStringLiteral("SELECT type, server_url, username, password_enc, m3u_url, status "
-                                         "FROM profiles WHERE id=?"),
-                          {profileId});
-        if (!q.next() || q.value(5).toString() == QLatin1String("deleted")) {
-            q.finish();
+        ProfileStore profiles(db);
+        const ProfileSource source = profiles.source(profileId);
+        if (source.type.isEmpty() || source.status == QLatin1String("deleted")) {
             finish(profileId);
             return;
         }
-        const QString type = q.value(0).toString();
-        XtreamSource xs{q.value(1).toString(), q.value(2).toString(), QString()};
-        const QByteArray sealed = q.value(3).toByteArray();
-        const QString m3uUrl = q.value(4).toString();
-        q.finish();
-        db.run(QStringLiteral("UPDATE profiles SET import_state='running', import_message=NULL WHERE id=?"),
-               {profileId});
+        const QString& type = source.type;
+        XtreamSource xs{source.serverUrl, source.username, QString()};
+        const QByteArray& sealed = source.sealedPassword;
+        const QString& m3uUrl = source.m3uUrl;
+        profiles.importRunning(profileId);
         // Readers see the count from the first entry on, and no longer once the
         // import has ended one way or the other.
         struct ProgressScope {
@@ -416,11 +390,7 @@ void ImportManager::runImport(qint64 profileId) {
                               .arg(st.movies)
                               .arg(st.series)
                               .arg(st.episodes);
-                db.run(QStringLiteral(
-                           "UPDATE profiles SET status='active', import_state='done', import_message=?, "
-                           "last_sync_at=?, import_generation=import_generation+1 WHERE id=? AND "
-                           "status!='deleted'"),
-                       {summary, nowIso(), profileId});
+                profiles.importDone(profileId, summary);
                 tx.commit();
                 qCInfo(lcImport).noquote() << "profile" << profileId << "imported:" << summary << "in"
                                            << timer.elapsed() << "ms (download" << fetchMs << "ms)";
@@ -473,11 +443,7 @@ void ImportManager::runImport(qint64 profileId) {
                               .arg(st.live)
                               .arg(st.movies)
                               .arg(st.series);
-                db.run(QStringLiteral(
-                           "UPDATE profiles SET status='active', import_state='done', import_message=?, "
-                           "last_sync_at=?, import_generation=import_generation+1 WHERE id=? AND "
-                           "status!='deleted'"),
-                       {summary, nowIso(), profileId});
+                profiles.importDone(profileId, summary);
                 tx.commit();
                 qCInfo(lcImport).noquote()
                     << "profile" << profileId << "imported:" << summary << "in" << timer.elapsed() << "ms";
@@ -495,16 +461,10 @@ void ImportManager::runImport(qint64 profileId) {
                 QStringLiteral("The source has more than %1 entries; this server accepts no more.")
                     .arg(m_config.maxImportEntries);
             qCWarning(lcImport).noquote() << "profile" << profileId << "import failed:" << message;
-            db.run(
-                QStringLiteral("UPDATE profiles SET status='error', import_state='failed', import_message=? "
-                               "WHERE id=? AND status!='deleted'"),
-                {message, profileId});
+            profiles.importFailed(profileId, message);
         } catch (const ImportFailure& f) {
             qCWarning(lcImport).noquote() << "profile" << profileId << "import failed:" << f.message;
-            db.run(
-                QStringLiteral("UPDATE profiles SET status='error', import_state='failed', import_message=? "
-                               "WHERE id=? AND status!='deleted'"),
-                {f.message, profileId});
+            profiles.importFailed(profileId, f.message);
         }
         if (imported) {
             // Once the import's own state is gone: the indexes reuse its memory
@@ -530,10 +490,7 @@ void ImportManager::runImport(qint64 profileId) {
         qCWarning(lcImport) << "import of profile" << profileId << "failed:" << e.what();
         try {
             Db db(m_dbPath);
-            db.run(
-                QStringLiteral("UPDATE profiles SET status='error', import_state='failed', import_message=? "
-                               "WHERE id=? AND status!='deleted'"),
-                {QStringLiteral("The import failed on the server."), profileId});
+            ProfileStore(db).importFailed(profileId, QStringLiteral("The import failed on the server."));
         } catch (...) {
         }
     }

@@ -1,7 +1,7 @@
 #include "service/StreamHeaders.h"
 
 #include "importers/m3u/M3uHeaders.h"
-#include "store/Db.h"
+#include "store/ProfileStore.h"
 
 namespace solvane::server {
 
@@ -19,18 +19,14 @@ QJsonObject streamHeaders(Db& db, qint64 profileId, const QJsonObject& e) {
     }
     // The user agent and referrer set on the profile stand in where the playlist names none:
     // the playlist knows its own streams better than a setting for all of them.
-    Query& h = db.run(QStringLiteral("SELECT user_agent, referrer FROM profile_headers WHERE profile_id=?"),
-                      {profileId});
-    if (h.next()) {
-        const std::pair<int, const char*> own[] = {{0, "User-Agent"}, {1, "Referer"}};
-        for (const auto& [column, header] : own) {
-            const QString value = m3u_headers::clean(h.value(column).toString());
-            if (!value.isEmpty() && !headers.contains(QLatin1String(header))) {
-                headers.insert(QLatin1String(header), value);
-            }
+    const ProfileHeaders own = ProfileStore(db).headers(profileId);
+    for (const auto& [value, header] :
+         {std::pair{&own.userAgent, "User-Agent"}, std::pair{&own.referrer, "Referer"}}) {
+        const QString clean = m3u_headers::clean(*value);
+        if (!clean.isEmpty() && !headers.contains(QLatin1String(header))) {
+            headers.insert(QLatin1String(header), clean);
         }
     }
-    h.finish();
     return headers;
 }
 

@@ -15,7 +15,7 @@
 namespace solvane::server {
 
 struct PgQuery {
-    QByteArray sql; // rewritten
+    QByteArray sql; // PostgreSQL's text
     QByteArray name;
     PgParams params;
     PgResult result;
@@ -25,12 +25,18 @@ struct Connection {
     Backend backend = Backend::Sqlite;
     QString name;
     std::unique_ptr<PgConnection> pg;
-    QHash<QString, Query*> statements;
+    QHash<QString, Query*> statements; // ad-hoc, by their SQLite text
+    QHash<const char*, Query*> native; // by the address of this dialect's text
     QHash<const char*, RawStatement*> raw;
-    ~Connection() {
+    void clearStatements() {
         qDeleteAll(statements);
+        statements.clear();
+        qDeleteAll(native);
+        native.clear();
         qDeleteAll(raw);
+        raw.clear();
     }
+    ~Connection() { clearStatements(); }
 };
 
 namespace {
@@ -57,10 +63,7 @@ struct ThreadConnections {
     }
     void closeAll() {
         for (Connection* c : std::as_const(byPath)) {
-            qDeleteAll(c->statements);
-            c->statements.clear();
-            qDeleteAll(c->raw);
-            c->raw.clear();
+            c->clearStatements();
             if (c->backend == Backend::Sqlite) {
                 {
                     QSqlDatabase db = QSqlDatabase::database(c->name, false);
@@ -171,29 +174,54 @@ Db::Db(const QString& location) {
     }
 }
 
-Query& Db::run(const QString& sql, const QVariantList& binds) {
-    Connection* c = m_conn;
-    auto it = c->statements.find(sql);
-    if (it == c->statements.end()) {
+struct QueryPrep {
+    static Query* sqlite(QSqlDatabase& db, const QString& sql) {
         auto q = std::make_unique<Query>();
-        if (m_pg) {
-            q->m_pg = std::make_unique<PgQuery>();
-            int params = 0;
-            q->m_pg->sql = pgDialect(sql.toUtf8(), &params);
-            q->m_pg->name = m_pg->prepare(q->m_pg->sql, params);
-            q->m_pg->params.resize(params);
-        } else {
-            q->m_sql = QSqlQuery(m_db);
-            q->m_sql.setForwardOnly(true);
-            if (!q->m_sql.prepare(sql)) {
-                throw DbError(QStringLiteral("prepare failed: %1 in %2")
-                                  .arg(q->m_sql.lastError().text(), sql)
-                                  .toStdString());
-            }
+        q->m_sql = QSqlQuery(db);
+        q->m_sql.setForwardOnly(true);
+        if (!q->m_sql.prepare(sql)) {
+            throw DbError(QStringLiteral("prepare failed: %1 in %2")
+                              .arg(q->m_sql.lastError().text(), sql)
+                              .toStdString());
         }
-        it = c->statements.insert(sql, q.release());
+        return q.release();
     }
-    Query& q = *it.value();
+
+    static Query* pg(PgConnection& pg, QByteArray pgSql, int params) {
+        auto q = std::make_unique<Query>();
+        q->m_pg = std::make_unique<PgQuery>();
+        q->m_pg->sql = std::move(pgSql);
+        q->m_pg->name = pg.prepare(q->m_pg->sql, params);
+        q->m_pg->params.resize(params);
+        return q.release();
+    }
+};
+
+Query& Db::run(const Sql& sql, const QVariantList& binds) {
+    const char* text = this->text(sql);
+    Query*& q = m_conn->native[text];
+    if (!q) {
+        q = m_pg ? QueryPrep::pg(*m_pg, QByteArray(text), pgParamCount(text))
+                 : QueryPrep::sqlite(m_db, QString::fromUtf8(text));
+    }
+    return execute(*q, binds, text);
+}
+
+Query& Db::run(const QString& sql, const QVariantList& binds) {
+    Query*& q = m_conn->statements[sql];
+    if (!q) {
+        if (m_pg) {
+            int params = 0;
+            QByteArray pgSql = pgPlaceholders(sql.toUtf8(), &params);
+            q = QueryPrep::pg(*m_pg, std::move(pgSql), params);
+        } else {
+            q = QueryPrep::sqlite(m_db, sql);
+        }
+    }
+    return execute(*q, binds, nullptr);
+}
+
+Query& Db::execute(Query& q, const QVariantList& binds, const char* text) {
     if (PgQuery* pq = q.m_pg.get()) {
         pq->result.reset();
         pq->params.clear();
@@ -209,15 +237,18 @@ Query& Db::run(const QString& sql, const QVariantList& binds) {
         s.bindValue(i, binds.at(i));
     }
     if (!s.exec()) {
-        throw DbError(QStringLiteral("query failed: %1 in %2").arg(s.lastError().text(), sql).toStdString());
+        throw DbError(QStringLiteral("query failed: %1 in %2")
+                          .arg(s.lastError().text(), text ? QString::fromUtf8(text) : s.lastQuery())
+                          .toStdString());
     }
     return q;
 }
 
-RawStatement& Db::raw(const char* sql) {
-    RawStatement*& st = m_conn->raw[sql];
+RawStatement& Db::raw(const Sql& sql) {
+    const char* text = this->text(sql);
+    RawStatement*& st = m_conn->raw[text];
     if (!st) {
-        st = new RawStatement(*this, sql);
+        st = new RawStatement(*this, text);
     }
     st->reset();
     return *st;
@@ -235,6 +266,16 @@ void Db::exec(const QString& sql) {
     }
 }
 
+QVariant Db::scalar(const Sql& sql, const QVariantList& binds) {
+    Query& q = run(sql, binds);
+    QVariant v;
+    if (q.next()) {
+        v = q.value(0);
+    }
+    q.finish();
+    return v;
+}
+
 QVariant Db::scalar(const QString& sql, const QVariantList& binds) {
     Query& q = run(sql, binds);
     QVariant v;
@@ -245,11 +286,12 @@ QVariant Db::scalar(const QString& sql, const QVariantList& binds) {
     return v;
 }
 
-void Db::lockRow(const char* table, qint64 id) {
+void Db::lockProfile(qint64 profileId) {
     if (!m_pg) {
         return;
     }
-    run(QStringLiteral("SELECT 1 FROM %1 WHERE id=? FOR UPDATE").arg(QLatin1String(table)), {id}).finish();
+    static constexpr Sql kLock{"", "SELECT 1 FROM profiles WHERE id=$1 FOR UPDATE"};
+    run(kLock, {profileId}).finish();
 }
 
 void Db::begin() {
@@ -266,6 +308,9 @@ void Db::begin() {
 void Db::commit() {
     // A statement left mid-result would make COMMIT fail.
     for (Query* q : std::as_const(m_conn->statements)) {
+        q->finish();
+    }
+    for (Query* q : std::as_const(m_conn->native)) {
         q->finish();
     }
     for (RawStatement* r : std::as_const(m_conn->raw)) {
@@ -361,8 +406,9 @@ void Db::migrate(const QString& location) {
             for (const char* stmt : db.isPostgres() ? m.postgres : m.sqlite) {
                 db.exec(QString::fromUtf8(stmt));
             }
-            db.run(QStringLiteral("INSERT INTO schema_migrations(version, applied_at) VALUES(?,?)"),
-                   {v, nowIso()});
+            static constexpr Sql kApplied{"INSERT INTO schema_migrations(version, applied_at) VALUES(?,?)",
+                                          "INSERT INTO schema_migrations(version, applied_at) VALUES($1,$2)"};
+            db.run(kApplied, {v, nowIso()});
         }
         db.commit();
     } catch (...) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/Sql.h"
+
 #include <QByteArray>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -41,6 +43,7 @@ public:
 
 private:
     friend class Db;
+    friend struct QueryPrep;
     QSqlQuery m_sql;
     std::unique_ptr<PgQuery> m_pg;
 };
@@ -54,9 +57,10 @@ enum class Backend { Sqlite, Postgres };
 // its own connection; SQLite in WAL mode lets them read side by side, and
 // PostgreSQL serves any number of them from any number of processes.
 //
-// The SQL handed to run() and raw() is SQLite's with `?`/`?N` parameters; on
-// PostgreSQL it is rewritten once per statement (parameters, INSERT OR IGNORE,
-// RETURNING id for lastInsertId(), group_concat, case-insensitive LIKE).
+// The service's statements come in both dialects (store/Sql.h) and run as
+// written. The QString forms take SQLite's text with `?` parameters and are for
+// ad-hoc statements (tests, tools): on PostgreSQL their parameters become `$n`,
+// and nothing else is changed.
 class Db {
 public:
     explicit Db(const QString& location);
@@ -73,19 +77,23 @@ public:
     // A prepared statement from the cache, bound with `binds` (in order) and run.
     // Throws DbError on failure. The reference stays valid until the next call
     // with the same SQL on this thread.
+    Query& run(const Sql& sql, const QVariantList& binds = {});
     Query& run(const QString& sql, const QVariantList& binds = {});
     // A cached statement on the driver's own handle, reset and ready to bind. For
     // the hot request paths, where QSqlQuery's QVariant traffic dominates.
-    RawStatement& raw(const char* sql);
+    RawStatement& raw(const Sql& sql);
     // Runs an unprepared statement (schema, settings).
     void exec(const QString& sql);
     // First column of the first row, or an invalid variant.
+    QVariant scalar(const Sql& sql, const QVariantList& binds = {});
     QVariant scalar(const QString& sql, const QVariantList& binds = {});
+    // This database's text of `sql`.
+    const char* text(const Sql& sql) const { return m_pg ? sql.postgres : sql.sqlite; }
     qint64 lastInsertId(Query& q) const { return q.lastInsertId().toLongLong(); }
 
-    // Locks a row until the transaction ends (PostgreSQL). On SQLite the write
+    // Locks a profile's row until the transaction ends (PostgreSQL). On SQLite the write
     // transaction already excludes every other writer, so nothing to do.
-    void lockRow(const char* table, qint64 id);
+    void lockProfile(qint64 profileId);
 
     void begin();
     void commit();
@@ -106,6 +114,8 @@ public:
     static int openConnections();
 
 private:
+    Query& execute(Query& q, const QVariantList& binds, const char* text);
+
     Connection* m_conn = nullptr;
     Backend m_backend = Backend::Sqlite;
     QSqlDatabase m_db;

@@ -14,91 +14,58 @@ namespace {
 constexpr Oid kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kFloat4 = 700, kFloat8 = 701,
               kNumeric = 1700;
 
-bool startsWithWord(const QByteArray& s, int at, const char* word) {
-    const int n = int(qstrlen(word));
-    if (at + n > s.size() || qstrnicmp(s.constData() + at, word, n) != 0) {
-        return false;
-    }
-    const auto boundary = [](char c) { return !(std::isalnum(uchar(c)) || c == '_'); };
-    return (at == 0 || boundary(s.at(at - 1))) && (at + n == s.size() || boundary(s.at(at + n)));
-}
-
-// Tables whose rows have a generated `id`.
-const char* const kIdTables[] = {"accounts", "devices",       "profiles", "categories",
-                                 "items",    "notifications", "pairings"};
-
 } // namespace
 
-QByteArray pgDialect(const QByteArray& in, int* paramCount) {
+QByteArray pgPlaceholders(const QByteArray& in, int* paramCount) {
     QByteArray out;
-    out.reserve(in.size() + 32);
+    out.reserve(in.size() + 16);
     int next = 0;
     int maxParam = 0;
-    bool orIgnore = false;
     bool quoted = false;
     for (int i = 0; i < in.size(); ++i) {
         const char c = in.at(i);
         if (c == '\'') {
             quoted = !quoted;
+        }
+        if (quoted || c != '?') {
             out += c;
             continue;
         }
-        if (quoted) {
-            out += c;
-            continue;
+        int j = i + 1;
+        int n = 0;
+        while (j < in.size() && std::isdigit(uchar(in.at(j)))) {
+            n = n * 10 + (in.at(j) - '0');
+            ++j;
         }
-        if (c == '?') {
-            int j = i + 1;
-            int n = 0;
-            while (j < in.size() && std::isdigit(uchar(in.at(j)))) {
-                n = n * 10 + (in.at(j) - '0');
-                ++j;
-            }
-            if (j == i + 1) {
-                n = ++next;
-            }
-            maxParam = qMax(maxParam, n);
-            out += '$';
-            out += QByteArray::number(n);
-            i = j - 1;
-            continue;
+        if (j == i + 1) {
+            n = ++next;
         }
-        if (startsWithWord(in, i, "INSERT OR IGNORE")) {
-            out += "INSERT";
-            i += int(qstrlen("INSERT OR IGNORE")) - 1;
-            orIgnore = true;
-            continue;
-        }
-        if (startsWithWord(in, i, "group_concat")) {
-            out += "string_agg";
-            i += int(qstrlen("group_concat")) - 1;
-            continue;
-        }
-        if (startsWithWord(in, i, "LIKE")) {
-            out += "ILIKE";
-            i += 3;
-            continue;
-        }
-        out += c;
-    }
-    if (orIgnore) {
-        out += " ON CONFLICT DO NOTHING";
-    }
-    const QByteArray head = out.trimmed().left(64).toLower();
-    if (head.startsWith("insert into ") && !out.toLower().contains(" returning ")) {
-        const QByteArray rest = head.mid(12);
-        for (const char* t : kIdTables) {
-            const int n = int(qstrlen(t));
-            if (rest.startsWith(t) && (rest.size() == n || rest.at(n) == '(' || rest.at(n) == ' ')) {
-                out += " RETURNING id";
-                break;
-            }
-        }
+        maxParam = qMax(maxParam, n);
+        out += '$';
+        out += QByteArray::number(n);
+        i = j - 1;
     }
     if (paramCount) {
         *paramCount = maxParam;
     }
     return out;
+}
+
+int pgParamCount(const char* sql) {
+    int highest = 0;
+    bool quoted = false;
+    for (const char* p = sql; *p; ++p) {
+        if (*p == '\'') {
+            quoted = !quoted;
+        } else if (!quoted && *p == '$' && std::isdigit(uchar(p[1]))) {
+            int n = 0;
+            while (std::isdigit(uchar(p[1]))) {
+                n = n * 10 + (*++p - '0');
+            }
+            highest = qMax(highest, n);
+        }
+    }
+    return highest;
 }
 
 void PgParams::resize(int n) {

@@ -13,13 +13,14 @@ struct pg_result;
 
 namespace solvane::server {
 
-// The SQLite dialect the server writes, rewritten for PostgreSQL: `?` and `?N`
-// become `$N` (outside quotes), INSERT OR IGNORE becomes ON CONFLICT DO
-// NOTHING, an INSERT into a table with an `id` gets RETURNING id (so the new
-// row's id can be read back), group_concat becomes string_agg and LIKE becomes
-// ILIKE (SQLite's LIKE ignores case). `paramCount` receives the number of
-// parameters.
-QByteArray pgDialect(const QByteArray& sql, int* paramCount = nullptr);
+// An ad-hoc statement (tests, tools) with SQLite's `?`/`?N` parameters, given
+// PostgreSQL's `$N` ones (outside quotes); nothing else of it changes. The
+// service's own statements are written for each database (store/Sql.h).
+QByteArray pgPlaceholders(const QByteArray& sql, int* paramCount = nullptr);
+
+// The number of parameters of a statement written for PostgreSQL: its highest
+// `$n` outside quotes.
+int pgParamCount(const char* sql);
 
 // Parameters of one execution, in text form (bytea in binary form).
 struct PgParams {
@@ -74,7 +75,7 @@ public:
     PgConnection& operator=(const PgConnection&) = delete;
 
     pg_conn* handle() const { return m_conn; }
-    // Name of the prepared statement for this (already rewritten) SQL.
+    // Name of the prepared statement for this SQL (PostgreSQL's dialect).
     QByteArray prepare(const QByteArray& pgSql, int paramCount);
     // Runs a prepared statement; throws DbError on failure.
     pg_result* execPrepared(const QByteArray& name, const PgParams& params, const QByteArray& sqlForErrors);

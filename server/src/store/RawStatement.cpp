@@ -28,8 +28,8 @@ RawStatement::RawStatement(Db& db, const char* sql) {
     if (db.isPostgres()) {
         m_pg = std::make_unique<PgStatement>();
         m_pg->conn = &db.pg();
-        int params = 0;
-        m_pg->sql = pgDialect(QByteArray(sql), &params);
+        m_pg->sql = QByteArray(sql);
+        const int params = pgParamCount(sql);
         m_pg->name = m_pg->conn->prepare(m_pg->sql, params);
         m_pg->params.resize(params);
         return;
@@ -43,6 +43,8 @@ RawStatement::RawStatement(Db& db, const char* sql) {
         throw DbError(std::string("prepare failed: ") + sqlite3_errmsg(m_db) + " in " + sql);
     }
 }
+
+RawStatement::RawStatement(Db& db, const Sql& sql) : RawStatement(db, db.text(sql)) {}
 
 RawStatement::~RawStatement() {
     if (m_stmt) {

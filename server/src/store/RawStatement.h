@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/Sql.h"
+
 #include <QByteArrayView>
 #include <QString>
 #include <QVariant>
@@ -15,12 +17,14 @@ namespace solvane::server {
 class Db;
 struct PgStatement;
 
-// A prepared statement on the connection's own handle (SQLite's, or libpq's
-// with the statement rewritten for PostgreSQL), for the hot paths where
-// QSqlQuery's per-value overhead would dominate.
+// A prepared statement on the connection's own handle (SQLite's, or libpq's),
+// for the hot paths where QSqlQuery's per-value overhead would dominate.
 class RawStatement {
 public:
+    // `sql` in this database's dialect.
     RawStatement(Db& db, const char* sql);
+    // This database's text of `sql`.
+    RawStatement(Db& db, const Sql& sql);
     ~RawStatement();
     RawStatement(const RawStatement&) = delete;
     RawStatement& operator=(const RawStatement&) = delete;

@@ -8,11 +8,23 @@ namespace solvane::server {
 
 namespace {
 
-qint64 currentMinute() {
-    return QDateTime::currentSecsSinceEpoch() / 60;
-}
+// The windows in the shared database serve PostgreSQL only (several processes).
+constexpr Sql kHit{nullptr,
+                   "INSERT INTO rate_windows(key, minute, count) VALUES($1,$2,1) ON CONFLICT(key, minute) DO "
+                   "UPDATE SET count=rate_windows.count+1 RETURNING count"};
+constexpr Sql kForgetOld{nullptr, "DELETE FROM rate_windows WHERE minute<$1"};
+constexpr Sql kCount{nullptr, "SELECT count FROM rate_windows WHERE key=$1 AND minute=$2"};
+constexpr Sql kForgetAll{nullptr, "DELETE FROM rate_windows"};
 
 } // namespace
+
+qint64 RateLimiter::currentMinute() const {
+    return (m_clock ? m_clock() : QDateTime::currentSecsSinceEpoch()) / 60;
+}
+
+void RateLimiter::setClock(std::function<qint64()> secondsNow) {
+    m_clock = std::move(secondsNow);
+}
 
 void RateLimiter::useDatabase(const QString& location) {
     // A connection of its own (another address, so another connection per
@@ -29,15 +41,10 @@ bool RateLimiter::hit(const QString& key, int perMinute) {
     const qint64 minute = currentMinute();
     if (!m_database.isEmpty()) {
         Db db(m_database);
-        const qint64 count =
-            db.scalar(QStringLiteral("INSERT INTO rate_windows(key, minute, count) VALUES(?,?,1) "
-                                     "ON CONFLICT(key, minute) DO UPDATE SET count=rate_windows.count+1 "
-                                     "RETURNING count"),
-                      {key, minute})
-                .toLongLong();
+        const qint64 count = db.scalar(kHit, {key, minute}).toLongLong();
         if (count == 1 && key.size() % 16 == int(minute % 16)) {
             // Now and then, the windows that are over.
-            db.run(QStringLiteral("DELETE FROM rate_windows WHERE minute<?"), {minute - 1});
+            db.run(kForgetOld, {minute - 1});
         }
         return count <= perMinute;
     }
@@ -61,9 +68,7 @@ bool RateLimiter::exhausted(const QString& key, int perMinute) const {
     }
     if (!m_database.isEmpty()) {
         Db db(m_database);
-        return db.scalar(QStringLiteral("SELECT count FROM rate_windows WHERE key=? AND minute=?"),
-                         {key, currentMinute()})
-                   .toLongLong() >= perMinute;
+        return db.scalar(kCount, {key, currentMinute()}).toLongLong() >= perMinute;
     }
     std::lock_guard lock(m_mutex);
     const auto it = m_windows.constFind(key);
@@ -76,7 +81,7 @@ int RateLimiter::retryAfterSeconds() {
 
 void RateLimiter::clear() {
     if (!m_database.isEmpty()) {
-        Db(m_database).run(QStringLiteral("DELETE FROM rate_windows"));
+        Db(m_database).run(kForgetAll);
     }
     std::lock_guard lock(m_mutex);
     m_windows.clear();

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QString>
 
+#include <functional>
 #include <mutex>
 
 namespace solvane::server {
@@ -28,8 +29,14 @@ public:
     static int retryAfterSeconds();
     // Tests: forget everything.
     void clear();
+    // Tests: the clock the windows are counted by (seconds since the epoch), so
+    // a test's counts never straddle two minutes. Set before serving.
+    void setClock(std::function<qint64()> secondsNow);
 
 private:
+    qint64 currentMinute() const;
+
+    std::function<qint64()> m_clock;
     struct Window {
         qint64 minute = 0;
         int count = 0;

@@ -3,57 +3,86 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.impl
 
-// A white button of the player's overlay: a theme icon (icon.name) or a glyph, with an
-// optional small caption (10, 30).
+// A white button of the player's overlay: an icon of the desktop's theme by its freedesktop
+// name (icon.name), or a short text where a value says more than a picture ("1.5×"), with an
+// optional caption under the icon ("10"). `label` says what a click does: its tool tip and its
+// name for screen readers.
 AbstractButton {
     id: root
 
-    property string glyph
     property string caption
     property string label
     property real iconSize: 28
+    // Off while what it opened is up (its menu), which the tip would cover.
+    property bool tipAllowed: true
 
-    implicitWidth: iconSize + 16
-    implicitHeight: iconSize + 16
+    readonly property bool hasIcon: root.icon.name.length > 0
+
+    implicitWidth: Math.max(root.hasIcon ? root.iconSize : textItem.implicitWidth + 8, captionItem.implicitWidth) + 16
+    implicitHeight: root.iconSize + 16 + (captionItem.visible ? captionItem.implicitHeight : 0)
     Accessible.name: root.label
     ToolTip.text: root.label
-    ToolTip.visible: hovered && root.label.length > 0
-    ToolTip.delay: 800
+    // By the pointer after a moment; at once for the keyboard, which has no other hint.
+    ToolTip.visible: (root.hovered || root.visualFocus) && root.label.length > 0 && root.tipAllowed
+    ToolTip.delay: root.visualFocus ? 0 : 600
+    padding: 0
     hoverEnabled: true
-    // The player's keys go to the player, never to the last button clicked.
-    focusPolicy: Qt.NoFocus
+    // Tab reaches it; a click leaves the keys with the player, never with the last button.
+    focusPolicy: Qt.TabFocus
+    Keys.onReturnPressed: root.clicked()
+    Keys.onEnterPressed: root.clicked()
 
     contentItem: Item {
-        // An icon of the desktop's theme, by its freedesktop name, when one is given.
+        opacity: root.enabled ? 1 : 0.4
+
         IconImage {
-            anchors.centerIn: parent
-            visible: root.icon.name.length > 0
+            id: iconItem
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: 8
+            visible: root.hasIcon
             name: root.icon.name
             color: "white"
-            sourceSize.width: root.iconSize * 0.8
-            sourceSize.height: root.iconSize * 0.8
+            sourceSize.width: root.iconSize
+            sourceSize.height: root.iconSize
             opacity: root.pressed ? 0.6 : 1
         }
         Text {
+            id: textItem
             anchors.centerIn: parent
+            visible: !root.hasIcon
             textFormat: Text.PlainText
-            text: root.glyph
+            text: root.text
             color: "white"
-            font.pixelSize: root.iconSize * 0.8
+            font.pixelSize: root.iconSize * 0.6
+            font.bold: true
             opacity: root.pressed ? 0.6 : 1
         }
         Text {
-            anchors.centerIn: parent
+            id: captionItem
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.top: iconItem.bottom
             visible: root.caption.length > 0
             textFormat: Text.PlainText
             text: root.caption
             color: "white"
-            font.pixelSize: root.iconSize * 0.26
+            font.pixelSize: 14
             font.bold: true
         }
     }
     background: Rectangle {
-        radius: width / 2
-        color: root.hovered ? Qt.rgba(1, 1, 1, 0.12) : "transparent"
+        radius: Math.min(width, height) / 2
+        color: root.pressed ? Qt.rgba(1, 1, 1, 0.2) : root.hovered ? Qt.rgba(1, 1, 1, 0.12) : "transparent"
+
+        // The keyboard's place: a ring apart from the hover shade.
+        Rectangle {
+            objectName: "focusRing"
+            anchors.fill: parent
+            anchors.margins: -2
+            visible: root.visualFocus
+            radius: Math.min(width, height) / 2
+            color: "transparent"
+            border.width: 2
+            border.color: "white"
+        }
     }
 }

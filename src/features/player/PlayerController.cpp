@@ -1,5 +1,6 @@
 #include "features/player/PlayerController.h"
 
+#include "features/player/ExternalPlayer.h"
 #include "features/player/MprisBridge.h"
 
 #include "lib/core/localization/Translations.h"
@@ -22,6 +23,9 @@ namespace solvane {
 
 PlayerController::PlayerController(QObject* parent) : ScreenController(ServiceContainer::current(), parent) {
     m_hideTimer.setSingleShot(true);
+    m_noticeTimer.setSingleShot(true);
+    connect(&m_noticeTimer, &QTimer::timeout, this, [this] { showNotice({}); });
+    connect(&m_options, &PlaybackOptions::changed, this, &PlayerController::optionsChanged);
     connect(&m_timeline, &Timeline::positionChanged, this, &PlayerController::positionChanged);
     connect(&m_timeline, &Timeline::durationChanged, this, &PlayerController::durationChanged);
     connect(&m_volume, &VolumeControl::changed, this, &PlayerController::volumeChanged);
@@ -45,7 +49,7 @@ PlayerController::PlayerController(QObject* parent) : ScreenController(ServiceCo
     });
     connect(&m_tracks, &TrackPicker::closed, this, &PlayerController::pickerClosed);
     connect(&m_hideTimer, &QTimer::timeout, this, [this] {
-        if (m_playing) {
+        if (m_playing && !m_controlsHeld) {
             setControlsVisible(false); // paused: the controls stay
         }
     });
@@ -101,12 +105,14 @@ QString PlayerController::heading() const {
 }
 
 void PlayerController::retranslate() {
-    // The heading, the volume, the programme's times and the subtitles' delay and size are
-    // composed on read.
+    // The heading, the volume, the programme's times, the subtitles' delay and size and the
+    // menus are composed on read.
     emit titleChanged();
     emit volumeChanged();
     emit programmesChanged();
     emit subtitleStyleChanged();
+    emit optionsChanged();
+    findExternalPlayers();
 }
 
 void PlayerController::start() {
@@ -124,6 +130,7 @@ void PlayerController::start() {
     }
     m_timings = m_services->timings();
     m_hideTimer.setInterval(m_timings.overlayHide);
+    m_noticeTimer.setInterval(m_timings.overlayHide);
     m_volume.setShowTime(m_timings.overlayHide);
     try {
         m_engine = m_services->createEngine();
@@ -137,6 +144,8 @@ void PlayerController::start() {
     engine->setLive(isLive());
     m_volume.attach(engine);
     m_timeline.attach(engine);
+    m_options.setSpeedAllowed(!isLive());
+    m_options.attach(engine);
     connect(engine, &MediaPlayerEngine::playingChanged, this, [this](bool playing) {
         if (playing != m_playing) {
             m_playing = playing;
@@ -161,14 +170,9 @@ void PlayerController::start() {
     // A file of one's own reports to no one; this device keeps where it stopped.
     connect(m_progress.get(), &ProgressReporter::fileProgress, this,
             [this](qint64 position, qint64 duration) { m_memory.savePosition(position, duration); });
-    // The end of a film or a file: it stays on its last picture with the controls up, to
-    // play again or leave.
-    connect(engine, &MediaPlayerEngine::completed, this, [this] {
-        m_progress->finished();
-        setControlsVisible(true);
-        m_hideTimer.stop();
-    });
+    connect(engine, &MediaPlayerEngine::completed, this, &PlayerController::onCompleted);
     m_starter = std::make_unique<StreamStarter>(m_services, engine);
+    connect(m_starter.get(), &StreamStarter::sourceChanged, this, &PlayerController::externalPlayersChanged);
     connect(m_starter.get(), &StreamStarter::busyChanged, this, &PlayerController::retryingChanged);
     connect(m_starter.get(), &StreamStarter::started, this, &PlayerController::onStarted);
     connect(m_starter.get(), &StreamStarter::failed, this, &PlayerController::setErrorText);
@@ -216,6 +220,17 @@ void PlayerController::applyPreferences() {
     }
 }
 
+void PlayerController::onCompleted() {
+    m_progress->finished();
+    if (m_prefs.values().leaveAtEnd) {
+        leave();
+        return;
+    }
+    // It stays on its last picture with the controls up, to play again or leave.
+    setControlsVisible(true);
+    m_hideTimer.stop();
+}
+
 void PlayerController::onStarted() {
     setErrorText({}); // a retry that worked
     setStarted(true);
@@ -243,6 +258,7 @@ void PlayerController::close() {
         return;
     }
     m_hideTimer.stop();
+    m_noticeTimer.stop();
     m_volume.stop();
     m_nowNext.stop();
     m_progressTick.stop();
@@ -297,6 +313,11 @@ void PlayerController::showControls() {
     scheduleHide();
 }
 
+void PlayerController::holdControls(bool held) {
+    m_controlsHeld = held;
+    showControls();
+}
+
 void PlayerController::playOrPause() {
     if (m_engine && !m_closed) {
         m_engine->playOrPause();
@@ -319,6 +340,100 @@ void PlayerController::seekTo(int seconds) {
 void PlayerController::changeVolume(int delta) {
     if (m_engine && !m_closed) {
         m_volume.change(delta);
+    }
+}
+
+void PlayerController::setVolume(int volume) {
+    if (m_engine && !m_closed) {
+        m_volume.set(volume);
+    }
+}
+
+void PlayerController::setSpeed(double factor) {
+    if (m_engine && !m_closed) {
+        m_options.setSpeed(factor);
+        showControls();
+    }
+}
+
+void PlayerController::setPictureShape(int shape) {
+    if (m_engine && !m_closed && shape >= int(PictureShape::Fit) && shape <= int(PictureShape::Standard)) {
+        m_options.setPictureShape(PictureShape(shape));
+        showControls();
+    }
+}
+
+QString PlayerController::seekStepText() const {
+    return Translations::locale().toString(player_keys::seekSeconds);
+}
+
+QString PlayerController::timeAt(double fraction) const {
+    if (duration() < 1 || !std::isfinite(fraction)) {
+        return {};
+    }
+    return Timeline::formatTime(qRound64(std::clamp(fraction, 0.0, 1.0) * duration()));
+}
+
+QVariantList PlayerController::externalPlayers() const {
+    return canOpenExternally() ? m_externalPlayers : QVariantList();
+}
+
+bool PlayerController::canOpenExternally() const {
+    return !m_closed && m_starter && !m_starter->source().url.isEmpty();
+}
+
+void PlayerController::findExternalPlayers() {
+    QVariantList found;
+    for (const external_player::Choice& choice : external_player::available()) {
+        const QString label =
+            choice.kind == external_player::Kind::Desktop
+                ? QCoreApplication::translate("PlayerController", "Open in the default application")
+                : QCoreApplication::translate("PlayerController", "Open in %1")
+                      .arg(external_player::nameOf(choice.kind));
+        found.push_back(QVariantMap{{QStringLiteral("id"), external_player::idOf(choice.kind)},
+                                    {QStringLiteral("label"), label}});
+    }
+    if (found != m_externalPlayers) {
+        m_externalPlayers = found;
+        emit externalPlayersChanged();
+    }
+}
+
+void PlayerController::openExternally(const QString& id) {
+    if (!canOpenExternally()) {
+        return;
+    }
+    const std::optional<external_player::Choice> choice = external_player::find(id);
+    if (!choice) {
+        findExternalPlayers(); // it has gone since the menu was filled
+        showNotice(QCoreApplication::translate("PlayerController", "That player is no longer installed."));
+        return;
+    }
+    const StreamSource source = m_starter->source();
+    const QString name = external_player::nameOf(choice->kind);
+    if (!external_player::open(*choice, source.url, source.headers)) {
+        showNotice(
+            choice->kind == external_player::Kind::Desktop
+                ? QCoreApplication::translate("PlayerController", "No application opens this stream.")
+                : QCoreApplication::translate("PlayerController", "%1 could not be started.").arg(name));
+        return;
+    }
+    // One of them plays: the other would only compete for the sound and the network.
+    if (m_playing) {
+        m_engine->pause();
+    }
+    showNotice(choice->kind == external_player::Kind::Desktop
+                   ? QCoreApplication::translate("PlayerController", "Opened in the default application.")
+                   : QCoreApplication::translate("PlayerController", "Opened in %1.").arg(name));
+}
+
+void PlayerController::showNotice(const QString& text) {
+    if (!text.isEmpty()) {
+        m_noticeTimer.start();
+    }
+    if (text != m_notice) {
+        m_notice = text;
+        emit noticeChanged();
     }
 }
 

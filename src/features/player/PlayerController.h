@@ -3,6 +3,7 @@
 #include "features/player/ChannelListModel.h"
 #include "features/player/ChannelRing.h"
 #include "features/player/NowNextTicker.h"
+#include "features/player/PlaybackOptions.h"
 #include "features/player/PlaybackServices.h"
 #include "features/player/PlayerKeyMap.h"
 #include "features/player/PlayerPreferences.h"
@@ -43,6 +44,8 @@ class MprisBridge;
 //  - Timeline mirrors the position and length and seeks within them;
 //  - VolumeControl holds the volume, muting and its indicator;
 //  - TrackPicker fills the audio and subtitle pickers (TracksModel) and asks for their sheet;
+//  - PlaybackOptions holds the speed and the picture's shape;
+//  - external_player (ExternalPlayer.h) hands the stream to another program;
 //  - MprisBridge answers the desktop's media keys and widgets while the screen plays.
 // It reaches the rest of the program only through PlaybackServices, so it needs no service
 // container of its own.
@@ -70,6 +73,23 @@ class PlayerController : public solvane::ScreenController {
     Q_PROPERTY(bool muted READ isMuted NOTIFY volumeChanged)
     Q_PROPERTY(QString volumeText READ volumeText NOTIFY volumeChanged)
     Q_PROPERTY(bool volumeShown READ volumeShown NOTIFY volumeShownChanged)
+    // Playback speed: files and films only.
+    Q_PROPERTY(bool canChangeSpeed READ canChangeSpeed NOTIFY extraChanged)
+    Q_PROPERTY(double speed READ speed NOTIFY optionsChanged)
+    Q_PROPERTY(QString speedText READ speedText NOTIFY optionsChanged)
+    // The menus' rows: {value, label} maps.
+    Q_PROPERTY(QVariantList speedChoices READ speedChoices NOTIFY optionsChanged)
+    Q_PROPERTY(int pictureShape READ pictureShapeValue NOTIFY optionsChanged)
+    Q_PROPERTY(QString pictureShapeText READ pictureShapeText NOTIFY optionsChanged)
+    Q_PROPERTY(QVariantList pictureShapeChoices READ pictureShapeChoices NOTIFY optionsChanged)
+    // How far the seek buttons go, in the display language's digits ("10").
+    Q_PROPERTY(QString seekStepText READ seekStepText NOTIFY optionsChanged)
+    // The programs the stream can be handed to, as findExternalPlayers() last found them:
+    // {id, label} maps. Only while a stream address is known (canOpenExternally).
+    Q_PROPERTY(QVariantList externalPlayers READ externalPlayers NOTIFY externalPlayersChanged)
+    Q_PROPERTY(bool canOpenExternally READ canOpenExternally NOTIFY externalPlayersChanged)
+    // A short message on what the last action did ("Opened in VLC"); empty when none.
+    Q_PROPERTY(QString notice READ notice NOTIFY noticeChanged)
     // What the screen wants of its window; the view applies it and reports changes the
     // desktop made by itself through setFullScreen().
     Q_PROPERTY(bool fullScreen READ isFullScreen WRITE setFullScreen NOTIFY fullScreenChanged)
@@ -156,6 +176,18 @@ public:
     QString volumeText() const { return m_volume.text(); }
     bool volumeShown() const { return m_volume.isShown(); }
     bool isFullScreen() const { return m_fullScreen; }
+    bool canChangeSpeed() const { return !isLive(); }
+    double speed() const { return m_options.speed(); }
+    QString speedText() const { return PlaybackOptions::speedText(m_options.speed()); }
+    QVariantList speedChoices() const { return PlaybackOptions::speedChoices(); }
+    PictureShape pictureShape() const { return m_options.pictureShape(); }
+    int pictureShapeValue() const { return int(m_options.pictureShape()); }
+    QString pictureShapeText() const { return PlaybackOptions::shapeText(m_options.pictureShape()); }
+    QVariantList pictureShapeChoices() const { return PlaybackOptions::shapeChoices(); }
+    QString seekStepText() const;
+    QVariantList externalPlayers() const;
+    bool canOpenExternally() const;
+    QString notice() const { return m_notice; }
     // The user's choice, or the desktop's: both are kept for the next screen.
     void setFullScreen(bool fullScreen);
 
@@ -190,14 +222,29 @@ public:
     Q_INVOKABLE void toggleControls();
     // Shows the controls and starts their hide delay again (a key, a mouse move).
     Q_INVOKABLE void showControls();
+    // A menu of the overlay is open: the controls stay until it closes, then hide as usual.
+    Q_INVOKABLE void holdControls(bool held);
     Q_INVOKABLE void playOrPause();
-    Q_INVOKABLE void rewind() { seekBy(-10); }
-    Q_INVOKABLE void forward() { seekBy(30); }
+    Q_INVOKABLE void rewind() { seekBy(-player_keys::seekSeconds); }
+    Q_INVOKABLE void forward() { seekBy(player_keys::seekSeconds); }
     // Relative to where playback is, kept within the media; live channels do not seek.
     Q_INVOKABLE void seekBy(int seconds);
     Q_INVOKABLE void seekTo(int seconds);
     Q_INVOKABLE void changeVolume(int delta);
+    // The volume slider: to this level, unmuted.
+    Q_INVOKABLE void setVolume(int volume);
     Q_INVOKABLE void toggleMute();
+    Q_INVOKABLE void setSpeed(double factor);
+    // A PictureShape, as the menu's values give it.
+    Q_INVOKABLE void setPictureShape(int shape);
+    // The time at this share (0 to 1) of the media, for the seek bar under the pointer
+    // ("1:04:07"); empty while the length is unknown.
+    Q_INVOKABLE QString timeAt(double fraction) const;
+    // Looks for the external players again (one may have been installed since).
+    Q_INVOKABLE void findExternalPlayers();
+    // Hands what plays to the program of this id (of externalPlayers), with the headers the
+    // stream wants, and pauses here; the notice says whether it started.
+    Q_INVOKABLE void openExternally(const QString& id);
     Q_INVOKABLE void toggleFullScreen() { setFullScreen(!m_fullScreen); }
     // Leaves full screen first; out of it, leaves the player.
     Q_INVOKABLE void escape();
@@ -258,6 +305,9 @@ signals:
     void positionChanged();
     void durationChanged();
     void keepAwakeChanged();
+    void optionsChanged();
+    void externalPlayersChanged();
+    void noticeChanged();
     void subtitleStyleChanged();
     void loadingSubtitleChanged();
     void subtitleClearanceChanged();
@@ -284,6 +334,8 @@ private:
     void updateKeepAwake();
     void onApplicationStateChanged(Qt::ApplicationState state);
     void applyPreferences();
+    void onCompleted();
+    void showNotice(const QString& text);
     void onTracksChanged();
     void applyRememberedTracks();
     void updateSubtitlePosition();
@@ -305,6 +357,10 @@ private:
     Timeline m_timeline;
     VolumeControl m_volume;
     TrackPicker m_tracks;
+    PlaybackOptions m_options;
+    QVariantList m_externalPlayers;
+    QString m_notice;
+    QTimer m_noticeTimer;
     TrackMemory m_memory;
     QTimer m_hideTimer;
     PlayerPreferences m_prefs;
@@ -317,6 +373,7 @@ private:
     bool m_closed = false;
     bool m_started = false;
     bool m_controlsVisible = true;
+    bool m_controlsHeld = false;
     bool m_playing = true;
     bool m_buffering = true;
     bool m_tracksPending = false; // the remembered choices wait for the stream's tracks

@@ -15,14 +15,16 @@ Item {
 
     implicitHeight: column.implicitHeight
 
-    // A white outlined button with a label; the keys stay with the player.
+    // A white outlined button with a label; Tab reaches it, a click leaves the keys with the player.
     component ErrorButton: AbstractButton {
         id: button
 
         property bool busy: false
 
         hoverEnabled: true
-        focusPolicy: Qt.NoFocus
+        focusPolicy: Qt.TabFocus
+        Keys.onReturnPressed: button.clicked()
+        Keys.onEnterPressed: button.clicked()
         Accessible.name: button.text
         leftPadding: 20
         rightPadding: 20
@@ -51,6 +53,17 @@ Item {
             color: button.hovered && button.enabled ? Qt.rgba(1, 1, 1, 0.14) : "transparent"
             border.width: 1
             border.color: Qt.rgba(1, 1, 1, button.enabled ? 0.7 : 0.35)
+
+            // The keyboard's place: a second ring outside the outline.
+            Rectangle {
+                anchors.fill: parent
+                anchors.margins: -4
+                visible: button.visualFocus
+                radius: height / 2
+                color: "transparent"
+                border.width: 2
+                border.color: "white"
+            }
         }
     }
 
@@ -110,6 +123,30 @@ Item {
                 enabled: !root.controller.retrying
                 onClicked: root.controller.retry()
             }
+            // What this player cannot play another may.
+            ErrorButton {
+                id: externalButton
+                objectName: "playerErrorExternal"
+                visible: root.controller.canOpenExternally
+                text: qsTr("Open in external player")
+                onClicked: externalMenu.open()
+
+                ExternalPlayerMenu {
+                    id: externalMenu
+                    objectName: "externalMenu"
+                    controller: root.controller
+                    y: externalButton.height + 4
+                    // Its start under the button's start, on either side.
+                    x: externalButton.mirrored ? externalButton.width - externalMenu.width : 0
+                }
+            }
+        }
+        // The neighbours of a channel, on a line of their own to fit a narrow window.
+        RowLayout {
+            Layout.alignment: Qt.AlignHCenter
+            visible: root.controller.canSwitchChannels
+            spacing: 12
+
             ErrorButton {
                 objectName: "playerErrorPrevious"
                 visible: root.controller.canSwitchChannels

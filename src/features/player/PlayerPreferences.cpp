@@ -34,6 +34,8 @@ QCoro::Task<> PlayerPreferences::read(std::shared_ptr<PlaybackServices> services
         const auto hardware =
             co_await services->setting(QString::fromLatin1(player_settings::hardwareDecoding));
         v.hardwareDecoding = hardware.value_or(QString()) != QLatin1String("0");
+        const auto atEnd = co_await services->setting(QString::fromLatin1(player_settings::atEnd));
+        v.leaveAtEnd = atEnd.value_or(QString()) == QLatin1String(player_settings::leaveAtEnd);
         v.fullScreen = fullScreen.value_or(QString()) == QLatin1String("1");
         bool ok = false;
         const int level = volume.value_or(QString()).toInt(&ok);

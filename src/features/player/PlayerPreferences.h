@@ -13,7 +13,8 @@
 namespace solvane {
 
 // What the player keeps from one screen to the next and across restarts: full screen or
-// not, the volume and muting; and how to decode, which the settings choose. Read once when a screen starts
+// not, the volume and muting; and how to decode and what to do at the end, which the settings
+// choose. Read once when a screen starts
 // (the stored values arrive a moment after); written as the user changes them.
 class PlayerPreferences : public QObject {
     Q_OBJECT
@@ -23,6 +24,7 @@ public:
         int volume = 100;
         bool muted = false;
         bool hardwareDecoding = true;
+        bool leaveAtEnd = false; // stays on the last picture
     };
 
     explicit PlayerPreferences(QObject* parent = nullptr) : QObject(parent) {}

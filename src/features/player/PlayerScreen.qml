@@ -77,6 +77,26 @@ Rectangle {
         }
     }
 
+    // The keys come back to the player when what held them has gone (hidden controls);
+    // never taken from a sheet or a menu that has them.
+    function takeBackKeys() {
+        for (let item = screen.Window.activeFocusItem; item; item = item.parent) {
+            if (item === overlay)
+                return screen.forceActiveFocus()
+        }
+        const holder = screen.Window.activeFocusItem
+        if (!holder || holder === screen.Window.contentItem || screen.isInside(holder))
+            screen.forceActiveFocus()
+    }
+    // Whether `item` holds this screen (one of the pages' containers).
+    function isInside(item: Item): bool {
+        for (let i = screen.parent; i; i = i.parent) {
+            if (i === item)
+                return true
+        }
+        return false
+    }
+
     Component.onCompleted: {
         screen.hostWindow = screen.Window.window
         screen.applyFullScreen(controller.fullScreen)
@@ -118,12 +138,14 @@ Rectangle {
             onPositionChanged: controller.showControls()
         }
 
-        BusyIndicator {
+        // A ring around the play button, which stays to be pressed while it waits.
+        SvBusyIndicator {
             objectName: "spinner"
             anchors.centerIn: parent
+            diameter: playPause.implicitHeight + 24
+            strokeWidth: 4
             visible: controller.showSpinner
             running: visible
-            palette.dark: "white"
         }
 
         Item {
@@ -131,12 +153,18 @@ Rectangle {
             objectName: "overlay"
             anchors.fill: parent
             visible: controller.controlsVisible
+            // Hidden controls cannot hold the keys: they go back to the player.
+            onVisibleChanged: {
+                if (!overlay.visible)
+                    screen.takeBackKeys()
+            }
 
             Rectangle {
                 anchors.fill: parent
                 gradient: Gradient {
                     GradientStop { position: 0.0; color: Qt.rgba(0, 0, 0, 0.66) }
                     GradientStop { position: 0.4; color: "transparent" }
+                    GradientStop { position: 0.6; color: "transparent" }
                     GradientStop { position: 1.0; color: Qt.rgba(0, 0, 0, 0.87) }
                 }
             }
@@ -152,7 +180,7 @@ Rectangle {
                     objectName: "playerBack"
                     Layout.alignment: Qt.AlignTop
                     // Points the way back in either reading direction.
-                    glyph: backButton.LayoutMirroring.enabled ? "\u2192" : "\u2190"
+                    icon.name: backButton.LayoutMirroring.enabled ? "go-next" : "go-previous"
                     label: qsTr("Back")
                     onClicked: controller.leave()
                 }
@@ -175,23 +203,36 @@ Rectangle {
                 PlayerButton {
                     objectName: "audioButton"
                     Layout.alignment: Qt.AlignTop
-                    glyph: "\u266B"
+                    icon.name: "headphones"
                     label: qsTr("Audio")
                     onClicked: controller.pickAudio()
                 }
                 PlayerButton {
                     objectName: "subtitleButton"
                     Layout.alignment: Qt.AlignTop
-                    glyph: "CC"
+                    icon.name: "media-view-subtitles-symbolic"
                     label: qsTr("Subtitles")
                     onClicked: controller.pickSubtitles()
                 }
                 PlayerButton {
-                    objectName: "fullScreenButton"
+                    id: moreButton
+                    objectName: "moreButton"
                     Layout.alignment: Qt.AlignTop
-                    icon.name: controller.fullScreen ? "view-restore" : "view-fullscreen"
-                    label: controller.fullScreen ? qsTr("Leave full screen") : qsTr("Full screen")
-                    onClicked: controller.toggleFullScreen()
+                    icon.name: "overflow-menu"
+                    label: qsTr("More")
+                    // Its rows need the stream's address, which the service may not have given yet.
+                    enabled: controller.canOpenExternally
+                    tipAllowed: !moreMenu.visible
+                    onClicked: moreMenu.open()
+
+                    ExternalPlayerMenu {
+                        id: moreMenu
+                        objectName: "moreMenu"
+                        controller: controller
+                        y: moreButton.height
+                        // Under the button, its end on the button's end, on either side.
+                        x: moreButton.mirrored ? 0 : moreButton.width - moreMenu.width
+                    }
                 }
             }
 
@@ -206,42 +247,54 @@ Rectangle {
 
                 PlayerButton {
                     objectName: "previousChannel"
+                    anchors.verticalCenter: parent.verticalCenter
                     visible: controller.canSwitchChannels
-                    glyph: "\u2212"
-                    iconSize: 44
+                    icon.name: "media-skip-backward"
+                    iconSize: 40
                     label: qsTr("Previous channel")
                     onClicked: controller.previousChannel()
                 }
                 PlayerButton {
                     objectName: "rewindButton"
+                    anchors.verticalCenter: parent.verticalCenter
                     visible: !controller.live
-                    glyph: "\u21BA"; caption: "10"; iconSize: 44; label: qsTr("Back 10 seconds")
+                    icon.name: "media-seek-backward"
+                    caption: controller.seekStepText
+                    iconSize: 40
+                    label: qsTr("Back %1 seconds").arg(controller.seekStepText)
                     onClicked: controller.rewind()
                 }
                 PlayerButton {
+                    id: playPause
                     objectName: "playPause"
-                    glyph: controller.playing ? "\u275A\u275A" : "\u25B6"
-                    iconSize: 68
+                    anchors.verticalCenter: parent.verticalCenter
+                    icon.name: controller.playing ? "media-playback-pause" : "media-playback-start"
+                    iconSize: 60
                     label: controller.playing ? qsTr("Pause") : qsTr("Play")
                     onClicked: controller.playOrPause()
                 }
                 PlayerButton {
                     objectName: "forwardButton"
+                    anchors.verticalCenter: parent.verticalCenter
                     visible: !controller.live
-                    glyph: "\u21BB"; caption: "30"; iconSize: 44; label: qsTr("Forward 30 seconds")
+                    icon.name: "media-seek-forward"
+                    caption: controller.seekStepText
+                    iconSize: 40
+                    label: qsTr("Forward %1 seconds").arg(controller.seekStepText)
                     onClicked: controller.forward()
                 }
                 PlayerButton {
                     objectName: "nextChannel"
+                    anchors.verticalCenter: parent.verticalCenter
                     visible: controller.canSwitchChannels
-                    glyph: "+"
-                    iconSize: 44
+                    icon.name: "media-skip-forward"
+                    iconSize: 40
                     label: qsTr("Next channel")
                     onClicked: controller.nextChannel()
                 }
             }
 
-            // Shown for a moment after the volume changes.
+            // Shown for a moment after the volume keys.
             Rectangle {
                 objectName: "volumeIndicator"
                 visible: controller.volumeShown
@@ -276,58 +329,205 @@ Rectangle {
                 }
             }
 
-            RowLayout {
+            ColumnLayout {
                 id: bottomBar
                 anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 16 }
-                spacing: 12
-                // The timeline runs left to right in every language; a channel's live marker
-                // leads the row on the reading side.
-                LayoutMirroring.enabled: controller.live && App.rightToLeft
-                LayoutMirroring.childrenInherit: true
+                spacing: 4
 
-                // Channels: no position, only the live marker.
-                Rectangle {
-                    visible: controller.live
-                    width: 12; height: 12; radius: 6
-                    color: "red"
-                }
-                Label {
-                    objectName: "liveLabel"
-                    visible: controller.live
-                    textFormat: Text.PlainText
-                    text: qsTr("LIVE")
-                    color: "white"
-                    font.bold: true
-                }
-                Item { visible: controller.live; Layout.fillWidth: true }
-
-                Label {
-                    objectName: "positionText"
-                    visible: !controller.live
-                    textFormat: Text.PlainText
-                    text: controller.positionText
-                    color: "white"
-                }
-                Slider {
-                    id: slider
-                    objectName: "slider"
-                    visible: !controller.live
+                // The timeline, left to right in every language.
+                RowLayout {
                     Layout.fillWidth: true
-                    from: 0
-                    to: controller.sliderMaximum
-                    stepSize: 1
-                    value: controller.sliderValue
-                    focusPolicy: Qt.NoFocus // the keys stay with the player
-                    onMoved: controller.seekTo(Math.round(slider.value))
-                }
-                Label {
-                    objectName: "durationText"
                     visible: !controller.live
-                    textFormat: Text.PlainText
-                    text: controller.durationText
-                    color: "white"
+                    spacing: 12
+                    LayoutMirroring.enabled: false
+                    LayoutMirroring.childrenInherit: true
+
+                    Label {
+                        objectName: "positionText"
+                        textFormat: Text.PlainText
+                        text: controller.positionText
+                        color: "white"
+                        font.pixelSize: 14 * App.textScale
+                    }
+                    SeekBar {
+                        objectName: "slider"
+                        Layout.fillWidth: true
+                        controller: controller
+                    }
+                    Label {
+                        objectName: "durationText"
+                        textFormat: Text.PlainText
+                        text: controller.durationText
+                        color: "white"
+                        font.pixelSize: 14 * App.textScale
+                    }
+                }
+
+                // Sound on the reading side, the picture on the other.
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 4
+
+                    PlayerButton {
+                        objectName: "muteButton"
+                        icon.name: controller.muted || controller.volume === 0 ? "audio-volume-muted"
+                                   : controller.volume < 34 ? "audio-volume-low"
+                                   : controller.volume < 67 ? "audio-volume-medium" : "audio-volume-high"
+                        label: controller.muted ? qsTr("Unmute") : qsTr("Mute")
+                        onClicked: controller.toggleMute()
+                    }
+                    Slider {
+                        id: volumeSlider
+                        objectName: "volumeSlider"
+                        Layout.preferredWidth: 110
+                        from: 0
+                        to: 100
+                        // In the volume keys' steps.
+                        stepSize: 5
+                        snapMode: Slider.SnapAlways
+                        value: controller.volume
+                        focusPolicy: Qt.TabFocus
+                        hoverEnabled: true
+                        Accessible.name: qsTr("Volume")
+                        ToolTip.text: controller.volumeText
+                        ToolTip.visible: volumeSlider.hovered || volumeSlider.pressed || volumeSlider.visualFocus
+                        ToolTip.delay: volumeSlider.hovered && !volumeSlider.pressed ? 600 : 0
+                        onMoved: controller.setVolume(Math.round(volumeSlider.value))
+
+                        background: Item {
+                            x: volumeSlider.leftPadding
+                            y: volumeSlider.topPadding + (volumeSlider.availableHeight - height) / 2
+                            width: volumeSlider.availableWidth
+                            height: 4
+
+                            Rectangle {
+                                anchors.fill: parent
+                                radius: 2
+                                color: Qt.rgba(1, 1, 1, 0.3)
+                            }
+                            // From the start of the line: the right in Arabic. Faint while muted.
+                            Rectangle {
+                                x: volumeSlider.mirrored ? parent.width - width : 0
+                                width: parent.width * volumeSlider.position
+                                height: parent.height
+                                radius: 2
+                                color: App.theme.accent
+                                opacity: controller.muted ? 0.35 : 1
+                            }
+                            Rectangle {
+                                anchors.fill: parent
+                                anchors.margins: -6
+                                visible: volumeSlider.visualFocus
+                                radius: height / 2
+                                color: "transparent"
+                                border.width: 2
+                                border.color: "white"
+                            }
+                        }
+                        handle: Rectangle {
+                            x: volumeSlider.leftPadding + volumeSlider.visualPosition * (volumeSlider.availableWidth - width)
+                            y: volumeSlider.topPadding + (volumeSlider.availableHeight - height) / 2
+                            width: 12
+                            height: 12
+                            radius: 6
+                            color: "white"
+                        }
+                    }
+                    // A channel has no position, only the live marker.
+                    Row {
+                        Layout.leftMargin: 12
+                        visible: controller.live
+                        spacing: 8
+                        Rectangle {
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: 12; height: 12; radius: 6
+                            color: "red"
+                        }
+                        Label {
+                            objectName: "liveLabel"
+                            anchors.verticalCenter: parent.verticalCenter
+                            textFormat: Text.PlainText
+                            text: qsTr("LIVE")
+                            color: "white"
+                            font.bold: true
+                        }
+                    }
+                    Item { Layout.fillWidth: true }
+
+                    PlayerButton {
+                        id: speedButton
+                        objectName: "speedButton"
+                        visible: controller.canChangeSpeed
+                        text: controller.speedText
+                        iconSize: 24
+                        label: qsTr("Playback speed")
+                        tipAllowed: !speedMenu.visible
+                        onClicked: speedMenu.open()
+
+                        ChoiceMenu {
+                            id: speedMenu
+                            objectName: "speedMenu"
+                            y: -speedMenu.height
+                            x: speedButton.mirrored ? 0 : speedButton.width - speedMenu.width
+                            choices: controller.speedChoices
+                            current: controller.speed
+                            hold: (held) => controller.holdControls(held)
+                            onChosen: (value) => controller.setSpeed(value)
+                        }
+                    }
+                    PlayerButton {
+                        id: pictureButton
+                        objectName: "pictureButton"
+                        text: controller.pictureShapeText
+                        iconSize: 24
+                        label: qsTr("Picture: %1").arg(controller.pictureShapeText)
+                        tipAllowed: !pictureMenu.visible
+                        onClicked: pictureMenu.open()
+
+                        ChoiceMenu {
+                            id: pictureMenu
+                            objectName: "pictureMenu"
+                            y: -pictureMenu.height
+                            x: pictureButton.mirrored ? 0 : pictureButton.width - pictureMenu.width
+                            choices: controller.pictureShapeChoices
+                            current: controller.pictureShape
+                            hold: (held) => controller.holdControls(held)
+                            onChosen: (value) => controller.setPictureShape(value)
+                        }
+                    }
+                    PlayerButton {
+                        objectName: "fullScreenButton"
+                        icon.name: controller.fullScreen ? "view-restore" : "view-fullscreen"
+                        iconSize: 24
+                        label: controller.fullScreen ? qsTr("Leave full screen") : qsTr("Full screen")
+                        onClicked: controller.toggleFullScreen()
+                    }
                 }
             }
+        }
+    }
+
+    // What the last action did ("Opened in VLC"), over the picture or the error alike.
+    Rectangle {
+        objectName: "playerNotice"
+        visible: controller.notice.length > 0
+        anchors { horizontalCenter: parent.horizontalCenter; top: parent.top; topMargin: 88 }
+        width: Math.min(noticeText.implicitWidth + 32, parent.width - 48)
+        height: noticeText.implicitHeight + 16
+        radius: height / 2
+        color: Qt.rgba(0, 0, 0, 0.75)
+
+        Label {
+            id: noticeText
+            objectName: "playerNoticeText"
+            anchors.centerIn: parent
+            width: parent.width - 32
+            horizontalAlignment: Text.AlignHCenter
+            textFormat: Text.PlainText
+            text: controller.notice
+            color: "white"
+            font.pixelSize: 14 * App.textScale
+            elide: Text.ElideRight
         }
     }
 

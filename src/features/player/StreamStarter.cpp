@@ -18,6 +18,10 @@ StreamStarter::StreamStarter(std::shared_ptr<PlaybackServices> services, MediaPl
 void StreamStarter::start(const PlayerArgs& args) {
     ++m_attempt;
     setBusy(true);
+    if (!m_source.url.isEmpty()) {
+        m_source = {};
+        emit sourceChanged();
+    }
     runDetached(this, run(args), "Starting playback");
 }
 
@@ -50,6 +54,8 @@ QCoro::Task<> StreamStarter::run(PlayerArgs args) {
         const auto startAt =
             args.startAt.count() > 0 ? std::optional<double>(double(args.startAt.count())) : std::nullopt;
         m_engine->setHeaders(headers);
+        m_source = {url, headers};
+        emit sourceChanged();
         co_await m_engine->open(url, startAt);
         if (superseded()) {
             co_return;

@@ -30,9 +30,13 @@ public:
     }
     // A start is under way: from start() until it has started or failed.
     bool isBusy() const { return m_busy; }
+    // The address and headers given to the engine by the latest start, whether it played or
+    // not; empty until one was (the service not answering yet, or failing).
+    const StreamSource& source() const { return m_source; }
 
 signals:
     void busyChanged();
+    void sourceChanged();
     void started();
     // `message` is what the error view shows, addresses left out.
     void failed(const QString& message);
@@ -48,6 +52,7 @@ private:
 
     std::shared_ptr<PlaybackServices> m_services;
     MediaPlayerEngine* m_engine;
+    StreamSource m_source;
     quint64 m_attempt = 0;
     bool m_busy = false;
 };

@@ -62,6 +62,26 @@ void VolumeControl::change(int delta) {
     show();
 }
 
+void VolumeControl::set(int volume) {
+    if (!m_engine) {
+        return;
+    }
+    volume = std::clamp(volume, 0, 100);
+    if (volume == m_volume && !m_muted) {
+        return;
+    }
+    if (m_muted) {
+        m_muted = false;
+        m_engine->setMuted(false);
+    }
+    if (volume != m_volume) {
+        m_volume = volume;
+        m_engine->setVolume(volume);
+    }
+    emit changed();
+    emit touched();
+}
+
 void VolumeControl::toggleMute() {
     if (!m_engine) {
         return;

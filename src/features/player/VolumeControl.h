@@ -35,6 +35,8 @@ public:
     // Turning it up or down unmutes: it means wanting to hear it.
     void change(int delta);
     void toggleMute();
+    // The slider's level, unmuted; the slider shows it, so the indicator does not.
+    void set(int volume);
 
 signals:
     void changed();

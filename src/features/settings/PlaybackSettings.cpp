@@ -21,32 +21,54 @@ void PlaybackSettings::load() {
 QCoro::Task<> PlaybackSettings::read() {
     QPointer<PlaybackSettings> self(this);
     QPointer<ServiceContainer> container = m_container;
-    const auto stored = co_await container->databaseProvider()->getSetting(
+    const auto hardware = co_await container->databaseProvider()->getSetting(
         QString::fromLatin1(player_settings::hardwareDecoding));
-    if (!self || m_changed) {
+    if (!self || !container) {
         co_return;
     }
-    const bool on = stored.value_or(QString()) != QLatin1String("0");
-    if (on != m_hardwareDecoding) {
+    const auto atEnd =
+        co_await container->databaseProvider()->getSetting(QString::fromLatin1(player_settings::atEnd));
+    if (!self) {
+        co_return;
+    }
+    const bool on = hardware.value_or(QString()) != QLatin1String("0");
+    if (!m_hardwareChanged && on != m_hardwareDecoding) {
         m_hardwareDecoding = on;
         emit hardwareDecodingChanged();
     }
+    const bool leave = atEnd.value_or(QString()) == QLatin1String(player_settings::leaveAtEnd);
+    if (!m_atEndChanged && leave != m_leaveAtEnd) {
+        m_leaveAtEnd = leave;
+        emit leaveAtEndChanged();
+    }
+}
+
+void PlaybackSettings::save(const char* key, const QString& value) {
+    if (m_container) {
+        runDetached(this, m_container->databaseProvider()->setSetting(QString::fromLatin1(key), value),
+                    "Saving the playback settings");
+    }
+}
+
+void PlaybackSettings::setLeaveAtEnd(bool leave) {
+    m_atEndChanged = true;
+    if (leave == m_leaveAtEnd) {
+        return;
+    }
+    m_leaveAtEnd = leave;
+    emit leaveAtEndChanged();
+    save(player_settings::atEnd,
+         leave ? QString::fromLatin1(player_settings::leaveAtEnd) : QStringLiteral("stop"));
 }
 
 void PlaybackSettings::setHardwareDecoding(bool on) {
-    m_changed = true;
+    m_hardwareChanged = true;
     if (on == m_hardwareDecoding) {
         return;
     }
     m_hardwareDecoding = on;
     emit hardwareDecodingChanged();
-    if (m_container) {
-        runDetached(this,
-                    m_container->databaseProvider()->setSetting(
-                        QString::fromLatin1(player_settings::hardwareDecoding),
-                        on ? QStringLiteral("1") : QStringLiteral("0")),
-                    "Saving the playback settings");
-    }
+    save(player_settings::hardwareDecoding, on ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 } // namespace solvane

@@ -109,6 +109,16 @@ Page {
                     Component.onCompleted: playback.load()
                 }
             }
+            SettingsSwitchRow {
+                objectName: "rowLeaveAtEnd"
+                switchName: "leaveAtEndSwitch"
+                text: qsTr("Go back at the end")
+                subtitle: playback.leaveAtEnd
+                          ? qsTr("When a film or a file ends, the player returns to the page it came from")
+                          : qsTr("When a film or a file ends, the player stops on the last picture")
+                isOn: playback.leaveAtEnd
+                onToggledTo: on => playback.leaveAtEnd = on
+            }
 
             SettingsSection { title: qsTr("Notifications") }
             SettingsSwitchRow {
@@ -122,7 +132,6 @@ Page {
                         controller.desktopNotifier.enabled = on
                 }
             }
-
             SettingsSection { title: qsTr("Account") }
             SvListRow {
                 objectName: "rowConnectDevice"

@@ -69,6 +69,9 @@ public:
     // Loudness in percent, 0 to 100; muting keeps it for when sound comes back.
     virtual void setVolume(int percent) = 0;
     virtual void setMuted(bool muted) = 0;
+    // Playback rate, 1 the normal one; kept across reloads.
+    virtual void setSpeed(double factor) { Q_UNUSED(factor); }
+    virtual void setPictureShape(PictureShape shape) { Q_UNUSED(shape); }
 
     // Releases the player. Nothing happens after this, not even pending reconnections.
     virtual void dispose() = 0;

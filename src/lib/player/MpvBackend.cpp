@@ -294,6 +294,27 @@ void MpvBackend::setMuted(bool muted) {
     m_lib->mpv_set_property_async(m_core->handle(), 0, "mute", MPV_FORMAT_FLAG, &flag);
 }
 
+void MpvBackend::setSpeed(double factor) {
+    if (!m_core) {
+        return;
+    }
+    m_lib->mpv_set_property_async(m_core->handle(), 0, "speed", MPV_FORMAT_DOUBLE, &factor);
+}
+
+void MpvBackend::setPictureShape(PictureShape shape) {
+    if (!m_core) {
+        return;
+    }
+    // The shape overrides what the stream says of itself; panscan crops the picture's sides
+    // (or top and bottom) until it covers the view.
+    const char* aspect = shape == PictureShape::Wide       ? "16:9"
+                         : shape == PictureShape::Standard ? "4:3"
+                                                           : "-1";
+    double panscan = shape == PictureShape::Fill ? 1.0 : 0.0;
+    m_lib->mpv_set_property_async(m_core->handle(), 0, "video-aspect-override", MPV_FORMAT_STRING, &aspect);
+    m_lib->mpv_set_property_async(m_core->handle(), 0, "panscan", MPV_FORMAT_DOUBLE, &panscan);
+}
+
 void MpvBackend::drainEvents() {
     m_drainQueued->store(false);
     QPointer<MpvBackend> self(this);

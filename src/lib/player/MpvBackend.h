@@ -39,6 +39,8 @@ public:
     void setSubtitlePosition(int percent) override;
     void setVolume(int percent) override;
     void setMuted(bool muted) override;
+    void setSpeed(double factor) override;
+    void setPictureShape(PictureShape shape) override;
 
     double position() const override { return m_position; }
     double duration() const override { return m_duration; }

@@ -53,6 +53,9 @@ public:
     // Percent, 0 to 100; kept across loads.
     virtual void setVolume(int percent) = 0;
     virtual void setMuted(bool muted) = 0;
+    // Both kept across loads.
+    virtual void setSpeed(double factor) { Q_UNUSED(factor); }
+    virtual void setPictureShape(PictureShape shape) { Q_UNUSED(shape); }
 
     // Last known values; the position is kept after the media ends or fails.
     virtual double position() const = 0;

@@ -44,6 +44,10 @@ struct MediaTrack {
     friend bool operator==(const MediaTrack&, const MediaTrack&) = default;
 };
 
+// How the picture fills the player: whole within it at its own shape (fit), cropped to cover
+// it (fill), or drawn at a shape the stream gets wrong (a 4:3 picture flagged as 16:9).
+enum class PictureShape { Fit, Fill, Wide, Standard };
+
 // The tracks in the form mpv's `track-list` property has them (a list of maps), as a
 // QVariant; entries without an id are left out.
 QList<MediaTrack> parseTrackList(const QVariant& trackList);
@@ -79,6 +83,10 @@ namespace player_settings {
 // "0": software decoding only; anything else, or nothing stored: the GPU's decoder where it
 // works, software where it does not.
 inline constexpr char hardwareDecoding[] = "player.hardware_decoding";
+// What the player does when a film or a file has played to its end: "leave" goes back to the
+// page it was opened from; anything else, or nothing stored, stays on the last picture.
+inline constexpr char atEnd[] = "player.at_end";
+inline constexpr char leaveAtEnd[] = "leave";
 } // namespace player_settings
 
 } // namespace solvane

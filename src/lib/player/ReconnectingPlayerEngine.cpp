@@ -201,6 +201,18 @@ void ReconnectingPlayerEngine::setMuted(bool muted) {
     }
 }
 
+void ReconnectingPlayerEngine::setSpeed(double factor) {
+    if (!m_disposed && factor > 0) {
+        m_backend->setSpeed(factor);
+    }
+}
+
+void ReconnectingPlayerEngine::setPictureShape(PictureShape shape) {
+    if (!m_disposed) {
+        m_backend->setPictureShape(shape);
+    }
+}
+
 void ReconnectingPlayerEngine::dispose() {
     if (m_disposed) {
         return;

@@ -64,6 +64,8 @@ public:
     void setSubtitlePosition(int percent) override;
     void setVolume(int percent) override;
     void setMuted(bool muted) override;
+    void setSpeed(double factor) override;
+    void setPictureShape(PictureShape shape) override;
 
     void dispose() override;
 

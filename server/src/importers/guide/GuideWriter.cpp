@@ -8,17 +8,41 @@
 
 namespace solvane::server {
 
+namespace {
+
+constexpr Sql kChannels{
+    "SELECT external_id, name, epg_id, extra FROM items WHERE profile_id=? AND kind=" SV_KIND_LIVE
+    " ORDER BY position",
+    "SELECT external_id, name, epg_id, extra FROM items WHERE profile_id=$1 AND kind=" SV_KIND_LIVE
+    " ORDER BY position"};
+// PostgreSQL stages through COPY.
+constexpr Sql kStage{
+    "INSERT INTO guide_stage(seq, channel, start, stop, title, description) VALUES(?,?,?,?,?,?)", nullptr};
+constexpr Sql kUnstageFrom{"DELETE FROM guide_stage WHERE seq>=?", "DELETE FROM guide_stage WHERE seq>=$1"};
+constexpr Sql kProfileStatus{"SELECT status FROM profiles WHERE id=?",
+                             "SELECT status FROM profiles WHERE id=$1"};
+constexpr Sql kDropProgrammes{"DELETE FROM programmes WHERE profile_id=?",
+                              "DELETE FROM programmes WHERE profile_id=$1"};
+// Of two programmes of a channel with one start, the first the guide gave stays.
+constexpr Sql kPublish{
+    "INSERT OR IGNORE INTO programmes(profile_id, channel, start, stop, title, description) "
+    "SELECT CAST(? AS BIGINT), channel, start, stop, title, description FROM guide_stage ORDER BY seq",
+    "INSERT INTO programmes(profile_id, channel, start, stop, title, description) "
+    "SELECT CAST($1 AS BIGINT), channel, start, stop, title, description FROM guide_stage ORDER BY seq "
+    "ON CONFLICT DO NOTHING"};
+
+} // namespace
+
 QList<GuideChannel> guideChannelsOf(Db& db, qint64 profileId) {
     QList<GuideChannel> out;
-    Query& q = db.run(QStringLiteral("SELECT external_id, name, epg_id, extra FROM items "
-                                     "WHERE profile_id=? AND kind=0 ORDER BY position"),
-                      {profileId});
+    enum { ExternalId, Name, EpgId, Extra };
+    Query& q = db.run(kChannels, {profileId});
     while (q.next()) {
         GuideChannel c;
-        c.ref = q.value(0).toString();
-        c.name = q.value(1).toString();
-        c.epgId = q.value(2).toString().trimmed();
-        const QString extra = q.value(3).toString();
+        c.ref = q.value(ExternalId).toString();
+        c.name = q.value(Name).toString();
+        c.epgId = q.value(EpgId).toString().trimmed();
+        const QString extra = q.value(Extra).toString();
         if (extra.contains(QLatin1String("tvg_shift"))) {
             c.shiftSecs = tvgShiftSeconds(QJsonDocument::fromJson(extra.toUtf8())
                                               .object()
@@ -190,8 +214,7 @@ void GuideWriter::add(int index, qint64 start, qint64 stop, const QString& title
         flush(false);
         return;
     }
-    RawStatement& st = m_db.raw("INSERT INTO guide_stage(seq, channel, start, stop, title, description) "
-                                "VALUES(?,?,?,?,?,?)");
+    RawStatement& st = m_db.raw(kStage);
     st.integer(1, seq);
     st.text(2, c.ref, false);
     st.integer(3, start);
@@ -216,7 +239,7 @@ void GuideWriter::dropFrom(qint64 mark) {
     if (m_pg) {
         flush(true);
     }
-    m_db.run(QStringLiteral("DELETE FROM guide_stage WHERE seq>=?"), {mark});
+    m_db.run(kUnstageFrom, {mark});
     m_staged = mark;
 }
 
@@ -258,36 +281,25 @@ bool GuideWriter::commit() {
     if (m_pg) {
         flush(true);
         Transaction tx(m_db);
-        m_db.lockRow("profiles", m_profileId);
-        const QVariant status =
-            m_db.scalar(QStringLiteral("SELECT status FROM profiles WHERE id=?"), {m_profileId});
+        m_db.lockProfile(m_profileId);
+        const QVariant status = m_db.scalar(kProfileStatus, {m_profileId});
         if (!status.isValid() || status.toString() == QLatin1String("deleted")) {
             return false;
         }
-        m_db.run(QStringLiteral("DELETE FROM programmes WHERE profile_id=?"), {m_profileId});
-        m_db.run(QStringLiteral(
-                     "INSERT INTO programmes(profile_id, channel, start, stop, title, description) "
-                     "SELECT CAST(? AS BIGINT), channel, start, stop, title, description FROM guide_stage "
-                     "ORDER BY seq ON CONFLICT DO NOTHING"),
-                 {m_profileId});
+        m_db.run(kDropProgrammes, {m_profileId});
+        m_db.run(kPublish, {m_profileId});
         tx.commit();
         return true;
     }
     m_db.commit();
     m_inTransaction = false;
     Transaction tx(m_db);
-    const QVariant status =
-        m_db.scalar(QStringLiteral("SELECT status FROM profiles WHERE id=?"), {m_profileId});
+    const QVariant status = m_db.scalar(kProfileStatus, {m_profileId});
     if (!status.isValid() || status.toString() == QLatin1String("deleted")) {
         return false;
     }
-    m_db.run(QStringLiteral("DELETE FROM programmes WHERE profile_id=?"), {m_profileId});
-    // Of two programmes of a channel with one start, the first the guide gave stays.
-    m_db.run(QStringLiteral(
-                 "INSERT OR IGNORE INTO programmes(profile_id, channel, start, stop, title, description) "
-                 "SELECT CAST(? AS BIGINT), channel, start, stop, title, description FROM guide_stage ORDER "
-                 "BY seq"),
-             {m_profileId});
+    m_db.run(kDropProgrammes, {m_profileId});
+    m_db.run(kPublish, {m_profileId});
     tx.commit();
     return true;
 }

@@ -1,4 +1,5 @@
 #include "TestHelpers.h"
+#include "features/player/ExternalPlayer.h"
 #include "features/player/PlayerController.h"
 #include "features/player/TrackNames.h"
 #include "lib/core/localization/Translations.h"
@@ -103,7 +104,11 @@ public:
     }
     void setVolume(int percent) override { volume = percent; }
     void setMuted(bool m) override { muted = m; }
+    void setSpeed(double factor) override { speed = factor; }
+    void setPictureShape(PictureShape s) override { shape = s; }
     void dispose() override { disposed = true; }
+    double speed = 1;
+    PictureShape shape = PictureShape::Fit;
 
     void playAt(double position, double duration) {
         m_position = position;
@@ -386,6 +391,17 @@ private slots:
     void nowAndNextFollowTheChannel();
     void nowAndNextWhenTheProgrammeEnds();
     void textsFollowTheLanguage();
+    void volumeSlider();
+    void speedAndPicture_data();
+    void speedAndPicture();
+    void timeUnderThePointer_data();
+    void timeUnderThePointer();
+    void menusHoldTheControls();
+    void atTheEnd_data();
+    void atTheEnd();
+    void externalPlayerArguments_data();
+    void externalPlayerArguments();
+    void openInExternalPlayer();
     void channelList_data();
     void channelList();
     void channelListProgrammes();
@@ -597,7 +613,8 @@ void PlayerControllerTest::seeking_data() {
     QTest::addColumn<double>("target");
     QTest::newRow("rewind at 3 s goes to the start") << 3.0 << true << 0.0;
     QTest::newRow("rewind at 95 s") << 95.0 << true << 85.0;
-    QTest::newRow("forward at 3 s") << 3.0 << false << 33.0;
+    QTest::newRow("forward at 3 s") << 3.0 << false << 13.0;
+    QTest::newRow("forward near the end stops at it") << 5395.0 << false << 5400.0;
 }
 
 void PlayerControllerTest::seeking() {
@@ -1575,6 +1592,286 @@ void PlayerControllerTest::textsFollowTheLanguage() {
     }
     QCOMPARE(s.controller->heading(), QStringLiteral("1284 \u00B7 More"));
     QCOMPARE(s.controller->volumeText(), QStringLiteral("Volume 95%"));
+}
+
+// The slider sets the level and unmutes, says so on the slider alone (no indicator), and
+// the next player starts where it was left.
+void PlayerControllerTest::volumeSlider() {
+    auto settings = std::make_shared<QHash<QString, QString>>();
+    const auto sharing = [&](FakeServices& f) { f.settings = settings; };
+    {
+        Screen first(movieArgs(), sharing);
+        QVERIFY(first.started());
+        first.controller->setVolume(60);
+        QVERIFY(!first.controller->volumeShown());
+        first.controller->toggleMute();
+        QSignalSpy changed(first.controller.get(), &PlayerController::volumeChanged);
+        first.controller->setVolume(42);
+        QCOMPARE(first.controller->volume(), 42);
+        QVERIFY(!first.controller->isMuted());
+        QCOMPARE(first.engine().volume, 42);
+        QVERIFY(!first.engine().muted);
+        QCOMPARE(changed.size(), 1);
+        first.controller->setVolume(250); // beyond the end: the end
+        QCOMPARE(first.engine().volume, 100);
+        first.controller->setVolume(30);
+        first.controller->setVolume(30); // the same level: nothing moves
+        QCOMPARE(changed.size(), 3);
+        first.controller->toggleMute(); // the mute button
+    }
+    Screen second(movieArgs(), sharing);
+    QVERIFY(second.started());
+    QVERIFY(spinUntil([&] { return second.engine().volume == 30; }));
+    QVERIFY(second.engine().muted);
+}
+
+void PlayerControllerTest::speedAndPicture_data() {
+    QTest::addColumn<PlayerArgs>("args");
+    QTest::addColumn<double>("asked");
+    QTest::addColumn<double>("speed");
+    QTest::addColumn<QString>("speedText");
+
+    PlayerArgs file;
+    file.title = QStringLiteral("clip.mkv");
+    file.itemType = ItemType::Movie;
+    file.streamUrl = QStringLiteral("/home/me/clip.mkv");
+    QTest::newRow("a film, faster") << movieArgs() << 1.5 << 1.5 << "1.5\u00D7";
+    QTest::newRow("a file, slower") << file << 0.75 << 0.75 << "0.75\u00D7";
+    QTest::newRow("a speed not offered") << movieArgs() << 3.0 << 1.0 << "1\u00D7";
+    QTest::newRow("a channel plays as it is sent") << channelArgs(0) << 2.0 << 1.0 << "1\u00D7";
+}
+
+// The speed applies to films and files only; the picture's shape to anything, and both stay
+// for the screen (a channel switched keeps the shape).
+void PlayerControllerTest::speedAndPicture() {
+    QFETCH(PlayerArgs, args);
+    QFETCH(double, asked);
+    QFETCH(double, speed);
+    QFETCH(QString, speedText);
+    Screen s(args);
+    QVERIFY(s.started());
+    QCOMPARE(s.controller->canChangeSpeed(), !args.isLive());
+    s.controller->setSpeed(asked);
+    QCOMPARE(s.controller->speed(), speed);
+    QCOMPARE(s.engine().speed, speed);
+    QCOMPARE(s.controller->speedText(), speedText);
+
+    QCOMPARE(s.controller->pictureShapeText(), QStringLiteral("Fit"));
+    s.controller->setPictureShape(int(PictureShape::Standard));
+    QCOMPARE(s.engine().shape, PictureShape::Standard);
+    QCOMPARE(s.controller->pictureShapeText(), QStringLiteral("4:3"));
+    s.controller->setPictureShape(9); // no such shape
+    QCOMPARE(s.controller->pictureShape(), PictureShape::Standard);
+    s.controller->nextChannel();
+    QCOMPARE(s.engine().shape, PictureShape::Standard);
+
+    // The menus' rows, the current one among them.
+    const QVariantList speeds = s.controller->speedChoices();
+    QCOMPARE(speeds.size(), 6);
+    QCOMPARE(speeds.at(2).toMap().value("label").toString(), QStringLiteral("Normal"));
+    const QVariantList shapes = s.controller->pictureShapeChoices();
+    QStringList shapeLabels;
+    for (const QVariant& shape : shapes) {
+        shapeLabels << shape.toMap().value("label").toString();
+    }
+    QCOMPARE(shapeLabels, (QStringList{"Fit", "Fill", "16:9", "4:3"}));
+    QCOMPARE(shapes.at(3).toMap().value("value").toInt(), s.controller->pictureShapeValue());
+}
+
+void PlayerControllerTest::timeUnderThePointer_data() {
+    QTest::addColumn<double>("duration");
+    QTest::addColumn<double>("share");
+    QTest::addColumn<QString>("time");
+    QTest::newRow("length not known yet") << 0.0 << 0.5 << "";
+    QTest::newRow("the middle of an hour and a bit") << 3847.2 << 0.5 << "32:04";
+    QTest::newRow("the start") << 3847.2 << 0.0 << "00:00";
+    QTest::newRow("the end") << 3847.2 << 1.0 << "1:04:07";
+    QTest::newRow("past the end, as a pointer at the bar's edge") << 600.0 << 1.2 << "10:00";
+    QTest::newRow("before the start") << 600.0 << -0.1 << "00:00";
+    QTest::newRow("not a number") << 600.0 << qQNaN() << "";
+}
+
+void PlayerControllerTest::timeUnderThePointer() {
+    QFETCH(double, duration);
+    QFETCH(double, share);
+    QFETCH(QString, time);
+    Screen s(movieArgs());
+    QVERIFY(s.started());
+    s.engine().playAt(12, duration);
+    QCOMPARE(s.controller->timeAt(share), time);
+}
+
+// An open menu keeps the controls up while the film plays; once it closes they hide as usual.
+void PlayerControllerTest::menusHoldTheControls() {
+    Screen s(movieArgs());
+    QVERIFY(s.started());
+    s.controller->holdControls(true);
+    QVERIFY(outlastPeriods(s.services->t.overlayHide, 3));
+    QVERIFY(s.controller->controlsVisible());
+    s.controller->holdControls(false);
+    QVERIFY(spinUntil([&] { return !s.controller->controlsVisible(); }));
+}
+
+void PlayerControllerTest::atTheEnd_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("leaves");
+    QTest::newRow("nothing chosen: the last picture") << QString() << false;
+    QTest::newRow("stop") << "stop" << false;
+    QTest::newRow("back to the page") << "leave" << true;
+}
+
+// At the end of a film the position counts as watched either way; then the player stays on
+// its last picture with the controls up, or goes, as the settings say.
+void PlayerControllerTest::atTheEnd() {
+    QFETCH(QString, stored);
+    QFETCH(bool, leaves);
+    Screen s(movieArgs(), [&](FakeServices& f) {
+        if (!stored.isNull()) {
+            f.settings->insert("player.at_end", stored);
+        }
+    });
+    QVERIFY(s.started());
+    s.engine().playAt(10, 5400);
+    QVERIFY(spinUntil([&] { return !s.controller->controlsVisible(); }));
+    s.engine().finish();
+    QCOMPARE(s.engine().disposed, leaves);
+    QVERIFY(leaves || s.controller->controlsVisible());
+    QVERIFY(!s.services->reports.isEmpty());
+    QCOMPARE(s.services->reports.first().positionSeconds, 5400);
+    // Leaving reports the end once more as it closes; staying reports nothing more yet.
+    QCOMPARE(s.services->reports.size(), leaves ? 2 : 1);
+}
+
+void PlayerControllerTest::externalPlayerArguments_data() {
+    using external_player::Kind;
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QList<StreamHeader>>("headers");
+    QTest::addColumn<QStringList>("arguments");
+
+    const QList<StreamHeader> guarded{
+        {"User-Agent", "Box/1.0 (Linux)"}, {"Referer", "http://portal.example/"}, {"Cookie", "a=1, b=2"}};
+    QTest::newRow("mpv: each header its own option, a comma kept in its value")
+        << int(Kind::Mpv) << "http://h.example/live/1.ts" << guarded
+        << QStringList{"--user-agent=Box/1.0 (Linux)",
+                       "--referrer=http://portal.example/",
+                       "--http-header-fields-append=Cookie: a=1, b=2",
+                       "--force-window=yes",
+                       "--",
+                       "http://h.example/live/1.ts"};
+    QTest::newRow("VLC: the agent and the referrer only")
+        << int(Kind::Vlc) << "http://h.example/live/1.ts" << guarded
+        << QStringList{"--http-user-agent=Box/1.0 (Linux)", "--http-referrer=http://portal.example/", "--",
+                       "http://h.example/live/1.ts"};
+    QTest::newRow("an address as sources write it is encoded once")
+        << int(Kind::Vlc) << "http://h.example/vod/The Matrix (1999).mp4" << QList<StreamHeader>{}
+        << QStringList{"--", "http://h.example/vod/The%20Matrix%20(1999).mp4"};
+    QTest::newRow("a header that would split the request is left out")
+        << int(Kind::Mpv) << "https://h.example/a.m3u8"
+        << QList<StreamHeader>{{"User-Agent", "Box\r\nX-Evil: 1"}, {"Referer", "http://ok.example/"}}
+        << QStringList{"--referrer=http://ok.example/", "--force-window=yes", "--",
+                       "https://h.example/a.m3u8"};
+    QTest::newRow("a local file as it is")
+        << int(Kind::Mpv) << "/home/me/Videos/--version.mkv" << QList<StreamHeader>{}
+        << QStringList{"--force-window=yes", "--", "/home/me/Videos/--version.mkv"};
+}
+
+void PlayerControllerTest::externalPlayerArguments() {
+    QFETCH(int, kind);
+    QFETCH(QString, address);
+    QFETCH(QList<StreamHeader>, headers);
+    QFETCH(QStringList, arguments);
+    QCOMPARE(external_player::argumentsFor(external_player::Kind(kind), address, headers), arguments);
+}
+
+namespace {
+// A PATH of stand-ins that write the arguments they were started with, one a line, to
+// <name>.args beside them, and nothing else.
+struct FakePlayers {
+    QTemporaryDir dir;
+    QByteArray oldPath = qgetenv("PATH");
+
+    explicit FakePlayers(const QStringList& names) {
+        for (const QString& name : names) {
+            QFile script(dir.filePath(name));
+            script.open(QIODevice::WriteOnly);
+            script.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.tmp\" && /bin/mv \"$0.tmp\" \"$0.args\"\n");
+            script.close();
+            script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        qputenv("PATH", QFile::encodeName(dir.path()));
+    }
+    ~FakePlayers() { qputenv("PATH", oldPath); }
+    // What `name` was started with; empty until it ran.
+    QStringList argumentsOf(const QString& name) const {
+        QFile f(dir.filePath(name + ".args"));
+        if (!f.open(QIODevice::ReadOnly)) {
+            return {};
+        }
+        return QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+    }
+};
+
+QStringList idsOf(const QVariantList& players) {
+    QStringList ids;
+    for (const QVariant& p : players) {
+        ids << p.toMap().value("id").toString();
+    }
+    return ids;
+}
+} // namespace
+
+// A channel handed to the mpv found in PATH, with its headers, as arguments and never through
+// a shell; the player here pauses. Nothing is offered before the stream's address is known.
+void PlayerControllerTest::openInExternalPlayer() {
+    FakePlayers fakes({"mpv", "xdg-open"});
+    QVERIFY(fakes.dir.isValid());
+    const QList<StreamHeader> guarded{{"User-Agent", "Box/1.0"}, {"Referer", "http://portal/"}};
+    Screen s(channelArgs(0), [&](FakeServices& f) {
+        f.gate->held << "c0";
+        f.headersFor.insert("c0", guarded);
+    });
+    s.controller->findExternalPlayers();
+    QVERIFY(!s.controller->canOpenExternally());
+    QVERIFY(s.controller->externalPlayers().isEmpty());
+    s.services->gate->release();
+    QVERIFY(s.started());
+    QVERIFY(s.controller->canOpenExternally());
+    QCOMPARE(idsOf(s.controller->externalPlayers()), (QStringList{"mpv", "desktop"}));
+    QCOMPARE(s.controller->externalPlayers().first().toMap().value("label").toString(),
+             QStringLiteral("Open in mpv"));
+
+    s.controller->openExternally("mpv");
+    QVERIFY(spinUntil([&] { return !fakes.argumentsOf("mpv").isEmpty(); }));
+    QCOMPARE(fakes.argumentsOf("mpv"),
+             (QStringList{"--user-agent=Box/1.0", "--referrer=http://portal/", "--force-window=yes", "--",
+                          FakeServices::channelStream("c0")}));
+    QVERIFY(!s.controller->isPlaying());
+    QCOMPARE(s.controller->notice(), QStringLiteral("Opened in mpv."));
+    QVERIFY(spinUntil([&] { return s.controller->notice().isEmpty(); }));
+
+    // The desktop's own choice: the address, for whatever the desktop opens it with.
+    s.controller->openExternally("desktop");
+    QVERIFY(spinUntil([&] { return !fakes.argumentsOf("xdg-open").isEmpty(); }));
+    QCOMPARE(fakes.argumentsOf("xdg-open"), QStringList{FakeServices::channelStream("c0")});
+
+    // A player asked for that is not there (uninstalled since the menu was filled).
+    s.controller->openExternally("vlc");
+    QCOMPARE(s.controller->notice(), QStringLiteral("That player is no longer installed."));
+
+    // An address with a shell's characters reaches the program as one argument, run by no shell.
+    PlayerArgs file;
+    file.title = QStringLiteral("odd");
+    file.itemType = ItemType::Movie;
+    file.streamUrl = fakes.dir.filePath("a b; touch pwned; $(touch pwned2).mkv");
+    Screen other(file);
+    QVERIFY(other.started());
+    QFile::remove(fakes.dir.filePath("mpv.args"));
+    other.controller->openExternally("mpv");
+    QVERIFY(spinUntil([&] { return !fakes.argumentsOf("mpv").isEmpty(); }));
+    QCOMPARE(fakes.argumentsOf("mpv").last(), *file.streamUrl);
+    QVERIFY(!QFile::exists(fakes.dir.filePath("pwned")));
+    QVERIFY(!QFile::exists("pwned2"));
 }
 
 void PlayerControllerTest::channelList_data() {

@@ -113,24 +113,34 @@ private slots:
             [&] { return !await(f.container->databaseProvider()->getSetting("app_language")).has_value(); }));
     }
 
-    // On unless turned off; the choice is kept where the player reads it.
-    void hardwareDecodingIsKept() {
+    // Hardware decoding on unless turned off, the last picture at the end unless going back is
+    // chosen; the choices are kept where the player reads them.
+    void playbackChoicesAreKept() {
         ScreenFixture f;
+        const auto stored = [&](const char* key) {
+            return await(f.container->databaseProvider()->getSetting(QString::fromLatin1(key)));
+        };
         {
             PlaybackSettings first(f.container.get());
             first.load();
             QVERIFY(first.hardwareDecoding());
+            QVERIFY(!first.leaveAtEnd());
             first.setHardwareDecoding(false);
+            first.setLeaveAtEnd(true);
             QVERIFY(spinUntil([&] {
-                return await(f.container->databaseProvider()->getSetting("player.hardware_decoding")) ==
-                       std::optional<QString>("0");
+                return stored("player.hardware_decoding") == std::optional<QString>("0") &&
+                       stored("player.at_end") == std::optional<QString>("leave");
             }));
         }
         PlaybackSettings second(f.container.get());
         QSignalSpy changed(&second, &PlaybackSettings::hardwareDecodingChanged);
+        QSignalSpy atEnd(&second, &PlaybackSettings::leaveAtEndChanged);
         second.load();
-        QVERIFY(spinUntil([&] { return !changed.isEmpty(); }));
+        QVERIFY(spinUntil([&] { return !changed.isEmpty() && !atEnd.isEmpty(); }));
         QVERIFY(!second.hardwareDecoding());
+        QVERIFY(second.leaveAtEnd());
+        second.setLeaveAtEnd(false);
+        QVERIFY(spinUntil([&] { return stored("player.at_end") == std::optional<QString>("stop"); }));
     }
 
     // Signed in: the row signs out (the service is told, the account token goes, the device

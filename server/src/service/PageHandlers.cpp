@@ -2,9 +2,10 @@
 // host: the operator's support, terms and privacy pages (their texts come from
 // the configuration) and the pairing link a TV shows as a QR code.
 
-#include "service/Service.h"
+#include "service/PageHandlers.h"
 
 #include "store/Db.h"
+#include "store/PairingStore.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -154,23 +155,35 @@ bool plausiblePairingKey(const QString& key) {
 
 } // namespace
 
-Response Service::operatorPage(Request&, const QString& which) {
+void PageHandlers::addRoutes(Router& r) {
+    // Pages on the public host, outside the API base (the router needs an API base for these).
+    for (const char* page : {"support", "terms", "privacy"}) {
+        const QString which = QString::fromLatin1(page);
+        r.addPage("GET", QLatin1Char('/') + which,
+                  [this, which](Request& req) { return operatorPage(req, which); });
+    }
+    r.addPage("GET", QStringLiteral("/pair"), m_ctx.pairingGuard(bindHandler(this, &PageHandlers::pairPage)));
+    r.addPage("GET", QStringLiteral("/pair/:token"),
+              m_ctx.pairingGuard(bindHandler(this, &PageHandlers::pairPage)));
+}
+
+Response PageHandlers::operatorPage(Request&, const QString& which) {
     QString title, text;
     if (which == QLatin1String("support")) {
         title = QStringLiteral("Support");
-        text = m_config.supportPage;
+        text = m_ctx.config.supportPage;
         if (text.trimmed().isEmpty()) {
             text = QStringLiteral("The operator of this service has not published support details yet.");
         }
     } else if (which == QLatin1String("terms")) {
         title = QStringLiteral("Terms of Service");
-        text = m_config.termsPage;
+        text = m_ctx.config.termsPage;
         if (text.trimmed().isEmpty()) {
             text = QStringLiteral("The operator of this service has not published terms of service yet.");
         }
     } else {
         title = QStringLiteral("Privacy Policy");
-        text = m_config.privacyPage;
+        text = m_ctx.config.privacyPage;
         if (text.trimmed().isEmpty()) {
             text = QStringLiteral("The operator of this service has not published a privacy policy yet.\n\n"
                                   "What the service keeps: a registration for each device (its name, "
@@ -180,10 +193,10 @@ Response Service::operatorPage(Request&, const QString& which) {
                                   "watch progress, and the notifications sent to you.");
         }
     }
-    return htmlPage(200, m_config.operatorName, title, textToHtml(text));
+    return htmlPage(200, m_ctx.config.operatorName, title, textToHtml(text));
 }
 
-Response Service::pairPage(Request& req) {
+Response PageHandlers::pairPage(Request& req) {
     // "/pair/<token>" from the QR code, or "/pair?code=ABC234" from the form below.
     QString key = req.params.value(0).trimmed();
     if (key.isEmpty()) {
@@ -191,7 +204,7 @@ Response Service::pairPage(Request& req) {
         key.remove(QLatin1Char('-'));
         key.remove(QLatin1Char(' '));
     }
-    const QString site = m_config.operatorName;
+    const QString site = m_ctx.config.operatorName;
     if (key.isEmpty()) {
         return htmlPage(
             200, site, QStringLiteral("Connect a TV"),
@@ -208,26 +221,19 @@ Response Service::pairPage(Request& req) {
         return htmlPage(404, site, QStringLiteral("This pairing link is not valid"), tryAgain);
     }
     const qint64 now = QDateTime::currentSecsSinceEpoch();
-    Db db(dbPath());
-    // With the platform of the device waiting: a TV is spoken of as a TV, anything else as a device.
-    const QString select = QStringLiteral("SELECT p.status, p.expires_secs, d.platform FROM pairings p "
-                                          "LEFT JOIN devices d ON d.id=p.tv_device_id WHERE ");
-    Query* q = &db.run(select + QStringLiteral("p.token_hash=?"), {Secrets::hashToken(key.toUtf8())});
-    if (!q->next()) {
-        q->finish();
-        q = &db.run(select + QStringLiteral("p.code=? AND p.status='pending' AND p.expires_secs>? "
-                                            "ORDER BY p.id DESC LIMIT 1"),
-                    {key.toUpper(), now});
-        if (!q->next()) {
-            q->finish();
-            return htmlPage(404, site, QStringLiteral("This pairing link is not valid"), tryAgain);
-        }
+    Db db(m_ctx.dbPath());
+    PairingStore store(db);
+    std::optional<Pairing> p = store.byTokenHash(Secrets::hashToken(key.toUtf8()));
+    if (!p) {
+        p = store.pendingByCode(key.toUpper(), now);
     }
-    const QString status = q->value(0).toString();
-    const qint64 expires = q->value(1).toLongLong();
-    const QString platform = q->value(2).toString();
-    const bool tv = platform.isEmpty() || platform == QLatin1String("androidtv");
-    q->finish();
+    if (!p) {
+        return htmlPage(404, site, QStringLiteral("This pairing link is not valid"), tryAgain);
+    }
+    const QString status = p->status;
+    const qint64 expires = p->expiresSecs;
+    // A TV is spoken of as a TV, any other device waiting as a device.
+    const bool tv = p->waitingPlatform.isEmpty() || p->waitingPlatform == QLatin1String("androidtv");
     if (status != QLatin1String("pending") || expires <= now) {
         return htmlPage(410, site, QStringLiteral("This pairing link has expired"),
                         QStringLiteral("<p>It was already used, or the TV stopped waiting for it.</p>\n") +
@@ -254,7 +260,7 @@ Response Service::pairPage(Request& req) {
             .arg(minutes)
             .arg(minutes == 1 ? QString() : QStringLiteral("s"))
             .arg(tv ? QStringLiteral("the TV's code") : QStringLiteral("the code"));
-    const QString download = m_config.downloadUrl.trimmed();
+    const QString download = m_ctx.config.downloadUrl.trimmed();
     if (download.startsWith(QLatin1String("https://"), Qt::CaseInsensitive) ||
         download.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)) {
         body += QStringLiteral("<p><a href=\"%1\">Download Solvane</a></p>\n").arg(escapeHtml(download));

@@ -1,6 +1,9 @@
-#include "service/Service.h"
+#include "service/PairingHandlers.h"
 
+#include "service/ProfileHandlers.h"
+#include "store/AccountStore.h"
 #include "store/Db.h"
+#include "store/PairingStore.h"
 #include "util/Json.h"
 
 #include <QDateTime>
@@ -9,17 +12,6 @@ namespace solvane::server {
 
 namespace {
 
-struct Pairing {
-    qint64 id = 0;
-    qint64 tvDeviceId = 0;
-    qint64 approverAccountId = 0;
-    QString status;
-    QByteArray issuedToken;
-    qint64 expiresSecs = 0;
-    QString code;
-    bool expired() const { return QDateTime::currentSecsSinceEpoch() >= expiresSecs; }
-};
-
 // Finds a pairing by its token or, for people typing it, by its short code.
 Pairing findPairing(Db& db, const QString& tokenOrCode) {
     const QString t = tokenOrCode.trimmed();
@@ -27,32 +19,18 @@ Pairing findPairing(Db& db, const QString& tokenOrCode) {
         throw errors::validation(QStringLiteral("A pairing token is required."),
                                  {{QStringLiteral("token"), QStringLiteral("required")}});
     }
-    const QString sql = QStringLiteral("SELECT id, tv_device_id, approver_account_id, status, issued_token, "
-                                       "expires_secs, code FROM pairings WHERE ");
-    Query* q = &db.run(sql + QStringLiteral("token_hash=?"), {Secrets::hashToken(t.toUtf8())});
-    if (!q->next()) {
-        q->finish();
+    PairingStore store(db);
+    std::optional<Pairing> p = store.byTokenHash(Secrets::hashToken(t.toUtf8()));
+    if (!p) {
         QString code = t.toUpper();
         code.remove(QLatin1Char('-'));
         code.remove(QLatin1Char(' '));
-        q = &db.run(
-            sql + QStringLiteral("code=? AND status='pending' AND expires_secs>? ORDER BY id DESC LIMIT 1"),
-            {code, QDateTime::currentSecsSinceEpoch()});
-        if (!q->next()) {
-            q->finish();
-            throw errors::notFound(QStringLiteral("This pairing does not exist."));
-        }
+        p = store.pendingByCode(code, QDateTime::currentSecsSinceEpoch());
     }
-    Pairing p;
-    p.id = q->value(0).toLongLong();
-    p.tvDeviceId = q->value(1).toLongLong();
-    p.approverAccountId = q->value(2).toLongLong();
-    p.status = q->value(3).toString();
-    p.issuedToken = q->value(4).toByteArray();
-    p.expiresSecs = q->value(5).toLongLong();
-    p.code = q->value(6).toString();
-    q->finish();
-    return p;
+    if (!p) {
+        throw errors::notFound(QStringLiteral("This pairing does not exist."));
+    }
+    return std::move(*p);
 }
 
 void checkOpen(const Pairing& p) {
@@ -67,42 +45,48 @@ void checkOpen(const Pairing& p) {
 }
 
 QJsonObject tvDevice(Db& db, qint64 deviceId) {
-    Query& q = db.run(QStringLiteral("SELECT name, platform, model FROM devices WHERE id=?"), {deviceId});
-    QJsonObject o;
-    if (q.next()) {
-        QString name = q.value(0).toString();
-        o = QJsonObject{{QStringLiteral("name"), name.isEmpty() ? QStringLiteral("TV") : name},
-                        {QStringLiteral("platform"), q.value(1).toString()},
-                        {QStringLiteral("model"), q.value(2).toString()}};
+    const std::optional<DeviceRow> d = AccountStore(db).device(deviceId);
+    if (!d) {
+        return {};
     }
-    q.finish();
-    return o;
+    return QJsonObject{{QStringLiteral("name"), d->name.isEmpty() ? QStringLiteral("TV") : d->name},
+                       {QStringLiteral("platform"), d->platform},
+                       {QStringLiteral("model"), d->model}};
 }
 
 } // namespace
 
-Response Service::pairingCreate(Request& req) {
-    Db db(dbPath());
+void PairingHandlers::addRoutes(Router& r) {
+    r.add("POST", QStringLiteral("/pairing/create"), bindHandler(this, &PairingHandlers::create));
+    // The TV asks after its own pairing only (another's is "not found" all the
+    // same), so its polling is never counted or locked out.
+    r.add("GET", QStringLiteral("/pairing/status"), bindHandler(this, &PairingHandlers::status));
+    r.add("POST", QStringLiteral("/pairing/approve"),
+          m_ctx.pairingGuard(bindHandler(this, &PairingHandlers::approve)));
+    r.add("POST", QStringLiteral("/pairing/complete"),
+          m_ctx.pairingGuard(bindHandler(this, &PairingHandlers::complete)));
+}
+
+Response PairingHandlers::create(Request& req) {
+    Db db(m_ctx.dbPath());
     const QString token = Secrets::newToken();
     const QString code = Secrets::newCode(6);
-    const qint64 expires = QDateTime::currentSecsSinceEpoch() + m_config.pairingTtlSeconds;
-    db.run(QStringLiteral("INSERT INTO pairings(token_hash, code, tv_device_id, expires_secs, created_at) "
-                          "VALUES(?,?,?,?,?)"),
-           {Secrets::hashToken(token.toUtf8()), code, req.caller.deviceId, expires, nowIso()});
-    const QString base = m_config.effectivePublicUrl();
+    const qint64 expires = QDateTime::currentSecsSinceEpoch() + m_ctx.config.pairingTtlSeconds;
+    PairingStore(db).create(Secrets::hashToken(token.toUtf8()), code, req.caller.deviceId, expires);
+    const QString base = m_ctx.config.effectivePublicUrl();
     Response r = ok(QJsonObject{{QStringLiteral("token"), token},
                                 {QStringLiteral("code"), code},
                                 {QStringLiteral("qr_url"), base + QStringLiteral("/pair/") + token},
                                 {QStringLiteral("pair_url"), base + QStringLiteral("/pair")},
                                 {QStringLiteral("expires_at"), isoFromSecs(expires)},
-                                {QStringLiteral("expires_in"), m_config.pairingTtlSeconds},
+                                {QStringLiteral("expires_in"), m_ctx.config.pairingTtlSeconds},
                                 {QStringLiteral("status"), QStringLiteral("pending")}});
     r.status = 201;
     return r;
 }
 
-Response Service::pairingStatus(Request& req) {
-    Db db(dbPath());
+Response PairingHandlers::status(Request& req) {
+    Db db(m_ctx.dbPath());
     Transaction tx(db);
     const Pairing p = findPairing(db, req.queryValue(QStringLiteral("token")));
     // Only the TV that asked for the pairing may watch it.
@@ -113,17 +97,14 @@ Response Service::pairingStatus(Request& req) {
     if (p.status == QLatin1String("completed")) {
         out.insert(QStringLiteral("status"), QStringLiteral("completed"));
         // The profile the approving user chose for the TV, to make it the active one.
-        out.insert(
-            QStringLiteral("profile_uuid"),
-            json::orNull(db.scalar(QStringLiteral("SELECT profile_uuid FROM pairings WHERE id=?"), {p.id})
-                             .toString()));
+        out.insert(QStringLiteral("profile_uuid"), json::orNull(p.profileUuid));
         if (!p.issuedToken.isEmpty()) {
             // Handed over once, then forgotten.
             QByteArray token;
-            if (m_secrets.open(p.issuedToken, &token)) {
+            if (m_ctx.secrets.open(p.issuedToken, &token)) {
                 out.insert(QStringLiteral("device_token"), QString::fromUtf8(token));
             }
-            db.run(QStringLiteral("UPDATE pairings SET issued_token=NULL WHERE id=?"), {p.id});
+            PairingStore(db).forgetIssuedToken(p.id);
         }
     } else if (p.expired()) {
         out.insert(QStringLiteral("status"), QStringLiteral("expired"));
@@ -138,9 +119,9 @@ Response Service::pairingStatus(Request& req) {
 // The approving side signs in with the token it already holds: its own device
 // token (every device belongs to an account) or an account token. No separate
 // account sign-in is needed; the TV joins the approving device's account.
-Response Service::pairingApprove(Request& req) {
+Response PairingHandlers::approve(Request& req) {
     const QJsonObject body = req.jsonBody();
-    Db db(dbPath());
+    Db db(m_ctx.dbPath());
     Transaction tx(db);
     const Pairing p = findPairing(db, json::text(body.value(QLatin1String("token"))));
     checkOpen(p);
@@ -148,10 +129,9 @@ Response Service::pairingApprove(Request& req) {
         throw errors::conflict(QStringLiteral("PAIRING_TAKEN"),
                                QStringLiteral("Another account is already approving this TV."));
     }
-    db.run(QStringLiteral("UPDATE pairings SET approver_account_id=? WHERE id=?"),
-           {req.caller.accountId, p.id});
+    PairingStore(db).setApprover(p.id, req.caller.accountId);
     const QJsonObject tv = tvDevice(db, p.tvDeviceId);
-    const QJsonArray profiles = profilesOf(db, req.caller.accountId);
+    const QJsonArray profiles = m_profiles.profilesOf(db, req.caller.accountId);
     tx.commit();
     return ok(QJsonObject{{QStringLiteral("status"), QStringLiteral("pending")},
                           {QStringLiteral("tv_device"), tv},
@@ -159,13 +139,13 @@ Response Service::pairingApprove(Request& req) {
                           {QStringLiteral("expires_at"), isoFromSecs(p.expiresSecs)}});
 }
 
-Response Service::pairingComplete(Request& req) {
+Response PairingHandlers::complete(Request& req) {
     const QJsonObject body = req.jsonBody();
     if (body.value(QLatin1String("confirm")) != QJsonValue(true)) {
         throw errors::validation(QStringLiteral("The pairing must be confirmed."),
                                  {{QStringLiteral("confirm"), QStringLiteral("must be true")}});
     }
-    Db db(dbPath());
+    Db db(m_ctx.dbPath());
     Transaction tx(db);
     const Pairing p = findPairing(db, json::text(body.value(QLatin1String("token"))));
     checkOpen(p);
@@ -176,36 +156,21 @@ Response Service::pairingComplete(Request& req) {
     QVariant profileUuid;
     const QJsonValue pv = body.value(QLatin1String("profile_uuid"));
     if (!pv.isUndefined() && !pv.isNull()) {
-        profileFor(db, req, json::text(pv));
+        m_ctx.profileFor(db, req, json::text(pv));
         profileUuid = json::text(pv);
     }
     // The TV joins the approver's account as a device of its own.
-    Query& tv =
-        db.run(QStringLiteral("SELECT install_id, name, platform, model, os_version, app_version, build "
-                              "FROM devices WHERE id=?"),
-               {p.tvDeviceId});
-    QVariantList facts;
-    if (tv.next()) {
-        for (int i = 0; i < 7; ++i) {
-            facts << tv.value(i);
-        }
+    AccountStore accounts(db);
+    DeviceFacts facts;
+    if (const std::optional<DeviceFacts> tv = accounts.facts(p.tvDeviceId)) {
+        facts = *tv;
     } else {
-        facts = {QVariant(), QStringLiteral("TV"), QVariant(), QVariant(),
-                 QVariant(), QVariant(),           QVariant()};
+        facts.name = QStringLiteral("TV");
     }
-    tv.finish();
-    const QString deviceUuid = Secrets::newUuid();
-    Query& d = db.run(
-        QStringLiteral("INSERT INTO devices(uuid, account_id, install_id, name, platform, model, os_version, "
-                       "app_version, build, created_at, last_seen_at) VALUES(?,?,?,?,?,?,?,?,?,?,?)"),
-        QVariantList{deviceUuid, req.caller.accountId} + facts + QVariantList{nowIso(), nowIso()});
-    const qint64 deviceId = d.lastInsertId().toLongLong();
+    const qint64 deviceId = accounts.createDevice(req.caller.accountId, Secrets::newUuid(), facts);
     const QString token = Secrets::newToken();
-    db.run(QStringLiteral("INSERT INTO tokens(hash, device_id, kind, created_at) VALUES(?,?,'device',?)"),
-           {Secrets::hashToken(token.toLatin1()), deviceId, nowIso()});
-    db.run(
-        QStringLiteral("UPDATE pairings SET status='completed', profile_uuid=?, issued_token=? WHERE id=?"),
-        {profileUuid, m_secrets.seal(token.toUtf8()), p.id});
+    accounts.addToken(Secrets::hashToken(token.toLatin1()), deviceId, QStringLiteral("device"));
+    PairingStore(db).complete(p.id, profileUuid, m_ctx.secrets.seal(token.toUtf8()));
     const QJsonObject tvInfo = tvDevice(db, p.tvDeviceId);
     tx.commit();
     return ok(QJsonObject{{QStringLiteral("status"), QStringLiteral("completed")},

@@ -1,5 +1,5 @@
 #include "fetch/Fetcher.h"
-#include "service/Service.h"
+#include "service/ProfileHandlers.h"
 #include "store/Db.h"
 #include "util/Json.h"
 
@@ -11,7 +11,7 @@ namespace {
 constexpr int kMaxGuideUrls = 10;
 } // namespace
 
-QStringList Service::checkGuideUrls(const QJsonValue& value) const {
+QStringList ProfileHandlers::checkGuideUrls(const QJsonValue& value) const {
     if (value.isUndefined() || value.isNull()) {
         return {};
     }
@@ -24,7 +24,7 @@ QStringList Service::checkGuideUrls(const QJsonValue& value) const {
     const QJsonArray list = value.toArray();
     QStringList out;
     FetchPolicy policy;
-    policy.allowPrivate = m_config.privateSourcesAllowed();
+    policy.allowPrivate = m_ctx.config.privateSourcesAllowed();
     const Fetcher fetcher(policy);
     for (const QJsonValue& v : list) {
         if (!v.isString()) {
@@ -54,7 +54,7 @@ QStringList Service::checkGuideUrls(const QJsonValue& value) const {
     return out;
 }
 
-void Service::storeGuideUrls(Db& db, qint64 profileId, const QStringList& urls) {
+void ProfileHandlers::storeGuideUrls(Db& db, qint64 profileId, const QStringList& urls) {
     db.run(QStringLiteral("DELETE FROM profile_guide_urls WHERE profile_id=?"), {profileId});
     for (qsizetype i = 0; i < urls.size(); ++i) {
         db.run(QStringLiteral("INSERT INTO profile_guide_urls(profile_id, position, url) VALUES(?,?,?)"),
@@ -62,7 +62,7 @@ void Service::storeGuideUrls(Db& db, qint64 profileId, const QStringList& urls) 
     }
 }
 
-QHash<qint64, QJsonObject> Service::guideStates(Db& db, qint64 accountId, qint64 profileId) {
+QHash<qint64, QJsonObject> ProfileHandlers::guideStates(Db& db, qint64 accountId, qint64 profileId) {
     QHash<qint64, QJsonArray> urls;
     QHash<qint64, QJsonArray> sources;
     const QString scope = profileId > 0
@@ -104,9 +104,9 @@ QHash<qint64, QJsonObject> Service::guideStates(Db& db, qint64 accountId, qint64
     return out;
 }
 
-Response Service::guideSources(Request& req) {
-    Db db(dbPath());
-    const ProfileRef p = profileFor(db, req, req.params.value(0));
+Response ProfileHandlers::guideSources(Request& req) {
+    Db db(m_ctx.dbPath());
+    const ProfileRef p = m_ctx.profileFor(db, req, req.params.value(0));
     QJsonObject state = guideStates(db, req.caller.accountId, p.id).value(p.id);
     return ok(state);
 }

@@ -1,6 +1,6 @@
 #include "importers/m3u/PlaylistUpload.h"
 #include "service/PlaylistFiles.h"
-#include "service/Service.h"
+#include "service/ProfileHandlers.h"
 #include "store/Db.h"
 
 #include <QDateTime>
@@ -19,12 +19,12 @@ constexpr int kMaxWaitingUploads = 8;
 
 // The body is the file itself (gzip or not); ?name= is the file's name for display.
 // Checked before anything is kept; kept, it waits for a profile to take it.
-Response Service::uploadPlaylist(Request& req) {
-    rateLimit(QStringLiteral("upload:%1").arg(req.caller.accountId), m_config.validationsPerMinute);
+Response ProfileHandlers::uploadPlaylist(Request& req) {
+    m_ctx.rateLimit(QStringLiteral("upload:%1").arg(req.caller.accountId), m_ctx.config.validationsPerMinute);
     {
         // Files no profile has taken yet hold disk space: a few per account at a time.
-        Db db(dbPath());
-        sweepStrayUploads(db, m_config, req.caller.accountId);
+        Db db(m_ctx.dbPath());
+        sweepStrayUploads(db, m_ctx.config, req.caller.accountId);
         const qint64 waiting =
             db.scalar(QStringLiteral(
                           "SELECT count(*) FROM playlist_files WHERE account_id=? AND profile_id IS NULL"),
@@ -38,7 +38,7 @@ Response Service::uploadPlaylist(Request& req) {
                 {{QStringLiteral("limit"), kMaxWaitingUploads}});
         }
     }
-    const QString folder = playlistFolder(m_config);
+    const QString folder = playlistFolder(m_ctx.config);
     if (!QDir().mkpath(folder)) {
         throw ApiError(500, QStringLiteral("SERVER_ERROR"),
                        QStringLiteral("The server could not store the playlist."));
@@ -50,7 +50,8 @@ Response Service::uploadPlaylist(Request& req) {
     }
     UploadFacts facts;
     UploadRefusal refusal;
-    if (!storePlaylistUpload(req.body, file, m_config.maxDownloadBytes, &facts, &refusal) || !file.flush()) {
+    if (!storePlaylistUpload(req.body, file, m_ctx.config.maxDownloadBytes, &facts, &refusal) ||
+        !file.flush()) {
         if (refusal.code.isEmpty()) {
             refusal = {500, QStringLiteral("storage"),
                        QStringLiteral("The server could not store the playlist.")};
@@ -65,19 +66,19 @@ Response Service::uploadPlaylist(Request& req) {
     const QString uuid = Secrets::newUuid();
     const QString name = uploadDisplayName(req.queryValue(QStringLiteral("name")));
     file.close();
-    if (!file.rename(playlistFilePath(m_config, uuid))) {
+    if (!file.rename(playlistFilePath(m_ctx.config, uuid))) {
         throw ApiError(500, QStringLiteral("SERVER_ERROR"),
                        QStringLiteral("The server could not store the playlist."));
     }
     file.setAutoRemove(false);
-    Db db(dbPath());
+    Db db(m_ctx.dbPath());
     try {
         db.run(QStringLiteral("INSERT INTO playlist_files(uuid, account_id, profile_id, display_name, bytes, "
                               "sha256, created_at, created_secs) VALUES(?,?,NULL,?,?,?,?,?)"),
                {uuid, req.caller.accountId, name, facts.bytes, facts.sha256, nowIso(),
                 QDateTime::currentSecsSinceEpoch()});
     } catch (...) {
-        removePlaylistFiles(m_config, {uuid});
+        removePlaylistFiles(m_ctx.config, {uuid});
         throw;
     }
     Response r = ok(QJsonObject{{QStringLiteral("file_id"), uuid},
@@ -89,7 +90,7 @@ Response Service::uploadPlaylist(Request& req) {
     return r;
 }
 
-void Service::checkUpload(Db& db, const Request& req, const QString& fileId) {
+void ProfileHandlers::checkUpload(Db& db, const Request& req, const QString& fileId) {
     const qint64 free = db.scalar(QStringLiteral("SELECT count(*) FROM playlist_files WHERE uuid=? AND "
                                                  "account_id=? AND profile_id IS NULL"),
                                   {fileId, req.caller.accountId})
@@ -102,7 +103,8 @@ void Service::checkUpload(Db& db, const Request& req, const QString& fileId) {
     }
 }
 
-QStringList Service::attachUpload(Db& db, const Request& req, qint64 profileId, const QString& fileId) {
+QStringList ProfileHandlers::attachUpload(Db& db, const Request& req, qint64 profileId,
+                                          const QString& fileId) {
     checkUpload(db, req, fileId);
     Query& q = db.run(QStringLiteral("SELECT uuid FROM playlist_files WHERE profile_id=?"), {profileId});
     QStringList replaced;

@@ -1,9 +1,10 @@
-#include "service/Service.h"
+#include "service/CatchupHandlers.h"
 
 #include "catchup/CatchupAddress.h"
-#include "importers/CatalogueWriter.h"
 #include "service/StreamHeaders.h"
+#include "store/CatalogueStore.h"
 #include "store/Db.h"
+#include "store/ProfileStore.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -27,42 +28,38 @@ qint64 wholeNumber(const Request& req, const QString& key) {
 
 } // namespace
 
-// A channel's archive from `start` for `duration` seconds: the address is built here, where the
-// credentials are, and played with the same headers as the channel's live stream.
-Response Service::catchupStream(Request& req) {
-    Db db(dbPath());
-    const ProfileRef p = profileFor(db, req, req.params.value(0));
+void CatchupHandlers::addRoutes(Router& r) {
+    r.add("GET", QStringLiteral("/profiles/:uuid/catchup/:ref"),
+          bindHandler(this, &CatchupHandlers::catchupStream));
+}
+
+// A channel's archive from `start` for `duration` seconds, played with the same headers as the
+// channel's live stream.
+Response CatchupHandlers::catchupStream(Request& req) {
+    Db db(m_ctx.dbPath());
+    const ProfileRef p = m_ctx.profileFor(db, req, req.params.value(0));
     const qint64 start = wholeNumber(req, QStringLiteral("start"));
     const qint64 duration = wholeNumber(req, QStringLiteral("duration"));
     const QString ref = req.params.value(1);
-    Query& q =
-        db.run(QStringLiteral("SELECT url, extra FROM items WHERE profile_id=? AND kind=? AND external_id=?"),
-               {p.id, int(KindLive), ref});
-    if (!q.next()) {
-        q.finish();
+    const std::optional<CatalogueStore::Stream> stream = CatalogueStore(db).stream(p.id, KindLive, ref);
+    if (!stream) {
         throw errors::notFound(QStringLiteral("This channel is not in the profile's catalogue."));
     }
-    const QString url = q.value(0).toString();
-    const QString extraText = q.value(1).toString();
-    q.finish();
+    const QString& url = stream->url;
+    const QString& extraText = stream->extra;
     const QJsonObject extra =
         extraText.isEmpty() ? QJsonObject() : QJsonDocument::fromJson(extraText.toUtf8()).object();
 
     catchup::ChannelArchive channel;
     if (p.type == QLatin1String("xtream")) {
-        Query& s = db.run(
-            QStringLiteral("SELECT server_url, username, password_enc FROM profiles WHERE id=?"), {p.id});
-        s.next();
-        const QString server = s.value(0).toString();
-        const QString username = s.value(1).toString();
+        const ProfileSource source = ProfileStore(db).source(p.id);
         QByteArray password;
-        const bool opened = m_secrets.open(s.value(2).toByteArray(), &password);
-        s.finish();
-        if (!opened) {
+        if (!m_ctx.secrets.open(source.sealedPassword, &password)) {
             throw ApiError(409, QStringLiteral("PROFILE_BROKEN"),
                            QStringLiteral("The stored password cannot be read; add the profile again."));
         }
-        channel = catchup::archiveOfPanelStream(server, username, QString::fromUtf8(password), url, extra);
+        channel = catchup::archiveOfPanelStream(source.serverUrl, source.username,
+                                                QString::fromUtf8(password), url, extra);
     } else {
         channel = catchup::archiveOfPlaylistEntry(url, extra);
     }

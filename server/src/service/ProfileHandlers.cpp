@@ -1,68 +1,15 @@
-#include "service/Service.h"
+#include "service/ProfileHandlers.h"
 
 #include "importers/m3u/M3uParser.h"
 #include "importers/xtream/Xtream.h"
 #include "service/PlaylistFiles.h"
 #include "store/Db.h"
-#include "store/RawStatement.h"
+#include "store/ProfileStore.h"
 #include "util/Json.h"
 
 namespace solvane::server {
 
 namespace {
-
-const char* const kProfileColumns =
-    "SELECT id, uuid, name, type, status, is_default, last_sync_at, channels, movies, series, import_state, "
-    "import_message, created_at, server_url, username, m3u_url, "
-    "(SELECT user_agent FROM profile_headers h WHERE h.profile_id=profiles.id), "
-    "(SELECT referrer FROM profile_headers h WHERE h.profile_id=profiles.id), "
-    "(SELECT display_name FROM playlist_files f WHERE f.profile_id=profiles.id), "
-    "(SELECT bytes FROM playlist_files f WHERE f.profile_id=profiles.id), "
-    "(SELECT sha256 FROM playlist_files f WHERE f.profile_id=profiles.id), "
-    "(SELECT created_at FROM playlist_files f WHERE f.profile_id=profiles.id) FROM profiles ";
-
-QJsonObject profileFromRow(const Query& q, ImportManager& imports) {
-    QJsonObject o{
-        {QStringLiteral("uuid"), q.value(1).toString()},
-        {QStringLiteral("name"), q.value(2).toString()},
-        {QStringLiteral("type"), q.value(3).toString()},
-        {QStringLiteral("status"), q.value(4).toString()},
-        {QStringLiteral("is_default"), q.value(5).toInt() != 0},
-        {QStringLiteral("last_sync_at"), json::orNull(q.value(6).toString())},
-        {QStringLiteral("counts"), QJsonObject{{QStringLiteral("channels"), q.value(7).toInt()},
-                                               {QStringLiteral("movies"), q.value(8).toInt()},
-                                               {QStringLiteral("series"), q.value(9).toInt()}}},
-        {QStringLiteral("import"),
-         QJsonObject{{QStringLiteral("state"), q.value(10).toString()},
-                     {QStringLiteral("message"), json::orNull(q.value(11).toString())}}},
-        {QStringLiteral("created_at"), q.value(12).toString()},
-    };
-    if (q.value(10).toString() == QLatin1String("running")) {
-        if (const std::optional<qint64> entries = imports.entriesSoFar(q.value(0).toLongLong())) {
-            QJsonObject state = o.value(QStringLiteral("import")).toObject();
-            state.insert(QStringLiteral("entries"), *entries);
-            o.insert(QStringLiteral("import"), state);
-        }
-    }
-    if (q.value(3).toString() == QLatin1String("xtream")) {
-        o.insert(QStringLiteral("server_url"), q.value(13).toString());
-        o.insert(QStringLiteral("username"), q.value(14).toString());
-    } else if (q.value(3).toString() == QLatin1String("m3u_url")) {
-        o.insert(QStringLiteral("m3u_url"), q.value(15).toString());
-    } else if (q.value(3).toString() == QLatin1String("m3u_file")) {
-        // What the client needs to tell whether its copy on disk changed since.
-        o.insert(QStringLiteral("file"),
-                 q.isNull(18)
-                     ? QJsonValue()
-                     : QJsonValue(QJsonObject{{QStringLiteral("name"), q.value(18).toString()},
-                                              {QStringLiteral("bytes"), q.value(19).toLongLong()},
-                                              {QStringLiteral("sha256"), q.value(20).toString()},
-                                              {QStringLiteral("uploaded_at"), q.value(21).toString()}}));
-    }
-    o.insert(QStringLiteral("user_agent"), json::orNull(q.value(16).toString()));
-    o.insert(QStringLiteral("referrer"), json::orNull(q.value(17).toString()));
-    return o;
-}
 
 bool isHttpUrl(const QString& s) {
     const QUrl u(s);
@@ -91,69 +38,98 @@ QVariant headerValue(const QJsonObject& body, const char* key, const QString& la
 
 } // namespace
 
-Service::ProfileRef Service::profileFor(Db& db, const Request& req, const QString& uuid) {
-    RawStatement& q = db.raw("SELECT id, type, import_generation, channels, movies, series FROM profiles "
-                             "WHERE uuid=? AND account_id=? AND status!='deleted'");
-    q.text(1, uuid, false);
-    q.integer(2, req.caller.accountId);
-    if (!q.step()) {
-        throw errors::notFound(QStringLiteral("This profile does not exist."));
+QJsonObject profileJson(const ProfileRow& p, ImportManager& imports) {
+    QJsonObject importState{{QStringLiteral("state"), p.importState},
+                            {QStringLiteral("message"), json::orNull(p.importMessage)}};
+    if (p.importState == QLatin1String("running")) {
+        if (const std::optional<qint64> entries = imports.entriesSoFar(p.id)) {
+            importState.insert(QStringLiteral("entries"), *entries);
+        }
     }
-    ProfileRef p;
-    p.id = q.int64(0);
-    p.uuid = uuid;
-    p.type = q.string(1);
-    p.generation = q.int64(2);
-    for (int i = 0; i < 3; ++i) {
-        p.counts[i] = q.int64(3 + i);
+    QJsonObject o{
+        {QStringLiteral("uuid"), p.uuid},
+        {QStringLiteral("name"), p.name},
+        {QStringLiteral("type"), p.type},
+        {QStringLiteral("status"), p.status},
+        {QStringLiteral("is_default"), p.isDefault},
+        {QStringLiteral("last_sync_at"), json::orNull(p.lastSyncAt)},
+        {QStringLiteral("counts"), QJsonObject{{QStringLiteral("channels"), p.counts[0]},
+                                               {QStringLiteral("movies"), p.counts[1]},
+                                               {QStringLiteral("series"), p.counts[2]}}},
+        {QStringLiteral("import"), importState},
+        {QStringLiteral("created_at"), p.createdAt},
+    };
+    if (p.type == QLatin1String("xtream")) {
+        o.insert(QStringLiteral("server_url"), p.serverUrl);
+        o.insert(QStringLiteral("username"), p.username);
+    } else if (p.type == QLatin1String("m3u_url")) {
+        o.insert(QStringLiteral("m3u_url"), p.m3uUrl);
+    } else if (p.type == QLatin1String("m3u_file")) {
+        // What the client needs to tell whether its copy on disk changed since.
+        o.insert(QStringLiteral("file"),
+                 p.hasFile ? QJsonValue(QJsonObject{{QStringLiteral("name"), p.fileName},
+                                                    {QStringLiteral("bytes"), p.fileBytes},
+                                                    {QStringLiteral("sha256"), p.fileSha256},
+                                                    {QStringLiteral("uploaded_at"), p.fileUploadedAt}})
+                           : QJsonValue());
     }
-    q.reset();
-    return p;
-}
-
-QJsonObject Service::profileJson(Db& db, qint64 profileId) {
-    Query& q = db.run(QString::fromLatin1(kProfileColumns) + QStringLiteral("WHERE id=?"), {profileId});
-    QJsonObject o;
-    qint64 account = 0;
-    if (q.next()) {
-        o = profileFromRow(q, *m_imports);
-        account =
-            db.scalar(QStringLiteral("SELECT account_id FROM profiles WHERE id=?"), {profileId}).toLongLong();
-    }
-    q.finish();
-    if (!o.isEmpty()) {
-        o.insert(QStringLiteral("guide"), guideStates(db, account, profileId).value(profileId));
-    }
+    o.insert(QStringLiteral("user_agent"), json::orNull(p.userAgent));
+    o.insert(QStringLiteral("referrer"), json::orNull(p.referrer));
     return o;
 }
 
-QJsonArray Service::profilesOf(Db& db, qint64 accountId) {
-    Query& q = db.run(QString::fromLatin1(kProfileColumns) +
-                          QStringLiteral("WHERE account_id=? AND status!='deleted' ORDER BY id"),
-                      {accountId});
-    QList<std::pair<qint64, QJsonObject>> rows;
-    while (q.next()) {
-        rows.append({q.value(0).toLongLong(), profileFromRow(q, *m_imports)});
+void ProfileHandlers::addRoutes(Router& r) {
+    r.add("GET", QStringLiteral("/profiles"), bindHandler(this, &ProfileHandlers::list));
+    r.add("POST", QStringLiteral("/profiles"), bindHandler(this, &ProfileHandlers::create));
+    // Waits on the source: runs on the HTTP layer's slow pool (see Router::add).
+    r.add("POST", QStringLiteral("/profiles/validate"), bindHandler(this, &ProfileHandlers::validate), true,
+          true);
+    r.add("DELETE", QStringLiteral("/profiles/:uuid"), bindHandler(this, &ProfileHandlers::remove));
+    r.add("POST", QStringLiteral("/profiles/:uuid/refresh"), bindHandler(this, &ProfileHandlers::refresh));
+    // Slow: a changed source is checked with its server before it is kept.
+    r.add("PATCH", QStringLiteral("/profiles/:uuid"), bindHandler(this, &ProfileHandlers::update), true,
+          true);
+    r.add("POST", QStringLiteral("/profiles/:uuid/set-default"),
+          bindHandler(this, &ProfileHandlers::setDefault));
+    // A playlist file: the one request past the body limit; slow, as it is inflated and checked.
+    r.add("POST", QStringLiteral("/profiles/files"), bindHandler(this, &ProfileHandlers::uploadPlaylist),
+          true, true);
+    r.setBodyLimit("POST", QStringLiteral("/profiles/files"), m_ctx.config.maxUploadBytes);
+    r.add("GET", QStringLiteral("/profiles/:uuid/guide-sources"),
+          bindHandler(this, &ProfileHandlers::guideSources));
+}
+
+QJsonObject ProfileHandlers::profileJson(Db& db, qint64 profileId) {
+    const std::optional<ProfileRow> p = ProfileStore(db).row(profileId);
+    if (!p) {
+        return {};
     }
-    q.finish();
+    QJsonObject o = solvane::server::profileJson(*p, *m_ctx.imports);
+    o.insert(QStringLiteral("guide"), guideStates(db, 0, profileId).value(profileId));
+    return o;
+}
+
+QJsonArray ProfileHandlers::profilesOf(Db& db, qint64 accountId) {
+    const QList<ProfileRow> rows = ProfileStore(db).ofAccount(accountId);
     const QHash<qint64, QJsonObject> guides = guideStates(db, accountId);
     QJsonArray out;
-    for (auto& [id, o] : rows) {
+    for (const ProfileRow& p : rows) {
+        QJsonObject o = solvane::server::profileJson(p, *m_ctx.imports);
         o.insert(QStringLiteral("guide"),
-                 guides.value(id, QJsonObject{{QStringLiteral("urls"), QJsonArray()},
-                                              {QStringLiteral("sources"), QJsonArray()}}));
+                 guides.value(p.id, QJsonObject{{QStringLiteral("urls"), QJsonArray()},
+                                                {QStringLiteral("sources"), QJsonArray()}}));
         out.append(o);
     }
     return out;
 }
 
-Response Service::listProfiles(Request& req) {
-    Db db(dbPath());
+Response ProfileHandlers::list(Request& req) {
+    Db db(m_ctx.dbPath());
     return ok(profilesOf(db, req.caller.accountId));
 }
 
-void Service::checkSource(const QJsonObject& body, QString* type, QString* serverUrl, QString* username,
-                          QString* password, QString* m3uUrl, QString* fileId) {
+void ProfileHandlers::checkSource(const QJsonObject& body, QString* type, QString* serverUrl,
+                                  QString* username, QString* password, QString* m3uUrl, QString* fileId) {
     *type = json::text(body.value(QLatin1String("type"))).trimmed();
     QJsonObject fields;
     if (*type == QLatin1String("xtream")) {
@@ -203,14 +179,14 @@ void Service::checkSource(const QJsonObject& body, QString* type, QString* serve
     }
 }
 
-void Service::probeSource(const QString& type, const QString& serverUrl, const QString& username,
-                          const QString& password, const QString& m3uUrl, QJsonObject* facts) {
-    FetchPolicy policy = m_imports->fetchPolicy();
+void ProfileHandlers::probeSource(const QString& type, const QString& serverUrl, const QString& username,
+                                  const QString& password, const QString& m3uUrl, QJsonObject* facts) {
+    FetchPolicy policy = m_ctx.imports->fetchPolicy();
     // A person is waiting for this answer.
     policy.idleTimeoutMs = qMin(policy.idleTimeoutMs, 15000);
     policy.totalTimeoutMs = qMin(policy.totalTimeoutMs, 20000);
     QString error;
-    const bool good = m_imports->runBlocking([&]() -> bool {
+    const bool good = m_ctx.imports->runBlocking([&]() -> bool {
         Fetcher fetcher(policy);
         if (type == QLatin1String("xtream")) {
             XtreamClient client(fetcher, XtreamSource{serverUrl, username, password});
@@ -254,23 +230,24 @@ void Service::probeSource(const QString& type, const QString& serverUrl, const Q
     }
 }
 
-Response Service::validateProfile(Request& req) {
-    rateLimit(QStringLiteral("validate:%1").arg(req.caller.accountId), m_config.validationsPerMinute);
+Response ProfileHandlers::validate(Request& req) {
+    m_ctx.rateLimit(QStringLiteral("validate:%1").arg(req.caller.accountId),
+                    m_ctx.config.validationsPerMinute);
     const QJsonObject body = req.jsonBody();
     QString type, serverUrl, username, password, m3uUrl, fileId;
     checkSource(body, &type, &serverUrl, &username, &password, &m3uUrl, &fileId);
     QJsonObject facts{{QStringLiteral("valid"), true}, {QStringLiteral("type"), type}};
     if (!fileId.isEmpty()) {
-        Db db(dbPath());
+        Db db(m_ctx.dbPath());
         checkUpload(db, req, fileId);
         return ok(facts);
     }
-    SlowTurn turn(*m_imports, req.caller.accountId);
+    SlowTurn turn(*m_ctx.imports, req.caller.accountId);
     probeSource(type, serverUrl, username, password, m3uUrl, &facts);
     return ok(facts);
 }
 
-Response Service::createProfile(Request& req) {
+Response ProfileHandlers::create(Request& req) {
     const QJsonObject body = req.jsonBody();
     QString type, serverUrl, username, password, m3uUrl, fileId;
     checkSource(body, &type, &serverUrl, &username, &password, &m3uUrl, &fileId);
@@ -288,58 +265,47 @@ Response Service::createProfile(Request& req) {
         throw errors::validation(QStringLiteral("\"is_default\" must be true or false."),
                                  {{QStringLiteral("is_default"), QStringLiteral("invalid")}});
     }
-    Db db(dbPath());
-    checkImportAllowed(db, req, true);
+    Db db(m_ctx.dbPath());
+    m_ctx.checkImportAllowed(db, req, true);
+    ProfileStore store(db);
     Transaction tx(db);
-    const int existing = db.scalar(QStringLiteral("SELECT count(*) FROM profiles WHERE account_id=? AND "
-                                                  "status!='deleted'"),
-                                   {req.caller.accountId})
-                             .toInt();
     // The first profile is the default whatever the request says; someone has to be.
-    const bool isDefault = def.toBool() || existing == 0;
+    const bool isDefault = def.toBool() || store.liveCount(req.caller.accountId) == 0;
     if (isDefault) {
-        db.run(QStringLiteral("UPDATE profiles SET is_default=0 WHERE account_id=?"), {req.caller.accountId});
+        store.clearDefault(req.caller.accountId);
     }
-    const QString uuid = Secrets::newUuid();
-    Query& q = db.run(
-        QStringLiteral(
-            "INSERT INTO profiles(uuid, account_id, name, type, server_url, username, password_enc, "
-            "m3u_url, is_default, created_at) VALUES(?,?,?,?,?,?,?,?,?,?)"),
-        {uuid, req.caller.accountId, name, type, serverUrl.isEmpty() ? QVariant() : QVariant(serverUrl),
-         username.isEmpty() ? QVariant() : QVariant(username),
-         password.isEmpty() ? QVariant() : QVariant(m_secrets.seal(password.toUtf8())),
-         m3uUrl.isEmpty() ? QVariant() : QVariant(m3uUrl), isDefault ? 1 : 0, nowIso()});
-    const qint64 id = q.lastInsertId().toLongLong();
-    q.finish();
+    const ProfileSource source{
+        type,     serverUrl,
+        username, password.isEmpty() ? QByteArray() : m_ctx.secrets.seal(password.toUtf8()),
+        m3uUrl,   QString()};
+    const qint64 id = store.create(Secrets::newUuid(), req.caller.accountId, name, source, isDefault);
     if (!userAgent.isNull() || !referrer.isNull()) {
-        db.run(QStringLiteral("INSERT INTO profile_headers(profile_id, user_agent, referrer) VALUES(?,?,?)"),
-               {id, userAgent, referrer});
+        store.addHeaders(id, userAgent, referrer);
     }
     if (!fileId.isEmpty()) {
         attachUpload(db, req, id, fileId);
     }
     storeGuideUrls(db, id, guideUrls);
     tx.commit();
-    m_imports->importProfile(id);
+    m_ctx.imports->importProfile(id);
     Response r = ok(profileJson(db, id));
     r.status = 201;
     return r;
 }
 
-Response Service::refreshProfile(Request& req) {
-    Db db(dbPath());
-    const ProfileRef p = profileFor(db, req, req.params.value(0));
-    checkImportAllowed(db, req, false);
-    db.run(QStringLiteral("UPDATE profiles SET import_state='queued' WHERE id=? AND import_state!='running'"),
-           {p.id});
-    m_imports->importProfile(p.id);
+Response ProfileHandlers::refresh(Request& req) {
+    Db db(m_ctx.dbPath());
+    const ProfileRef p = m_ctx.profileFor(db, req, req.params.value(0));
+    m_ctx.checkImportAllowed(db, req, false);
+    ProfileStore(db).queueImport(p.id);
+    m_ctx.imports->importProfile(p.id);
     return ok(profileJson(db, p.id));
 }
 
-Response Service::updateProfile(Request& req) {
+Response ProfileHandlers::update(Request& req) {
     const QJsonObject body = req.jsonBody();
-    Db db(dbPath());
-    const ProfileRef p = profileFor(db, req, req.params.value(0));
+    Db db(m_ctx.dbPath());
+    const ProfileRef p = m_ctx.profileFor(db, req, req.params.value(0));
     auto given = [&](const char* key) { return body.contains(QLatin1String(key)); };
 
     QVariant name;
@@ -366,7 +332,7 @@ Response Service::updateProfile(Request& req) {
                                 {QStringLiteral("file_id"), body.value(QLatin1String("file_id"))}},
                     &ignored, &ignored, &ignored, &ignored, &ignored, &fileId);
         checkUpload(db, req, fileId);
-        checkImportAllowed(db, req, false);
+        m_ctx.checkImportAllowed(db, req, false);
     }
 
     // A new address or credentials are checked with the source first; until they pass,
@@ -374,26 +340,21 @@ Response Service::updateProfile(Request& req) {
     const bool newSource = given("server_url") || given("username") || given("password") || given("m3u_url");
     QString type, serverUrl, username, password, m3uUrl;
     if (newSource) {
-        Query& q =
-            db.run(QStringLiteral("SELECT type, server_url, username, password_enc, m3u_url FROM profiles "
-                                  "WHERE id=?"),
-                   {p.id});
-        q.next();
-        QJsonObject source{{QStringLiteral("type"), q.value(0).toString()}};
-        const QString storedType = q.value(0).toString();
-        const QByteArray sealed = q.value(3).toByteArray();
+        const ProfileSource stored = ProfileStore(db).source(p.id);
+        QJsonObject source{{QStringLiteral("type"), stored.type}};
+        const QString& storedType = stored.type;
+        const QByteArray& sealed = stored.sealedPassword;
         source.insert(QStringLiteral("server_url"),
-                      given("server_url") ? body.value(QLatin1String("server_url")) : q.value(1).toString());
+                      given("server_url") ? body.value(QLatin1String("server_url")) : stored.serverUrl);
         source.insert(QStringLiteral("username"),
-                      given("username") ? body.value(QLatin1String("username")) : q.value(2).toString());
+                      given("username") ? body.value(QLatin1String("username")) : stored.username);
         source.insert(QStringLiteral("m3u_url"),
-                      given("m3u_url") ? body.value(QLatin1String("m3u_url")) : q.value(4).toString());
-        q.finish();
+                      given("m3u_url") ? body.value(QLatin1String("m3u_url")) : stored.m3uUrl);
         if (given("password")) {
             source.insert(QStringLiteral("password"), body.value(QLatin1String("password")));
         } else if (storedType == QLatin1String("xtream")) {
             QByteArray stored;
-            if (!m_secrets.open(sealed, &stored)) {
+            if (!m_ctx.secrets.open(sealed, &stored)) {
                 throw errors::validation(
                     QStringLiteral("The stored password cannot be read; enter it again."),
                     {{QStringLiteral("password"), QStringLiteral("required")}});
@@ -401,90 +362,70 @@ Response Service::updateProfile(Request& req) {
             source.insert(QStringLiteral("password"), QString::fromUtf8(stored));
         }
         checkSource(source, &type, &serverUrl, &username, &password, &m3uUrl);
-        checkImportAllowed(db, req, false);
+        m_ctx.checkImportAllowed(db, req, false);
         QJsonObject facts;
         probeSource(type, serverUrl, username, password, m3uUrl, &facts);
     }
 
+    ProfileStore store(db);
     Transaction tx(db);
     if (!name.isNull()) {
-        db.run(QStringLiteral("UPDATE profiles SET name=? WHERE id=?"), {name, p.id});
-    }
-    if (given("user_agent") || given("referrer")) {
-        db.run(QStringLiteral(
-                   "INSERT INTO profile_headers(profile_id) VALUES(?) ON CONFLICT(profile_id) DO NOTHING"),
-               {p.id});
+        store.rename(p.id, name.toString());
     }
     if (given("user_agent")) {
-        db.run(QStringLiteral("UPDATE profile_headers SET user_agent=? WHERE profile_id=?"),
-               {userAgent, p.id});
+        store.setUserAgent(p.id, userAgent);
     }
     if (given("referrer")) {
-        db.run(QStringLiteral("UPDATE profile_headers SET referrer=? WHERE profile_id=?"), {referrer, p.id});
+        store.setReferrer(p.id, referrer);
     }
     QStringList replacedFiles;
     if (!fileId.isEmpty()) {
         replacedFiles = attachUpload(db, req, p.id, fileId);
-        db.run(QStringLiteral("UPDATE profiles SET import_state=CASE WHEN import_state='running' THEN "
-                              "import_state ELSE 'queued' END WHERE id=?"),
-               {p.id});
+        store.queueImport(p.id);
     }
     if (given("guide_urls")) {
         storeGuideUrls(db, p.id, guideUrls);
     }
     if (newSource) {
-        db.run(QStringLiteral(
-                   "UPDATE profiles SET server_url=?, username=?, password_enc=?, m3u_url=?, "
-                   "import_state=CASE WHEN import_state='running' THEN import_state ELSE 'queued' END "
-                   "WHERE id=?"),
-               {serverUrl.isEmpty() ? QVariant() : QVariant(serverUrl),
-                username.isEmpty() ? QVariant() : QVariant(username),
-                password.isEmpty() ? QVariant() : QVariant(m_secrets.seal(password.toUtf8())),
-                m3uUrl.isEmpty() ? QVariant() : QVariant(m3uUrl), p.id});
+        store.setSource(
+            p.id, ProfileSource{type, serverUrl, username,
+                                password.isEmpty() ? QByteArray() : m_ctx.secrets.seal(password.toUtf8()),
+                                m3uUrl, QString()});
     }
     tx.commit();
-    removePlaylistFiles(m_config, replacedFiles);
+    removePlaylistFiles(m_ctx.config, replacedFiles);
     if (newSource || !fileId.isEmpty()) {
-        m_imports->importProfile(p.id);
+        m_ctx.imports->importProfile(p.id);
     } else if (given("guide_urls")) {
         // The guide alone is read again; addresses cleared bring back the source's own,
         // which only an import knows.
         if (guideUrls.isEmpty()) {
-            checkImportAllowed(db, req, false);
-            m_imports->importProfile(p.id);
+            m_ctx.checkImportAllowed(db, req, false);
+            m_ctx.imports->importProfile(p.id);
         } else {
-            m_imports->refreshGuideOf(p.id);
+            m_ctx.imports->refreshGuideOf(p.id);
         }
     }
     return ok(profileJson(db, p.id));
 }
 
-Response Service::setDefaultProfile(Request& req) {
-    Db db(dbPath());
+Response ProfileHandlers::setDefault(Request& req) {
+    Db db(m_ctx.dbPath());
     Transaction tx(db);
-    const ProfileRef p = profileFor(db, req, req.params.value(0));
-    db.run(
-        QStringLiteral("UPDATE profiles SET is_default=CASE WHEN id=? THEN 1 ELSE 0 END WHERE account_id=?"),
-        {p.id, req.caller.accountId});
+    const ProfileRef p = m_ctx.profileFor(db, req, req.params.value(0));
+    ProfileStore(db).makeDefault(p.id, req.caller.accountId);
     tx.commit();
     return ok(profileJson(db, p.id));
 }
 
-Response Service::deleteProfile(Request& req) {
-    Db db(dbPath());
+Response ProfileHandlers::remove(Request& req) {
+    Db db(m_ctx.dbPath());
     Transaction tx(db);
-    const ProfileRef p = profileFor(db, req, req.params.value(0));
-    const bool wasDefault =
-        db.scalar(QStringLiteral("SELECT is_default FROM profiles WHERE id=?"), {p.id}).toInt() != 0;
+    const ProfileRef p = m_ctx.profileFor(db, req, req.params.value(0));
     // Hidden at once; the catalogue is removed in the background.
-    db.run(QStringLiteral("UPDATE profiles SET status='deleted', is_default=0 WHERE id=?"), {p.id});
-    if (wasDefault) {
-        db.run(QStringLiteral("UPDATE profiles SET is_default=1 WHERE id=(SELECT min(id) FROM profiles "
-                              "WHERE account_id=? AND status!='deleted')"),
-               {req.caller.accountId});
-    }
+    ProfileStore(db).markDeleted(p.id, req.caller.accountId);
     tx.commit();
-    m_imports->purgeProfile(p.id);
+    m_ctx.imports->purgeProfile(p.id);
     return ok(QJsonObject{{QStringLiteral("uuid"), p.uuid}, {QStringLiteral("deleted"), true}});
 }
 
