@@ -375,6 +375,22 @@
         <source>Set the guide address</source>
         <translation>عيّن عنوان الدليل</translation>
     </message>
+    <message>
+        <source>Channel above or below</source>
+        <translation>القناة السابقة أو التالية</translation>
+    </message>
+    <message>
+        <source>Programme before or after</source>
+        <translation>البرنامج السابق أو التالي</translation>
+    </message>
+    <message>
+        <source>The programme&apos;s details, to watch it</source>
+        <translation>تفاصيل البرنامج لمشاهدته</translation>
+    </message>
+    <message>
+        <source>Back to now</source>
+        <translation>العودة إلى الآن</translation>
+    </message>
 </context>
 <context>
     <name>GuideStatus</name>
@@ -500,6 +516,18 @@
         <source>Your channels, movies and series will appear here once your playlist finishes syncing. Pull down to refresh.</source>
         <translation>ستظهر قنواتك وأفلامك ومسلسلاتك هنا بعد اكتمال مزامنة قائمة التشغيل. اسحب للأسفل للتحديث.</translation>
     </message>
+    <message>
+        <source>Along a row</source>
+        <translation>على طول الصف</translation>
+    </message>
+    <message>
+        <source>From row to row</source>
+        <translation>من صف إلى صف</translation>
+    </message>
+    <message>
+        <source>Play or open the card</source>
+        <translation>تشغيل البطاقة أو فتحها</translation>
+    </message>
 </context>
 <context>
     <name>HomeTabController</name>
@@ -510,6 +538,60 @@
     <message>
         <source>Playing</source>
         <translation>قيد التشغيل</translation>
+    </message>
+</context>
+<context>
+    <name>KeyGuide</name>
+    <message>
+        <source>Next or previous control</source>
+        <translation>العنصر التالي أو السابق</translation>
+    </message>
+    <message>
+        <source>Move through lists, grids and rows</source>
+        <translation>التنقل في القوائم والشبكات والصفوف</translation>
+    </message>
+    <message>
+        <source>Open or press what has the focus</source>
+        <translation>فتح العنصر المحدد أو الضغط عليه</translation>
+    </message>
+    <message>
+        <source>Close the sheet or dialog, else go back</source>
+        <translation>إغلاق اللوحة أو مربع الحوار، وإلا فالرجوع</translation>
+    </message>
+    <message>
+        <source>Go back</source>
+        <translation>رجوع</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>بحث</translation>
+    </message>
+    <message>
+        <source>Show these keys</source>
+        <translation>عرض هذه المفاتيح</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>إنهاء</translation>
+    </message>
+    <message>
+        <source>Keys</source>
+        <translation>المفاتيح</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>إغلاق</translation>
+    </message>
+</context>
+<context>
+    <name>KeysSheet</name>
+    <message>
+        <source>On this screen</source>
+        <translation>في هذه الشاشة</translation>
+    </message>
+    <message>
+        <source>Everywhere</source>
+        <translation>في كل مكان</translation>
     </message>
 </context>
 <context>
@@ -574,6 +656,18 @@
             <numerusform>%Ln قناة</numerusform>
             <numerusform>%Ln قناة</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>Move through the categories and the channels</source>
+        <translation>التنقل بين الفئات والقنوات</translation>
+    </message>
+    <message>
+        <source>Choose the category, play the channel</source>
+        <translation>اختيار الفئة وتشغيل القناة</translation>
+    </message>
+    <message>
+        <source>Add the channel to the favourites, or remove it</source>
+        <translation>إضافة القناة إلى المفضلة أو إزالتها</translation>
     </message>
 </context>
 <context>
@@ -1208,6 +1302,67 @@
     <message>
         <source>Open in external player</source>
         <translation>فتح في مشغّل خارجي</translation>
+    </message>
+</context>
+<context>
+    <name>PlayerKeyHelp</name>
+    <message>
+        <source>Play or pause</source>
+        <translation>تشغيل أو إيقاف مؤقت</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln seconds back</source>
+        <translation>
+            <numerusform>رجوع %Ln ثانية</numerusform>
+            <numerusform>رجوع ثانية</numerusform>
+            <numerusform>رجوع ثانيتين</numerusform>
+            <numerusform>رجوع %Ln ثوانٍ</numerusform>
+            <numerusform>رجوع %Ln ثانية</numerusform>
+            <numerusform>رجوع %Ln ثانية</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln seconds on</source>
+        <translation>
+            <numerusform>تقدّم %Ln ثانية</numerusform>
+            <numerusform>تقدّم ثانية</numerusform>
+            <numerusform>تقدّم ثانيتين</numerusform>
+            <numerusform>تقدّم %Ln ثوانٍ</numerusform>
+            <numerusform>تقدّم %Ln ثانية</numerusform>
+            <numerusform>تقدّم %Ln ثانية</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Louder</source>
+        <translation>رفع الصوت</translation>
+    </message>
+    <message>
+        <source>Quieter</source>
+        <translation>خفض الصوت</translation>
+    </message>
+    <message>
+        <source>Sound off or on</source>
+        <translation>كتم الصوت أو إعادته</translation>
+    </message>
+    <message>
+        <source>Full screen on or off</source>
+        <translation>ملء الشاشة أو الخروج منه</translation>
+    </message>
+    <message>
+        <source>Leave full screen, else the player</source>
+        <translation>الخروج من ملء الشاشة، وإلا فمن المشغّل</translation>
+    </message>
+    <message>
+        <source>Previous channel</source>
+        <translation>القناة السابقة</translation>
+    </message>
+    <message>
+        <source>Next channel</source>
+        <translation>القناة التالية</translation>
+    </message>
+    <message>
+        <source>The list of channels, open or closed</source>
+        <translation>قائمة القنوات، فتحها أو إغلاقها</translation>
     </message>
 </context>
 <context>

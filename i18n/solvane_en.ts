@@ -86,6 +86,23 @@
     </message>
 </context>
 <context>
+    <name>PlayerKeyHelp</name>
+    <message numerus="yes">
+        <source>%Ln seconds back</source>
+        <translation>
+            <numerusform>%Ln second back</numerusform>
+            <numerusform>%Ln seconds back</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln seconds on</source>
+        <translation>
+            <numerusform>%Ln second on</numerusform>
+            <numerusform>%Ln seconds on</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>SeriesDetailController</name>
     <message numerus="yes">
         <source>%n seasons</source>

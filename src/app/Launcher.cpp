@@ -2,6 +2,7 @@
 
 #include "app/Features.h"
 #include "ui/controls/CachingNetworkFactory.h"
+#include "ui/controls/KeyboardNavigation.h"
 #include "ui/shell/PlatformFacilities.h"
 #include "ui/shell/ServiceContainer.h"
 #include "ui/shell/SolvaneApp.h"
@@ -33,6 +34,8 @@ void prepareProcess() {
     // Icons go by their freedesktop names: from the desktop's theme, else from Breeze.
     useIconTheme();
     initialisePlatformFacilities();
+    // Enter on buttons and focus rings, in every window from the first.
+    KeyboardNavigation::instance();
     registerFeatures();
 }
 

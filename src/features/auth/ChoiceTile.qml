@@ -82,10 +82,17 @@ Item {
         Accessible.name: tile.title
         onClicked: tile.clicked()
 
-        background: Rectangle {
-            radius: App.theme.cardRadius
-            color: button.down ? App.theme.splash : App.theme.highlight
-            visible: button.down || button.hovered || button.visualFocus
+        background: Item {
+            Rectangle {
+                anchors.fill: parent
+                radius: App.theme.cardRadius
+                color: button.down ? App.theme.splash : App.theme.highlight
+                visible: button.down || button.hovered
+            }
+            SvFocusRing {
+                target: button
+                cornerRadius: App.theme.cardRadius
+            }
         }
     }
 }

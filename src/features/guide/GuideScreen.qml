@@ -27,6 +27,47 @@ Page {
 
     background: null
 
+    // The keyboard's programme: the one of the current row at this share of the time window
+    // (now, when the guide opens). Left and right go to the programme before or after in
+    // time, on past the window's edge by half hours; up and down keep the time.
+    property real keyedAt: guide.nowPosition >= 0 ? guide.nowPosition : 0
+    readonly property var keyHelp: [
+        { keys: KeyGuide.upDown, action: qsTr("Channel above or below") },
+        { keys: KeyGuide.leftRight, action: qsTr("Programme before or after") },
+        { keys: "Enter", action: qsTr("The programme's details, to watch it") },
+        { keys: "Home", action: qsTr("Back to now") }
+    ]
+
+    // Until the rows arrive the page holds the focus and hands it to them then.
+    function focusFirst(): bool {
+        if (rows.visible)
+            rows.forceActiveFocus();
+        else
+            page.forceActiveFocus();
+        return true;
+    }
+
+    // The programme of `list` at the keyboard's time, else the nearest before it; -1 for none.
+    function keyedIndex(list: var): int {
+        let found = -1;
+        for (let i = 0; i < list.length; ++i) {
+            if (list[i].from <= page.keyedAt)
+                found = i;
+        }
+        return found < 0 && list.length > 0 ? 0 : found;
+    }
+
+    // Later in time is `step` 1, whatever the reading direction.
+    function moveProgramme(step: int) {
+        const row = rows.currentItem;
+        const list = row ? row.programmes : [];
+        const next = page.keyedIndex(list) + step;
+        if (next >= 0 && next < list.length && list[next].from >= 0 && list[next].from < 1)
+            page.keyedAt = list[next].from;
+        else
+            guide.shiftWindow(step);
+    }
+
     GuideController {
         id: guide
         extra: page.extra ?? ({})
@@ -166,13 +207,25 @@ Page {
                 anchors.fill: parent
                 clip: true
                 focus: true
+                activeFocusOnTab: true
                 visible: page.hasRows && !page.showGuideError && !guide.guideEmpty
+                onVisibleChanged: {
+                    if (rows.visible && KeyboardNavigation.focusedIn(page) === page)
+                        rows.forceActiveFocus();
+                }
                 model: guide.channels
                 boundsBehavior: Flickable.StopAtBounds
                 ScrollBar.vertical: SvScrollBar {}
 
-                Keys.onLeftPressed: guide.shiftWindow(page.rtl ? 1 : -1)
-                Keys.onRightPressed: guide.shiftWindow(page.rtl ? -1 : 1)
+                Keys.onLeftPressed: page.moveProgramme(page.rtl ? 1 : -1)
+                Keys.onRightPressed: page.moveProgramme(page.rtl ? -1 : 1)
+                Keys.onPressed: (event) => {
+                    if (event.key === Qt.Key_Home) {
+                        guide.goToNow();
+                        page.keyedAt = guide.nowPosition >= 0 ? guide.nowPosition : 0;
+                        event.accepted = true;
+                    }
+                }
 
                 // A sideways wheel (or Shift with the wheel) moves the time window by half
                 // hours; any other wheel is refused here and goes on to the list, which scrolls
@@ -210,6 +263,13 @@ Page {
                     required property bool hasProgrammes
                     width: ListView.view.width
                     height: page.rowHeight
+                    readonly property int keyed: row.activeFocus ? page.keyedIndex(row.programmes) : -1
+
+                    // Enter or Space on the focused row opens its keyboard programme.
+                    function activate() {
+                        if (row.keyed >= 0)
+                            guide.openProgramme(row.index, row.programmes[row.keyed].start);
+                    }
 
                     RowLayout {
                         anchors.left: parent.left
@@ -271,6 +331,7 @@ Page {
                                 id: cell
                                 objectName: "programmeCell"
                                 required property var modelData
+                                required property int index
                                 readonly property bool isNow: cell.modelData.isNow
                                 x: page.axisX(cell.modelData.from, cell.modelData.to - cell.modelData.from, timeline.width) + 2
                                 width: Math.max(4, (cell.modelData.to - cell.modelData.from) * timeline.width - 4)
@@ -281,6 +342,12 @@ Page {
                                      : Qt.rgba(App.theme.textColor.r, App.theme.textColor.g, App.theme.textColor.b, 0.05)
                                 border.width: 1
                                 border.color: cell.isNow ? App.theme.primary : App.theme.divider
+
+                                SvFocusRing {
+                                    gap: 1
+                                    cornerRadius: cell.radius
+                                    visible: row.keyed === cell.index && KeyboardNavigation.navigating
+                                }
 
                                 Text {
                                     anchors.fill: parent

@@ -21,6 +21,15 @@ Item {
 
     signal tapped()
 
+    // Enter or Space on the focused card (a list's current one, or one reached by Tab).
+    function activate() {
+        card.tapped();
+    }
+    SvFocusRing {
+        target: card
+        cornerRadius: card.radius
+    }
+
     implicitWidth: 130
     implicitHeight: card.imageHeight + 8 + titleText.implicitHeight
 

@@ -83,6 +83,9 @@ ColumnLayout {
             rightMargin: 16
             clip: true
             boundsBehavior: Flickable.StopAtBounds
+            // One stop for Tab; the arrows go from card to card, Enter opens.
+            activeFocusOnTab: true
+            keyNavigationEnabled: true
             model: rail.records
             delegate: rail.delegate
 

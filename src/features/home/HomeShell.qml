@@ -16,6 +16,25 @@ Item {
     property var extra
     readonly property bool wide: controller.isWide(shell.width)
     readonly property var tabs: controller.tabs
+    // The keys of the tab shown, for the keys sheet.
+    readonly property var keyHelp: {
+        const loader = tabRepeater.count > controller.currentTab ? tabRepeater.itemAt(controller.currentTab) : null;
+        return loader && loader.item && loader.item.keyHelp !== undefined ? loader.item.keyHelp : [];
+    }
+
+    // A page opening lands in the tab shown, not on the rail.
+    // A tab whose rows have not arrived yet holds the focus itself and passes it on to them.
+    function focusFirst(): bool {
+        const loader = tabRepeater.itemAt(controller.currentTab);
+        if (!loader || !loader.item)
+            return false;
+        const first = KeyboardNavigation.firstIn(loader);
+        if (first)
+            first.forceActiveFocus();
+        else
+            loader.item.forceActiveFocus();
+        return true;
+    }
 
     HomeShellController {
         id: controller
@@ -34,6 +53,7 @@ Item {
 
         objectName: "navigationRail"
         visible: shell.wide
+        ArrowKeys.orientation: Qt.Vertical
         anchors.top: parent.top
         anchors.bottom: parent.bottom
         anchors.left: parent.left
@@ -209,6 +229,8 @@ Item {
         clip: true
 
         Repeater {
+            id: tabRepeater
+
             model: shell.tabs
 
             delegate: Loader {
@@ -254,6 +276,7 @@ Item {
 
         objectName: "bottomBar"
         visible: !shell.wide
+        ArrowKeys.orientation: Qt.Horizontal
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom

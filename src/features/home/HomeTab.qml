@@ -18,6 +18,22 @@ Item {
     // "See all": the shell shows that tab.
     signal tabRequested(string key)
 
+    readonly property var keyHelp: [
+        { keys: KeyGuide.leftRight, action: qsTr("Along a row") },
+        { keys: KeyGuide.upDown, action: qsTr("From row to row") },
+        { keys: "Enter", action: qsTr("Play or open the card") }
+    ]
+
+    // Holding the focus while its rows load (a page that opened on it), it hands the focus to
+    // the first row that arrives.
+    function passFocusOn() {
+        if (KeyboardNavigation.focusedIn(screen) !== screen)
+            return;
+        const first = KeyboardNavigation.firstIn(column);
+        if (first)
+            first.forceActiveFocus();
+    }
+
     HomeTabController {
         id: home
         // Coming back to the tab (from the player, another page or tab) reloads what was played.
@@ -116,6 +132,9 @@ Item {
 
             width: rowsView.width
             spacing: 4
+            // Up and down go from row to row; a row's own arrows go along it.
+            ArrowKeys.orientation: Qt.Vertical
+            onImplicitHeightChanged: Qt.callLater(screen.passFocusOn)
 
             HomeRail {
                 objectName: "continueRail"

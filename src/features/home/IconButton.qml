@@ -28,9 +28,16 @@ T.AbstractButton {
     SvToolTip {
         text: control.accessibleName
     }
-    background: Rectangle {
-        radius: width / 2
-        color: control.down ? App.theme.splash : App.theme.highlight
-        visible: control.down || control.hovered || control.visualFocus
+    background: Item {
+        Rectangle {
+            anchors.fill: parent
+            radius: width / 2
+            color: control.down ? App.theme.splash : App.theme.highlight
+            visible: control.down || control.hovered
+        }
+        SvFocusRing {
+            target: control
+            cornerRadius: width / 2
+        }
     }
 }

@@ -4,6 +4,7 @@ import QtQml.Models
 import QtQuick.Controls.Basic
 import QtQuick.Templates as T
 import Solvane.Shell
+import Solvane.Controls
 import Solvane.Features.Home
 
 // The open profile's name; pressed, a menu of the profiles to open another, and the way to
@@ -66,7 +67,12 @@ T.AbstractButton {
     }
     background: Rectangle {
         radius: 12
-        color: control.down ? App.theme.splash : control.hovered || control.visualFocus ? App.theme.highlight : "transparent"
+        color: control.down ? App.theme.splash : control.hovered ? App.theme.highlight : "transparent"
+
+        SvFocusRing {
+            target: control
+            cornerRadius: parent.radius
+        }
     }
 
     // The profiles go in above the separator, in the list's order.

@@ -22,6 +22,25 @@ SvCard {
 
     objectName: "channelTile"
 
+    // Enter or Space on the focused tile plays it; the heart and the play button stay for
+    // the pointer, so Tab goes from the grid to what follows it.
+    function activate() {
+        tile.controller.play(tile.index);
+    }
+    // The heart's key, as the heart takes no focus of its own.
+    Keys.onPressed: (event) => {
+        if (event.key === Qt.Key_F && event.modifiers === Qt.NoModifier) {
+            tile.controller.toggleFavorite(tile.index);
+            event.accepted = true;
+        }
+    }
+    SvFocusRing {
+        // Around the whole card, not inside its padding.
+        parent: tile
+        target: tile
+        cornerRadius: App.theme.cardRadius
+    }
+
     MouseArea {
         anchors.fill: parent
         cursorShape: Qt.PointingHandCursor
@@ -121,6 +140,7 @@ SvCard {
             iconName: tile.favorite ? "starred-symbolic" : "non-starred-symbolic"
             toolTip: tile.favorite ? qsTr("Remove from favourites") : qsTr("Add to favourites")
             Accessible.name: toolTip
+            focusPolicy: Qt.NoFocus
             onClicked: tile.controller.toggleFavorite(tile.index)
         }
 
@@ -133,6 +153,7 @@ SvCard {
             iconName: "media-playback-start-symbolic"
             toolTip: qsTr("Play")
             Accessible.name: toolTip
+            focusPolicy: Qt.NoFocus
             onClicked: tile.controller.play(tile.index)
         }
     }

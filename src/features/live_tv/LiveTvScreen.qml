@@ -23,6 +23,11 @@ Item {
     // The row of no category, in the language shown now (the model's own label is the one
     // of the language the tab was made in).
     readonly property string allLabel: qsTr("All Channels")
+    readonly property var keyHelp: [
+        { keys: KeyGuide.arrows, action: qsTr("Move through the categories and the channels") },
+        { keys: "Enter", action: qsTr("Choose the category, play the channel") },
+        { keys: "F", action: qsTr("Add the channel to the favourites, or remove it") }
+    ]
 
     LiveTvController {
         id: liveTv
@@ -114,6 +119,11 @@ Item {
                 color: App.theme.inputFill
                 border.width: 1
                 border.color: App.theme.inputBorderColor
+
+                SvFocusRing {
+                    target: categoryDropDown
+                    cornerRadius: parent.radius
+                }
             }
             contentItem: Text {
                 text: liveTv.categories.selectedRow === 0 ? screen.allLabel : categoryDropDown.displayText
@@ -158,6 +168,8 @@ Item {
                     visible: !(liveTv.categories.loading && liveTv.categories.categoryCount === 0)
                     model: liveTv.categories
                     spacing: 2
+                    activeFocusOnTab: true
+                    keyNavigationEnabled: true
                     delegate: ItemDelegate {
                         id: categoryEntry
                         required property int index
@@ -166,8 +178,14 @@ Item {
                         readonly property bool selected: categoryEntry.index === liveTv.categories.selectedRow
                         width: ListView.view.width
                         height: 44
+                        focusPolicy: Qt.NoFocus
                         onClicked: liveTv.selectCategoryRow(categoryEntry.index)
                         background: Rectangle {
+                            SvFocusRing {
+                                target: categoryEntry
+                                gap: 0
+                                cornerRadius: parent.radius
+                            }
                             radius: App.theme.listRowRadius
                             color: categoryEntry.selected ? Qt.rgba(App.theme.primary.r, App.theme.primary.g, App.theme.primary.b, 0.12)
                                  : categoryEntry.hovered ? Qt.rgba(App.theme.textColor.r, App.theme.textColor.g, App.theme.textColor.b, 0.05) : "transparent"
@@ -216,7 +234,7 @@ Item {
                 countText: liveTv.channels.total >= 0 ? qsTr("%Ln channel(s)", "", liveTv.channels.total) : ""
                 emptyMessage: liveTv.emptyMessage
                 refreshAction: () => liveTv.refreshAll()
-                delegate: Item {
+                delegate: FocusScope {
                     id: cell
                     required property int index
                     required property string name
@@ -229,6 +247,7 @@ Item {
                     width: GridView.view.cellWidth
                     height: GridView.view.cellHeight
                     ChannelTile {
+                        focus: true
                         width: cell.width - 8
                         height: 76
                         controller: liveTv

@@ -29,6 +29,11 @@ T.AbstractButton {
         color: tile.down ? App.theme.splash : tile.hovered ? Qt.tint(App.theme.cardColor, App.theme.highlight) : App.theme.cardColor
         border.width: App.theme.cardBorderWidth
         border.color: App.theme.cardBorderColor
+
+        SvFocusRing {
+            target: tile
+            cornerRadius: parent.radius
+        }
     }
 
     contentItem: RowLayout {

@@ -84,7 +84,7 @@ Item {
             emptyMessage: movies.search.query.length > 0 ? qsTr("No movies match your search.")
                                                          : qsTr("No movies found in this category.")
             refreshAction: () => movies.refreshAll()
-            delegate: Item {
+            delegate: FocusScope {
                 id: cell
                 required property int index
                 required property string title
@@ -95,6 +95,7 @@ Item {
                 width: GridView.view.cellWidth
                 height: GridView.view.cellHeight
                 MovieCard {
+                    focus: true
                     y: 6
                     width: cell.width - 12
                     height: cell.height - 12

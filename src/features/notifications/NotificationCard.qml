@@ -40,6 +40,11 @@ T.AbstractButton {
         border.width: card.read ? App.theme.cardBorderWidth : 1
         border.color: card.read ? App.theme.cardBorderColor : Qt.rgba(App.theme.primary.r, App.theme.primary.g, App.theme.primary.b, 0.35)
         opacity: card.down ? 0.85 : 1
+
+        SvFocusRing {
+            target: card
+            cornerRadius: parent.radius
+        }
     }
 
     contentItem: RowLayout {

@@ -3,10 +3,14 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Solvane.Shell
+import Solvane.Controls
 
 // One profile to choose for the TV: a radio mark, its name and its kind.
 T.ItemDelegate {
     id: control
+
+    // A choice Tab stops at (an item delegate is not, by itself).
+    focusPolicy: Qt.StrongFocus
 
     property string title
     property string subtitle
@@ -81,7 +85,11 @@ T.ItemDelegate {
             anchors.fill: parent
             radius: parent.radius
             color: App.theme.highlight
-            visible: control.hovered || control.visualFocus
+            visible: control.hovered
+        }
+        SvFocusRing {
+            target: control
+            cornerRadius: parent.radius
         }
     }
 }

@@ -22,12 +22,19 @@ Rectangle {
 
     color: "black"
     focus: true
+    // The keys sheet's lines for the player, from its key map, again in a new language.
+    readonly property var keyHelp: App.language.length >= 0 ? PlayerKeyHelp.rows() : []
 
     // Keys mean what the controller says; taken before the window's shortcuts (its Escape
     // would leave at once, and here the first one only leaves full screen).
     Keys.onShortcutOverride: (event) => { event.accepted = controller.handlesKey(event.key, event.modifiers) }
     Keys.onPressed: (event) => { event.accepted = controller.handleKey(event.key, event.modifiers) }
     StackView.onActivated: screen.forceActiveFocus()
+    // The window's landing keeps the keys on the player itself, not on its first button.
+    function focusFirst(): bool {
+        screen.forceActiveFocus();
+        return true;
+    }
     // The desktop may change it too (its own full-screen key, a minimise).
     onWindowFullScreenChanged: controller.fullScreen = screen.windowFullScreen
 

@@ -47,6 +47,7 @@ Page {
 
             Row {
                 anchors.fill: parent
+                ArrowKeys.orientation: Qt.Horizontal
 
                 Repeater {
                     model: ["Xtream Codes", qsTr("M3U URL")]
@@ -85,6 +86,11 @@ Page {
                                 height: 3
                                 color: App.theme.primary
                                 visible: tab.checked
+                            }
+                            SvFocusRing {
+                                target: tab
+                                gap: -2
+                                cornerRadius: 6
                             }
                         }
                     }
@@ -213,7 +219,12 @@ Page {
 
                     background: Rectangle {
                         radius: 8
-                        color: showPassword.down ? App.theme.splash : showPassword.hovered || showPassword.visualFocus ? App.theme.highlight : "transparent"
+                        color: showPassword.down ? App.theme.splash : showPassword.hovered ? App.theme.highlight : "transparent"
+
+                        SvFocusRing {
+                            target: showPassword
+                            cornerRadius: parent.radius
+                        }
                     }
                 }
             }
@@ -423,6 +434,11 @@ Page {
                         color: defaultSwitch.checked ? App.theme.primary : App.theme.inputFill
                         border.width: defaultSwitch.checked ? 0 : 2
                         border.color: App.theme.mutedColor
+
+                        SvFocusRing {
+                            target: defaultSwitch
+                            cornerRadius: parent.radius
+                        }
 
                         Rectangle {
                             // The knob rests at the end when on (the left end for Arabic).

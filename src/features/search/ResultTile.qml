@@ -16,6 +16,15 @@ Item {
 
     signal tapped()
 
+    // Enter or Space on the focused card (a list's current one, or one reached by Tab).
+    function activate() {
+        tile.tapped();
+    }
+    SvFocusRing {
+        target: tile
+        cornerRadius: tile.radius
+    }
+
     PosterImage {
         id: picture
 

@@ -152,6 +152,7 @@ Page {
                     required property string name
                     required property string logo
                     objectName: "channelResult"
+                    activeFocusOnTab: true
                     width: parent ? (parent.parent as ResultSection).tileWidth : 130
                     height: 150
                     image: logo
@@ -173,6 +174,7 @@ Page {
                     required property int index
                     required property var model
                     objectName: "movieResult"
+                    activeFocusOnTab: true
                     width: parent ? (parent.parent as ResultSection).tileWidth : 160
                     year: model.year
                     rating: model.rating
@@ -191,6 +193,7 @@ Page {
                     required property int index
                     required property var model
                     objectName: "seriesResult"
+                    activeFocusOnTab: true
                     width: parent ? (parent.parent as ResultSection).tileWidth : 160
                     height: 250
                     year: model.year

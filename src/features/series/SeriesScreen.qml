@@ -83,7 +83,7 @@ Item {
             emptyTitle: seriesTab.emptyTitle
             emptyMessage: seriesTab.emptyMessage
             refreshAction: () => seriesTab.refreshAll()
-            delegate: Item {
+            delegate: FocusScope {
                 id: cell
                 required property int index
                 required property string title
@@ -92,6 +92,7 @@ Item {
                 width: GridView.view.cellWidth
                 height: GridView.view.cellHeight
                 SeriesCard {
+                    focus: true
                     width: cell.width - 12
                     height: cell.height - 14
                     title: cell.title

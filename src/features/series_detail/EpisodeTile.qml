@@ -16,6 +16,15 @@ Rectangle {
     required property real progress
     signal activated
 
+    // Enter or Space on the focused tile (the list's current one) plays it.
+    function activate() {
+        tile.activated();
+    }
+    SvFocusRing {
+        target: tile
+        cornerRadius: tile.radius
+    }
+
     objectName: "episodeTile"
     implicitHeight: 68 + 16
     radius: 12

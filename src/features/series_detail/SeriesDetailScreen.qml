@@ -164,6 +164,8 @@ Page {
             spacing: 8
             bottomMargin: 16
             model: controller.episodes
+            activeFocusOnTab: true
+            keyNavigationEnabled: true
             delegate: EpisodeTile {
                 required property int index
                 width: ListView.view.width

@@ -114,6 +114,9 @@ BottomSheet {
                 model: controller.episodes
                 boundsBehavior: Flickable.StopAtBounds
                 ScrollBar.vertical: ScrollBar {}
+                // One stop for Tab; up and down go through the episodes, Enter plays.
+                activeFocusOnTab: true
+                keyNavigationEnabled: true
                 delegate: ItemDelegate {
                     id: row
 
@@ -128,8 +131,14 @@ BottomSheet {
                     height: 60
                     padding: 0
                     onClicked: controller.play(row.index)
+                    focusPolicy: Qt.NoFocus
                     background: Rectangle {
                         color: row.hovered ? App.theme.highlight : "transparent"
+                        SvFocusRing {
+                            target: row
+                            gap: -2
+                            cornerRadius: 6
+                        }
                         Rectangle {
                             visible: row.index > 0
                             anchors.top: parent.top

@@ -38,6 +38,11 @@ T.AbstractButton {
             border.width: dot.selected ? 3 : 1
             border.color: dot.selected ? "white" : Qt.rgba(1, 1, 1, 0.24)
 
+            SvFocusRing {
+                target: dot
+                cornerRadius: parent.radius
+            }
+
             SvIcon {
                 anchors.centerIn: parent
                 visible: dot.selected

@@ -33,6 +33,8 @@ BottomSheet {
 
             width: flick.width
             spacing: 12
+            // Up and down through the styles, left and right through the accents.
+            ArrowKeys.orientation: Qt.Vertical
 
             Text {
                 Layout.fillWidth: true
@@ -66,6 +68,7 @@ BottomSheet {
             Flow {
                 Layout.fillWidth: true
                 spacing: 14
+                ArrowKeys.orientation: Qt.Horizontal
 
                 AccentDot {
                     objectName: "accentDefault"

@@ -23,6 +23,13 @@ T.AbstractButton {
         color: card.hovered ? App.theme.highlight : "transparent"
         border.width: card.current ? 2 : 1
         border.color: card.current ? card.accent : Qt.rgba(1, 1, 1, 0.12)
+
+        // Inside the card's edge: the sheet's list clips at the cards' sides.
+        SvFocusRing {
+            target: card
+            gap: 0
+            cornerRadius: parent.radius
+        }
     }
 
     contentItem: RowLayout {

@@ -89,8 +89,12 @@ T.AbstractButton {
                 anchors.fill: parent
                 radius: parent.radius
                 color: Qt.rgba(1, 1, 1, control.down ? 0.16 : 0.08)
-                visible: control.down || control.hovered || control.visualFocus
+                visible: control.down || control.hovered
             }
+        }
+        SvFocusRing {
+            target: control
+            cornerRadius: face.radius
         }
     }
 }

@@ -20,6 +20,15 @@ Item {
 
     signal tapped()
 
+    // Enter or Space on the focused card (a list's current one, or one reached by Tab).
+    function activate() {
+        card.tapped();
+    }
+    SvFocusRing {
+        target: card
+        cornerRadius: 12
+    }
+
     readonly property bool hasYear: card.year !== undefined && card.year !== null && card.year !== ""
     readonly property bool hasRating: card.rating !== undefined && card.rating !== null && card.rating !== ""
 

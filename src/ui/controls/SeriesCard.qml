@@ -17,6 +17,15 @@ Item {
 
     signal tapped()
 
+    // Enter or Space on the focused card (a list's current one, or one reached by Tab).
+    function activate() {
+        card.tapped();
+    }
+    SvFocusRing {
+        target: card
+        cornerRadius: Style.theme.cardRadius
+    }
+
     readonly property bool hasYear: card.year !== undefined && card.year !== null && card.year !== ""
 
     objectName: "seriesCard"

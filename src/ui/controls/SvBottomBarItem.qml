@@ -39,5 +39,11 @@ T.AbstractButton {
     topPadding: 10
     background: Rectangle {
         color: control.down ? Style.theme.splash : control.hovered ? Style.theme.highlight : "transparent"
+
+        SvFocusRing {
+            target: control
+            gap: -2
+            cornerRadius: 12
+        }
     }
 }

@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Templates as T
 import Solvane.Style
+import Solvane.Controls
 
 // The themed push button: "filled" (accent face), "outlined" (thin border) or "text"
 // (accent label only). `iconName` adds a glyph before the label.
@@ -92,7 +93,11 @@ T.Button {
             anchors.fill: parent
             radius: parent.radius
             color: control.filled ? Qt.rgba(1, 1, 1, 0.08) : Style.theme.highlight
-            visible: (control.hovered || control.visualFocus) && !control.down
+            visible: control.hovered && !control.down
+        }
+        SvFocusRing {
+            target: control
+            cornerRadius: parent.radius
         }
     }
 }

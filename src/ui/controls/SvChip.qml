@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Templates as T
 import Solvane.Style
+import Solvane.Controls
 
 // A selectable chip (category filters and the like). Checkable; `checked` is the selection.
 T.Button {
@@ -39,7 +40,11 @@ T.Button {
             anchors.fill: parent
             radius: parent.radius
             color: control.down ? Style.theme.splash : Style.theme.highlight
-            visible: control.down || control.hovered || control.visualFocus
+            visible: control.down || control.hovered
+        }
+        SvFocusRing {
+            target: control
+            cornerRadius: parent.radius
         }
     }
 }

@@ -57,5 +57,9 @@ T.Button {
                 visible: control.down || control.hovered
             }
         }
+        SvFocusRing {
+            target: control
+            cornerRadius: face.radius
+        }
     }
 }

@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Solvane.Style
+import Solvane.Controls
 
 // One row of a settings-style list: a leading icon, a title with an optional subtitle, and
 // an optional trailing text.
@@ -22,6 +23,8 @@ T.ItemDelegate {
     topPadding: Math.max(6, 12 + Style.theme.densityVertical * 2)
     bottomPadding: control.topPadding
     font.pixelSize: 15 * Style.textScale
+    // A row of a settings list is a control Tab stops at (an item delegate is not, by itself).
+    focusPolicy: Qt.StrongFocus
 
     contentItem: RowLayout {
         spacing: 16
@@ -79,7 +82,13 @@ T.ItemDelegate {
         implicitHeight: 56 + Style.theme.densityVertical * 4
         radius: Style.theme.listRowRadius
         color: control.down ? Style.theme.splash
-             : (control.hovered || control.visualFocus || control.highlighted) ? Style.theme.highlight
+             : (control.hovered || control.highlighted) ? Style.theme.highlight
              : "transparent"
+
+        SvFocusRing {
+            target: control
+            gap: 0
+            cornerRadius: parent.radius
+        }
     }
 }

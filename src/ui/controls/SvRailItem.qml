@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Templates as T
 import Solvane.Style
+import Solvane.Controls
 
 // One destination of the side navigation rail: icon over label, with a selection pill
 // behind the icon. `checked` marks the current destination.
@@ -26,8 +27,12 @@ T.AbstractButton {
             height: 32
             radius: 16
             color: control.checked ? Style.theme.railIndicatorColor
-                 : (control.hovered || control.visualFocus) ? Style.theme.highlight : "transparent"
+                 : control.hovered ? Style.theme.highlight : "transparent"
 
+            SvFocusRing {
+                target: control
+                cornerRadius: parent.radius
+            }
             SvIcon {
                 anchors.centerIn: parent
                 name: control.iconName

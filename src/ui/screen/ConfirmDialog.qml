@@ -10,6 +10,8 @@ RequestPopup {
     id: dialog
 
     objectName: "confirmDialog"
+    // Enter answers yes, except where yes destroys something.
+    initialFocus: dialog.request.destructive && rejectButton.visible ? rejectButton : acceptButton
 
     contentItem: ColumnLayout {
         // Built before the popup reaches the overlay: mirrored from the start, so its rows are
@@ -47,6 +49,8 @@ RequestPopup {
             spacing: 8
 
             SvButton {
+                id: rejectButton
+
                 objectName: "dialogReject"
                 visible: dialog.request.rejectText.length > 0
                 kind: "text"
@@ -66,6 +70,11 @@ RequestPopup {
                     radius: Style.theme.filledButtonRadius
                     color: dialog.request.destructive ? Style.theme.error : Style.theme.filledButtonBackground
                     opacity: acceptButton.down ? 0.8 : 1
+
+                    SvFocusRing {
+                        target: acceptButton
+                        cornerRadius: parent.radius
+                    }
                 }
             }
         }

@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Templates as T
 import Solvane.Style
+import Solvane.Controls
 import Solvane.Screen
 
 // The common ground of every dialog shown for a DialogRequest: modal over the whole window,
@@ -12,6 +13,13 @@ Popup {
     id: popup
 
     required property DialogRequest request
+    // What takes the focus when it has opened; else the first control Tab reaches in it.
+    property Item initialFocus: null
+    // What had the focus before it opened, given back when it closes unanswered or answered no.
+    // A yes usually changes what lies under it (a row deleted, a page opened), so the focus is
+    // left to that.
+    property Item returnFocus: null
+    property bool answeredYes: false
 
     parent: T.Overlay.overlay
     modal: true
@@ -42,13 +50,23 @@ Popup {
 
     Connections {
         target: popup.request
-        function onFinished() {
+        function onFinished(accepted: bool) {
+            popup.answeredYes = accepted;
             popup.close();
         }
     }
 
+    onAboutToShow: popup.returnFocus = KeyboardNavigation.focusedIn(popup.parent)
+    onOpened: {
+        const first = popup.initialFocus ? popup.initialFocus : KeyboardNavigation.firstIn(popup.contentItem);
+        if (first)
+            first.forceActiveFocus();
+    }
+
     // The popup goes first, then the request it reads from.
     onClosed: {
+        if (!popup.answeredYes)
+            KeyboardNavigation.restoreFocus(popup.returnFocus);
         const request = popup.request;
         popup.destroy();
         if (request)

@@ -65,6 +65,10 @@ Item {
         cellWidth: Math.floor(grid.width / Math.max(1, Math.min(8, view.columns)))
         cellHeight: view.cellHeight
         boundsBehavior: view.refreshAction ? Flickable.DragAndOvershootBounds : Flickable.StopAtBounds
+        // One stop for Tab; the arrows move through the cells (mirrored in a right-to-left
+        // layout), Enter or Space opens the current one (its `activate()`).
+        activeFocusOnTab: true
+        keyNavigationEnabled: true
         ScrollBar.vertical: SvScrollBar {
             objectName: "catalogueScrollBar"
         }

@@ -21,6 +21,9 @@ ListView {
     spacing: 8
     clip: true
     boundsBehavior: Flickable.StopAtBounds
+    // One stop for Tab, the arrows go from chip to chip in reading order, Enter chooses.
+    activeFocusOnTab: true
+    keyNavigationEnabled: true
     model: strip.choice
     delegate: SvChip {
         id: chip
@@ -31,6 +34,7 @@ ListView {
         objectName: "categoryChip"
         y: (strip.height - chip.height) / 2
         checkable: false
+        focusPolicy: Qt.NoFocus
         width: Math.min(implicitWidth, 240)
         text: chip.isAll ? strip.allLabel : (chip.name.length > 0 || strip.emptyNameLabel.length === 0 ? chip.name : strip.emptyNameLabel)
         checked: chip.isAll ? !strip.choice.hasSelection : strip.choice.selectedId === chip.categoryId

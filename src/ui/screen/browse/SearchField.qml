@@ -16,6 +16,8 @@ TextField {
     // Padding does not follow the reading direction by itself: the clear button's side keeps
     // a gap so typed text never runs up against it, in Arabic as in English.
     readonly property bool rightToLeft: field.LayoutMirroring.enabled
+    // Where Ctrl+F and "/" go on the screen that shows it.
+    readonly property bool screenSearch: true
 
     objectName: "searchField"
     placeholderText: Style.strings ? Style.strings.t("search") : ""
@@ -58,5 +60,9 @@ TextField {
         toolTip: qsTr("Clear the search")
         Accessible.name: qsTr("Clear")
         onClicked: field.search.clear()
+
+        SvFocusRing {
+            cornerRadius: 8
+        }
     }
 }
