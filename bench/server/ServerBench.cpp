@@ -485,8 +485,8 @@ int importOnly(int entries, bool withSearch) {
     const QString dbPath = dir.path() + QStringLiteral("/bench.sqlite");
     Db::migrate(dbPath);
     Db db(dbPath);
-    db.run(QStringLiteral("INSERT INTO accounts(uuid, created_at) VALUES('a', 'now')"));
-    db.run(
+    db.exec(QStringLiteral("INSERT INTO accounts(uuid, created_at) VALUES('a', 'now')"));
+    db.exec(
         QStringLiteral("INSERT INTO profiles(uuid, account_id, name, type, created_at) VALUES('p', 1, 'p', "
                        "'m3u_url', 'now')"));
     if (qEnvironmentVariableIsSet("BENCH_CACHE")) {

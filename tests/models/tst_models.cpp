@@ -145,6 +145,9 @@ void TestModels::referencesOfRecords() {
     QCOMPARE(ch.externalId, QStringLiteral("101"));
     QCOMPARE(ch.name, QString());
     QCOMPARE(ch.logo, OptText("http://l/1.png"));
+    QCOMPARE(ch.catchupDays, 0);
+    QCOMPARE(ChannelModel::fromJson(obj(R"({"external_id":1,"catchup_days":"3"})")).catchupDays, 3);
+    QCOMPARE(ChannelModel::fromJson(obj(R"({"external_id":1,"catchup_days":-2})")).catchupDays, 0);
 
     const MovieModel m = MovieModel::fromJson(
         obj(R"({"external_id":"m9","title":"T","year":"2019","rating":"7.1","poster":null})"));

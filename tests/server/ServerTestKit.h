@@ -3,6 +3,7 @@
 // Helpers for the server tests: an in-process server on a free loopback port
 // with its own data folder, a blocking JSON client, and a small source host.
 
+#include "TestSql.h"
 #include "service/ServerApp.h"
 #include "store/Db.h"
 #include "store/Pg.h"

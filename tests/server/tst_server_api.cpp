@@ -280,7 +280,9 @@ private slots:
         QCOMPARE(defaults(), QStringList{b});
         QVERIFY(m_server->app->service().imports().waitForIdle(20000));
         Db db(m_server->app->service().dbPath());
-        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM profiles WHERE uuid=?"), {a}).toInt(), 0);
+        QCOMPARE(
+            testsql::scalar(db, QStringLiteral("SELECT count(*) FROM profiles WHERE uuid=?"), {a}).toInt(),
+            0);
     }
 
     void paging() {
@@ -567,8 +569,9 @@ private slots:
         c.registerDevice(QStringLiteral("notes"));
         Db db(m_server->app->service().dbPath());
         const QString account =
-            db.scalar(QStringLiteral("SELECT a.uuid FROM accounts a JOIN devices d ON d.account_id=a.id "
-                                     "WHERE d.install_id='notes'"))
+            testsql::scalar(
+                db, QStringLiteral("SELECT a.uuid FROM accounts a JOIN devices d ON d.account_id=a.id "
+                                   "WHERE d.install_id='notes'"))
                 .toString();
         Service& service = m_server->app->service();
         const qint64 mine = service.postNotification(account, QStringLiteral("update"), QStringLiteral("New"),

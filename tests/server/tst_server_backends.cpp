@@ -443,13 +443,14 @@ http://example.com/live/11.ts
         // applied there and sent again: it counts once.
         Db db(database);
         const qint64 ops = opIds.size();
-        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM favorites")).toLongLong(), ops);
-        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM applied_ops")).toLongLong(), ops);
-        QCOMPARE(db.scalar(QStringLiteral("SELECT sync_version FROM accounts")).toLongLong(), ops);
+        QCOMPARE(testsql::scalar(db, QStringLiteral("SELECT count(*) FROM favorites")).toLongLong(), ops);
+        QCOMPARE(testsql::scalar(db, QStringLiteral("SELECT count(*) FROM applied_ops")).toLongLong(), ops);
+        QCOMPARE(testsql::scalar(db, QStringLiteral("SELECT sync_version FROM accounts")).toLongLong(), ops);
         QVERIFY(appliedReported <= ops);
         // Versions were handed out one by one, never twice.
-        QCOMPARE(db.scalar(QStringLiteral("SELECT count(DISTINCT version) FROM favorites")).toLongLong(),
-                 ops);
+        QCOMPARE(
+            testsql::scalar(db, QStringLiteral("SELECT count(DISTINCT version) FROM favorites")).toLongLong(),
+            ops);
         Db::closeThreadConnections();
     }
 };

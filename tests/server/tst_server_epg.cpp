@@ -67,23 +67,27 @@ struct GuideDb {
         location = onPostgres() ? freshDatabase() : dir.path() + QStringLiteral("/guide.sqlite");
         Db::migrate(location);
         Db db(location);
-        db.run(QStringLiteral("INSERT INTO accounts(uuid, created_at) VALUES('acc', 'now')"));
+        testsql::run(db, QStringLiteral("INSERT INTO accounts(uuid, created_at) VALUES('acc', 'now')"));
         const qint64 account =
-            db.scalar(QStringLiteral("SELECT id FROM accounts WHERE uuid='acc'")).toLongLong();
-        db.run(QStringLiteral("INSERT INTO profiles(uuid, account_id, name, type, created_at) "
-                              "VALUES('p', ?, 'P', 'm3u_url', 'now')"),
-               {account});
-        profileId = db.scalar(QStringLiteral("SELECT id FROM profiles WHERE uuid='p'")).toLongLong();
+            testsql::scalar(db, QStringLiteral("SELECT id FROM accounts WHERE uuid='acc'")).toLongLong();
+        testsql::run(db,
+                     QStringLiteral("INSERT INTO profiles(uuid, account_id, name, type, created_at) "
+                                    "VALUES('p', ?, 'P', 'm3u_url', 'now')"),
+                     {account});
+        profileId =
+            testsql::scalar(db, QStringLiteral("SELECT id FROM profiles WHERE uuid='p'")).toLongLong();
         int position = 0;
         for (const QString& c : channels) {
             const QStringList f = c.split(QLatin1Char(';'));
             const QString extra =
                 f.value(3).isEmpty() ? QString() : QStringLiteral("{\"tvg_shift\":\"%1\"}").arg(f.value(3));
-            db.run(QStringLiteral(
-                       "INSERT INTO items(profile_id, kind, position, external_id, name, epg_id, extra) "
-                       "VALUES(?, 0, ?, ?, ?, ?, ?)"),
-                   {profileId, position++, f.value(0), f.value(1), f.value(2),
-                    extra.isEmpty() ? QVariant() : extra});
+            testsql::run(
+                db,
+                QStringLiteral(
+                    "INSERT INTO items(profile_id, kind, position, external_id, name, epg_id, extra) "
+                    "VALUES(?, 0, ?, ?, ?, ?, ?)"),
+                {profileId, position++, f.value(0), f.value(1), f.value(2),
+                 extra.isEmpty() ? QVariant() : extra});
         }
     }
     ~GuideDb() { Db::closeThreadConnections(); }
@@ -91,9 +95,11 @@ struct GuideDb {
     // "ref|start|end|title|description" per stored programme, by channel and start.
     QStringList rows() {
         Db db(location);
-        Query& q = db.run(QStringLiteral("SELECT channel, start, stop, title, description FROM programmes "
-                                         "WHERE profile_id=? ORDER BY channel, start"),
-                          {profileId});
+        Query& q =
+            testsql::run(db,
+                         QStringLiteral("SELECT channel, start, stop, title, description FROM programmes "
+                                        "WHERE profile_id=? ORDER BY channel, start"),
+                         {profileId});
         QStringList out;
         while (q.next()) {
             out << QStringList{q.value(0).toString(), iso(q.value(1).toLongLong()),
@@ -664,14 +670,16 @@ private slots:
         // Deleting the profile deletes its guide.
         Db db(m_server->app->service().dbPath());
         const qint64 id =
-            db.scalar(QStringLiteral("SELECT id FROM profiles WHERE uuid=?"), {uuid}).toLongLong();
-        QVERIFY(db.scalar(QStringLiteral("SELECT count(*) FROM programmes WHERE profile_id=?"), {id})
-                    .toLongLong() > 0);
+            testsql::scalar(db, QStringLiteral("SELECT id FROM profiles WHERE uuid=?"), {uuid}).toLongLong();
+        QVERIFY(
+            testsql::scalar(db, QStringLiteral("SELECT count(*) FROM programmes WHERE profile_id=?"), {id})
+                .toLongLong() > 0);
         QCOMPARE(c.del(base).status, 200);
         waitIdle();
-        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM programmes WHERE profile_id=?"), {id})
-                     .toLongLong(),
-                 0);
+        QCOMPARE(
+            testsql::scalar(db, QStringLiteral("SELECT count(*) FROM programmes WHERE profile_id=?"), {id})
+                .toLongLong(),
+            0);
     }
 
     // A panel's guide comes from xmltv.php in one request; without one, from

@@ -108,12 +108,12 @@ Reply push(Client& c, const QJsonArray& ops) {
 
 qint64 scalar(TestServer& server, const QString& sql, const QVariantList& binds = {}) {
     Db db(server.app->service().dbPath());
-    return db.scalar(sql, binds).toLongLong();
+    return testsql::scalar(db, sql, binds).toLongLong();
 }
 
 void exec(TestServer& server, const QString& sql, const QVariantList& binds = {}) {
     Db db(server.app->service().dbPath());
-    db.run(sql, binds);
+    testsql::run(db, sql, binds);
 }
 
 // A source that answers slowly or never: `trickle` sends its headers and then a
@@ -496,8 +496,9 @@ private slots:
                      .toInt(),
                  300);
         Db db(server.app->service().dbPath());
-        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM items WHERE series_id=? AND kind=3"),
-                           {ids.value(QStringLiteral("Long"))})
+        QCOMPARE(testsql::scalar(db,
+                                 QStringLiteral("SELECT count(*) FROM items WHERE series_id=? AND kind=3"),
+                                 {ids.value(QStringLiteral("Long"))})
                      .toInt(),
                  300);
         // Over the panel cap: the panel's answer is not taken.
@@ -521,7 +522,8 @@ private slots:
         {
             // Behind the server's back: were the rows read again, they would be gone.
             Db db(server.app->service().dbPath());
-            db.run(QStringLiteral("UPDATE items SET name='changed' WHERE series_id=? AND kind=3"), {id});
+            testsql::run(db, QStringLiteral("UPDATE items SET name='changed' WHERE series_id=? AND kind=3"),
+                         {id});
         }
         const Reply second = c.get(QStringLiteral("/series/%1").arg(id));
         QCOMPARE(second.status, 200);

@@ -650,9 +650,9 @@ private slots:
             Db db(server.app->service().dbPath());
             QVERIFY(db.hasTrigramSearch());
             db.exec(QStringLiteral("INSERT INTO items_fts(items_fts) VALUES('integrity-check')"));
-            QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM items_fts_docsize")).toInt(),
-                     db.scalar(QStringLiteral("SELECT count(*) FROM items WHERE kind<3")).toInt());
-            Query& q = db.run(QStringLiteral("SELECT id, name FROM items WHERE kind<3"));
+            QCOMPARE(testsql::scalar(db, QStringLiteral("SELECT count(*) FROM items_fts_docsize")).toInt(),
+                     testsql::scalar(db, QStringLiteral("SELECT count(*) FROM items WHERE kind<3")).toInt());
+            Query& q = testsql::run(db, QStringLiteral("SELECT id, name FROM items WHERE kind<3"));
             QList<std::pair<qint64, QString>> rows;
             while (q.next()) {
                 rows.append({q.value(0).toLongLong(), q.value(1).toString()});
@@ -660,8 +660,8 @@ private slots:
             q.finish();
             QCOMPARE(rows.size(), 5);
             for (const auto& [id, name] : rows) {
-                const QVariant hit = db.scalar(
-                    QStringLiteral("SELECT rowid FROM items_fts WHERE items_fts MATCH ? AND rowid=?"),
+                const QVariant hit = testsql::scalar(
+                    db, QStringLiteral("SELECT rowid FROM items_fts WHERE items_fts MATCH ? AND rowid=?"),
                     {QLatin1Char('"') + name + QLatin1Char('"'), id});
                 QVERIFY2(hit.toLongLong() == id, qPrintable(name));
             }
@@ -744,8 +744,9 @@ private slots:
         };
         Db db(m_server->app->service().dbPath());
         for (const Case& k : cases) {
-            db.run(QStringLiteral("UPDATE series_info SET fetched_at=fetched_at-100000 WHERE series_id=?"),
-                   {id.toLongLong()});
+            testsql::run(
+                db, QStringLiteral("UPDATE series_info SET fetched_at=fetched_at-100000 WHERE series_id=?"),
+                {id.toLongLong()});
             m_panel->setState(k.state);
             if (!k.episodes.isEmpty()) {
                 m_panel->setEpisodes(QStringLiteral("7"), k.episodes);

@@ -179,8 +179,8 @@ private slots:
                     .success());
         const QString expiredToken = str(used.post(QStringLiteral("/pairing/create")).object(), "token");
         Db db(m_server->app->service().dbPath());
-        db.run(QStringLiteral("UPDATE pairings SET expires_secs=1 WHERE token_hash=?"),
-               {Secrets::hashToken(expiredToken.toUtf8())});
+        testsql::run(db, QStringLiteral("UPDATE pairings SET expires_secs=1 WHERE token_hash=?"),
+                     {Secrets::hashToken(expiredToken.toUtf8())});
 
         struct Case {
             QString path;
@@ -249,10 +249,11 @@ private slots:
                     .success());
         Db db(m_server->app->service().dbPath());
         QCOMPARE(
-            db.scalar(
-                  QStringLiteral(
-                      "SELECT t.kind FROM tokens t JOIN devices d ON d.id=t.device_id WHERE d.install_id=?"),
-                  {QStringLiteral("approver-phone")})
+            testsql::scalar(
+                db,
+                QStringLiteral(
+                    "SELECT t.kind FROM tokens t JOIN devices d ON d.id=t.device_id WHERE d.install_id=?"),
+                {QStringLiteral("approver-phone")})
                 .toString(),
             QStringLiteral("device"));
 

@@ -43,6 +43,7 @@ private slots:
     void config();
     void guideRequestsEncodeAndSplit();
     void guideAnswers();
+    void catchupStream();
 };
 
 void TestRepositories::pagedQueryOrder_data() {
@@ -395,6 +396,31 @@ void TestRepositories::guideAnswers() {
     QCOMPARE(guide[0].programmes.size(), 2);
     // An offset names the same instant in UTC.
     QCOMPARE(guide[0].programmes[1].start, QDateTime(QDate(2027, 1, 3), QTime(5, 15), Qt::UTC));
+}
+
+void TestRepositories::catchupStream() {
+    ClientFixture f;
+    ContentRepository content(f.api.get());
+    f.fake.on("GET", "/profiles/p/catchup/c%2F1",
+              FakeResponse::ok(parsed(R"({"url":"http://tv/arc-1798956000.m3u8",
+                                          "headers":{"User-Agent":"Box/1","X-Bad":"a\r\nb"}})")));
+    const QDateTime start(QDate(2027, 1, 3), QTime(6, 0, 0, 700), Qt::UTC);
+    const StreamSource source =
+        await(content.catchupStream(QStringLiteral("p"), QStringLiteral("c/1"), start, 2700));
+    QCOMPARE(f.fake.requests().last().queryValue(QStringLiteral("start")),
+             QString::number(start.toSecsSinceEpoch()));
+    QCOMPARE(f.fake.requests().last().queryValue(QStringLiteral("duration")), QStringLiteral("2700"));
+    QCOMPARE(source.url, QStringLiteral("http://tv/arc-1798956000.m3u8"));
+    QCOMPARE(source.headers, (QList<StreamHeader>{{QStringLiteral("User-Agent"), QStringLiteral("Box/1")}}));
+
+    f.fake.on("GET", "/profiles/p/catchup/c2",
+              FakeResponse::error(422, QStringLiteral("OUTSIDE_ARCHIVE"), QStringLiteral("Too old.")));
+    try {
+        await(content.catchupStream(QStringLiteral("p"), QStringLiteral("c2"), start, 60));
+        QFAIL("the call succeeded");
+    } catch (const ApiFailure& failure) {
+        QCOMPARE(failure.code(), QStringLiteral("OUTSIDE_ARCHIVE"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestRepositories)

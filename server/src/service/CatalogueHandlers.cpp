@@ -1,9 +1,10 @@
 #include "service/CatalogueHandlers.h"
 
+#include "catchup/CatchupAddress.h"
 #include "importers/CatalogueWriter.h"
-#include "importers/m3u/M3uHeaders.h"
 #include "importers/xtream/Xtream.h"
 #include "service/CatalogueSearch.h"
+#include "service/StreamHeaders.h"
 #include "store/CatalogueStore.h"
 #include "store/Db.h"
 #include "store/SyncStore.h"
@@ -133,6 +134,12 @@ void writeItem(JsonWriter& w, const ItemView& item, int kind) {
         w.key("logo").stringOrNull(item.image());
         w.key("epg_channel_id").stringOrNull(item.epgId());
         w.key("category_id").stringOrNull(item.categoryId());
+        const QByteArrayView extra = item.extra();
+        const bool archive = extra.contains("catchup") || extra.contains("tv_archive");
+        w.key("catchup_days")
+            .number(archive
+                        ? catchup::storedArchiveDays(QJsonDocument::fromJson(extra.toByteArray()).object())
+                        : 0);
         w.endObject();
         return;
     }
@@ -356,28 +363,8 @@ Response CatalogueHandlers::resolveStream(Request& req) {
     QJsonObject out{{QStringLiteral("url"), url},
                     {QStringLiteral("item_type"), kindText},
                     {QStringLiteral("item_ref"), ref}};
-    QJsonObject headers;
-    const QJsonObject e = extra.isEmpty() ? QJsonObject() : QJsonDocument::fromJson(extra.toUtf8()).object();
-    // Checked again on the way out: catalogues imported before values were checked may hold
-    // anything.
-    const std::pair<const char*, const char*> names[] = {
-        {"user_agent", "User-Agent"}, {"referrer", "Referer"}, {"origin", "Origin"}, {"cookie", "Cookie"}};
-    for (const auto& [stored, header] : names) {
-        const QString value = m3u_headers::clean(e.value(QLatin1String(stored)).toString());
-        if (!value.isEmpty()) {
-            headers.insert(QLatin1String(header), value);
-        }
-    }
-    // The user agent and referrer set on the profile stand in where the playlist names none:
-    // the playlist knows its own streams better than a setting for all of them.
-    const ProfileHeaders own = ProfileStore(db).headers(p.id);
-    for (const auto& [value, header] :
-         {std::pair{&own.userAgent, "User-Agent"}, std::pair{&own.referrer, "Referer"}}) {
-        const QString clean = m3u_headers::clean(*value);
-        if (!clean.isEmpty() && !headers.contains(QLatin1String(header))) {
-            headers.insert(QLatin1String(header), clean);
-        }
-    }
+    const QJsonObject headers = streamHeaders(
+        db, p.id, extra.isEmpty() ? QJsonObject() : QJsonDocument::fromJson(extra.toUtf8()).object());
     if (!headers.isEmpty()) {
         out.insert(QStringLiteral("headers"), headers);
     }

@@ -2,6 +2,8 @@
 #include "importers/guide/GuideWriter.h"
 #include "importers/guide/XtreamEpg.h"
 #include "service/ImportManager.h"
+#include "store/GuideStore.h"
+#include "store/ProfileStore.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -34,14 +36,7 @@ QString forLog(const QUrl& url) {
 }
 
 // What one guide source gave; kept per profile until the next refresh.
-struct SourceResult {
-    QString origin; // "playlist", "panel", "user" or "panel_streams"
-    QString url;    // as shown to the profile's owner
-    QString state;  // "read", "unreachable" or "not_guide"
-    QString reason;
-    qint64 channels = 0;
-    qint64 programmes = 0;
-};
+using SourceResult = GuideResultRow;
 
 // The address as its owner sees it: the addresses a source names go without their
 // query (a panel's and many playlists' carry the account's password there).
@@ -53,21 +48,17 @@ void record(Db& db, QMutex& writeLock, qint64 profileId, const QList<SourceResul
     try {
         WriteTurn writing(db, writeLock);
         Transaction tx(db);
-        db.run(QStringLiteral("DELETE FROM guide_results WHERE profile_id=?"), {profileId});
-        const QVariant status =
-            db.scalar(QStringLiteral("SELECT status FROM profiles WHERE id=?"), {profileId});
-        if (!status.isValid() || status.toString() == QLatin1String("deleted")) {
+        // A profile deleted meanwhile keeps none.
+        const std::optional<QString> status = ProfileStore(db).status(profileId);
+        if (!status || *status == QLatin1String("deleted")) {
             return;
         }
+        QList<GuideResultRow> rows = results;
         const QString now = nowIso();
-        for (qsizetype i = 0; i < results.size(); ++i) {
-            const SourceResult& r = results[i];
-            db.run(
-                QStringLiteral("INSERT INTO guide_results(profile_id, position, origin, url, state, reason, "
-                               "channels, programmes, checked_at) VALUES(?,?,?,?,?,?,?,?,?)"),
-                {profileId, qint64(i), r.origin, r.url, r.state,
-                 r.reason.isEmpty() ? QVariant() : QVariant(r.reason), r.channels, r.programmes, now});
+        for (GuideResultRow& r : rows) {
+            r.checkedAt = now;
         }
+        GuideStore(db).setResults(profileId, rows);
         tx.commit();
     } catch (const std::exception& e) {
         qCWarning(lcGuide) << "profile" << profileId << "guide results not kept:" << e.what();
@@ -91,14 +82,10 @@ void ImportManager::refreshGuide(Db& db, qint64 profileId, const GuideSources& g
     try {
         GuideSources sources = given;
         {
-            Query& q = db.run(
-                QStringLiteral("SELECT url FROM profile_guide_urls WHERE profile_id=? ORDER BY position"),
-                {profileId});
             QStringList own;
-            while (q.next()) {
-                own.append(q.value(0).toString());
+            for (const GuideUrlRow& u : ProfileStore(db).guideUrls(0, profileId)) {
+                own.append(u.url);
             }
-            q.finish();
             if (!own.isEmpty()) {
                 // The user's addresses replace the source's own, the panel's too.
                 sources.xmltvUrls = own;

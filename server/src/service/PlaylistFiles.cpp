@@ -1,6 +1,7 @@
 #include "service/PlaylistFiles.h"
 
 #include "store/Db.h"
+#include "store/ProfileStore.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -23,31 +24,16 @@ void removePlaylistFiles(const ServerConfig& config, const QStringList& uuids) {
 
 void sweepStrayUploads(Db& db, const ServerConfig& config, qint64 accountId) {
     const qint64 before = QDateTime::currentSecsSinceEpoch() - 3600;
-    Query& q =
-        accountId > 0
-            ? db.run(QStringLiteral("SELECT uuid FROM playlist_files WHERE profile_id IS NULL AND "
-                                    "account_id=? AND created_secs<?"),
-                     {accountId, before})
-            : db.run(QStringLiteral(
-                         "SELECT uuid FROM playlist_files WHERE profile_id IS NULL AND created_secs<?"),
-                     {before});
-    QStringList stray;
-    while (q.next()) {
-        stray.append(q.value(0).toString());
-    }
-    q.finish();
-    for (const QString& uuid : std::as_const(stray)) {
-        db.run(QStringLiteral("DELETE FROM playlist_files WHERE uuid=? AND profile_id IS NULL"), {uuid});
+    ProfileStore profiles(db);
+    const QStringList stray = profiles.strayPlaylistFiles(accountId, before);
+    for (const QString& uuid : stray) {
+        profiles.dropWaitingPlaylistFile(uuid);
     }
     removePlaylistFiles(config, stray);
 }
 
 QString playlistFileOf(Db& db, qint64 profileId) {
-    return db
-        .scalar(QStringLiteral("SELECT uuid FROM playlist_files WHERE profile_id=? ORDER BY created_secs "
-                               "DESC LIMIT 1"),
-                {profileId})
-        .toString();
+    return ProfileStore(db).playlistFileOf(profileId);
 }
 
 } // namespace solvane::server

@@ -1,6 +1,8 @@
 #include "fetch/Fetcher.h"
 #include "service/ProfileHandlers.h"
 #include "store/Db.h"
+#include "store/GuideStore.h"
+#include "store/ProfileStore.h"
 #include "util/Json.h"
 
 #include <QUrl>
@@ -55,43 +57,26 @@ QStringList ProfileHandlers::checkGuideUrls(const QJsonValue& value) const {
 }
 
 void ProfileHandlers::storeGuideUrls(Db& db, qint64 profileId, const QStringList& urls) {
-    db.run(QStringLiteral("DELETE FROM profile_guide_urls WHERE profile_id=?"), {profileId});
-    for (qsizetype i = 0; i < urls.size(); ++i) {
-        db.run(QStringLiteral("INSERT INTO profile_guide_urls(profile_id, position, url) VALUES(?,?,?)"),
-               {profileId, qint64(i), urls[i]});
-    }
+    ProfileStore(db).setGuideUrls(profileId, urls);
 }
 
 QHash<qint64, QJsonObject> ProfileHandlers::guideStates(Db& db, qint64 accountId, qint64 profileId) {
     QHash<qint64, QJsonArray> urls;
     QHash<qint64, QJsonArray> sources;
-    const QString scope = profileId > 0
-                              ? QStringLiteral("profile_id=?")
-                              : QStringLiteral("profile_id IN (SELECT id FROM profiles WHERE account_id=?)");
-    const QVariant key = profileId > 0 ? QVariant(profileId) : QVariant(accountId);
-    Query& u = db.run(QStringLiteral("SELECT profile_id, url FROM profile_guide_urls WHERE ") + scope +
-                          QStringLiteral(" ORDER BY profile_id, position"),
-                      {key});
-    while (u.next()) {
-        urls[u.value(0).toLongLong()].append(u.value(1).toString());
+    for (const GuideUrlRow& u : ProfileStore(db).guideUrls(accountId, profileId)) {
+        urls[u.profileId].append(u.url);
     }
-    u.finish();
-    Query& r = db.run(QStringLiteral("SELECT profile_id, origin, url, state, reason, channels, programmes, "
-                                     "checked_at FROM guide_results WHERE ") +
-                          scope + QStringLiteral(" ORDER BY profile_id, position"),
-                      {key});
-    while (r.next()) {
-        sources[r.value(0).toLongLong()].append(QJsonObject{
-            {QStringLiteral("origin"), r.value(1).toString()},
-            {QStringLiteral("url"), r.value(2).toString()},
-            {QStringLiteral("state"), r.value(3).toString()},
-            {QStringLiteral("reason"), json::orNull(r.value(4).toString())},
-            {QStringLiteral("channels"), r.value(5).toLongLong()},
-            {QStringLiteral("programmes"), r.value(6).toLongLong()},
-            {QStringLiteral("checked_at"), r.value(7).toString()},
+    for (const GuideResultRow& r : GuideStore(db).results(accountId, profileId)) {
+        sources[r.profileId].append(QJsonObject{
+            {QStringLiteral("origin"), r.origin},
+            {QStringLiteral("url"), r.url},
+            {QStringLiteral("state"), r.state},
+            {QStringLiteral("reason"), json::orNull(r.reason)},
+            {QStringLiteral("channels"), r.channels},
+            {QStringLiteral("programmes"), r.programmes},
+            {QStringLiteral("checked_at"), r.checkedAt},
         });
     }
-    r.finish();
     QHash<qint64, QJsonObject> out;
     QList<qint64> ids = urls.keys() + sources.keys();
     if (profileId > 0) {

@@ -2,6 +2,7 @@
 #include "service/PlaylistFiles.h"
 #include "service/ProfileHandlers.h"
 #include "store/Db.h"
+#include "store/ProfileStore.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -25,11 +26,7 @@ Response ProfileHandlers::uploadPlaylist(Request& req) {
         // Files no profile has taken yet hold disk space: a few per account at a time.
         Db db(m_ctx.dbPath());
         sweepStrayUploads(db, m_ctx.config, req.caller.accountId);
-        const qint64 waiting =
-            db.scalar(QStringLiteral(
-                          "SELECT count(*) FROM playlist_files WHERE account_id=? AND profile_id IS NULL"),
-                      {req.caller.accountId})
-                .toLongLong();
+        const int waiting = ProfileStore(db).waitingPlaylistFiles(req.caller.accountId);
         if (waiting >= kMaxWaitingUploads) {
             throw ApiError(
                 409, QStringLiteral("QUOTA_EXCEEDED"),
@@ -73,10 +70,8 @@ Response ProfileHandlers::uploadPlaylist(Request& req) {
     file.setAutoRemove(false);
     Db db(m_ctx.dbPath());
     try {
-        db.run(QStringLiteral("INSERT INTO playlist_files(uuid, account_id, profile_id, display_name, bytes, "
-                              "sha256, created_at, created_secs) VALUES(?,?,NULL,?,?,?,?,?)"),
-               {uuid, req.caller.accountId, name, facts.bytes, facts.sha256, nowIso(),
-                QDateTime::currentSecsSinceEpoch()});
+        ProfileStore(db).addPlaylistFile({uuid, req.caller.accountId, name, facts.bytes, facts.sha256,
+                                          nowIso(), QDateTime::currentSecsSinceEpoch()});
     } catch (...) {
         removePlaylistFiles(m_ctx.config, {uuid});
         throw;
@@ -91,11 +86,7 @@ Response ProfileHandlers::uploadPlaylist(Request& req) {
 }
 
 void ProfileHandlers::checkUpload(Db& db, const Request& req, const QString& fileId) {
-    const qint64 free = db.scalar(QStringLiteral("SELECT count(*) FROM playlist_files WHERE uuid=? AND "
-                                                 "account_id=? AND profile_id IS NULL"),
-                                  {fileId, req.caller.accountId})
-                            .toLongLong();
-    if (free != 1) {
+    if (!ProfileStore(db).isWaitingPlaylistFile(fileId, req.caller.accountId)) {
         // Unknown, another account's, or already a profile's: the client sends it again.
         throw errors::validation(
             QStringLiteral("The playlist file is no longer on the server; choose it again."),
@@ -106,16 +97,9 @@ void ProfileHandlers::checkUpload(Db& db, const Request& req, const QString& fil
 QStringList ProfileHandlers::attachUpload(Db& db, const Request& req, qint64 profileId,
                                           const QString& fileId) {
     checkUpload(db, req, fileId);
-    Query& q = db.run(QStringLiteral("SELECT uuid FROM playlist_files WHERE profile_id=?"), {profileId});
-    QStringList replaced;
-    while (q.next()) {
-        replaced.append(q.value(0).toString());
-    }
-    q.finish();
-    db.run(QStringLiteral("DELETE FROM playlist_files WHERE profile_id=?"), {profileId});
-    db.run(QStringLiteral("UPDATE playlist_files SET profile_id=? WHERE uuid=? AND account_id=? AND "
-                          "profile_id IS NULL"),
-           {profileId, fileId, req.caller.accountId});
+    ProfileStore profiles(db);
+    const QStringList replaced = profiles.takePlaylistFiles(profileId);
+    profiles.attachPlaylistFile(profileId, fileId, req.caller.accountId);
     return replaced;
 }
 

@@ -81,6 +81,7 @@ void Service::registerRoutes(Router& r) {
     m_accounts.addRoutes(r);
     m_profiles.addRoutes(r);
     m_catalogue.addRoutes(r);
+    m_catchup.addRoutes(r);
     m_guide.addRoutes(r);
     m_sync.addRoutes(r);
 

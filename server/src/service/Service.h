@@ -2,6 +2,7 @@
 
 #include "service/AccountHandlers.h"
 #include "service/CatalogueHandlers.h"
+#include "service/CatchupHandlers.h"
 #include "service/GuideHandlers.h"
 #include "service/NotificationHandlers.h"
 #include "service/PageHandlers.h"
@@ -49,6 +50,7 @@ private:
     SyncHandlers m_sync{m_ctx};
     ProfileHandlers m_profiles{m_ctx};
     CatalogueHandlers m_catalogue{m_ctx};
+    CatchupHandlers m_catchup{m_ctx};
     GuideHandlers m_guide{m_ctx};
     PairingHandlers m_pairing{m_ctx, m_profiles};
     PageHandlers m_pages{m_ctx};

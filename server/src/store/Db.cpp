@@ -25,7 +25,7 @@ struct Connection {
     Backend backend = Backend::Sqlite;
     QString name;
     std::unique_ptr<PgConnection> pg;
-    QHash<QString, Query*> statements; // ad-hoc, by their SQLite text
+    QHash<QString, Query*> statements; // built at run time, by their text
     QHash<const char*, Query*> native; // by the address of this dialect's text
     QHash<const char*, RawStatement*> raw;
     void clearStatements() {
@@ -207,12 +207,12 @@ Query& Db::run(const Sql& sql, const QVariantList& binds) {
     return execute(*q, binds, text);
 }
 
-Query& Db::run(const QString& sql, const QVariantList& binds) {
+Query& Db::runText(const QString& sql, const QVariantList& binds) {
     Query*& q = m_conn->statements[sql];
     if (!q) {
         if (m_pg) {
-            int params = 0;
-            QByteArray pgSql = pgPlaceholders(sql.toUtf8(), &params);
+            QByteArray pgSql = sql.toUtf8();
+            const int params = pgParamCount(pgSql.constData());
             q = QueryPrep::pg(*m_pg, std::move(pgSql), params);
         } else {
             q = QueryPrep::sqlite(m_db, sql);
@@ -276,8 +276,8 @@ QVariant Db::scalar(const Sql& sql, const QVariantList& binds) {
     return v;
 }
 
-QVariant Db::scalar(const QString& sql, const QVariantList& binds) {
-    Query& q = run(sql, binds);
+QVariant Db::scalarText(const QString& sql, const QVariantList& binds) {
+    Query& q = runText(sql, binds);
     QVariant v;
     if (q.next()) {
         v = q.value(0);
@@ -365,21 +365,25 @@ QString isoFromSecs(qint64 secs) {
     return QDateTime::fromSecsSinceEpoch(secs, Qt::UTC).toString(Qt::ISODate);
 }
 
+namespace {
+constexpr Sql kCurrentVersion{"SELECT coalesce(max(version), 0) FROM schema_migrations",
+                              "SELECT coalesce(max(version), 0) FROM schema_migrations"};
+} // namespace
+
 int Db::latestSchemaVersion() {
     return int(schemaMigrations().size());
 }
 
 int Db::schemaVersion(const QString& location) {
     Db db(location);
-    const QString exists =
-        db.isPostgres()
-            ? QStringLiteral("SELECT 1 FROM information_schema.tables WHERE table_name='schema_migrations' "
-                             "AND table_schema=current_schema()")
-            : QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name='schema_migrations'");
-    if (!db.scalar(exists).isValid()) {
+    static constexpr Sql kExists{
+        "SELECT 1 FROM sqlite_master WHERE type='table' AND name='schema_migrations'",
+        "SELECT 1 FROM information_schema.tables WHERE table_name='schema_migrations' "
+        "AND table_schema=current_schema()"};
+    if (!db.scalar(kExists).isValid()) {
         return 0;
     }
-    return db.scalar(QStringLiteral("SELECT coalesce(max(version), 0) FROM schema_migrations")).toInt();
+    return db.scalar(kCurrentVersion).toInt();
 }
 
 void Db::migrate(const QString& location) {
@@ -398,8 +402,7 @@ void Db::migrate(const QString& location) {
         }
         db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS schema_migrations(version INTEGER PRIMARY KEY, "
                                "applied_at TEXT NOT NULL)"));
-        const int current =
-            db.scalar(QStringLiteral("SELECT coalesce(max(version), 0) FROM schema_migrations")).toInt();
+        const int current = db.scalar(kCurrentVersion).toInt();
         const auto& steps = schemaMigrations();
         for (int v = current + 1; v <= int(steps.size()); ++v) {
             const Migration& m = steps[size_t(v - 1)];

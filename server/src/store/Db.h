@@ -57,10 +57,9 @@ enum class Backend { Sqlite, Postgres };
 // its own connection; SQLite in WAL mode lets them read side by side, and
 // PostgreSQL serves any number of them from any number of processes.
 //
-// The service's statements come in both dialects (store/Sql.h) and run as
-// written. The QString forms take SQLite's text with `?` parameters and are for
-// ad-hoc statements (tests, tools): on PostgreSQL their parameters become `$n`,
-// and nothing else is changed.
+// Every statement runs as written: the service's come in both dialects
+// (store/Sql.h), and the text forms (runText, scalarText) take a statement
+// already in this database's own dialect.
 class Db {
 public:
     explicit Db(const QString& location);
@@ -78,7 +77,8 @@ public:
     // Throws DbError on failure. The reference stays valid until the next call
     // with the same SQL on this thread.
     Query& run(const Sql& sql, const QVariantList& binds = {});
-    Query& run(const QString& sql, const QVariantList& binds = {});
+    // `sql` in this database's dialect, built at run time (tests, tools); cached by its text.
+    Query& runText(const QString& sql, const QVariantList& binds = {});
     // A cached statement on the driver's own handle, reset and ready to bind. For
     // the hot request paths, where QSqlQuery's QVariant traffic dominates.
     RawStatement& raw(const Sql& sql);
@@ -86,7 +86,7 @@ public:
     void exec(const QString& sql);
     // First column of the first row, or an invalid variant.
     QVariant scalar(const Sql& sql, const QVariantList& binds = {});
-    QVariant scalar(const QString& sql, const QVariantList& binds = {});
+    QVariant scalarText(const QString& sql, const QVariantList& binds = {});
     // This database's text of `sql`.
     const char* text(const Sql& sql) const { return m_pg ? sql.postgres : sql.sqlite; }
     qint64 lastInsertId(Query& q) const { return q.lastInsertId().toLongLong(); }

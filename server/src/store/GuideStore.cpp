@@ -8,6 +8,24 @@ namespace solvane::server {
 
 namespace {
 
+#define SV_RESULTS                                                                                           \
+    "SELECT profile_id, origin, url, state, reason, channels, programmes, checked_at FROM guide_results "
+constexpr Sql kResults{SV_RESULTS "WHERE profile_id=? ORDER BY profile_id, position",
+                       SV_RESULTS "WHERE profile_id=$1 ORDER BY profile_id, position"};
+constexpr Sql kResultsOfAccount{
+    SV_RESULTS
+    "WHERE profile_id IN (SELECT id FROM profiles WHERE account_id=?) ORDER BY profile_id, position",
+    SV_RESULTS
+    "WHERE profile_id IN (SELECT id FROM profiles WHERE account_id=$1) ORDER BY profile_id, position"};
+#undef SV_RESULTS
+constexpr Sql kDropResults{"DELETE FROM guide_results WHERE profile_id=?",
+                           "DELETE FROM guide_results WHERE profile_id=$1"};
+constexpr Sql kAddResult{
+    "INSERT INTO guide_results(profile_id, position, origin, url, state, reason, channels, "
+    "programmes, checked_at) VALUES(?,?,?,?,?,?,?,?,?)",
+    "INSERT INTO guide_results(profile_id, position, origin, url, state, reason, channels, "
+    "programmes, checked_at) VALUES($1,$2,$3,$4,$5,$6,$7,$8,$9)"};
+
 // The latest start at or before now that has not ended yet (programmes are at
 // most kMaxProgrammeSecs long, so the key's range starts that far back).
 constexpr Sql kNow{"SELECT start, stop, title, description FROM programmes WHERE profile_id=? AND channel=? "
@@ -158,6 +176,28 @@ void GuideStore::range(qint64 profileId, const QStringList& channels, qint64 fro
             fn(i, programmeAt(q, 0));
         }
         q.reset();
+    }
+}
+
+QList<GuideResultRow> GuideStore::results(qint64 account, qint64 profileId) {
+    Query& q = profileId > 0 ? m_db.run(kResults, {profileId}) : m_db.run(kResultsOfAccount, {account});
+    QList<GuideResultRow> out;
+    while (q.next()) {
+        out.append({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(),
+                    q.value(3).toString(), q.value(4).toString(), q.value(5).toLongLong(),
+                    q.value(6).toLongLong(), q.value(7).toString()});
+    }
+    q.finish();
+    return out;
+}
+
+void GuideStore::setResults(qint64 profileId, const QList<GuideResultRow>& rows) {
+    m_db.run(kDropResults, {profileId});
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const GuideResultRow& r = rows[i];
+        m_db.run(kAddResult, {profileId, qint64(i), r.origin, r.url, r.state,
+                              r.reason.isEmpty() ? QVariant() : QVariant(r.reason), r.channels, r.programmes,
+                              r.checkedAt});
     }
 }
 

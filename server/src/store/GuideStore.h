@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QList>
+#include <QString>
 #include <QStringList>
 
 #include <functional>
@@ -15,6 +17,18 @@ struct Programme {
     qint64 stop = 0;
     QByteArrayView title;
     QByteArrayView description;
+};
+
+// How one guide source of a profile read at its last import.
+struct GuideResultRow {
+    qint64 profileId = 0;
+    QString origin; // "user" or the source's own
+    QString url;
+    QString state; // "read", "unreachable" or "not_guide"
+    QString reason;
+    qint64 channels = 0;
+    qint64 programmes = 0;
+    QString checkedAt;
 };
 
 // A profile's programme guide as the endpoints read it. Every read sees one
@@ -32,6 +46,12 @@ public:
     // of `channels`, each channel's by start.
     using InRange = std::function<void(int channel, const Programme& p)>;
     void range(qint64 profileId, const QStringList& channels, qint64 from, qint64 to, const InRange& fn);
+
+    // The last import's results of one profile, or of all the account's when
+    // `profileId` is 0, by profile and in the order the sources were read.
+    QList<GuideResultRow> results(qint64 account, qint64 profileId);
+    // Replaces the profile's results (`profileId` of the rows is not read).
+    void setResults(qint64 profileId, const QList<GuideResultRow>& rows);
 
 private:
     Db& m_db;

@@ -16,41 +16,6 @@ constexpr Oid kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kFloa
 
 } // namespace
 
-QByteArray pgPlaceholders(const QByteArray& in, int* paramCount) {
-    QByteArray out;
-    out.reserve(in.size() + 16);
-    int next = 0;
-    int maxParam = 0;
-    bool quoted = false;
-    for (int i = 0; i < in.size(); ++i) {
-        const char c = in.at(i);
-        if (c == '\'') {
-            quoted = !quoted;
-        }
-        if (quoted || c != '?') {
-            out += c;
-            continue;
-        }
-        int j = i + 1;
-        int n = 0;
-        while (j < in.size() && std::isdigit(uchar(in.at(j)))) {
-            n = n * 10 + (in.at(j) - '0');
-            ++j;
-        }
-        if (j == i + 1) {
-            n = ++next;
-        }
-        maxParam = qMax(maxParam, n);
-        out += '$';
-        out += QByteArray::number(n);
-        i = j - 1;
-    }
-    if (paramCount) {
-        *paramCount = maxParam;
-    }
-    return out;
-}
-
 int pgParamCount(const char* sql) {
     int highest = 0;
     bool quoted = false;

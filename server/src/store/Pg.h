@@ -13,11 +13,6 @@ struct pg_result;
 
 namespace solvane::server {
 
-// An ad-hoc statement (tests, tools) with SQLite's `?`/`?N` parameters, given
-// PostgreSQL's `$N` ones (outside quotes); nothing else of it changes. The
-// service's own statements are written for each database (store/Sql.h).
-QByteArray pgPlaceholders(const QByteArray& sql, int* paramCount = nullptr);
-
 // The number of parameters of a statement written for PostgreSQL: its highest
 // `$n` outside quotes.
 int pgParamCount(const char* sql);

@@ -75,6 +75,43 @@ constexpr Sql kPlaylistFiles{"SELECT uuid FROM playlist_files WHERE profile_id=?
                              "SELECT uuid FROM playlist_files WHERE profile_id=$1"};
 constexpr Sql kDropPlaylistFiles{"DELETE FROM playlist_files WHERE profile_id=?",
                                  "DELETE FROM playlist_files WHERE profile_id=$1"};
+constexpr Sql kAddPlaylistFile{
+    "INSERT INTO playlist_files(uuid, account_id, profile_id, display_name, bytes, sha256, created_at, "
+    "created_secs) VALUES(?,?,NULL,?,?,?,?,?)",
+    "INSERT INTO playlist_files(uuid, account_id, profile_id, display_name, bytes, sha256, created_at, "
+    "created_secs) VALUES($1,$2,NULL,$3,$4,$5,$6,$7)"};
+constexpr Sql kWaitingFiles{"SELECT count(*) FROM playlist_files WHERE account_id=? AND profile_id IS NULL",
+                            "SELECT count(*) FROM playlist_files WHERE account_id=$1 AND profile_id IS NULL"};
+constexpr Sql kIsWaitingFile{
+    "SELECT count(*) FROM playlist_files WHERE uuid=? AND account_id=? AND profile_id IS NULL",
+    "SELECT count(*) FROM playlist_files WHERE uuid=$1 AND account_id=$2 AND profile_id IS NULL"};
+constexpr Sql kAttachFile{
+    "UPDATE playlist_files SET profile_id=? WHERE uuid=? AND account_id=? AND profile_id IS NULL",
+    "UPDATE playlist_files SET profile_id=$1 WHERE uuid=$2 AND account_id=$3 AND profile_id IS NULL"};
+constexpr Sql kStrayFilesOfAccount{
+    "SELECT uuid FROM playlist_files WHERE profile_id IS NULL AND account_id=? AND created_secs<?",
+    "SELECT uuid FROM playlist_files WHERE profile_id IS NULL AND account_id=$1 AND created_secs<$2"};
+constexpr Sql kStrayFiles{"SELECT uuid FROM playlist_files WHERE profile_id IS NULL AND created_secs<?",
+                          "SELECT uuid FROM playlist_files WHERE profile_id IS NULL AND created_secs<$1"};
+constexpr Sql kDropWaitingFile{"DELETE FROM playlist_files WHERE uuid=? AND profile_id IS NULL",
+                               "DELETE FROM playlist_files WHERE uuid=$1 AND profile_id IS NULL"};
+constexpr Sql kNewestFile{
+    "SELECT uuid FROM playlist_files WHERE profile_id=? ORDER BY created_secs DESC LIMIT 1",
+    "SELECT uuid FROM playlist_files WHERE profile_id=$1 ORDER BY created_secs DESC LIMIT 1"};
+
+constexpr Sql kGuideUrls{"SELECT profile_id, url FROM profile_guide_urls WHERE profile_id=? "
+                         "ORDER BY profile_id, position",
+                         "SELECT profile_id, url FROM profile_guide_urls WHERE profile_id=$1 "
+                         "ORDER BY profile_id, position"};
+constexpr Sql kGuideUrlsOfAccount{
+    "SELECT profile_id, url FROM profile_guide_urls WHERE profile_id IN "
+    "(SELECT id FROM profiles WHERE account_id=?) ORDER BY profile_id, position",
+    "SELECT profile_id, url FROM profile_guide_urls WHERE profile_id IN "
+    "(SELECT id FROM profiles WHERE account_id=$1) ORDER BY profile_id, position"};
+constexpr Sql kDropGuideUrls{"DELETE FROM profile_guide_urls WHERE profile_id=?",
+                             "DELETE FROM profile_guide_urls WHERE profile_id=$1"};
+constexpr Sql kAddGuideUrl{"INSERT INTO profile_guide_urls(profile_id, position, url) VALUES(?,?,?)",
+                           "INSERT INTO profile_guide_urls(profile_id, position, url) VALUES($1,$2,$3)"};
 constexpr Sql kPurge{"DELETE FROM profiles WHERE id=? AND status='deleted'",
                      "DELETE FROM profiles WHERE id=$1 AND status='deleted'"};
 constexpr Sql kClaimImport{nullptr, "SELECT pg_advisory_lock(7157, $1)"};
@@ -180,7 +217,63 @@ QVariant nullIfEmpty(const QByteArray& b) {
     return b.isEmpty() ? QVariant() : QVariant(b);
 }
 
+QStringList uuids(Query& q) {
+    QStringList out;
+    while (q.next()) {
+        out.append(q.value(0).toString());
+    }
+    q.finish();
+    return out;
+}
+
 } // namespace
+
+void ProfileStore::addPlaylistFile(const PlaylistFileRow& f) {
+    m_db.run(kAddPlaylistFile,
+             {f.uuid, f.account, f.displayName, f.bytes, f.sha256, f.createdAt, f.createdSecs});
+}
+
+int ProfileStore::waitingPlaylistFiles(qint64 account) {
+    return m_db.scalar(kWaitingFiles, {account}).toInt();
+}
+
+bool ProfileStore::isWaitingPlaylistFile(const QString& uuid, qint64 account) {
+    return m_db.scalar(kIsWaitingFile, {uuid, account}).toLongLong() == 1;
+}
+
+void ProfileStore::attachPlaylistFile(qint64 id, const QString& uuid, qint64 account) {
+    m_db.run(kAttachFile, {id, uuid, account});
+}
+
+QStringList ProfileStore::strayPlaylistFiles(qint64 account, qint64 beforeSecs) {
+    return uuids(account > 0 ? m_db.run(kStrayFilesOfAccount, {account, beforeSecs})
+                             : m_db.run(kStrayFiles, {beforeSecs}));
+}
+
+void ProfileStore::dropWaitingPlaylistFile(const QString& uuid) {
+    m_db.run(kDropWaitingFile, {uuid});
+}
+
+QString ProfileStore::playlistFileOf(qint64 id) {
+    return m_db.scalar(kNewestFile, {id}).toString();
+}
+
+QList<GuideUrlRow> ProfileStore::guideUrls(qint64 account, qint64 id) {
+    Query& q = id > 0 ? m_db.run(kGuideUrls, {id}) : m_db.run(kGuideUrlsOfAccount, {account});
+    QList<GuideUrlRow> out;
+    while (q.next()) {
+        out.append({q.value(0).toLongLong(), q.value(1).toString()});
+    }
+    q.finish();
+    return out;
+}
+
+void ProfileStore::setGuideUrls(qint64 id, const QStringList& urls) {
+    m_db.run(kDropGuideUrls, {id});
+    for (qsizetype i = 0; i < urls.size(); ++i) {
+        m_db.run(kAddGuideUrl, {id, qint64(i), urls[i]});
+    }
+}
 
 std::optional<ProfileRef> ProfileStore::ref(const QString& uuid, qint64 account) {
     // Every catalogue request comes here first: the raw statement skips QVariant traffic.

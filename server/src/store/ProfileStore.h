@@ -63,6 +63,23 @@ struct ProfileHeaders {
     QString referrer;
 };
 
+// A playlist file as it is kept: the file is on disk under its uuid.
+struct PlaylistFileRow {
+    QString uuid;
+    qint64 account = 0;
+    QString displayName;
+    qint64 bytes = 0;
+    QString sha256;
+    QString createdAt;
+    qint64 createdSecs = 0;
+};
+
+// One guide address a profile's owner gave, in their order.
+struct GuideUrlRow {
+    qint64 profileId = 0;
+    QString url;
+};
+
 // The IPTV profiles of the accounts.
 class ProfileStore {
 public:
@@ -111,6 +128,23 @@ public:
     QList<qint64> deletedProfiles();
     // Forgets the profile's playlist files; returns their uuids (the files on disk go).
     QStringList takePlaylistFiles(qint64 id);
+    // Uploaded playlist files. A file waits, held by no profile, until a profile takes it.
+    void addPlaylistFile(const PlaylistFileRow& file);
+    int waitingPlaylistFiles(qint64 account);
+    // Kept, the account's, and held by no profile yet.
+    bool isWaitingPlaylistFile(const QString& uuid, qint64 account);
+    // The profile takes the account's waiting file (see takePlaylistFiles() for the one it held).
+    void attachPlaylistFile(qint64 id, const QString& uuid, qint64 account);
+    // Waiting files uploaded before `beforeSecs`: of one account, or of all when `account` is 0.
+    QStringList strayPlaylistFiles(qint64 account, qint64 beforeSecs);
+    void dropWaitingPlaylistFile(const QString& uuid);
+    // The profile's newest file, or an empty string.
+    QString playlistFileOf(qint64 id);
+
+    // The guide addresses of one profile, or of all the account's when `id` is 0.
+    QList<GuideUrlRow> guideUrls(qint64 account, qint64 id);
+    void setGuideUrls(qint64 id, const QStringList& urls);
+
     // The row of a deleted profile, once its catalogue is gone.
     void purge(qint64 id);
     // PostgreSQL: one import of a profile at a time across processes (a session

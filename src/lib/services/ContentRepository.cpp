@@ -127,6 +127,16 @@ QCoro::Task<StreamSource> ContentRepository::resolveStreamSource(QString profile
     co_return source;
 }
 
+QCoro::Task<StreamSource> ContentRepository::catchupStream(QString profileUuid, QString channelRef,
+                                                           QDateTime start, qint64 durationSecs) {
+    const QJsonValue data = co_await m_api->get(
+        Endpoints::catchup(profileUuid, channelRef, start.toSecsSinceEpoch(), durationSecs));
+    const QJsonObject answer = json::requireObject(data, u"catch-up stream");
+    StreamSource source = StreamSource::fromJson(answer);
+    source.url = json::textOrEmpty(answer.value(QStringLiteral("url")));
+    co_return source;
+}
+
 namespace {
 QList<QStringList> guideBatches(const QStringList& refs) {
     QList<QStringList> batches;

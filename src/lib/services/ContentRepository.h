@@ -44,6 +44,11 @@ public:
     QCoro::Task<QString> resolveStream(QString profileUuid, QString itemType, QString itemRef);
     // The address and the request headers its server asks for (unsafe ones left out).
     QCoro::Task<StreamSource> resolveStreamSource(QString profileUuid, QString itemType, QString itemRef);
+    // What a channel showed from `start` for `durationSecs`, from its archive, with the headers
+    // its server asks for. A refusal (no archive, outside it, not yet on) is an ApiFailure with
+    // the service's code.
+    QCoro::Task<StreamSource> catchupStream(QString profileUuid, QString channelRef, QDateTime start,
+                                            qint64 durationSecs);
 
     // The programme guide of channels (their external ids), one entry per channel in the
     // order asked, unknown channels included. Longer lists than the service takes at once go

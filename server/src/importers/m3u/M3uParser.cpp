@@ -265,6 +265,19 @@ void M3uParser::headerAttributes(const QString& text) {
     for (auto it = attr.globalMatch(text); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         const QString key = m.captured(1).toLower();
+        const std::pair<const char*, QString*> catchup[] = {{"catchup", &m_stats.catchup},
+                                                            {"catchup-source", &m_stats.catchupSource},
+                                                            {"catchup-days", &m_stats.catchupDays}};
+        bool taken = false;
+        for (const auto& [name, field] : catchup) {
+            if (key == QLatin1String(name)) {
+                *field = (m.captured(2) + m.captured(3) + m.captured(4)).trimmed();
+                taken = true;
+            }
+        }
+        if (taken) {
+            continue;
+        }
         if (key != QLatin1String("x-tvg-url") && key != QLatin1String("url-tvg") &&
             key != QLatin1String("tvg-url")) {
             continue;
@@ -405,6 +418,15 @@ void M3uParser::url(QString text) {
 
 void M3uParser::emitEntry(M3uEntry&& e) {
     ++m_stats.entries;
+    // The header's archive is the default of entries that describe none of their own; its
+    // form and address go together, so an entry's own form never takes the header's address.
+    if (e.catchup.isEmpty() && e.catchupSource.isEmpty()) {
+        e.catchup = m_stats.catchup;
+        e.catchupSource = m_stats.catchupSource;
+    }
+    if (e.catchupDays.isEmpty() && !(e.catchup.isEmpty() && e.catchupSource.isEmpty())) {
+        e.catchupDays = m_stats.catchupDays;
+    }
     m_onEntry(std::move(e));
 }
 

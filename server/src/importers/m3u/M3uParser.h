@@ -40,6 +40,10 @@ struct M3uStats {
     // The header's guide addresses (x-tvg-url, url-tvg, tvg-url; each may list
     // several, comma-separated), in order, without repeats.
     QStringList guideUrls;
+    // The header's catchup, catchup-source and catchup-days: what entries that name none use.
+    QString catchup;
+    QString catchupSource;
+    QString catchupDays;
 };
 
 // A push parser: feed it the playlist in chunks of any size as they arrive and

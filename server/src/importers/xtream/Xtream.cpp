@@ -136,6 +136,9 @@ bool XtreamClient::login(QJsonObject* userInfo, QString* error) {
         return false;
     }
     m_userInfo = ui;
+    m_timeZone = text(root.value(QLatin1String("server_info")).toObject().value(QLatin1String("timezone")))
+                     .trimmed()
+                     .left(64);
     if (userInfo) {
         *userInfo = ui;
     }
@@ -174,6 +177,7 @@ bool XtreamClient::fetchCatalogue(XtreamCatalogue* out, QString* error) {
         formats.contains(QLatin1String("m3u8"))) {
         out->liveExtension = QStringLiteral("m3u8");
     }
+    out->panelTimeZone = m_timeZone;
     return list(QStringLiteral("get_live_categories"), &out->liveCategories, error) &&
            list(QStringLiteral("get_vod_categories"), &out->vodCategories, error) &&
            list(QStringLiteral("get_series_categories"), &out->seriesCategories, error) &&
@@ -191,6 +195,7 @@ bool XtreamClient::downloadCatalogue(XtreamCatalogueFiles* out, const QString& t
         formats.contains(QLatin1String("m3u8"))) {
         out->liveExtension = QStringLiteral("m3u8");
     }
+    out->panelTimeZone = m_timeZone;
     const std::pair<const char*, std::unique_ptr<QTemporaryFile>*> lists[] = {
         {"get_live_categories", &out->liveCategories},
         {"get_vod_categories", &out->vodCategories},
@@ -414,7 +419,7 @@ void addCategory(const QJsonObject& o, int kind, CatalogueWriter& w) {
     w.addCategory(kind, id, name);
 }
 
-void addLive(const QJsonObject& o, const QString& liveExtension, CatalogueWriter& w,
+void addLive(const QJsonObject& o, const QString& liveExtension, const QString& timeZone, CatalogueWriter& w,
              XtreamImportStats& stats) {
     std::optional<ItemRow> head =
         itemHead(o, KindLive, "stream_id", "stream_icon", QStringLiteral("Channel"));
@@ -429,6 +434,10 @@ void addLive(const QJsonObject& o, const QString& liveExtension, CatalogueWriter
     if (json::integer(o.value(QLatin1String("tv_archive"))) > 0) {
         extra.insert(QStringLiteral("tv_archive_duration"),
                      json::integer(o.value(QLatin1String("tv_archive_duration"))));
+        // Kept with the archive it applies to: every import brings both up to date together.
+        if (!timeZone.isEmpty()) {
+            extra.insert(QStringLiteral("panel_tz"), timeZone);
+        }
     }
     row.extra = compact(extra);
     w.addItem(row);
@@ -519,7 +528,7 @@ XtreamImportStats writeXtreamCatalogue(const XtreamCatalogue& c, CatalogueWriter
         }
     }
     for (const QJsonValue& v : c.live) {
-        addLive(v.toObject(), c.liveExtension, w, stats);
+        addLive(v.toObject(), c.liveExtension, c.panelTimeZone, w, stats);
     }
     for (const QJsonValue& v : c.vod) {
         addMovie(v.toObject(), w, stats);
@@ -539,8 +548,9 @@ XtreamImportStats writeXtreamCatalogue(XtreamCatalogueFiles& f, CatalogueWriter&
         ok = ok && file &&
              forEachEntry(*file, [&, kind = kind](const QJsonObject& o) { addCategory(o, kind, w); });
     }
-    ok = ok && f.live &&
-         forEachEntry(*f.live, [&](const QJsonObject& o) { addLive(o, f.liveExtension, w, stats); });
+    ok = ok && f.live && forEachEntry(*f.live, [&](const QJsonObject& o) {
+             addLive(o, f.liveExtension, f.panelTimeZone, w, stats);
+         });
     ok = ok && f.vod && forEachEntry(*f.vod, [&](const QJsonObject& o) { addMovie(o, w, stats); });
     ok = ok && f.series && forEachEntry(*f.series, [&](const QJsonObject& o) { addSeries(o, w, stats); });
     if (!ok) {

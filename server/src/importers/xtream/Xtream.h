@@ -26,6 +26,7 @@ struct XtreamCatalogue {
     QJsonArray liveCategories, vodCategories, seriesCategories;
     QJsonArray live, vod, series;
     QString liveExtension = QStringLiteral("ts");
+    QString panelTimeZone; // the login answer's server_info.timezone
 };
 
 // The same six lists as the panel sent them, on disk: each is read back one
@@ -34,6 +35,7 @@ struct XtreamCatalogueFiles {
     std::unique_ptr<QTemporaryFile> liveCategories, vodCategories, seriesCategories;
     std::unique_ptr<QTemporaryFile> live, vod, series;
     QString liveExtension = QStringLiteral("ts");
+    QString panelTimeZone;
 };
 
 struct XtreamImportStats {
@@ -74,6 +76,8 @@ private:
     Fetcher& m_fetcher;
     XtreamSource m_source;
     QJsonObject m_userInfo;
+    // The zone the panel reads archive start times in.
+    QString m_timeZone;
 };
 
 XtreamImportStats writeXtreamCatalogue(const XtreamCatalogue& catalogue, CatalogueWriter& writer);

@@ -2,6 +2,8 @@
 
 #include "lib/core/models/Json.h"
 
+#include <algorithm>
+
 namespace solvane {
 
 namespace {
@@ -18,8 +20,9 @@ QString referenceOrNull(const QJsonObject& json) {
 } // namespace
 
 ChannelModel ChannelModel::fromJson(const QJsonObject& json) {
+    const qint64 days = json::flexibleInt(json.value(QStringLiteral("catchup_days"))).value_or(0);
     return {referenceOrNull(json), json::textOrEmpty(json.value(kName)),
-            json::optionalText(json.value(QStringLiteral("logo")))};
+            json::optionalText(json.value(QStringLiteral("logo"))), int(std::clamp<qint64>(days, 0, 366))};
 }
 
 MovieModel MovieModel::fromJson(const QJsonObject& json) {

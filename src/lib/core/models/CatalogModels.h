@@ -16,6 +16,9 @@ struct ChannelModel {
     QString externalId; // "null" when the service left it out
     QString name;
     std::optional<QString> logo;
+    // How many days back its archive reaches; 0 without one (and from a service that does
+    // not say).
+    int catchupDays = 0;
 
     static ChannelModel fromJson(const QJsonObject& json);
 };

@@ -43,6 +43,10 @@ QString recentlyPlayed(QStringView uuid) {
 QString stream(QStringView uuid, QStringView kind, QStringView ref) {
     return underProfile(uuid, u"/stream/") + segment(kind) + QLatin1Char('/') + segment(ref);
 }
+QString catchup(QStringView uuid, QStringView channelRef, qint64 startSecs, qint64 durationSecs) {
+    return underProfile(uuid, u"/catchup/") + segment(channelRef) +
+           QStringLiteral("?start=%1&duration=%2").arg(startSecs).arg(durationSecs);
+}
 QString seriesDetail(qint64 id) {
     return QStringLiteral("/series/") + QString::number(id);
 }

@@ -23,6 +23,8 @@ QString favorites(QStringView uuid);
 QString continueWatching(QStringView uuid);
 QString recentlyPlayed(QStringView uuid);
 QString stream(QStringView uuid, QStringView kind, QStringView ref);
+// A channel's archive: `durationSecs` from `startSecs` (epoch seconds); the query is part of it.
+QString catchup(QStringView uuid, QStringView channelRef, qint64 startSecs, qint64 durationSecs);
 QString seriesDetail(qint64 id);
 QString profile(QStringView uuid);
 QString profileDefault(QStringView uuid);
