@@ -672,6 +672,9 @@ int main(int argc, char* argv[]) {
         h.base = http.base;
         h.token = http.token;
         if (n > 0) {
+            // A device of its own, asked without the first one's token: asked with it, the
+            // service answers for the device that asks, and both importers were one account.
+            h.token.clear();
             h.token = h.call("POST", QStringLiteral("/devices/register"),
                              {{QStringLiteral("install_id"), QStringLiteral("bench%1").arg(n)}})
                           .value(QLatin1String("data"))
