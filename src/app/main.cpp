@@ -8,6 +8,7 @@
 #include "ui/shell/Router.h"
 #include "ui/shell/ServiceContainer.h"
 #include "ui/shell/SolvaneApp.h"
+#include "ui/shell/WindowFront.h"
 #include "ui/shell/WindowPlacement.h"
 
 #include <QElapsedTimer>
@@ -89,10 +90,7 @@ int main(int argc, char* argv[]) {
             QObject::connect(&instance, &solvane::SingleInstance::activated, window,
                              [window, &appLinks](const QStringList& arguments) {
                                  appLinks.open(arguments);
-                                 window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
-                                 window->show();
-                                 window->raise();
-                                 window->requestActivate();
+                                 solvane::bringToFront(window);
                              });
             container.routerProvider()->go(QStringLiteral("/"));
             appLinks.open(links);

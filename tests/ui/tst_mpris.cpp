@@ -5,6 +5,7 @@
 // when the player closes. Runs on a private session bus (dbus-run-session).
 
 #include "FakeService.h"
+#include "PlayerTestKit.h"
 #include "TestHelpers.h"
 #include "UiClient.h"
 #include "WindowDriver.h"
@@ -112,7 +113,6 @@ private:
         set << interface << name << QVariant::fromValue(QDBusVariant(value));
         return ask(set).type() == QDBusMessage::ReplyMessage;
     }
-    PlayerArgs channelArgs(int index) const;
 
     QTemporaryDir m_dir;
     QString m_clip;
@@ -132,28 +132,14 @@ void TestMpris::initTestCase() {
                             &m_changes, SLOT(changed(QString, QVariantMap, QStringList))));
     QVERIFY(m_dir.isValid());
     m_clip = m_dir.filePath("clip.ts");
-    QProcess ffmpeg;
-    ffmpeg.start("ffmpeg", {"-nostdin",  "-v",    "error",    "-y",
-                            "-f",        "lavfi", "-i",       "testsrc=size=320x240:rate=10",
-                            "-f",        "lavfi", "-i",       "sine=frequency=440",
-                            "-t",        "30",    "-pix_fmt", "yuv420p",
-                            "-shortest", "-f",    "mpegts",   m_clip});
-    QVERIFY(ffmpeg.waitForFinished(60000));
-    QCOMPARE(ffmpeg.exitCode(), 0);
-    QFile clip(m_clip);
-    QVERIFY(clip.open(QIODevice::ReadOnly));
-    const QByteArray bytes = clip.readAll();
+    const QByteArray bytes = makeChannelClip(m_clip);
+    QVERIFY(!bytes.isEmpty());
 
     QVERIFY(m_fake.start(0, 5 * 60 * 1000));
     m_fake.on("GET", "/profiles", FakeResponse::ok(QJsonArray()));
     m_fake.on("GET", "/app/version", FakeResponse::ok(QJsonObject{{"update_available", false}}));
     m_fake.on("GET", "/notifications", FakeResponse::ok(QJsonArray()));
-    const QString base = m_fake.baseUrl().toString();
-    for (const QByteArray ref : {"c0", "c1", "c2"}) {
-        m_fake.on("GET", "/profiles/p1/stream/channel/" + ref,
-                  FakeResponse::ok(QJsonObject{{"url", base + "/live/" + QString::fromLatin1(ref) + ".ts"}}));
-        m_fake.on("GET", "/live/" + ref + ".ts", FakeResponse::raw(200, "video/mp2t", bytes));
-    }
+    serveChannels(m_fake, bytes);
     UiClient::Open how;
     how.language.clear();
     QVERIFY(m_client.open(m_dir, m_fake, how));
@@ -164,20 +150,6 @@ void TestMpris::initTestCase() {
 void TestMpris::cleanupTestCase() {
     m_client.close();
     m_fake.stop();
-}
-
-PlayerArgs TestMpris::channelArgs(int index) const {
-    const QStringList names{"One", "Two", "Three"};
-    PlayerArgs args;
-    for (int i = 0; i < names.size(); ++i) {
-        args.channels.push_back({QString("c%1").arg(i), names[i], QString()});
-    }
-    args.title = names[index];
-    args.profileUuid = QStringLiteral("p1");
-    args.itemType = ItemType::Channel;
-    args.itemRef = QString("c%1").arg(index);
-    args.channelIndex = index;
-    return args;
 }
 
 void TestMpris::channelFromTheDesktop() {

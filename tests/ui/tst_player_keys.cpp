@@ -6,6 +6,7 @@
 
 #include "FakeService.h"
 #include "LayoutCheck.h"
+#include "PlayerTestKit.h"
 #include "TestHelpers.h"
 #include "UiClient.h"
 #include "WindowDriver.h"
@@ -58,7 +59,6 @@ private:
         auto* page = stack ? stack->property("currentItem").value<QQuickItem*>() : nullptr;
         return page ? page->findChild<PlayerController*>() : nullptr;
     }
-    PlayerArgs channelArgs(int index) const;
     void shoot(const QString& name);
 
     QTemporaryDir m_dir;
@@ -71,17 +71,8 @@ void TestPlayerKeys::initTestCase() {
     QVERIFY(m_dir.isValid());
     // Thirty seconds of picture and sound, as a stream of the kind channels send.
     m_clip = m_dir.filePath("clip.ts");
-    QProcess ffmpeg;
-    ffmpeg.start("ffmpeg", {"-nostdin",  "-v",    "error",    "-y",
-                            "-f",        "lavfi", "-i",       "testsrc=size=320x240:rate=10",
-                            "-f",        "lavfi", "-i",       "sine=frequency=440",
-                            "-t",        "30",    "-pix_fmt", "yuv420p",
-                            "-shortest", "-f",    "mpegts",   m_clip});
-    QVERIFY(ffmpeg.waitForFinished(60000));
-    QCOMPARE(ffmpeg.exitCode(), 0);
-    QFile clip(m_clip);
-    QVERIFY(clip.open(QIODevice::ReadOnly));
-    const QByteArray bytes = clip.readAll();
+    const QByteArray bytes = makeChannelClip(m_clip);
+    QVERIFY(!bytes.isEmpty());
 
     QVERIFY(m_fake.start(0, 5 * 60 * 1000));
     m_fake.on("GET", "/profiles", FakeResponse::ok(QJsonArray()));
@@ -92,11 +83,7 @@ void TestPlayerKeys::initTestCase() {
     m_fake.on("GET", "/profiles/p1/stream/channel/gone",
               FakeResponse::ok(QJsonObject{{"url", base + "/live/gone.ts"}}));
     m_fake.on("GET", "/live/gone.ts", FakeResponse::raw(404, "text/plain", "gone"));
-    for (const QByteArray ref : {"c0", "c1", "c2"}) {
-        m_fake.on("GET", "/profiles/p1/stream/channel/" + ref,
-                  FakeResponse::ok(QJsonObject{{"url", base + "/live/" + QString::fromLatin1(ref) + ".ts"}}));
-        m_fake.on("GET", "/live/" + ref + ".ts", FakeResponse::raw(200, "video/mp2t", bytes));
-    }
+    serveChannels(m_fake, bytes);
 
     UiClient::Open how;
     how.language.clear(); // none set: the default
@@ -119,20 +106,6 @@ bool TestPlayerKeys::waitForPage(const QString& location) {
 bool TestPlayerKeys::waitForPlayback() {
     return spinUntil([&] { return player() && player()->isStarted() && !player()->isBuffering(); }, 30000) &&
            !player()->hasError();
-}
-
-PlayerArgs TestPlayerKeys::channelArgs(int index) const {
-    const QStringList names{"One", "Two", "Three"};
-    PlayerArgs args;
-    for (int i = 0; i < names.size(); ++i) {
-        args.channels.push_back({QString("c%1").arg(i), names[i], QString()});
-    }
-    args.title = names[index];
-    args.profileUuid = QStringLiteral("p1");
-    args.itemType = ItemType::Channel;
-    args.itemRef = QString("c%1").arg(index);
-    args.channelIndex = index;
-    return args;
 }
 
 void TestPlayerKeys::shoot(const QString& name) {

@@ -1,16 +1,14 @@
 #include "features/player/MprisBridge.h"
 
 #include "features/player/PlayerController.h"
+#include "ui/shell/WindowFront.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QGuiApplication>
 #include <QLoggingCategory>
-#include <QMetaClassInfo>
 #include <QUrl>
-#include <QWindow>
 
 #include <cmath>
 
@@ -46,8 +44,8 @@ std::unique_ptr<MprisBridge> MprisBridge::publish(PlayerController* player) {
         return nullptr;
     }
     std::unique_ptr<MprisBridge> bridge(new MprisBridge(player));
-    new MprisRootAdaptor(bridge.get());
-    new MprisPlayerAdaptor(bridge.get());
+    bridge->m_rootAdaptor = new MprisRootAdaptor(bridge.get());
+    bridge->m_playerAdaptor = new MprisPlayerAdaptor(bridge.get());
     if (!bus.registerObject(QString::fromLatin1(objectPath), bridge.get(), QDBusConnection::ExportAdaptors)) {
         qCWarning(lcMpris) << "the media player object could not be registered";
         return nullptr;
@@ -71,41 +69,33 @@ MprisBridge::~MprisBridge() {
 
 void MprisBridge::connectPlayer() {
     PlayerController* p = m_player;
-    const auto status = [this] { announce(playerInterface, {QStringLiteral("PlaybackStatus")}); };
+    const auto status = [this] {
+        announce(m_playerAdaptor, playerInterface, {QStringLiteral("PlaybackStatus")});
+    };
     connect(p, &PlayerController::playingChanged, this, status);
     connect(p, &PlayerController::startedChanged, this, status);
     const auto track = [this] {
         ++m_track;
-        announce(playerInterface, {QStringLiteral("Metadata"), QStringLiteral("CanSeek"),
-                                   QStringLiteral("CanGoNext"), QStringLiteral("CanGoPrevious")});
+        announce(m_playerAdaptor, playerInterface,
+                 {QStringLiteral("Metadata"), QStringLiteral("CanSeek"), QStringLiteral("CanGoNext"),
+                  QStringLiteral("CanGoPrevious")});
     };
     connect(p, &PlayerController::titleChanged, this, track);
     const auto details = [this] {
-        announce(playerInterface, {QStringLiteral("Metadata"), QStringLiteral("CanSeek"),
-                                   QStringLiteral("CanGoNext"), QStringLiteral("CanGoPrevious")});
+        announce(m_playerAdaptor, playerInterface,
+                 {QStringLiteral("Metadata"), QStringLiteral("CanSeek"), QStringLiteral("CanGoNext"),
+                  QStringLiteral("CanGoPrevious")});
     };
     connect(p, &PlayerController::programmesChanged, this, details);
     connect(p, &PlayerController::durationChanged, this, details);
     connect(p, &PlayerController::extraChanged, this, details);
     connect(p, &PlayerController::volumeChanged, this,
-            [this] { announce(playerInterface, {QStringLiteral("Volume")}); });
+            [this] { announce(m_playerAdaptor, playerInterface, {QStringLiteral("Volume")}); });
     connect(p, &PlayerController::fullScreenChanged, this,
-            [this] { announce(rootInterface, {QStringLiteral("Fullscreen")}); });
+            [this] { announce(m_rootAdaptor, rootInterface, {QStringLiteral("Fullscreen")}); });
 }
 
-void MprisBridge::announce(const QString& interface, const QStringList& names) {
-    QObject* adaptor = nullptr;
-    for (QObject* child : children()) {
-        const char* name = nullptr;
-        const QMetaObject* meta = child->metaObject();
-        const int info = meta->indexOfClassInfo("D-Bus Interface");
-        if (info >= 0) {
-            name = meta->classInfo(info).value();
-        }
-        if (name && interface == QLatin1String(name)) {
-            adaptor = child;
-        }
-    }
+void MprisBridge::announce(QObject* adaptor, const QString& interface, const QStringList& names) {
     if (!adaptor) {
         return;
     }
@@ -261,16 +251,7 @@ void MprisBridge::setPosition(const QDBusObjectPath& track, qlonglong positionMi
 }
 
 void MprisBridge::raise() {
-    for (QWindow* window : QGuiApplication::topLevelWindows()) {
-        if (window->isVisible() && window->transientParent() == nullptr) {
-            if (window->visibility() == QWindow::Minimized) {
-                window->showNormal();
-            }
-            window->raise();
-            window->requestActivate();
-            return;
-        }
-    }
+    bringToFront(mainWindow());
 }
 
 void MprisBridge::quit() {

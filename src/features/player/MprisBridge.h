@@ -52,17 +52,19 @@ public:
     void raise();
     void quit();
 
-    // Tells the bus which properties changed (MPRIS listeners read them from that signal).
-    void announce(const QString& interface, const QStringList& names);
-
 signals:
     void seeked(qlonglong positionMicroseconds);
 
 private:
     explicit MprisBridge(PlayerController* player);
     void connectPlayer();
+    // Tells the bus which properties of an adaptor changed (MPRIS listeners read them from
+    // that signal).
+    void announce(QObject* adaptor, const QString& interface, const QStringList& names);
 
     QPointer<PlayerController> m_player;
+    QObject* m_rootAdaptor = nullptr; // children of this object
+    QObject* m_playerAdaptor = nullptr;
     int m_track = 0;
 };
 

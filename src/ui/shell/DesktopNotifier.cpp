@@ -5,6 +5,7 @@
 #include "lib/core/util/Async.h"
 #include "lib/services/ProfilesRepository.h"
 #include "ui/shell/Router.h"
+#include "ui/shell/WindowFront.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -14,7 +15,6 @@
 #include <QGuiApplication>
 #include <QJsonValue>
 #include <QLoggingCategory>
-#include <QWindow>
 
 Q_LOGGING_CATEGORY(lcDesktopNotes, "solvane.shell.notifications")
 
@@ -187,16 +187,7 @@ void DesktopNotifier::onActionInvoked(uint id, const QString& action) {
     }
     const QString route = *it;
     m_routes.remove(id);
-    for (QWindow* window : QGuiApplication::topLevelWindows()) {
-        if (window->isVisible() && !window->transientParent()) {
-            if (window->visibility() == QWindow::Minimized) {
-                window->showNormal();
-            }
-            window->raise();
-            window->requestActivate();
-            break;
-        }
-    }
+    bringToFront(mainWindow());
     if (m_router && m_router->location() != route) {
         if (route == QLatin1String("/home")) {
             m_router->go(route);
